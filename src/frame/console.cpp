@@ -1,0 +1,241 @@
+#include "frame/console.h"
+
+#include <vector>
+
+#include "frame/error.h"
+#include "frame/numbers.h"
+
+namespace torva {
+
+namespace {
+constexpr size_t kLongestLine = 255;  // what the DOS line editor accepts
+constexpr char kEsc = 27;
+// ANSI colour numbers 0 to 7 in DOS order (ANSI 1 is red, DOS 4 is).
+constexpr int kAnsiToDos[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+}  // namespace
+
+void Console::put(std::string_view text) {
+  screen_.put_text(text);
+  face_.printed(text);
+}
+
+void Console::end_line() {
+  screen_.line_end();
+  face_.line_ended();
+}
+
+void Console::clear_screen() {
+  screen_.clear();
+  face_.screen_changed(screen_);
+}
+
+void Console::set_colour(int fg, int bg) { screen_.set_colour(fg, bg); }
+
+void Console::move_cursor(int row, int column) {
+  screen_.move_cursor(row, column);
+  face_.screen_changed(screen_);
+}
+
+void Console::print_text(std::string_view text) {
+  put(text);
+  face_.screen_changed(screen_);
+}
+
+void Console::print_text(std::int32_t number) { print_text(printed_number(number)); }
+void Console::print_text(float number) { print_text(printed_number(number)); }
+
+void Console::print_line(std::string_view text) {
+  put(text);
+  end_line();
+  face_.screen_changed(screen_);
+}
+
+void Console::print_line(std::int32_t number) { print_line(printed_number(number)); }
+void Console::print_line(float number) { print_line(printed_number(number)); }
+
+KeyPoll Console::next_key() {
+  if (has_pending_) {
+    has_pending_ = false;
+    return pending_;
+  }
+  return face_.poll_key();
+}
+
+bool Console::input_ended() {
+  if (has_pending_) return false;
+  KeyPoll poll = face_.poll_key();
+  if (poll.state == KeyPoll::State::key) {
+    pending_ = poll;
+    has_pending_ = true;
+    return false;
+  }
+  return poll.state == KeyPoll::State::ended;
+}
+
+std::string Console::read_key() {
+  KeyPoll poll = next_key();
+  switch (poll.state) {
+    case KeyPoll::State::key:
+      return poll.key;
+    case KeyPoll::State::ended:
+      flush();
+      throw ProgramExit{ExitStatus::input_ended,
+                        "torva: standard input has ended while a key was awaited"};
+    case KeyPoll::State::none:
+      break;
+  }
+  flush();
+  clock_.sleep_ms(idle_ms_);
+  return {};
+}
+
+std::string Console::read_console_line(std::string_view prompt) {
+  print_text(prompt);
+  std::string line;
+  for (;;) {
+    std::string key = read_key();
+    if (key.empty()) continue;
+    if (key == kEnterKey) break;
+    if (key == kBackspaceKey) {
+      if (line.empty()) continue;
+      line.pop_back();
+      int row = screen_.row(), column = screen_.column() - 1;
+      if (column < 1) {
+        row -= 1;
+        column = kColumns;
+      }
+      screen_.move_cursor(row, column);
+      screen_.put_text(" ");
+      screen_.move_cursor(row, column);
+      face_.screen_changed(screen_);
+      continue;
+    }
+    if (key.size() != 1) continue;  // function and cursor keys are not text
+    unsigned char c = static_cast<unsigned char>(key[0]);
+    if (c < 32 || c == 127 || line.size() >= kLongestLine) continue;
+    line += key;
+    print_text(key);
+  }
+  end_line();
+  face_.screen_changed(screen_);
+  return line;
+}
+
+void Console::wait_seconds(std::int32_t n) {
+  long remaining_ms = static_cast<long>(n) * 1000;
+  flush();
+  while (remaining_ms > 0) {
+    if (!has_pending_) {
+      KeyPoll poll = face_.poll_key();
+      if (poll.state == KeyPoll::State::key) {
+        pending_ = poll;
+        has_pending_ = true;
+      }
+    }
+    if (has_pending_) return;
+    int step = remaining_ms < 20 ? static_cast<int>(remaining_ms) : 20;
+    clock_.sleep_ms(step);
+    remaining_ms -= step;
+  }
+}
+
+void Console::apply_sgr(std::string_view params) {
+  std::vector<int> values;
+  int value = 0;
+  bool any = false;
+  for (char c : params) {
+    if (c == ';') {
+      values.push_back(any ? value : 0);
+      value = 0;
+      any = false;
+    } else {
+      value = value * 10 + (c - '0');
+      any = true;
+      if (value > 1000) value = 1000;
+    }
+  }
+  values.push_back(any ? value : 0);
+
+  int fg = screen_.foreground(), bg = screen_.background();
+  for (int v : values) {
+    if (v == 0) {
+      fg = 7;
+      bg = 0;
+    } else if (v == 1) {
+      fg |= 8;
+    } else if (v == 5) {
+      fg |= 16;
+    } else if (v == 22) {
+      fg &= ~8;
+    } else if (v == 25) {
+      fg &= ~16;
+    } else if (v >= 30 && v <= 37) {
+      fg = (fg & ~7) | kAnsiToDos[v - 30];
+    } else if (v == 39) {
+      fg = (fg & ~7) | 7;
+    } else if (v >= 40 && v <= 47) {
+      bg = kAnsiToDos[v - 40];
+    } else if (v == 49) {
+      bg = 0;
+    }
+  }
+  screen_.set_colour(fg, bg);
+}
+
+void Console::flush_device_pending() {
+  if (!device_pending_.empty()) put(device_pending_);
+  device_pending_.clear();
+}
+
+void Console::write_device(std::string_view bytes) {
+  for (char c : bytes) {
+    if (device_pending_.empty()) {
+      if (c == kEsc || c == '\r') {
+        device_pending_ += c;
+      } else {
+        put(std::string_view(&c, 1));
+      }
+      continue;
+    }
+    if (device_pending_[0] == '\r') {
+      if (c == '\n') {
+        device_pending_.clear();
+        end_line();
+        continue;
+      }
+      flush_device_pending();
+    } else if (device_pending_.size() == 1) {  // ESC seen
+      if (c == '[') {
+        device_pending_ += c;
+        continue;
+      }
+      flush_device_pending();
+    } else {  // ESC [ and parameters
+      if ((c >= '0' && c <= '9') || c == ';') {
+        device_pending_ += c;
+        continue;
+      }
+      if (c == 'm') {
+        apply_sgr(std::string_view(device_pending_).substr(2));
+        device_pending_.clear();
+        continue;
+      }
+      flush_device_pending();
+    }
+    // The byte that broke a sequence starts over.
+    if (c == kEsc || c == '\r') {
+      device_pending_ += c;
+    } else {
+      put(std::string_view(&c, 1));
+    }
+  }
+  face_.screen_changed(screen_);
+}
+
+void Console::finish() {
+  flush_device_pending();
+  face_.flush(screen_);
+  face_.finish(screen_);
+}
+
+}  // namespace torva

@@ -1,0 +1,69 @@
+// The console services: the screen, the keyboard and the console device
+// "cons:" that understands colour sequences.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "frame/clock.h"
+#include "frame/face.h"
+#include "frame/screen.h"
+
+namespace torva {
+
+class Console {
+ public:
+  Console(Face& face, Clock& clock) : face_(face), clock_(clock) {}
+
+  void clear_screen();
+  void set_colour(int fg, int bg = 0);
+  void move_cursor(int row, int column);
+  void print_text(std::string_view text);
+  void print_text(std::int32_t number);  // printed form: number_text and a blank
+  void print_text(float number);
+  void print_line(std::string_view text = {});
+  void print_line(std::int32_t number);
+  void print_line(float number);
+  // Returns at once: "" when no key is waiting (after yielding for
+  // idle_ms), otherwise the key, consumed. Ends the program when the input
+  // has ended, since no key can ever come.
+  std::string read_key();
+  std::string read_console_line(std::string_view prompt);
+  // Pauses n seconds or until a key is pressed; that key stays unread.
+  void wait_seconds(std::int32_t n);
+  // True once no key can come any more (standard input has ended).
+  bool input_ended();
+
+  // The console device: ESC "[" parameters "m" changes colours and CR LF
+  // ends a line; every other byte is shown as its glyph.
+  void write_device(std::string_view bytes);
+
+  void flush() { face_.flush(screen_); }
+  void child_starting() { face_.child_starting(screen_); }
+  void child_ended() { face_.child_ended(); }
+  bool fits(int rows, int columns) const { return face_.fits(rows, columns); }
+  void finish();
+
+  // How long an empty poll yields, so that key waits never spin a core.
+  void set_idle_ms(int ms) { idle_ms_ = ms; }
+  const Screen& screen() const { return screen_; }
+  Clock& clock() { return clock_; }
+
+ private:
+  void put(std::string_view text);
+  void end_line();
+  KeyPoll next_key();
+  void apply_sgr(std::string_view params);
+  void flush_device_pending();
+
+  Face& face_;
+  Clock& clock_;
+  Screen screen_;
+  int idle_ms_ = 5;
+  KeyPoll pending_{};  // a key seen by wait_seconds, not yet consumed
+  bool has_pending_ = false;
+  std::string device_pending_;  // an unfinished sequence on the console device
+};
+
+}  // namespace torva

@@ -1,0 +1,17 @@
+// Code page 437 shown as Unicode: every byte has a glyph, the control codes
+// 1 to 31 and 127 included (27 is a left arrow), so that no byte a caller or a
+// file put into a text ever reaches a terminal raw.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace torva {
+
+// The UTF-8 form of one byte's glyph (byte 0 shows as a blank).
+std::string_view cp437_glyph(unsigned char byte);
+std::string cp437_to_utf8(std::string_view cp437);
+// The CP437 byte of a Unicode code point, or -1 when it has none.
+int cp437_from_unicode(char32_t code_point);
+
+}  // namespace torva

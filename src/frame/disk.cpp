@@ -1,0 +1,175 @@
+#include "frame/disk.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include "frame/error.h"
+#include "frame/text.h"
+
+namespace torva {
+
+namespace {
+
+std::vector<std::string> split_components(std::string_view rest) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : rest) {
+    if (c == '/' || c == '\\') {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && upper_case(a) == upper_case(b);
+}
+
+// The entry of `directory` that `component` names: the exact spelling when it
+// exists, otherwise the first match without regard to case (in sorted order,
+// so the choice is stable), otherwise the component as spelled.
+std::string match_component(const std::string& directory, const std::string& component) {
+  std::string exact = directory == "/" ? "/" + component : directory + "/" + component;
+  struct stat info{};
+  if (lstat(exact.c_str(), &info) == 0) return component;
+  DIR* dir = opendir(directory.c_str());
+  if (!dir) return component;
+  std::vector<std::string> matches;
+  while (dirent* entry = readdir(dir)) {
+    if (same_ignoring_case(entry->d_name, component)) matches.emplace_back(entry->d_name);
+  }
+  closedir(dir);
+  if (matches.empty()) return component;
+  std::sort(matches.begin(), matches.end());
+  return matches.front();
+}
+
+std::string join(const std::string& directory, const std::string& name) {
+  return directory == "/" ? "/" + name : directory + "/" + name;
+}
+
+std::string parent_of(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos || slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+}  // namespace
+
+Disk::Disk(std::string current_directory, std::map<char, std::string> drives)
+    : cwd_(std::move(current_directory)), drives_(std::move(drives)) {}
+
+std::map<char, std::string> Disk::drives_from_environment() {
+  std::map<char, std::string> drives;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    std::string variable = std::string("TORVA_DRIVE_") + letter;
+    if (const char* value = std::getenv(variable.c_str()); value && value[0] == '/') {
+      drives[letter] = value;
+    }
+  }
+  return drives;
+}
+
+std::string Disk::resolve(std::string_view name) const {
+  if (name.empty() || name.find('\0') != std::string_view::npos) raise_error(kBadFileName);
+  std::string base = cwd_;
+  std::string_view rest = name;
+  if (name.size() >= 2 && name[1] == ':' &&
+      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
+    char letter = upper_case(name.substr(0, 1))[0];
+    auto drive = drives_.find(letter);
+    if (drive == drives_.end()) raise_error(kDriveNotReady, std::string(name));
+    base = drive->second;
+    rest = name.substr(2);
+  } else if (name[0] == '/' || name[0] == '\\') {
+    base = "/";
+  }
+  std::vector<std::string> parts = split_components(rest);
+  if (parts.empty() && rest.empty()) raise_error(kBadFileName, std::string(name));
+  std::string path = base;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  for (const std::string& part : parts) {
+    if (part == ".") continue;
+    if (part == "..") {
+      path = parent_of(path);
+      continue;
+    }
+    path = join(path, match_component(path, part));
+  }
+  return path;
+}
+
+int Disk::error_for(int errno_value, const std::string& path) {
+  switch (errno_value) {
+    case ENOENT: {
+      struct stat info{};
+      std::string parent = parent_of(path);
+      if (stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return kFileNotFound;
+      return kPathNotFound;
+    }
+    case ENOTDIR: return kPathNotFound;
+    case ENAMETOOLONG: return kBadFileName;
+    case EACCES: case EPERM: case EISDIR: return kAccessError;
+    case EROFS: case ETXTBSY: return kPermissionDenied;
+    case ENOSPC: case EDQUOT: case EFBIG: return kDiskFull;
+    case EMFILE: case ENFILE: return kTooManyFiles;
+    case EIO: return kDeviceError;
+    default: return kAccessError;
+  }
+}
+
+bool Disk::exists(std::string_view name) const {
+  struct stat info{};
+  try {
+    std::string path = resolve(name);
+    return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+  } catch (const TorvaError&) {
+    return false;
+  }
+}
+
+bool Disk::is_directory(std::string_view name) const {
+  struct stat info{};
+  try {
+    std::string path = resolve(name);
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  } catch (const TorvaError&) {
+    return false;
+  }
+}
+
+bool Disk::change_directory(std::string_view name) {
+  if (!is_directory(name)) return false;
+  cwd_ = resolve(name);
+  return true;
+}
+
+std::vector<std::string> Disk::list(std::string_view directory) const {
+  std::vector<std::string> names;
+  std::string path;
+  try {
+    path = resolve(directory);
+  } catch (const TorvaError&) {
+    return names;
+  }
+  DIR* dir = opendir(path.c_str());
+  if (!dir) return names;
+  while (dirent* entry = readdir(dir)) {
+    std::string n = entry->d_name;
+    if (n == "." || n == "..") continue;
+    names.push_back(upper_case(n));
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace torva

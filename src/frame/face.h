@@ -1,0 +1,56 @@
+// A face shows the screen model to somebody and supplies the keys. The
+// terminal face mirrors it on a real terminal, the transcript face writes a
+// plain stream of what is printed, and the memory face keeps it for tests.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "frame/screen.h"
+
+namespace torva {
+
+// Keys as the modes see them: one character as typed, or two characters
+// (code 0, then the scan code) for cursor and function keys.
+inline const std::string kEnterKey = "\r";
+inline const std::string kBackspaceKey = "\b";
+inline std::string scan_key(int code) { return std::string(1, '\0') + static_cast<char>(code); }
+
+struct KeyPoll {
+  enum class State { key, none, ended };
+  State state = State::none;
+  std::string key;
+  static KeyPoll of(std::string k) { return {State::key, std::move(k)}; }
+  static KeyPoll nothing() { return {State::none, {}}; }
+  static KeyPoll end() { return {State::ended, {}}; }
+};
+
+// Where keys come from. A poll never blocks.
+class KeySource {
+ public:
+  virtual ~KeySource() = default;
+  virtual KeyPoll poll_key() = 0;
+};
+
+class Face {
+ public:
+  virtual ~Face() = default;
+  // Text put on the screen, in order, as CP437 bytes; line_ended follows
+  // each print_line. A transcript is made of these two alone.
+  virtual void printed(std::string_view) {}
+  virtual void line_ended() {}
+  // The screen model changed; a face may redraw now or later.
+  virtual void screen_changed(const Screen&) {}
+  // Everything shown so far must be visible now (before a wait, a child or the end).
+  virtual void flush(const Screen&) {}
+  // A child program is about to share the console, and has ended.
+  virtual void child_starting(const Screen& screen) { flush(screen); }
+  virtual void child_ended() {}
+  // Whether the face can show a screen of that size (a terminal may be smaller).
+  virtual bool fits(int /*rows*/, int /*columns*/) const { return true; }
+  virtual KeyPoll poll_key() = 0;
+  // Called once at the end of the program, after the last flush.
+  virtual void finish(const Screen&) {}
+};
+
+}  // namespace torva

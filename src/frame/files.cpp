@@ -1,0 +1,285 @@
+#include "frame/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "frame/error.h"
+#include "frame/numbers.h"
+#include "frame/replace.h"
+
+namespace torva {
+
+namespace {
+constexpr size_t kReadChunk = 64 * 1024;
+// Writes are held back until close, up to this much, so that a log entry or
+// a record reaches the disk in one write and never interleaves with another run's.
+constexpr size_t kWriteHoldBack = 4 * 1024 * 1024;
+constexpr char kCtrlZ = 26;
+
+bool is_console_name(std::string_view name) {
+  return name.size() == 5 && (name[0] | 0x20) == 'c' && (name[1] | 0x20) == 'o' &&
+         (name[2] | 0x20) == 'n' && (name[3] | 0x20) == 's' && name[4] == ':';
+}
+}  // namespace
+
+struct Files::OpenFile {
+  FileMode mode = FileMode::read;
+  bool console = false;
+  int fd = -1;
+  std::string path;         // the file as named
+  std::string temp_path;    // replace: the file being written beside it
+  std::string buffer;       // read: bytes not yet consumed; write: bytes not yet written
+  size_t position = 0;      // read: next byte in buffer
+  bool source_done = false; // read: the descriptor has no more bytes
+
+  // Makes at least n bytes available unless the file ends first.
+  bool fill(size_t n) {
+    while (buffer.size() - position < n && !source_done) {
+      if (position > 0) {
+        buffer.erase(0, position);
+        position = 0;
+      }
+      size_t old = buffer.size();
+      buffer.resize(old + kReadChunk);
+      ssize_t got;
+      do {
+        got = ::read(fd, buffer.data() + old, kReadChunk);
+      } while (got < 0 && errno == EINTR);
+      if (got < 0) {
+        buffer.resize(old);
+        raise_error(Disk::error_for(errno, path), path);
+      }
+      buffer.resize(old + static_cast<size_t>(got));
+      if (got == 0) source_done = true;
+    }
+    return buffer.size() - position >= n;
+  }
+
+  // The next byte, or -1 at the end. A Ctrl-Z as the very last byte of the
+  // file is the end of the file: DOS editors and COPY leave one there.
+  int peek() {
+    if (!fill(1)) return -1;
+    char c = buffer[position];
+    if (c == kCtrlZ && !fill(2)) return -1;
+    return static_cast<unsigned char>(c);
+  }
+  int get() {
+    int c = peek();
+    if (c >= 0) ++position;
+    return c;
+  }
+
+  void write_out(std::string_view bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0) raise_error(Disk::error_for(errno, path), path);
+      if (put == 0) raise_error(kDiskFull, path);
+      done += static_cast<size_t>(put);
+    }
+  }
+  void flush() {
+    if (buffer.empty()) return;
+    std::string pending;
+    pending.swap(buffer);
+    write_out(pending);
+  }
+};
+
+Files::Files(Disk& disk, Console& console) : disk_(disk), console_(console) {}
+
+Files::~Files() { close_all(); }
+
+Files::OpenFile& Files::slot_file(int slot) {
+  if (slot < 1 || slot > 10 || !slots_[static_cast<size_t>(slot)]) raise_error(kBadSlot);
+  return *slots_[static_cast<size_t>(slot)];
+}
+
+bool Files::is_open(int slot) const {
+  return slot >= 1 && slot <= 10 && slots_[static_cast<size_t>(slot)] != nullptr;
+}
+
+int Files::descriptor(int slot) const { return is_open(slot) ? slots_[static_cast<size_t>(slot)]->fd : -1; }
+
+const std::string& Files::path(int slot) const {
+  static const std::string none;
+  return is_open(slot) ? slots_[static_cast<size_t>(slot)]->path : none;
+}
+
+void Files::open_text(std::string_view name, int slot, FileMode mode) {
+  if (slot < 1 || slot > 10) raise_error(kBadSlot);
+  if (slots_[static_cast<size_t>(slot)]) raise_error(kSlotInUse);
+  auto file = std::make_unique<OpenFile>();
+  file->mode = mode;
+  if (is_console_name(name) && mode != FileMode::read) {
+    file->console = true;
+    slots_[static_cast<size_t>(slot)] = std::move(file);
+    return;
+  }
+  file->path = disk_.resolve(name);
+  const char* path = file->path.c_str();
+  struct stat info{};
+  switch (mode) {
+    case FileMode::read:
+      file->fd = ::open(path, O_RDONLY | O_CLOEXEC);
+      if (file->fd >= 0 && fstat(file->fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(file->fd);
+        raise_error(kAccessError, std::string(name));
+      }
+      break;
+    case FileMode::write:
+      file->fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+      break;
+    case FileMode::append:
+      file->fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+      break;
+    case FileMode::replace:
+      file->fd = open_replacement(file->path, file->temp_path);
+      break;
+  }
+  if (file->fd < 0) raise_error(Disk::error_for(errno, file->path), std::string(name));
+  slots_[static_cast<size_t>(slot)] = std::move(file);
+}
+
+std::string Files::read_line(int slot) {
+  OpenFile& f = slot_file(slot);
+  if (f.mode != FileMode::read) raise_error(kBadSlot);
+  if (f.peek() < 0) raise_error(kInputPastEnd, f.path);
+  std::string line;
+  for (;;) {
+    // Scan the buffered bytes for the line end in one go.
+    if (!f.fill(1)) break;
+    const char* begin = f.buffer.data() + f.position;
+    size_t available = f.buffer.size() - f.position;
+    const void* cr = std::memchr(begin, '\r', available);
+    const void* lf = std::memchr(begin, '\n', available);
+    const char* end = nullptr;
+    if (cr && lf) end = static_cast<const char*>(cr) < static_cast<const char*>(lf)
+                            ? static_cast<const char*>(cr) : static_cast<const char*>(lf);
+    else end = static_cast<const char*>(cr ? cr : lf);
+    if (!end) {
+      line.append(begin, available);
+      f.position += available;
+      continue;
+    }
+    line.append(begin, static_cast<size_t>(end - begin));
+    f.position += static_cast<size_t>(end - begin) + 1;
+    // CR LF ends a line, and so does a lone CR. A LF that follows no CR ends
+    // a line too: files edited on this system have LF alone.
+    if (*end == '\r' && f.peek() == '\n') f.get();
+    return line;
+  }
+  // A last line without a line end; drop the final Ctrl-Z that ended the file.
+  if (!line.empty() && line.back() == kCtrlZ) line.pop_back();
+  return line;
+}
+
+std::int32_t Files::read_number(int slot) {
+  OpenFile& f = slot_file(slot);
+  if (f.mode != FileMode::read) raise_error(kBadSlot);
+  int c = f.peek();
+  while (c == ' ' || c == '\r' || c == '\n') {
+    f.get();
+    c = f.peek();
+  }
+  if (c < 0) raise_error(kInputPastEnd, f.path);
+  std::string item;
+  while (c >= 0 && c != ' ' && c != ',' && c != '\r' && c != '\n') {
+    item += static_cast<char>(f.get());
+    c = f.peek();
+  }
+  while (c == ' ') {
+    f.get();
+    c = f.peek();
+  }
+  if (c == ',') {
+    f.get();
+  } else if (c == '\r') {
+    f.get();
+    if (f.peek() == '\n') f.get();
+  } else if (c == '\n') {
+    f.get();
+  }
+  return to_int32(number_value(item));
+}
+
+void Files::print_text(int slot, std::string_view text) {
+  OpenFile& f = slot_file(slot);
+  if (f.mode == FileMode::read) raise_error(kBadSlot);
+  if (f.console) {
+    console_.write_device(text);
+    return;
+  }
+  f.buffer.append(text);
+  if (f.buffer.size() >= kWriteHoldBack && f.mode != FileMode::append) f.flush();
+}
+
+void Files::print_text(int slot, std::int32_t number) { print_text(slot, printed_number(number)); }
+
+void Files::write_line(int slot, std::string_view text) {
+  print_text(slot, text);
+  print_text(slot, "\r\n");
+}
+
+void Files::print_line(int slot, std::string_view text) { write_line(slot, text); }
+void Files::print_line(int slot, std::int32_t number) { write_line(slot, printed_number(number)); }
+
+bool Files::at_end(int slot) {
+  OpenFile& f = slot_file(slot);
+  if (f.mode != FileMode::read) raise_error(kBadSlot);
+  return f.peek() < 0;
+}
+
+void Files::close_file(int slot) {
+  if (!is_open(slot)) return;
+  std::unique_ptr<OpenFile> f = std::move(slots_[static_cast<size_t>(slot)]);
+  if (f->console) return;
+  try {
+    if (f->mode != FileMode::read) f->flush();
+  } catch (...) {
+    if (f->mode == FileMode::replace) discard_replacement(f->fd, f->temp_path);
+    else ::close(f->fd);
+    throw;
+  }
+  if (f->mode == FileMode::replace) {
+    int error = commit_replacement(f->fd, f->temp_path, f->path);
+    if (error) raise_error(Disk::error_for(error, f->path), f->path);
+    return;
+  }
+  if (::close(f->fd) != 0 && f->mode != FileMode::read) {
+    raise_error(Disk::error_for(errno, f->path), f->path);
+  }
+}
+
+void Files::close_all() noexcept {
+  for (int slot = 1; slot <= 10; ++slot) {
+    if (!is_open(slot)) continue;
+    std::unique_ptr<OpenFile> f = std::move(slots_[static_cast<size_t>(slot)]);
+    if (f->console) continue;
+    if (f->mode == FileMode::replace) {
+      discard_replacement(f->fd, f->temp_path);
+      continue;
+    }
+    if (f->mode != FileMode::read) {
+      try {
+        f->flush();
+      } catch (...) {
+      }
+    }
+    ::close(f->fd);
+  }
+}
+
+void Files::delete_file(std::string_view name) {
+  std::string path = disk_.resolve(name);
+  struct stat info{};
+  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) raise_error(kAccessError, std::string(name));
+  if (::unlink(path.c_str()) != 0) raise_error(Disk::error_for(errno, path), std::string(name));
+}
+
+}  // namespace torva

@@ -1,0 +1,63 @@
+// Text files on numbered slots 1 to 10, as the modes address them. Failures
+// raise the error numbers of the run-time list; nothing returns a code.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "frame/console.h"
+#include "frame/disk.h"
+
+namespace torva {
+
+enum class FileMode {
+  read,
+  write,    // created, or emptied if it exists
+  append,   // created if missing; all that is written reaches the file in one write at close
+  replace,  // written beside the file and renamed over it at close_file, so the old
+            // file stays whole until the new one is complete; keeps the old permissions
+};
+
+class Files {
+ public:
+  Files(Disk& disk, Console& console);
+  ~Files();
+  Files(const Files&) = delete;
+  Files& operator=(const Files&) = delete;
+
+  void open_text(std::string_view name, int slot, FileMode mode);
+  std::string read_line(int slot);
+  std::int32_t read_number(int slot);
+  void write_line(int slot, std::string_view text);
+  void print_text(int slot, std::string_view text);
+  void print_text(int slot, std::int32_t number);
+  void print_line(int slot, std::string_view text = {});
+  void print_line(int slot, std::int32_t number);
+  bool at_end(int slot);
+  // Closes and frees the slot; a free slot is left alone. A replace slot is
+  // committed here.
+  void close_file(int slot);
+  // Closes every slot after a failure or at the end of the program: files
+  // written or appended are flushed, replacements not yet committed are
+  // dropped so that the old file stays as it was.
+  void close_all() noexcept;
+  void delete_file(std::string_view name);
+  bool is_open(int slot) const;
+  // The descriptor behind a slot (for locks); -1 for the console or a free slot.
+  int descriptor(int slot) const;
+  // The path on this system of the file on a slot.
+  const std::string& path(int slot) const;
+
+  struct OpenFile;
+
+ private:
+  OpenFile& slot_file(int slot);
+  std::array<std::unique_ptr<OpenFile>, 11> slots_{};
+  Disk& disk_;
+  Console& console_;
+};
+
+}  // namespace torva

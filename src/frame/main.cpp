@@ -1,0 +1,29 @@
+// torva: a post/call ratio door for Spitfire boards.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "frame/modes.h"
+#include "frame/system_face.h"
+
+int main(int argc, char** argv) {
+  using namespace torva;
+  std::error_code ignored;
+  std::string self = std::filesystem::read_symlink("/proc/self/exe", ignored).string();
+  if (self.empty()) self = argv[0];
+  std::string cwd = std::filesystem::current_path(ignored).string();
+
+  install_signal_handlers();
+  std::unique_ptr<Face> face = make_system_face();
+  SystemClock clock;
+  SystemPrograms programs(self);
+  Platform platform(*face, clock, programs, Disk(cwd, Disk::drives_from_environment()));
+
+  std::string report;
+  int status = run_program(platform, join_arguments(argc, argv), report);
+  face.reset();
+  if (!report.empty()) std::fprintf(stderr, "%s\n", report.c_str());
+  return status;
+}

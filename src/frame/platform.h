@@ -1,0 +1,44 @@
+// The one seam between the modes and the world: the console, the files, the
+// command interpreter, the clock and the random numbers. The program builds
+// it over the real terminal and disk; tests build it over a memory face, a
+// fixed clock and a temporary directory.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "frame/clock.h"
+#include "frame/console.h"
+#include "frame/disk.h"
+#include "frame/face.h"
+#include "frame/files.h"
+#include "frame/interpreter.h"
+#include "frame/programs.h"
+#include "frame/random.h"
+
+namespace torva {
+
+class Platform {
+ public:
+  Platform(Face& face, Clock& clock, Programs& programs, Disk disk)
+      : clock(clock),
+        console(face, clock),
+        disk(std::move(disk)),
+        files(this->disk, console),
+        interpreter(console, this->disk, programs),
+        programs(programs) {}
+
+  void run_command(std::string_view line) { interpreter.run_command(line); }
+  std::string today() { return today_text(clock); }
+  std::string now() { return now_text(clock); }
+
+  Clock& clock;
+  Console console;
+  Disk disk;
+  Files files;
+  Interpreter interpreter;
+  Programs& programs;
+  Random random;
+};
+
+}  // namespace torva

@@ -1,0 +1,71 @@
+#include "frame/screen.h"
+
+#include <string>
+
+namespace torva {
+
+Screen::Screen() { clear(); }
+
+Cell& Screen::at(int row, int column) {
+  int index = row == kRows ? kRows - 1 : (top_ + row - 1) % kScrollRows;
+  return rows_[static_cast<size_t>(index)][static_cast<size_t>(column - 1)];
+}
+
+const Cell& Screen::cell(int row, int column) const {
+  return const_cast<Screen*>(this)->at(row, column);
+}
+
+void Screen::clear() {
+  Cell blank{' ', static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)};
+  for (auto& r : rows_) r.fill(blank);
+  top_ = 0;
+  row_ = 1;
+  column_ = 1;
+}
+
+void Screen::set_colour(int fg, int bg) {
+  fg_ = fg & 31;
+  bg_ = bg & 7;
+}
+
+void Screen::move_cursor(int row, int column) {
+  row_ = row < 1 ? 1 : row > kRows ? kRows : row;
+  column_ = column < 1 ? 1 : column > kColumns ? kColumns : column;
+}
+
+void Screen::put_text(std::string_view cp437) {
+  for (char c : cp437) {
+    if (column_ > kColumns) line_end();
+    at(row_, column_) = Cell{static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(fg_),
+                             static_cast<std::uint8_t>(bg_)};
+    ++column_;
+  }
+  // A text that ends exactly at column 80 leaves the cursor waiting to wrap:
+  // the next character (not a line end) goes to the next row.
+}
+
+void Screen::line_end() {
+  column_ = 1;
+  if (row_ == kScrollRows) {
+    scroll_up();
+  } else if (row_ < kRows) {
+    ++row_;
+  }
+}
+
+void Screen::scroll_up() {
+  // Row 1 is lost, rows 2 to 24 move up; the new row 24 is blank.
+  top_ = (top_ + 1) % kScrollRows;
+  Cell blank{' ', static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)};
+  rows_[static_cast<size_t>((top_ + kScrollRows - 1) % kScrollRows)].fill(blank);
+  ++scrolls_;
+}
+
+std::string Screen::row_text(int row) const {
+  std::string text;
+  for (int c = 1; c <= kColumns; ++c) text += static_cast<char>(cell(row, c).ch);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+}  // namespace torva

@@ -1,0 +1,18 @@
+// The face of the running program: the terminal face when standard output is
+// a terminal, the transcript face otherwise; keys from the terminal in raw
+// mode, or byte by byte from whatever standard input is.
+#pragma once
+
+#include <memory>
+
+#include "frame/face.h"
+
+namespace torva {
+
+std::unique_ptr<Face> make_system_face();
+
+// SIGINT, SIGTERM and SIGHUP: restore the terminal, remove replacements in
+// progress, and end with the matching ExitStatus.
+void install_signal_handlers();
+
+}  // namespace torva

@@ -1,0 +1,64 @@
+#include "frame/text.h"
+
+#include "frame/error.h"
+
+namespace torva {
+
+Text left_part(std::string_view text, long n) {
+  if (n < 0) raise_error(kIllegalCall);
+  return Text(text.substr(0, static_cast<size_t>(n)));
+}
+
+Text right_part(std::string_view text, long n) {
+  if (n < 0) raise_error(kIllegalCall);
+  size_t keep = std::min(text.size(), static_cast<size_t>(n));
+  return Text(text.substr(text.size() - keep));
+}
+
+Text middle_part(std::string_view text, long p, long n) {
+  if (p < 1) raise_error(kIllegalCall);
+  size_t start = static_cast<size_t>(p - 1);
+  if (start >= text.size()) return {};
+  return Text(n < 0 ? text.substr(start) : text.substr(start, static_cast<size_t>(n)));
+}
+
+long search(std::string_view text, std::string_view wanted, long p) {
+  if (p < 1) raise_error(kIllegalCall);
+  size_t start = static_cast<size_t>(p - 1);
+  if (start > text.size()) return 0;
+  size_t at = text.find(wanted, start);
+  return at == std::string_view::npos ? 0 : static_cast<long>(at) + 1;
+}
+
+Text upper_case(std::string_view text) {
+  Text out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+Text lower_case(std::string_view text) {
+  Text out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+Text strip_leading_blanks(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  return Text(text.substr(i));
+}
+
+Text strip_trailing_blanks(std::string_view text) {
+  size_t n = text.size();
+  while (n > 0 && text[n - 1] == ' ') --n;
+  return Text(text.substr(0, n));
+}
+
+Text character(int code) {
+  if (code < 0 || code > 255) raise_error(kIllegalCall);
+  return Text(1, static_cast<char>(code));
+}
+
+}  // namespace torva

@@ -1,0 +1,24 @@
+// Texts are CP437 bytes in std::string; positions count from 1. These are the
+// text operations the modes use, with error 5 for arguments out of range.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace torva {
+
+using Text = std::string;
+
+Text left_part(std::string_view text, long n);
+Text right_part(std::string_view text, long n);
+// Up to n characters from position p (p >= 1); n < 0 means "to the end".
+Text middle_part(std::string_view text, long p, long n = -1);
+// Position of the first `wanted` at or after position p, 0 when there is none.
+long search(std::string_view text, std::string_view wanted, long p = 1);
+Text upper_case(std::string_view text);
+Text lower_case(std::string_view text);
+Text strip_leading_blanks(std::string_view text);
+Text strip_trailing_blanks(std::string_view text);
+Text character(int code);
+
+}  // namespace torva

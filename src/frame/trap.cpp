@@ -1,0 +1,40 @@
+#include "frame/trap.h"
+
+#include "frame/numbers.h"
+
+namespace torva {
+
+namespace {
+const char* const kSeparator = "=========================================";
+}
+
+void door_trap(Platform& p, int error_number, int location) {
+  Files& files = p.files;
+  files.close_file(2);
+  files.open_text("TRV.LOG", 2, FileMode::append);
+  files.write_line(2, kSeparator);
+  files.print_text(2, "ERROR OCCURRED AT: ");
+  files.print_text(2, p.now());
+  files.print_text(2, " ");
+  files.print_line(2, p.today());
+  files.write_line(2, kSeparator);
+  files.print_text(2, "====[ ");
+  files.print_text(2, number_text(static_cast<std::int16_t>(error_number)) + " ");
+  files.print_line(2, number_text(static_cast<std::int32_t>(location)) + "]====");
+  p.console.set_colour(28, 0);
+  files.close_file(2);
+  p.console.print_line("ERROR OCCURRED!!! CHECK CONFIGURATION FILE!");
+  p.console.set_colour(15, 0);
+  p.console.print_line("Type 'TORVA CONFIG configname' to make a configuration file");
+  p.console.print_line("If you have a configuration file, you must specify it on the command line");
+  p.console.set_colour(7, 0);
+  files.close_all();
+  throw ProgramExit{ExitStatus::trapped, {}};
+}
+
+void InstallerTrap::report(int error_number) {
+  platform_.console.print_text("ERROR: ");
+  platform_.console.print_line(static_cast<std::int32_t>(error_number));
+}
+
+}  // namespace torva

@@ -1,0 +1,59 @@
+// The error traps. A door run ends every failure in the same way: an error
+// entry in TRV.LOG, a notice on the local screen, all files closed. The
+// installer's trap reports the number and lets the installer go on.
+#pragma once
+
+#include "frame/error.h"
+#include "frame/platform.h"
+
+namespace torva {
+
+// The door run's handler. Never returns: it ends the program with
+// ExitStatus::trapped. A failure inside it is not trapped and propagates.
+[[noreturn]] void door_trap(Platform& platform, int error_number, int location);
+
+// The installer's trap, armed for the door menu step and after it.
+class InstallerTrap {
+ public:
+  explicit InstallerTrap(Platform& platform) : platform_(platform) {}
+  void arm() { armed_ = true; }
+  bool armed() const { return armed_; }
+  // Set once the step has written its entry line: from then on the trap
+  // finishes the step instead of carrying on.
+  void set_entry_written() { entry_written_ = true; }
+  bool entry_written() const { return entry_written_; }
+
+  // Thrown by `attempt` when the trap finishes the step; the step catches it.
+  struct FinishStep {};
+
+  // Runs one operation. Unarmed, a failure propagates. Armed, it shows
+  // "ERROR: " with the number and then either carries on (returns false,
+  // the operation counts as done) or, once the entry is written, disarms
+  // and throws FinishStep.
+  template <typename Operation>
+  bool attempt(Operation&& operation) {
+    if (!armed_) {
+      operation();
+      return true;
+    }
+    try {
+      operation();
+      return true;
+    } catch (const TorvaError& error) {
+      report(error.number());
+      if (entry_written_) {
+        armed_ = false;
+        throw FinishStep{};
+      }
+      return false;
+    }
+  }
+
+ private:
+  void report(int error_number);
+  Platform& platform_;
+  bool armed_ = false;
+  bool entry_written_ = false;
+};
+
+}  // namespace torva

@@ -1,0 +1,62 @@
+// A whole platform for in-process tests: a memory face, a fixed clock, a
+// fresh temporary directory as the current directory, and program starts
+// that tests can see.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "frame/memory_face.h"
+#include "frame/platform.h"
+
+namespace torva::testing {
+
+// A directory removed with everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+ private:
+  std::string path_;
+};
+
+// Program starts recorded; run_self can be routed to a function that runs a
+// mode in-process.
+class FakePrograms : public Programs {
+ public:
+  void run_self(std::string_view tail, const std::string& directory) override;
+  bool run_file(const std::string& path, const std::vector<std::string>& arguments,
+                const std::string& directory) override;
+  std::vector<std::string> started;  // "self TAIL" or the file's path, in order
+  std::function<void(std::string_view tail)> on_self;
+  bool files_runnable = true;
+};
+
+struct TestPlatform {
+  explicit TestPlatform(LocalTime time = {1996, 7, 4, 21, 5, 9, 0.0});
+  TempDir dir;
+  MemoryFace face;
+  FixedClock clock;
+  FakePrograms programs;
+  Platform platform;
+
+  // Runs the program with a raw command tail; the standard report, if any,
+  // lands in `report`.
+  int run(std::string_view tail);
+  std::string report;
+};
+
+// Whole-file helpers for fixtures: bytes exactly as given.
+void write_file(const std::string& path, std::string_view bytes);
+std::string read_file(const std::string& path);
+bool file_exists(const std::string& path);
+// Lines joined with CR LF, each line ended.
+std::string crlf(std::initializer_list<std::string_view> lines);
+
+}  // namespace torva::testing
