@@ -1,0 +1,59 @@
+// The state of one door run, set once by each step and read by the later
+// ones. One instance, passed by reference; nothing lives in globals.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "frame/platform.h"
+#include "frame/text.h"
+
+namespace torva {
+
+// The fifteen lines of the configuration file, as the door run reads them.
+struct Config {
+  Text ansi_display_file;           // line 1
+  Text ascii_display_file;          // line 2
+  Text level_if_user_file_deleted;  // line 3, read and not used
+  Text violator_level;              // line 4, exactly as typed
+  std::int32_t violator_value = 0;  // line 4 as a number
+  std::int32_t required_ratio = 0;  // line 5
+  std::int32_t calls_before_check = 0;  // line 6
+  Text ansi_skip_file;              // line 7
+  Text ascii_skip_file;             // line 8
+  Text work_directory;              // line 9, ends in "\" or "/"
+  std::array<Text, 6> checked_levels;  // lines 10 to 15
+};
+
+enum class Verdict { none, passed, failed };
+
+struct DoorRun {
+  explicit DoorRun(Platform& platform) : p(platform) {}
+  Platform& p;
+  int location = 0;  // the current step, for the trap
+
+  bool door_flag = false;
+  Text config_name;
+  Config config;
+
+  Text caller_name;
+  Text door_level_text;          // DOOR.SYS line 15 as read
+  Text door_message_total_text;  // DOOR.SYS line 52 as read
+  std::int32_t door_level = 0;
+  std::int32_t door_message_total = 0;
+
+  // The caller's record, as the first lookup found it.
+  Text record_line;
+  Text stored_level;
+  long count_field_start = 0;
+  std::int32_t call_count = 0;
+  Text message_base_text;
+  std::int32_t message_base = 0;
+
+  std::int32_t messages_since_base = 0;
+  float ratio = 0.0f;
+  Text ratio_text;
+  Verdict verdict = Verdict::none;
+};
+
+}  // namespace torva
