@@ -42,7 +42,8 @@ void read_config(DoorRun& run) {
 
 void write_config(Platform& platform, std::string_view name, const ConfigAnswers& answers) {
   Files& files = platform.files;
-  files.open_text(name, 1, FileMode::write);
+  // Replaced whole, so a form broken off while saving leaves the old file.
+  files.open_text(name, 1, FileMode::replace);
   for (const Text& answer : answers) files.write_line(1, answer);
   files.close_file(1);
 }

@@ -15,7 +15,8 @@ using ConfigAnswers = std::array<Text, kConfigLines>;
 
 // Fills run.config from the file named run.config_name (slot 1, left closed).
 void read_config(DoorRun& run);
-// Creates the file anew with the fifteen texts, each ended by CR LF.
+// Creates the file anew with the fifteen texts, each ended by CR LF; an
+// existing file is replaced in one step.
 void write_config(Platform& platform, std::string_view name, const ConfigAnswers& answers);
 // The value of a numeric line: its first item (after leading blanks, up to
 // a blank, a comma or the end), rounded to a 32-bit integer; 0 when the item
