@@ -49,6 +49,7 @@ enum class ExitStatus : int {
   error_report = 2,  // a failure no trap covered: one line on standard error
   input_ended = 3,   // a key or line was awaited after standard input ended
   refused = 4,       // a mode could not start (the terminal is too small, say)
+  record_missing = 5,  // the door run lost sight of the caller's record
   hangup = 129,      // SIGHUP: the caller dropped the line
   interrupted = 130, // SIGINT
   terminated = 143,  // SIGTERM

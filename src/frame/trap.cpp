@@ -10,7 +10,10 @@ const char* const kSeparator = "=========================================";
 
 void door_trap(Platform& p, int error_number, int location) {
   Files& files = p.files;
-  files.close_file(2);
+  // Every slot is closed before the entry is written, not only the log's
+  // slot 2: closing a half-written replacement would put it in place of the
+  // old file, and close_all drops it instead.
+  files.close_all();
   files.open_text("TRV.LOG", 2, FileMode::append);
   files.write_line(2, kSeparator);
   files.print_text(2, "ERROR OCCURRED AT: ");

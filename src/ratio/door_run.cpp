@@ -1,5 +1,70 @@
-// Placeholder until the door run lands.
 #include "frame/modes.h"
+#include "frame/trap.h"
+#include "ratio/config_file.h"
+#include "ratio/decision.h"
+#include "ratio/drop_files.h"
+#include "ratio/locations.h"
+#include "ratio/user_file.h"
+
 namespace torva {
-void run_door(Platform&, std::string_view) {}
+
+namespace {
+
+// The door switch: "/D" followed by a blank or by the end of the tail.
+// Paths on this system are written with "/", so "/D" inside a name such as
+// /SRV/DOORS/TRV.CFG must not count. Returns the 1-based position, or 0.
+long door_switch_position(std::string_view tail) {
+  for (size_t at = tail.find("/D"); at != std::string_view::npos; at = tail.find("/D", at + 1)) {
+    if (at + 2 == tail.size() || tail[at + 2] == ' ') return static_cast<long>(at) + 1;
+  }
+  return 0;
+}
+
+void take_command_tail(DoorRun& run, std::string_view tail) {
+  run.location = kLocCommandTail;
+  if (long p = door_switch_position(tail); p > 0) {
+    run.door_flag = true;
+    run.p.console.print_line("Y");
+    run.config_name = strip_trailing_blanks(left_part(tail, p - 1));
+  }
+  if (tail.empty()) run.p.console.print_line("You Must Enter A Configuration File Name");
+  if (!run.door_flag) run.config_name = Text(tail);
+}
+
+// The first lookup. A caller without a record gets one on a log-on run,
+// when a record made now could be found at the next call.
+void look_up_caller(DoorRun& run) {
+  run.location = kLocFirstLookup;
+  if (std::optional<Text> found = find_user_record(run)) {
+    read_user_record(run, *found);
+    return;
+  }
+  if (run.door_flag) {
+    run.p.console.print_line("NOT FOUND");
+  } else if (trackable(run)) {
+    append_user_record(run);
+  } else {
+    run.p.console.print_line("NOT TRACKED");
+  }
+  throw ProgramExit{};
+}
+
+}  // namespace
+
+void run_door(Platform& platform, std::string_view tail) {
+  DoorRun run(platform);
+  try {
+    run.location = kLocStart;
+    platform.console.clear_screen();
+    read_caller_name(run);
+    take_command_tail(run, tail);
+    read_door_sys(run);
+    read_config(run);
+    look_up_caller(run);
+    evaluate_ratio(run);
+  } catch (const TorvaError& error) {
+    door_trap(platform, error.number(), run.location);
+  }
+}
+
 }  // namespace torva

@@ -1,0 +1,74 @@
+#include "frame/file_queries.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "frame/error.h"
+
+namespace torva {
+
+void lock_slot(Files& files, int slot) {
+  int fd = files.descriptor(slot);
+  if (fd < 0) raise_error(kBadSlot);
+  int locked;
+  do {
+    locked = flock(fd, LOCK_EX);
+  } while (locked != 0 && errno == EINTR);
+  if (locked != 0) raise_error(kAccessError, files.path(slot));
+}
+
+bool slot_still_named(Files& files, int slot) {
+  struct stat held{}, named{};
+  return fstat(files.descriptor(slot), &held) == 0 && stat(files.path(slot).c_str(), &named) == 0 &&
+         held.st_ino == named.st_ino && held.st_dev == named.st_dev;
+}
+
+int last_byte(Files& files, int slot) {
+  int fd = files.descriptor(slot);
+  struct stat info{};
+  if (fd < 0 || fstat(fd, &info) != 0 || info.st_size == 0) return -1;
+  unsigned char last = 0;
+  if (pread(fd, &last, 1, info.st_size - 1) != 1) return -1;
+  return last;
+}
+
+bool same_file(const Disk& disk, std::string_view a, std::string_view b) {
+  try {
+    struct stat sa{}, sb{};
+    return stat(disk.resolve(a).c_str(), &sa) == 0 && stat(disk.resolve(b).c_str(), &sb) == 0 &&
+           sa.st_ino == sb.st_ino && sa.st_dev == sb.st_dev;
+  } catch (const TorvaError&) {
+    return false;
+  }
+}
+
+std::optional<std::string> read_bytes(const Disk& disk, std::string_view name) {
+  std::string path;
+  try {
+    path = disk.resolve(name);
+  } catch (const TorvaError&) {
+    return std::nullopt;
+  }
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+}  // namespace torva

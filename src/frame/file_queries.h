@@ -1,0 +1,28 @@
+// Questions about files that the door run asks beside the slot services:
+// locks for the files two nodes share, and comparisons of whole files.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "frame/disk.h"
+#include "frame/files.h"
+
+namespace torva {
+
+// Takes an exclusive lock on the file open on `slot`, waiting for it; the
+// lock goes when the slot is closed. Error 75 when the file cannot be locked.
+void lock_slot(Files& files, int slot);
+// Whether the file open on `slot` is still the one its name names (it may
+// have been replaced by another run while we waited for the lock).
+bool slot_still_named(Files& files, int slot);
+// The last byte of the file open on `slot`, or -1 for an empty file.
+int last_byte(Files& files, int slot);
+
+// Whether two names name one file on disk.
+bool same_file(const Disk& disk, std::string_view a, std::string_view b);
+// A whole file's bytes, or nothing when it cannot be read.
+std::optional<std::string> read_bytes(const Disk& disk, std::string_view name);
+
+}  // namespace torva

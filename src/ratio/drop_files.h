@@ -1,0 +1,34 @@
+// The host's drop files: DOOR.SYS (read only: the caller's level on line
+// 15, message total on line 52) and SFDOORS.DAT (the caller's name on line 2,
+// the level on line 11, which the door rewrites for the host to read back).
+#pragma once
+
+#include <vector>
+
+#include "ratio/door_state.h"
+
+namespace torva {
+
+constexpr int kDropFileLines = 34;
+constexpr int kDropLevelLine = 11;
+
+// Lines 1 and 2 of SFDOORS.DAT; sets run.caller_name.
+void read_caller_name(DoorRun& run);
+// Lines 52 and 15 of DOOR.SYS, then the "SECURITY -> " trace.
+void read_door_sys(DoorRun& run);
+
+// SFDOORS.DAT as read for the rewrite: lines 1 to 34, and whatever follows
+// them, which the host owns and the rewrite keeps.
+struct DropFile {
+  std::vector<Text> lines;
+};
+
+// The reading half: sets run.caller_name again from line 2. `before_read`
+// runs once the file is open, before its lines are read (the PASSED trace).
+DropFile read_drop_file(DoorRun& run, void (*before_read)(DoorRun&) = nullptr);
+// The writing half: line 11 becomes `new_level_text`; the file is replaced
+// in one step, so a failure leaves the old one whole. With `trace_line_1`,
+// the "sf1$=" trace follows line 1.
+void write_drop_file(DoorRun& run, const DropFile& drop, const Text& new_level_text, bool trace_line_1);
+
+}  // namespace torva

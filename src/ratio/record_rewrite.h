@@ -1,0 +1,25 @@
+// Counting the call: the caller's record leaves its place and comes back as
+// the last line of the user file with its count one higher. The file is
+// rebuilt under the user file's lock and replaced in one step, so it always
+// holds its old lines or all its new ones, and two nodes never lose a count.
+#pragma once
+
+#include "ratio/door_state.h"
+
+namespace torva {
+
+enum class RewritePass { after_check, counting };
+
+// After a tested log-on run: the call is counted, then the result panels.
+[[noreturn]] void finish_checked_run(DoorRun& run);
+// After a run below the threshold: the call is counted, then the skip files.
+[[noreturn]] void count_unchecked_call(DoorRun& run);
+// One pass. Returns with the updated record as the file's last line; ends
+// the run when the record cannot be found.
+void rewrite_user_record(DoorRun& run, RewritePass pass);
+
+// The five-digit count field; a count past 99999 stays 99999, since a sixth
+// digit would shift the message field.
+Text count_text(std::int32_t count);
+
+}  // namespace torva

@@ -1,0 +1,92 @@
+#include "ratio/result_panels.h"
+
+#include "frame/file_queries.h"
+#include "frame/numbers.h"
+#include "ratio/locations.h"
+
+namespace torva {
+
+namespace {
+
+const Text kEsc = "\x1b";
+const Text kHyphens(42, '-');
+const Text kBoxBar(26, static_cast<char>(196));
+const Text kBoxTop = character(218) + kBoxBar + character(191);
+const Text kBoxBottom = character(192) + kBoxBar + character(217);
+
+Text required_ratio_text(const Config& config) {
+  return strip_leading_blanks(number_text(static_cast<float>(config.required_ratio)));
+}
+
+void add(Text& panel, const Text& line) { panel += line + "\r\n"; }
+
+void write_whole(DoorRun& run, const Text& name, const Text& panel) {
+  Files& files = run.p.files;
+  files.open_text(name, 1, FileMode::replace);
+  files.print_text(1, panel);
+  files.close_file(1);
+}
+
+void copy_one(DoorRun& run, const Text& skip, const Text& display) {
+  run.p.run_command("copy " + skip + " " + display);
+  const Disk& disk = run.p.disk;
+  if (!disk.exists(display) || same_file(disk, skip, display)) return;
+  std::optional<std::string> wanted = read_bytes(disk, skip);
+  std::optional<std::string> held = read_bytes(disk, display);
+  if (!wanted || !held || *wanted != *held) run.p.files.delete_file(display);
+}
+
+}  // namespace
+
+Text ansi_panel(const DoorRun& run) {
+  const Text& e = kEsc;
+  Text p;
+  add(p, e + "[?7h" + e + "[1C" + e + "[0;1m " + e + "[D" + character(12));
+  add(p, e + "[0;34m" + kHyphens);
+  add(p, "----------- " + e + "[1;33mTORVA TALLY KEEPER " + e + "[0;34m-----------");
+  add(p, "-----------------  " + e + "[1;33mv1.10  " + e + "[0;34m----------------");
+  add(p, kHyphens);
+  add(p, e + "[8C" + kBoxTop);
+  add(p, e + "[10C" + e + "[1;32mMESSAGES ENTERED" + e + "[34m:" + e + "[35m" + printed_number(run.messages_since_base));
+  add(p, e + "[9C" + e + "[32mCALLS MADE TO BBS" + e + "[34m:" + e + "[35m" + printed_number(run.call_count));
+  add(p, e + "[11C" + e + "[32mPOST CALL RATIO" + e + "[34m: " + e + "[35m1:" + run.ratio_text);
+  add(p, e + "[12C" + e + "[32mREQUIRED RATIO" + e + "[34m: " + e + "[35m1:" + required_ratio_text(run.config));
+  add(p, e + "[20C" + e + "[32mSTATUS" + e + "[34m: " +
+             (run.verdict == Verdict::passed ? e + "[35mPASSED" : e + "[5;31mFAILED"));
+  add(p, e + "[8C" + e + "[0;34m" + kBoxBottom);
+  add(p, e + "[1;37m " + e + "[D" + character(16) + e + "[0m");
+  return p;
+}
+
+Text ascii_panel(const DoorRun& run) {
+  Text p;
+  add(p, " " + character(12));
+  add(p, kHyphens);
+  add(p, "----------- TORVA TALLY KEEPER -----------");
+  add(p, kHyphens);
+  add(p, "-----------------  v1.10  ----------------");
+  add(p, kHyphens);
+  add(p, kBoxTop);
+  add(p, "  MESSAGES ENTERED:" + printed_number(run.messages_since_base));
+  add(p, " CALLS MADE TO BBS:" + printed_number(run.call_count));
+  add(p, "   POST CALL RATIO: 1:" + run.ratio_text);
+  add(p, "    REQUIRED RATIO: 1:" + required_ratio_text(run.config));
+  add(p, run.verdict == Verdict::passed ? "            STATUS: PASSED" : "            STATUS: FAILED");
+  add(p, kBoxBottom);
+  add(p, character(16));
+  return p;
+}
+
+void write_result_panels(DoorRun& run) {
+  run.location = kLocPanels;
+  write_whole(run, run.config.ansi_display_file, ansi_panel(run));
+  write_whole(run, run.config.ascii_display_file, ascii_panel(run));
+}
+
+void copy_skip_files(DoorRun& run) {
+  run.location = kLocPanels;
+  copy_one(run, run.config.ansi_skip_file, run.config.ansi_display_file);
+  copy_one(run, run.config.ascii_skip_file, run.config.ascii_display_file);
+}
+
+}  // namespace torva

@@ -1,0 +1,19 @@
+// The caller's result, left in the two display files the host shows: an
+// ANSI panel and a plain one, or the skip files for a caller not yet tested.
+#pragma once
+
+#include "ratio/door_state.h"
+
+namespace torva {
+
+// Both panels, the ANSI file first; each file is replaced whole.
+void write_result_panels(DoorRun& run);
+// Copies each skip file over its display file. A display file whose copy
+// did not succeed is removed, so no earlier caller's panel is left for the
+// next caller to see.
+void copy_skip_files(DoorRun& run);
+
+Text ansi_panel(const DoorRun& run);
+Text ascii_panel(const DoorRun& run);
+
+}  // namespace torva

@@ -1,0 +1,98 @@
+#include "ratio/user_file.h"
+
+#include "frame/error.h"
+#include "frame/file_queries.h"
+#include "frame/numbers.h"
+#include "ratio/locations.h"
+
+namespace torva {
+
+Text user_file_name(const Config& config) { return config.work_directory + "trvuser.dat"; }
+
+std::string_view record_key(std::string_view line) {
+  size_t semicolon = line.find(';');
+  return semicolon == std::string_view::npos ? std::string_view{} : line.substr(0, semicolon + 1);
+}
+
+RecordKeys::RecordKeys(const Config& config, const Text& caller_name) {
+  for (size_t i = 0; i < keys_.size(); ++i) keys_[i] = config.checked_levels[i] + "," + caller_name + ";";
+}
+
+bool RecordKeys::matches(std::string_view line) const {
+  std::string_view key = record_key(line);
+  if (key.empty()) return false;
+  for (const Text& k : keys_)
+    if (key == k) return true;
+  return false;
+}
+
+std::optional<Text> find_user_record(DoorRun& run) {
+  Files& files = run.p.files;
+  RecordKeys keys(run.config, run.caller_name);
+  files.open_text(user_file_name(run.config), 1, FileMode::read);
+  for (;;) {
+    Text line = files.read_line(1);
+    if (keys.matches(line)) {
+      files.close_file(1);
+      return line;
+    }
+    if (files.at_end(1)) break;
+  }
+  files.close_file(1);
+  return std::nullopt;
+}
+
+Text record_level_text(std::string_view line) {
+  size_t comma = line.find(',');
+  return plain_digits(to_int32(number_value(line.substr(0, comma))));
+}
+
+void read_user_record(DoorRun& run, const Text& line) {
+  run.record_line = line;
+  run.stored_level = record_level_text(line);
+  run.count_field_start = static_cast<long>(line.find(';')) + 2;
+  run.call_count = to_int32(number_value(middle_part(line, run.count_field_start, 5)));
+  run.message_base_text = middle_part(line, run.count_field_start + 6, 5);
+  run.message_base = to_int32(number_value(run.message_base_text));
+}
+
+bool trackable(const DoorRun& run) {
+  if (run.caller_name.find(';') != Text::npos) return false;
+  for (const Text& level : run.config.checked_levels)
+    if (level == run.door_level_text) return true;
+  return false;
+}
+
+void open_locked(DoorRun& run, int slot) {
+  Files& files = run.p.files;
+  Text name = user_file_name(run.config);
+  for (;;) {
+    files.open_text(name, slot, FileMode::read);
+    lock_slot(files, slot);
+    if (slot_still_named(files, slot)) return;
+    files.close_file(slot);  // replaced while we waited: lock the new file
+  }
+}
+
+void append_user_record(DoorRun& run) {
+  run.location = kLocNewRecord;
+  Files& files = run.p.files;
+  open_locked(run, 1);
+  RecordKeys keys(run.config, run.caller_name);
+  bool present = false;
+  while (!files.at_end(1)) {
+    if (keys.matches(files.read_line(1))) present = true;
+  }
+  // read_line drops the line end, so look at the file's last byte itself.
+  int last = last_byte(files, 1);
+  bool ends_with_line_end = last < 0 || last == '\n' || last == '\r';
+  if (!present) {
+    files.open_text(user_file_name(run.config), 2, FileMode::append);
+    if (!ends_with_line_end) files.print_text(2, "\r\n");
+    files.write_line(2, run.door_level_text + "," + run.caller_name + ";00000;" + run.door_message_total_text);
+    files.close_file(2);
+  }
+  files.close_file(1);
+}
+
+}  // namespace torva

@@ -1,0 +1,51 @@
+// TRVUSER.DAT in the work directory: two header lines, then one record per
+// watched caller, "level,name;ccccc;base". A caller's record is the first
+// line whose text up to its first ";" is a checked level, ",", the caller's
+// name and ";".
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include "ratio/door_state.h"
+
+namespace torva {
+
+Text user_file_name(const Config& config);
+// The line's text up to and including its first ";" (empty without one).
+std::string_view record_key(std::string_view line);
+
+// The six keys the caller's record may carry, one per checked level.
+class RecordKeys {
+ public:
+  RecordKeys(const Config& config, const Text& caller_name);
+  bool matches(std::string_view line) const;
+
+ private:
+  std::array<Text, 6> keys_;
+};
+
+// Scans the user file from the top (slot 1, closed again); the caller's
+// record, or nothing. Errors: 53 or 76 for a missing file or directory, 62
+// for a file with no line.
+std::optional<Text> find_user_record(DoorRun& run);
+// Sets stored_level, count_field_start, call_count, message_base_text and
+// message_base from the found line.
+void read_user_record(DoorRun& run, const Text& line);
+// The record's own level: the text before its first ",", as digits.
+Text record_level_text(std::string_view line);
+
+// Whether a new record for this caller could ever be found again: the
+// caller's level is exactly a checked level and the name holds no ";".
+bool trackable(const DoorRun& run);
+// Appends the caller's new record under the user file's lock, unless a
+// record for the caller is there by now. A file whose last line lacks its
+// line end gets one first, so the new record stays a line of its own.
+void append_user_record(DoorRun& run);
+
+// Holds the user file's exclusive lock on `slot`, opened for reading. The
+// lock is on the file that the name names at that moment: a file replaced
+// while we waited is opened again.
+void open_locked(DoorRun& run, int slot);
+
+}  // namespace torva
