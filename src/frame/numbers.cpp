@@ -1,10 +1,13 @@
 #include "frame/numbers.h"
 
 #include <cfenv>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <locale.h>
 #include <string>
+#include <string_view>
 
 #include "frame/error.h"
 
@@ -19,17 +22,38 @@ Text number_text(std::int32_t value) {
 
 Text number_text(float value) {
   Text sign = std::signbit(value) && value != 0.0f ? "-" : " ";
-  double magnitude = std::fabs(static_cast<double>(value));
-  if (magnitude == 0.0) return sign + "0";
+  float magnitude = std::fabs(value);
+  if (magnitude == 0.0f) return sign + "0";
   if (!std::isfinite(magnitude)) return sign + "INF";
 
-  // Seven significant digits: d.dddddde+x, so the value is 0.d1..d7 * 10^(x+1).
+  // A single holds about seven digits; the digits of its exact binary value
+  // beyond the shortest text that reads back as the same single are noise.
+  // So the seven digits come from that shortest text, an exact half
+  // dropping down: 1/30 shows as 3.333333E-02 and 1000/7 as 142.8571.
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.6e", magnitude);
-  std::string digits;
-  digits += buf[0];
-  digits.append(buf + 2, 6);
-  int e = std::atoi(buf + 9) + 1;
+  auto result = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
+  std::string_view shortest(buf, static_cast<size_t>(result.ptr - buf));  // d.ddde-xx
+  size_t e_at = shortest.find('e');
+  std::string digits(1, shortest[0]);
+  if (e_at > 1) digits.append(shortest.substr(2, e_at - 2));
+  int e = std::atoi(std::string(shortest.substr(e_at + 1)).c_str()) + 1;  // 0.d1d2.. * 10^e
+  if (digits.size() > 7) {
+    std::string_view dropped = std::string_view(digits).substr(7);
+    bool up = dropped[0] > '5' ||
+              (dropped[0] == '5' && dropped.find_first_not_of('0', 1) != std::string_view::npos);
+    digits.resize(7);
+    if (up) {
+      int i = 6;
+      while (i >= 0 && digits[static_cast<size_t>(i)] == '9') digits[static_cast<size_t>(i--)] = '0';
+      if (i < 0) {
+        digits.insert(digits.begin(), '1');
+        digits.pop_back();
+        ++e;
+      } else {
+        ++digits[static_cast<size_t>(i)];
+      }
+    }
+  }
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
   int k = static_cast<int>(digits.size());
 
@@ -55,6 +79,13 @@ Text number_text(float value) {
 
 Text printed_number(std::int32_t value) { return number_text(value) + " "; }
 Text printed_number(float value) { return number_text(value) + " "; }
+
+// strtod in the "C" locale: the decimal point is "." whatever locale a
+// face has set for its terminal.
+static double read_decimal(const std::string& number) {
+  static const locale_t c_locale = newlocale(LC_NUMERIC_MASK, "C", locale_t{});
+  return strtod_l(number.c_str(), nullptr, c_locale);
+}
 
 double number_value(std::string_view text) {
   std::string clean;
@@ -87,7 +118,7 @@ double number_value(std::string_view text) {
     while (j < clean.size() && clean[j] >= '0' && clean[j] <= '9') exponent += clean[j++];
     if (j > first) number += exponent;
   }
-  return std::strtod(number.c_str(), nullptr);
+  return read_decimal(number);
 }
 
 static double round_half_even(double value) {

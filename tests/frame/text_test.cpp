@@ -1,0 +1,75 @@
+#include "frame/text.h"
+
+#include <gtest/gtest.h>
+
+#include "frame/error.h"
+
+namespace torva {
+namespace {
+
+int error_of(auto&& operation) {
+  try {
+    operation();
+  } catch (const TorvaError& error) {
+    return error.number();
+  }
+  return 0;
+}
+
+TEST(TextParts, LeftRightAndMiddle) {
+  EXPECT_EQ(left_part("TRV.CFG", 3), "TRV");
+  EXPECT_EQ(left_part("TRV.CFG", 0), "");
+  EXPECT_EQ(left_part("TRV", 10), "TRV");
+  EXPECT_EQ(right_part("TRV.CFG", 3), "CFG");
+  EXPECT_EQ(right_part("TRV.CFG", 0), "");
+  EXPECT_EQ(right_part("TRV", 10), "TRV");
+  EXPECT_EQ(middle_part("CONFIG TRV.CFG", 8), "TRV.CFG");
+  EXPECT_EQ(middle_part("CONFIG TRV.CFG", 8, 3), "TRV");
+  EXPECT_EQ(middle_part("CONFIG", 7), "");
+  EXPECT_EQ(middle_part("ABCDEFG", 8, 2), "");
+  EXPECT_EQ(middle_part("ABCDEFG", 6, 100), "FG");
+  EXPECT_EQ(middle_part("ABCDEFG", 2, 0), "");
+}
+
+TEST(TextParts, ArgumentsOutOfRangeAreError5) {
+  EXPECT_EQ(error_of([] { left_part("ABC", -1); }), kIllegalCall);
+  EXPECT_EQ(error_of([] { right_part("ABC", -1); }), kIllegalCall);
+  EXPECT_EQ(error_of([] { middle_part("ABC", 0); }), kIllegalCall);
+  EXPECT_EQ(error_of([] { middle_part("ABC", -3, 1); }), kIllegalCall);
+  EXPECT_EQ(error_of([] { search("ABC", "B", 0); }), kIllegalCall);
+  EXPECT_EQ(error_of([] { character(-1); }), kIllegalCall);
+  EXPECT_EQ(error_of([] { character(256); }), kIllegalCall);
+}
+
+TEST(TextSearch, FindsFromAPosition) {
+  EXPECT_EQ(search("TRV.CFG /D", "/D"), 9);
+  EXPECT_EQ(search("C:/DOORS/TRV.CFG", "/D"), 3);
+  EXPECT_EQ(search("TRV.CFG", "/D"), 0);
+  EXPECT_EQ(search("A;B;C", ";", 3), 4);
+  EXPECT_EQ(search("A;B;C", ";", 5), 0);
+  EXPECT_EQ(search("A;B;C", ";", 99), 0);
+  EXPECT_EQ(search("abc", "ABC"), 0);  // exact, letter case included
+}
+
+TEST(TextCase, OnlyAsciiLettersChange) {
+  const std::string mixed = "door.Sys \x81\x8e\xe1 z{@[";
+  EXPECT_EQ(upper_case(mixed), "DOOR.SYS \x81\x8e\xe1 Z{@[");
+  EXPECT_EQ(lower_case(mixed), "door.sys \x81\x8e\xe1 z{@[");
+}
+
+TEST(TextBlanks, StripsOnlyBlanks) {
+  EXPECT_EQ(strip_leading_blanks("   TRV.CFG "), "TRV.CFG ");
+  EXPECT_EQ(strip_leading_blanks("\tX"), "\tX");
+  EXPECT_EQ(strip_leading_blanks("   "), "");
+  EXPECT_EQ(strip_trailing_blanks("TRV.CFG   "), "TRV.CFG");
+  EXPECT_EQ(strip_trailing_blanks("  "), "");
+}
+
+TEST(TextCharacter, EveryCodeIsOneByte) {
+  EXPECT_EQ(character(0), std::string(1, '\0'));
+  EXPECT_EQ(character(27), "\x1b");
+  EXPECT_EQ(character(255), "\xff");
+}
+
+}  // namespace
+}  // namespace torva
