@@ -1,0 +1,153 @@
+// Counting the call: the record moves to the end with its count one higher,
+// nothing else in the file changes, and the traces are the ones the sysop
+// knows.
+#include <gtest/gtest.h>
+
+#include "ratio/record_rewrite.h"
+#include "support/board.h"
+
+namespace torva::testing {
+namespace {
+
+TEST(RecordRewrite, CountingPassMovesTheRecordToTheEnd) {
+  Board board;
+  board.caller("A", "10", "3");
+  board.users(user_file({"10,A;00002;00003", "10,B;00001;00050"}));
+  EXPECT_EQ(board.run(), 0);
+  EXPECT_EQ(board.users_text(), user_file({"10,B;00001;00050", "10,A;00003;00003"}));
+  EXPECT_EQ(board.transcript(),
+            "SECURITY ->  10 \n"
+            "MESSAGES ->  0 \n"
+            "TIMES ON ->  2 \n"
+            "---=--- TORVA v1.10 ---\n"
+            "---=----[07-01-1996]----- \n"
+            "--=---10,B;00001;00050\n"
+            "line 781\n"
+            "        1 file(s) copied\n"
+            "ncall& = 3 ;\n"
+            "ncall$ =3\n"
+            "ncal1$ =00003\n"
+            "10,A;00003;00003\n"
+            "line 790\n"
+            "line 799\n"
+            "        1 file(s) copied\n"
+            "        1 file(s) copied\n");
+  // The last record stays where it is.
+  board.caller("B", "10", "50");
+  EXPECT_EQ(board.run(), 0);
+  EXPECT_EQ(board.users_text(), user_file({"10,A;00003;00003", "10,B;00002;00050"}));
+}
+
+TEST(RecordRewrite, CheckedRunTraceLineByLine) {
+  Board board;
+  board.caller("JANE ROE", "5", "105");
+  board.users(user_file({"10,JANE ROE;00012;100", "20,OTHER;00001;7"}));
+  EXPECT_EQ(board.run(), 0);
+  EXPECT_EQ(board.transcript(),
+            "SECURITY ->  5 \n"
+            "MESSAGES ->  5 \n"
+            "TIMES ON ->  12 \n"
+            "timeson =  12ratio; 2.4 \n"
+            "Security in data file: 10\n"
+            "sf1$=SF1\n"
+            "***10,\n"
+            "line481, I =  3 \n"
+            "---=--- TORVA v1.10 ---\n"
+            "line481, I =  3 \n"
+            "---=----[07-01-1996]----- \n"
+            "--=---20,OTHER;00001;7\n"
+            "line 487\n"
+            "        1 file(s) copied\n"
+            "\xe0. 13 \n"
+            "yo:00013\n"
+            "10,JANE ROE;00013;100\n");
+  EXPECT_EQ(board.users_text(), user_file({"20,OTHER;00001;7", "10,JANE ROE;00013;100"}));
+}
+
+TEST(RecordRewrite, CountTexts) {
+  const std::pair<int, const char*> cases[] = {{1, "00001"}, {9, "00009"},     {10, "00010"},
+                                              {99, "00099"}, {9999, "09999"}, {10000, "10000"},
+                                              {99999, "99999"}, {100000, "99999"}};
+  for (auto [count, text] : cases) EXPECT_EQ(count_text(count), text);
+}
+
+// A sixth digit would shift the message field and corrupt the record.
+TEST(RecordRewrite, FullCountStaysFiveDigits) {
+  Board board;
+  board.caller("A", "10", "3");
+  BoardConfig config;
+  config.calls_before_check = "999999";
+  board.config(config);
+  board.users(user_file({"10,A;99999;3"}));
+  EXPECT_EQ(board.run(), 0);
+  EXPECT_EQ(board.users_text(), user_file({"10,A;99999;3"}));
+}
+
+TEST(RecordRewrite, NewRecordKeepsTheMessageFieldAsRead) {
+  Board board;
+  board.caller("JANE ROE", "10", "123");
+  board.run();
+  board.run();
+  EXPECT_EQ(board.users_text(), user_file({"10,JANE ROE;00001;123"}));
+}
+
+TEST(RecordRewrite, TheUpperOfTwoRecordsIsCountedAndMoves) {
+  Board board;
+  board.caller("A", "20", "3");
+  board.users(user_file({"20,A;00001;3", "10,A;00004;3"}));
+  board.run();
+  EXPECT_EQ(board.users_text(), user_file({"10,A;00004;3", "20,A;00002;3"}));
+}
+
+// A hand-edited file without a final line end must not swallow the new record.
+TEST(RecordRewrite, AppendAfterALastLineWithoutLineEnd) {
+  Board board;
+  board.caller("NEW", "10", "3");
+  board.users("--- TORVA v1.10 ---\r\n10,OLD;00001;3");
+  board.run();
+  EXPECT_EQ(board.users_text(), "--- TORVA v1.10 ---\r\n10,OLD;00001;3\r\n10,NEW;00000;3\r\n");
+}
+
+// No 16-bit line counter: a file past 32767 lines works.
+TEST(RecordRewrite, LargeUserFile) {
+  std::string users = user_file({});
+  for (int i = 0; i < 40000; ++i) users += "10,CALLER " + std::to_string(i) + ";00001;5\r\n";
+  Board board;
+  board.caller("CALLER 7", "10", "5");
+  board.users(users);
+  EXPECT_EQ(board.run(), 0);
+  std::string expected = users;
+  std::string old_line = "10,CALLER 7;00001;5\r\n";
+  expected.erase(expected.find(old_line), old_line.size());
+  expected += "10,CALLER 7;00002;5\r\n";
+  EXPECT_EQ(board.users_text(), expected);
+}
+
+TEST(RecordRewrite, SkipFilesReplaceTheDisplayFilesOrTheDisplayFileGoes) {
+  Board board;
+  board.caller("A", "10", "3");
+  board.users(user_file({"10,A;00001;3"}));
+  board.put("TRVRES.ANS", "last caller's ansi panel");
+  board.put("TRVRES.ASC", "last caller's plain panel");
+  std::remove(board.path("SKIP.ASC").c_str());
+  EXPECT_EQ(board.run(), 0);
+  EXPECT_EQ(board.file("TRVRES.ANS"), "skip ansi\r\n");
+  EXPECT_FALSE(board.has("TRVRES.ASC"));
+  EXPECT_FALSE(board.has("TRVTEMP.$$1"));
+  EXPECT_FALSE(board.has("TRVTEMP.$$2"));
+}
+
+TEST(RecordRewrite, ADisplayFileThatIsItsOwnSkipFileStays) {
+  BoardConfig config;
+  config.ascii_skip = "TRVRES.ASC";
+  Board board;
+  board.config(config);
+  board.caller("A", "10", "3");
+  board.users(user_file({"10,A;00001;3"}));
+  board.put("TRVRES.ASC", "standing text");
+  EXPECT_EQ(board.run(), 0);
+  EXPECT_EQ(board.file("TRVRES.ASC"), "standing text");
+}
+
+}  // namespace
+}  // namespace torva::testing
