@@ -156,12 +156,12 @@ std::string Files::read_line(int slot) {
     if (!f.fill(1)) break;
     const char* begin = f.buffer.data() + f.position;
     size_t available = f.buffer.size() - f.position;
-    const void* cr = std::memchr(begin, '\r', available);
-    const void* lf = std::memchr(begin, '\n', available);
-    const char* end = nullptr;
-    if (cr && lf) end = static_cast<const char*>(cr) < static_cast<const char*>(lf)
-                            ? static_cast<const char*>(cr) : static_cast<const char*>(lf);
-    else end = static_cast<const char*>(cr ? cr : lf);
+    // A CR is looked for only before the first LF, so that a file of LF
+    // lines is not scanned to the end of the buffer for every line.
+    const char* lf = static_cast<const char*>(std::memchr(begin, '\n', available));
+    const char* cr = static_cast<const char*>(
+        std::memchr(begin, '\r', lf ? static_cast<size_t>(lf - begin) : available));
+    const char* end = cr ? cr : lf;
     if (!end) {
       line.append(begin, available);
       f.position += available;

@@ -1,0 +1,339 @@
+#include "frame/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "frame/error.h"
+#include "support/test_platform.h"
+
+namespace torva {
+namespace {
+
+using testing::file_exists;
+using testing::read_file;
+using testing::write_file;
+
+int error_of(auto&& operation) {
+  try {
+    operation();
+  } catch (const TorvaError& error) {
+    return error.number();
+  }
+  return 0;
+}
+
+struct FilesTest : ::testing::Test {
+  testing::TestPlatform t;
+  Files& files = t.platform.files;
+  std::string path(std::string_view name) const { return t.dir / name; }
+
+  // Every line read_line gives until at_end, then checks that one more is error 62.
+  std::vector<std::string> all_lines(std::string_view bytes) {
+    write_file(path("in.txt"), bytes);
+    files.open_text("in.txt", 1, FileMode::read);
+    std::vector<std::string> lines;
+    while (!files.at_end(1)) lines.push_back(files.read_line(1));
+    EXPECT_EQ(error_of([&] { files.read_line(1); }), kInputPastEnd);
+    files.close_file(1);
+    return lines;
+  }
+};
+
+struct LinesCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+TEST_F(FilesTest, ReadLineSplitsAtEveryKindOfLineEnd) {
+  const LinesCase cases[] = {
+      {"CR LF", "a\r\nb\r\n", {"a", "b"}},
+      {"lone CR", "a\rb\r", {"a", "b"}},
+      {"lone LF", "a\nb\n", {"a", "b"}},
+      {"LF then CR is two ends", "a\n\rb", {"a", "", "b"}},
+      {"last line without an end", "a\r\nlast", {"a", "last"}},
+      {"empty lines", "\r\n\r\nx\r\n", {"", "", "x"}},
+      {"empty file", "", {}},
+      {"Ctrl-Z after the last line", "a\r\n\x1a", {"a"}},
+      {"Ctrl-Z ending an unended line", "a\x1a", {"a"}},
+      {"Ctrl-Z alone", "\x1a", {}},
+      {"Ctrl-Z inside a line is a byte", "a\x1a" "b\r\n", {"a\x1a" "b"}},
+      {"only the very last Ctrl-Z ends", "a\r\n\x1a\x1a", {"a", "\x1a"}},
+      {"bytes kept as they are", "\xb3\x1b[0m\t \r\n", {"\xb3\x1b[0m\t "}},
+  };
+  for (const LinesCase& c : cases) {
+    EXPECT_EQ(all_lines(c.bytes), c.lines) << c.name;
+  }
+}
+
+TEST_F(FilesTest, ReadLineAcrossTheReadChunk) {
+  const size_t chunk = 64 * 1024;
+  const std::string long_line(3 * chunk + 17, 'x');
+  EXPECT_EQ(all_lines(long_line + "\r\nend"), (std::vector<std::string>{long_line, "end"}));
+  // A CR as the last byte of one chunk and its LF as the first of the next.
+  const std::string before_cr(chunk - 1, 'y');
+  EXPECT_EQ(all_lines(before_cr + "\r\nnext\r\n"), (std::vector<std::string>{before_cr, "next"}));
+  EXPECT_EQ(all_lines(before_cr + "\rnext"), (std::vector<std::string>{before_cr, "next"}));
+  // A final Ctrl-Z alone in the second chunk; one that is not final stays.
+  const std::string full(chunk, 'z');
+  EXPECT_EQ(all_lines(full + "\x1a"), (std::vector<std::string>{full}));
+  EXPECT_EQ(all_lines(before_cr + "\x1a" + "w"), (std::vector<std::string>{before_cr + "\x1aw"}));
+}
+
+TEST_F(FilesTest, ManyShortLinesReadInOrder) {
+  std::string bytes;
+  for (int i = 0; i < 20000; ++i) bytes += std::to_string(i) + (i % 2 ? "\n" : "\r\n");
+  std::vector<std::string> lines = all_lines(bytes);
+  ASSERT_EQ(lines.size(), 20000u);
+  EXPECT_EQ(lines[12345], "12345");
+  EXPECT_EQ(lines.back(), "19999");
+}
+
+struct NumberStep {
+  enum Kind { number, line, error } kind;
+  std::int32_t value = 0;
+  std::string text = {};
+};
+
+struct NumbersCase {
+  const char* name;
+  std::string bytes;
+  std::vector<NumberStep> steps;
+};
+
+TEST_F(FilesTest, ReadNumberItemsAndWhatFollowsThem) {
+  using S = NumberStep;
+  const NumbersCase cases[] = {
+      {"blanks around, then the next line", " 7 \r\nnext\r\n", {{S::number, 7}, {S::line, 0, "next"}}},
+      {"empty lines skipped", "\r\n\r\n5\r\n6\r\n", {{S::number, 5}, {S::number, 6}}},
+      {"lone LF lines", "\n1\n2", {{S::number, 1}, {S::number, 2}}},
+      {"commas separate", "1,2, 3 ,4\r\n", {{S::number, 1}, {S::number, 2}, {S::number, 3}, {S::number, 4}}},
+      {"a blank ends the item", "12 34\r\n", {{S::number, 12}, {S::number, 34}}},
+      {"comma then the rest of the line", "-3,x\r\n", {{S::number, -3}, {S::line, 0, "x"}}},
+      {"ties to even", "2.5\r\n3.5\r\n-2.5", {{S::number, 2}, {S::number, 4}, {S::number, -2}}},
+      {"not a number", "abc\r\n", {{S::number, 0}}},
+      {"unended last item", "8", {{S::number, 8}}},
+      {"file ends while skipping", "9\r\n  \r\n ", {{S::number, 9}, {S::error, kInputPastEnd}}},
+      {"empty file", "", {{S::error, kInputPastEnd}}},
+      {"only a Ctrl-Z", "\r\n\x1a", {{S::error, kInputPastEnd}}},
+      {"outside 32 bits", "2147483648\r\n", {{S::error, kOverflow}}},
+  };
+  for (const NumbersCase& c : cases) {
+    write_file(path("n.txt"), c.bytes);
+    files.open_text("n.txt", 1, FileMode::read);
+    for (const NumberStep& step : c.steps) {
+      switch (step.kind) {
+        case S::number: EXPECT_EQ(files.read_number(1), step.value) << c.name; break;
+        case S::line: EXPECT_EQ(files.read_line(1), step.text) << c.name; break;
+        case S::error: EXPECT_EQ(error_of([&] { files.read_number(1); }), step.value) << c.name; break;
+      }
+    }
+    if (c.steps.back().kind != S::error) {
+      EXPECT_TRUE(files.at_end(1)) << c.name;
+    }
+    files.close_file(1);
+  }
+}
+
+TEST_F(FilesTest, WritingTextsAndNumbers) {
+  files.open_text("out.txt", 1, FileMode::write);
+  files.write_line(1, "first");
+  files.print_text(1, "n=");
+  files.print_text(1, std::int32_t{12});
+  files.print_line(1, -3);
+  files.print_line(1);
+  files.print_line(1, "\x1b[0m\xdb");
+  files.close_file(1);
+  EXPECT_EQ(read_file(path("out.txt")), "first\r\nn= 12 -3 \r\n\r\n\x1b[0m\xdb\r\n");
+}
+
+TEST_F(FilesTest, WriteEmptiesAndAppendAddsAfterTheLastByte) {
+  write_file(path("log.txt"), "old\r\n");
+  files.open_text("log.txt", 1, FileMode::append);
+  files.write_line(1, "new");
+  EXPECT_EQ(read_file(path("log.txt")), "old\r\n");  // nothing reaches the disk before close
+  files.close_file(1);
+  EXPECT_EQ(read_file(path("log.txt")), "old\r\nnew\r\n");
+
+  files.open_text("fresh.txt", 2, FileMode::append);
+  files.write_line(2, "one");
+  files.close_file(2);
+  EXPECT_EQ(read_file(path("fresh.txt")), "one\r\n");
+
+  files.open_text("log.txt", 1, FileMode::write);
+  EXPECT_EQ(read_file(path("log.txt")), "");
+  files.write_line(1, "only");
+  files.close_file(1);
+  EXPECT_EQ(read_file(path("log.txt")), "only\r\n");
+}
+
+TEST_F(FilesTest, ReplaceKeepsTheOldFileWholeUntilClose) {
+  write_file(path("SFDOORS.DAT"), "old\r\n");
+  chmod(path("SFDOORS.DAT").c_str(), 0640);
+  files.open_text("SFDOORS.DAT", 1, FileMode::replace);
+  files.write_line(1, "new");
+  EXPECT_EQ(read_file(path("SFDOORS.DAT")), "old\r\n");
+  files.close_file(1);
+  EXPECT_EQ(read_file(path("SFDOORS.DAT")), "new\r\n");
+  struct stat info{};
+  ASSERT_EQ(stat(path("SFDOORS.DAT").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+
+  // Left open when the program ends: the old file stays and no stray file remains.
+  files.open_text("SFDOORS.DAT", 1, FileMode::replace);
+  files.write_line(1, "half");
+  files.close_all();
+  EXPECT_EQ(read_file(path("SFDOORS.DAT")), "new\r\n");
+  int entries = 0;
+  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(t.dir.path())) ++entries;
+  EXPECT_EQ(entries, 1);
+}
+
+TEST_F(FilesTest, EndingTheProgramWritesWhatIsBuffered) {
+  files.open_text("w.txt", 1, FileMode::write);
+  files.open_text("a.txt", 2, FileMode::append);
+  files.write_line(1, "w");
+  files.write_line(2, "a");
+  files.close_all();
+  EXPECT_EQ(read_file(path("w.txt")), "w\r\n");
+  EXPECT_EQ(read_file(path("a.txt")), "a\r\n");
+  EXPECT_FALSE(files.is_open(1));
+  EXPECT_FALSE(files.is_open(2));
+}
+
+TEST_F(FilesTest, SlotErrors) {
+  write_file(path("f.txt"), "x\r\n");
+  EXPECT_EQ(error_of([&] { files.read_line(1); }), kBadSlot);
+  EXPECT_EQ(error_of([&] { files.read_number(3); }), kBadSlot);
+  EXPECT_EQ(error_of([&] { files.at_end(10); }), kBadSlot);
+  EXPECT_EQ(error_of([&] { files.write_line(2, "x"); }), kBadSlot);
+  EXPECT_EQ(error_of([&] { files.open_text("f.txt", 0, FileMode::read); }), kBadSlot);
+  EXPECT_EQ(error_of([&] { files.open_text("f.txt", 11, FileMode::read); }), kBadSlot);
+  files.open_text("f.txt", 4, FileMode::read);
+  EXPECT_EQ(error_of([&] { files.open_text("f.txt", 4, FileMode::read); }), kSlotInUse);
+  EXPECT_EQ(error_of([&] { files.open_text("other.txt", 4, FileMode::write); }), kSlotInUse);
+  EXPECT_FALSE(file_exists(path("other.txt")));
+  EXPECT_EQ(files.read_line(4), "x");  // the failed open left the file as it was
+  files.close_file(4);
+  files.close_file(4);  // a free slot: nothing happens
+  files.close_file(0);
+  files.close_file(11);
+  EXPECT_EQ(error_of([&] { files.read_line(4); }), kBadSlot);
+}
+
+struct OpenErrorCase {
+  const char* name;
+  FileMode mode;
+  int error;
+};
+
+TEST_F(FilesTest, OpenErrorsByNumber) {
+  std::filesystem::create_directory(path("dir"));
+  const OpenErrorCase cases[] = {
+      {"missing.txt", FileMode::read, kFileNotFound},
+      {"nodir/x.txt", FileMode::read, kPathNotFound},
+      {"nodir/x.txt", FileMode::write, kPathNotFound},
+      {"nodir\\x.txt", FileMode::append, kPathNotFound},
+      {"nodir/x.txt", FileMode::replace, kPathNotFound},
+      {"", FileMode::read, kBadFileName},
+      {"", FileMode::write, kBadFileName},
+      {"", FileMode::append, kBadFileName},
+      {"dir", FileMode::read, kAccessError},
+      {"dir", FileMode::write, kAccessError},
+      {"dir", FileMode::append, kAccessError},
+  };
+  for (const OpenErrorCase& c : cases) {
+    EXPECT_EQ(error_of([&] { files.open_text(c.name, 1, c.mode); }), c.error)
+        << "\"" << c.name << "\" mode " << static_cast<int>(c.mode);
+    EXPECT_FALSE(files.is_open(1)) << c.name;
+  }
+  // The slot of a failed open is free for the next one.
+  files.open_text("ok.txt", 1, FileMode::write);
+  files.close_file(1);
+  EXPECT_TRUE(file_exists(path("ok.txt")));
+}
+
+TEST_F(FilesTest, FullDiskShowsAtClose) {
+  for (FileMode mode : {FileMode::write, FileMode::append}) {
+    files.open_text("/dev/full", 1, mode);
+    files.write_line(1, "entry");
+    EXPECT_EQ(error_of([&] { files.close_file(1); }), kDiskFull);
+    EXPECT_FALSE(files.is_open(1));
+  }
+}
+
+TEST_F(FilesTest, DeleteFile) {
+  write_file(path("gone.txt"), "x");
+  std::filesystem::create_directory(path("dir"));
+  files.delete_file("GONE.TXT");
+  EXPECT_FALSE(file_exists(path("gone.txt")));
+  EXPECT_EQ(error_of([&] { files.delete_file("gone.txt"); }), kFileNotFound);
+  EXPECT_EQ(error_of([&] { files.delete_file("nodir/x"); }), kPathNotFound);
+  EXPECT_EQ(error_of([&] { files.delete_file(""); }), kBadFileName);
+  EXPECT_EQ(error_of([&] { files.delete_file("dir"); }), kAccessError);
+  EXPECT_TRUE(std::filesystem::is_directory(path("dir")));
+}
+
+// Runs `check` in a child process as the user nobody (root ignores the
+// permission bits) and returns its exit code; 77 when privileges could not
+// be dropped.
+int as_nobody(auto&& check) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (geteuid() == 0 && (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)) {
+      _exit(77);
+    }
+    _exit(check());
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+}
+
+TEST_F(FilesTest, PermissionsDeniedAreAccessErrors) {
+  chmod(t.dir.path().c_str(), 0711);
+  std::filesystem::create_directory(path("ro"));
+  chmod(path("ro").c_str(), 0555);
+  write_file(path("secret.txt"), "x");
+  chmod(path("secret.txt").c_str(), 0);
+  write_file(path("ro/kept.txt"), "x");
+  chmod(path("ro/kept.txt").c_str(), 0444);
+
+  const OpenErrorCase cases[] = {
+      {"ro/new.txt", FileMode::write, kAccessError},
+      {"ro/new.txt", FileMode::append, kAccessError},
+      {"ro/kept.txt", FileMode::replace, kAccessError},
+      {"ro/kept.txt", FileMode::write, kAccessError},
+      {"secret.txt", FileMode::read, kAccessError},
+  };
+  for (const OpenErrorCase& c : cases) {
+    int code = as_nobody([&] {
+      FixedClock clock;
+      MemoryFace face;
+      Console console(face, clock);
+      Disk disk(t.dir.path());
+      Files child_files(disk, console);
+      return error_of([&] { child_files.open_text(c.name, 1, c.mode); });
+    });
+    if (code == 77) GTEST_SKIP() << "cannot drop root privileges to check permission bits";
+    EXPECT_TRUE(code == c.error || code == kPermissionDenied) << c.name << " gave " << code;
+  }
+  int code = as_nobody([&] {
+    FixedClock clock;
+    MemoryFace face;
+    Console console(face, clock);
+    Disk disk(t.dir.path());
+    Files child_files(disk, console);
+    return error_of([&] { child_files.delete_file("ro/kept.txt"); });
+  });
+  EXPECT_TRUE(code == kAccessError || code == kPermissionDenied) << code;
+  EXPECT_TRUE(file_exists(path("ro/kept.txt")));
+}
+
+}  // namespace
+}  // namespace torva
