@@ -15,7 +15,7 @@ enum class RewritePass { after_check, counting };
 // After a run below the threshold: the call is counted, then the skip files.
 [[noreturn]] void count_unchecked_call(DoorRun& run);
 // One pass. Returns with the updated record as the file's last line; ends
-// the run when the record cannot be found.
+// the run ("MAJOR ERROR") when the record is not in the file.
 void rewrite_user_record(DoorRun& run, RewritePass pass);
 
 // The five-digit count field; a count past 99999 stays 99999, since a sixth

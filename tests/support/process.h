@@ -1,0 +1,22 @@
+// Runs the real torva binary as a child, for tests that need whole
+// processes: several at once, or one killed half way.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace torva::testing {
+
+// Starts TORVA_BINARY with `arguments` in `directory`, standard input from
+// /dev/null and standard output to `output` (a file path; /dev/null by default).
+pid_t start_torva(const std::string& directory, const std::vector<std::string>& arguments,
+                  const std::string& output = "/dev/null");
+// Waits for the child; its exit status, or 128 + the signal that ended it.
+int wait_for(pid_t pid);
+// Both in one.
+int run_torva(const std::string& directory, const std::vector<std::string>& arguments,
+              const std::string& output = "/dev/null");
+
+}  // namespace torva::testing
