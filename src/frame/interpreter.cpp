@@ -1,5 +1,294 @@
-// Placeholder until the interpreter lands.
 #include "frame/interpreter.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "frame/command_line.h"
+#include "frame/command_names.h"
+#include "frame/command_output.h"
+#include "frame/error.h"
+#include "frame/replace.h"
+#include "frame/text.h"
+
 namespace torva {
-void Interpreter::run_command(std::string_view) {}
+
+namespace {
+
+const char kNoneCopied[] = "        0 file(s) copied";
+const char kOneCopied[] = "        1 file(s) copied";
+
+// What one command works with: the platform's services and the line's output.
+struct Shell {
+  Console& console;
+  Disk& disk;
+  Programs& programs;
+  CommandOutput& out;
+};
+
+void execute(Shell& shell, std::string_view text);
+
+// The message DOS gives for a failure of this kind.
+std::string dos_message(int error_number) {
+  switch (error_number) {
+    case kFileNotFound: return "File not found";
+    case kPathNotFound: return "Path not found";
+    case kBadFileName: return "Invalid filename";
+    case kDriveNotReady: return "Invalid drive specification";
+    case kDiskFull: return "Insufficient disk space";
+    case kPermissionDenied: case kAccessError: return "Access denied";
+    case kTooManyFiles: return "Too many open files";
+    default: return "General failure";
+  }
+}
+
+std::string_view skip_blanks(std::string_view text) {
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  return text;
+}
+
+std::string trimmed(std::string_view text) {
+  text = skip_blanks(text);
+  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+  return std::string(text);
+}
+
+std::vector<std::string> arguments_of(std::string_view rest) {
+  std::vector<std::string> words;
+  for (std::string& word : split_words(rest)) {
+    if (!is_switch(word)) words.push_back(std::move(word));
+  }
+  return words;
+}
+
+std::string read_whole_file(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) raise_error(Disk::error_for(errno, path), path);
+  std::string content;
+  char buffer[65536];
+  for (;;) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      int error = errno;
+      ::close(fd);
+      raise_error(Disk::error_for(error, path), path);
+    }
+    if (got == 0) break;
+    content.append(buffer, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return content;
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat first{}, second{};
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// The copy's sources and its target: names joined by "+", with or without
+// blanks around it, are one group; the first group is the sources.
+std::vector<std::vector<std::string>> copy_groups(const std::vector<std::string>& words) {
+  std::vector<std::vector<std::string>> groups;
+  bool joins_next = false;
+  for (const std::string& word : words) {
+    if (groups.empty() || !(joins_next || word.front() == '+')) groups.emplace_back();
+    size_t start = 0;
+    while (start <= word.size()) {
+      size_t plus = std::min(word.find('+', start), word.size());
+      if (plus > start) groups.back().push_back(word.substr(start, plus - start));
+      start = plus + 1;
+    }
+    joins_next = word.back() == '+';
+  }
+  return groups;
+}
+
+void run_copy(Shell& shell, std::string_view rest) {
+  std::vector<std::vector<std::string>> groups = copy_groups(arguments_of(rest));
+  if (groups.empty() || groups.front().empty()) return shell.out.print_line("Required parameter missing");
+  if (groups.size() > 2) return shell.out.print_line("Too many parameters");
+  const std::vector<std::string>& sources = groups.front();
+  // Every source is read before the target is touched, so a missing source
+  // leaves the target as it was, and "copy a+b a" loses nothing.
+  std::string content;
+  for (const std::string& source : sources) {
+    if (!shell.disk.exists(source)) {
+      shell.out.print_line("File not found - " + source);
+      return shell.out.print_line(kNoneCopied);
+    }
+    content += read_whole_file(shell.disk.resolve(source));
+  }
+  std::string own_name = split_name(sources.front()).last;
+  std::string target = groups.size() > 1 ? groups[1].front() : own_name;
+  if (shell.disk.is_directory(target)) target += "/" + own_name;
+  std::string target_path = shell.disk.resolve(target);
+  if (sources.size() == 1 && same_file(shell.disk.resolve(sources.front()), target_path)) {
+    shell.out.print_line("File cannot be copied onto itself");
+    return shell.out.print_line(kNoneCopied);
+  }
+  if (int error = replace_whole_file(target_path, content); error != 0) {
+    shell.out.print_line(dos_message(Disk::error_for(error, target_path)));
+    return shell.out.print_line(kNoneCopied);
+  }
+  shell.out.print_line(kOneCopied);
+}
+
+void run_del(Shell& shell, std::string_view rest) {
+  std::vector<std::string> names = arguments_of(rest);
+  if (names.empty()) return shell.out.print_line("Required parameter missing");
+  for (const std::string& name : names) {
+    std::vector<std::string> files = matching_files(shell.disk, name);
+    if (files.empty()) shell.out.print_line("File not found");
+    for (const std::string& path : files) {
+      if (::unlink(path.c_str()) != 0) shell.out.print_line(dos_message(Disk::error_for(errno, path)));
+    }
+  }
+}
+
+// Bare names, whatever the switches: the program lists only with /B.
+void run_dir(Shell& shell, std::string_view rest) {
+  std::vector<std::string> names = arguments_of(rest);
+  if (names.size() > 1) return shell.out.print_line("Too many parameters");
+  std::string pattern = names.empty() ? "*.*" : names.front();
+  NameParts parts = shell.disk.is_directory(pattern) ? NameParts{pattern + "/", "*.*"} : split_name(pattern);
+  if (parts.directory.empty()) parts.directory = ".";
+  if (parts.directory.back() == ':') parts.directory += ".";
+  if (parts.last.empty()) parts.last = "*.*";
+  bool found = false;
+  for (const std::string& name : shell.disk.list(parts.directory)) {
+    if (name[0] == '.' || !matches_pattern(parts.last, name)) continue;
+    shell.out.print_line(name);
+    found = true;
+  }
+  if (!found) shell.out.print_line("File not found");
+}
+
+void run_cd(Shell& shell, std::string_view rest) {
+  std::string directory = trimmed(rest);
+  if (directory.empty()) return shell.out.print_line(shell.disk.current_directory());
+  if (!shell.disk.change_directory(directory)) shell.out.print_line("Invalid directory");
+}
+
+// IF [NOT] EXIST name command; the other forms of IF are not used here.
+void run_if(Shell& shell, std::string_view rest) {
+  FirstWord next = first_word(rest);
+  bool negated = upper_case(next.word) == "NOT";
+  if (negated) next = first_word(next.rest);
+  FirstWord name = first_word(next.rest);
+  if (upper_case(next.word) != "EXIST" || name.word.empty()) return shell.out.print_line("Syntax error");
+  bool exists = !matching_files(shell.disk, name.word).empty();
+  if (exists != negated) execute(shell, name.rest);
+}
+
+void run_echo(Shell& shell, std::string_view rest) {
+  std::string text(skip_blanks(rest));
+  if (text.empty()) return shell.out.print_line("ECHO is on");
+  std::string word = upper_case(text);
+  if (word == "ON" || word == "OFF") return;
+  shell.out.print_line(text);
+}
+
+void run_pause(Shell& shell, std::string_view) {
+  shell.out.print_text("Press any key to continue . . .");
+  // read_key ends the program once the input has ended; a pause must not.
+  while (!shell.console.input_ended()) {
+    if (!shell.console.read_key().empty()) break;
+  }
+  shell.out.print_line();
+}
+
+void run_rem(Shell&, std::string_view) {}
+
+// The console is handed to the child and taken back even when the start fails.
+class ChildOnConsole {
+ public:
+  explicit ChildOnConsole(Console& console) : console_(console) { console_.child_starting(); }
+  ~ChildOnConsole() { console_.child_ended(); }
+  ChildOnConsole(const ChildOnConsole&) = delete;
+  ChildOnConsole& operator=(const ChildOnConsole&) = delete;
+
+ private:
+  Console& console_;
+};
+
+// "torva" is this program; any other word names an executable file in the
+// current directory, as given or with .COM or .EXE added.
+void run_program(Shell& shell, const std::string& word, std::string_view rest) {
+  std::string upper = upper_case(word);
+  const std::string& directory = shell.disk.current_directory();
+  if (upper == "TORVA" || upper == "TORVA.EXE") {
+    ChildOnConsole child(shell.console);
+    return shell.programs.run_self(trimmed(rest), directory);
+  }
+  std::vector<std::string> candidates{word};
+  if (split_name(word).last.find('.') == std::string::npos) {
+    candidates.push_back(word + ".COM");
+    candidates.push_back(word + ".EXE");
+  }
+  for (const std::string& candidate : candidates) {
+    if (!shell.disk.exists(candidate)) continue;
+    bool ran = false;
+    {
+      ChildOnConsole child(shell.console);
+      ran = shell.programs.run_file(shell.disk.resolve(candidate), split_tail(rest), directory);
+    }
+    if (!ran) shell.out.print_line("Cannot run " + upper_case(split_name(candidate).last) + " on this system");
+    return;
+  }
+  shell.out.print_line("Bad command or file name");
+}
+
+struct Command {
+  const char* name;
+  void (*run)(Shell&, std::string_view rest);
+};
+
+constexpr Command kCommands[] = {
+    {"CD", run_cd},       {"CHDIR", run_cd}, {"COPY", run_copy}, {"DEL", run_del},
+    {"DIR", run_dir},     {"ECHO", run_echo}, {"ERASE", run_del}, {"IF", run_if},
+    {"PAUSE", run_pause}, {"REM", run_rem},
+};
+
+void execute(Shell& shell, std::string_view text) {
+  // "@" keeps a batch line from being echoed; nothing is echoed here.
+  text = skip_blanks(text);
+  if (!text.empty() && text.front() == '@') text.remove_prefix(1);
+  FirstWord first = first_word(text);
+  if (first.word.empty()) return;
+  std::string name = upper_case(first.word);
+  for (const Command& command : kCommands) {
+    if (name == command.name) return command.run(shell, first.rest);
+  }
+  run_program(shell, first.word, first.rest);
+}
+
+}  // namespace
+
+void Interpreter::run_command(std::string_view line) {
+  CommandLine parsed = parse_command_line(line);
+  if (parsed.bad_redirection) return console_.print_line("Syntax error");
+  try {
+    std::string path;
+    if (parsed.output == OutputKind::replace || parsed.output == OutputKind::append) {
+      path = disk_.resolve(parsed.output_name);
+    }
+    CommandOutput out(console_, parsed.output, path);
+    Shell shell{console_, disk_, programs_, out};
+    try {
+      execute(shell, parsed.text);
+    } catch (const TorvaError& error) {
+      out.print_line(dos_message(error.number()));
+    }
+    out.commit();
+  } catch (const TorvaError& error) {
+    console_.print_line(dos_message(error.number()));
+  } catch (const std::exception&) {
+    console_.print_line(dos_message(0));
+  }
+}
+
 }  // namespace torva
