@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: all demo test test-fast test-asan deps clean
+.PHONY: all demo test test-fast test-asan bench deps clean
 
 all: $(BUILD)/torva
 
@@ -31,6 +31,10 @@ test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTORVA_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+# Door-run timings beside a plain copy of the user file (see the README).
+bench: $(BUILD)/torva
+	$(BUILD)/door_bench $(BUILD)/torva
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
