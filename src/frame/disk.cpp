@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
 #include "frame/error.h"
 #include "frame/text.h"
@@ -14,18 +15,24 @@ namespace torva {
 
 namespace {
 
+// Blanks at the end of a component are padding to DOS, not part of the
+// name: "TRV.CFG " names TRV.CFG.
 std::vector<std::string> split_components(std::string_view rest) {
   std::vector<std::string> parts;
   std::string part;
+  auto keep = [&] {
+    part = strip_trailing_blanks(part);
+    if (!part.empty()) parts.push_back(part);
+    part.clear();
+  };
   for (char c : rest) {
     if (c == '/' || c == '\\') {
-      if (!part.empty()) parts.push_back(part);
-      part.clear();
+      keep();
     } else {
       part += c;
     }
   }
-  if (!part.empty()) parts.push_back(part);
+  keep();
   return parts;
 }
 
@@ -65,7 +72,14 @@ std::string parent_of(const std::string& path) {
 }  // namespace
 
 Disk::Disk(std::string current_directory, std::map<char, std::string> drives)
-    : cwd_(std::move(current_directory)), drives_(std::move(drives)) {}
+    : cwd_(std::move(current_directory)), drives_(std::move(drives)) {
+  // Names are resolved by text, so ".." needs an absolute starting point.
+  if (cwd_.empty() || cwd_[0] != '/') {
+    std::error_code ignored;
+    cwd_ = std::filesystem::absolute(cwd_.empty() ? "." : cwd_, ignored).lexically_normal().string();
+    while (cwd_.size() > 1 && cwd_.back() == '/') cwd_.pop_back();
+  }
+}
 
 std::map<char, std::string> Disk::drives_from_environment() {
   std::map<char, std::string> drives;
@@ -81,6 +95,7 @@ std::map<char, std::string> Disk::drives_from_environment() {
 std::string Disk::resolve(std::string_view name) const {
   if (name.empty() || name.find('\0') != std::string_view::npos) raise_error(kBadFileName);
   std::string base = cwd_;
+  std::string root = "/";  // what ".." never climbs above
   std::string_view rest = name;
   if (name.size() >= 2 && name[1] == ':' &&
       ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
@@ -88,18 +103,24 @@ std::string Disk::resolve(std::string_view name) const {
     auto drive = drives_.find(letter);
     if (drive == drives_.end()) raise_error(kDriveNotReady, std::string(name));
     base = drive->second;
+    root = base;
     rest = name.substr(2);
   } else if (name[0] == '/' || name[0] == '\\') {
     base = "/";
   }
   std::vector<std::string> parts = split_components(rest);
-  if (parts.empty() && rest.empty()) raise_error(kBadFileName, std::string(name));
+  if (parts.empty() && rest.find_first_of("/\\") == std::string_view::npos) {
+    raise_error(kBadFileName, std::string(name));  // blanks only, or a drive alone
+  }
   std::string path = base;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
   for (const std::string& part : parts) {
     if (part == ".") continue;
     if (part == "..") {
-      path = parent_of(path);
+      // As on DOS, ".." at the root of a drive stays there: a name never
+      // leaves the directory its drive stands for.
+      if (path != root) path = parent_of(path);
       continue;
     }
     path = join(path, match_component(path, part));
