@@ -47,6 +47,7 @@ class Console {
 
   // How long an empty poll yields, so that key waits never spin a core.
   void set_idle_ms(int ms) { idle_ms_ = ms; }
+  int idle_ms() const { return idle_ms_; }
   const Screen& screen() const { return screen_; }
   Clock& clock() { return clock_; }
 

@@ -1,5 +1,167 @@
-// Placeholder until the installer lands.
+// The installer: a straight procedure over one InstallSession, from the
+// introduction screens to the closing advice.
+#include <algorithm>
+#include <array>
+
+#include "frame/error.h"
 #include "frame/modes.h"
+#include "install/door_menu.h"
+#include "install/host_setup.h"
+#include "install/host_text.h"
+#include "install/maker_texts.h"
+#include "install/security_batches.h"
+#include "install/sf_bat.h"
+#include "install/spinner.h"
+
 namespace torva {
-void run_installer(Platform&) {}
+
+namespace {
+
+// The names of the board's directory, taken once before anything changes.
+void list_board_directory(Platform& p) {
+  std::vector<std::string> names = p.disk.list(".");
+  if (std::find(names.begin(), names.end(), "INSTALL.DIR") == names.end()) {
+    names.push_back("INSTALL.DIR");  // DOS creates the listing before it lists
+    std::sort(names.begin(), names.end());
+  }
+  std::string listing;
+  for (const std::string& name : names) listing += name + "\r\n";
+  replace_host_file(p, "INSTALL.DIR", listing);
+}
+
+// The three introduction screens and the first-use question. Returns
+// false when the sysop declines.
+bool introduce(InstallSession& session) {
+  Platform& p = session.p;
+  Console& console = p.console;
+  console.print_line("One Moment Please...");
+  list_board_directory(p);
+
+  console.clear_screen();
+  console.set_colour(11);
+  console.move_cursor(12, 1);
+  console.print_line(std::string(28, ' ') + "TORVA v1.10 INSTALLATION");
+  console.print_line();
+  wait_for_key(session);
+
+  console.clear_screen();
+  console.print_line("It is highly suggested that you read the documentation before running this...");
+  console.set_colour(3);
+  console.print_line();
+  console.print_line();
+  console.print_line("This installation program was made to help you, the sysop, install TORVA");
+  console.print_line("much easier and faster. If this program does not work correctly, please refer");
+  console.print_line("to the manual. This program will edit the following files: SFDOOR.MNU,");
+  console.print_line("SF.BAT, SFSEC<x>.BAT, SFINIT.BAT and in some cases, DAILYLMT.DAT");
+  console.print_line();
+  console.print_line("Press Any Key To Continue...");
+  wait_for_key(session);
+
+  console.clear_screen();
+  console.print_line();
+  console.set_colour(12);
+  console.print_line("Welcome to TORVA's installation program. This program should only be run");
+  console.print_line("if it is your first time using TORVA. If you were previously using an older");
+  console.print_line("version of TORVA, you will also have to run this program.");
+  console.set_colour(14);
+  console.print_line();
+  console.print_line("Is this your first time using TORVA v1.10? [y/n]");
+  Text key;
+  while (key.empty()) key = upper_case(console.read_key());
+  if (key != "Y") {
+    console.set_colour(25);
+    console.print_line("Installation aborted... Returning to dos");
+    console.set_colour(7);
+    return false;
+  }
+
+  console.move_cursor(6, 1);
+  console.print_line(std::string(57, ' '));
+  for (int i = 0; i < 5; ++i) console.print_line();
+  console.set_colour(7);
+  console.print_line("Great, now that we have accomplished that, I would like to say a few things!");
+  console.print_line();
+  for (std::string_view line : maker_note) console.print_line(line);
+  console.print_line();
+  for (std::string_view line : contact_lines) console.print_line(line);
+  console.print_line();  // row 24: the screen scrolls from here
+  console.set_colour(15);
+  console.print_line("  Press Any Key to Continue Installation");
+  console.wait_seconds(1);
+  spin_until_key(session, SpinKind::after_note);
+  return true;
+}
+
+// trv.cfg as the form left it: fifteen raw lines.
+ConfigText read_back_config(Platform& p) {
+  std::array<Text, 15> lines;
+  Files& files = p.files;
+  try {
+    files.open_text("trv.cfg", 1, FileMode::read);
+    for (Text& line : lines) line = files.read_line(1);
+    files.close_file(1);
+  } catch (const TorvaError& error) {
+    files.close_file(1);
+    if (error.number() == kFileNotFound) {
+      end_installer("torva: trv.cfg was not written by the configuration form; nothing else was changed");
+    }
+    if (error.number() == kInputPastEnd) {
+      end_installer("torva: trv.cfg holds fewer than fifteen lines; nothing else was changed");
+    }
+    end_installer("trv.cfg", "read", error);
+  }
+  ConfigText c;
+  c.ansi_display_file = lines[0];
+  c.ascii_display_file = lines[1];
+  c.level_if_user_file_deleted = lines[2];
+  c.violator_level = lines[3];
+  c.required_ratio = lines[4];
+  c.calls_before_check = lines[5];
+  c.ansi_skip_file = lines[6];
+  c.ascii_skip_file = lines[7];
+  c.work_directory = lines[8];
+  for (size_t i = 0; i < c.checked_levels.size(); ++i) c.checked_levels[i] = lines[9 + i];
+  return c;
+}
+
+// Runs the form as a child of this same program, then shows what the
+// sysop must see to about the file.
+void configure(InstallSession& session) {
+  Platform& p = session.p;
+  Console& console = p.console;
+  p.run_command("torva config trv.cfg");
+  console.clear_screen();
+  console.print_line("All the information you entered has been saved to TRV.CFG");
+  console.print_line();
+  session.config_text = read_back_config(p);
+  const ConfigText& c = session.config_text;
+  console.print_text("The following file: ");
+  console.print_text(c.ansi_display_file);
+  console.print_line(" should not already exist. It should");
+  console.print_line("only be created by TORVA when it's run");
+  console.print_text("Make sure that you setup Security ");
+  console.print_text(c.violator_level);
+  console.print_line(" in DAILYLMT.DAT");
+  console.print_line();
+  console.set_colour(14);
+}
+
+}  // namespace
+
+void run_installer(Platform& platform) {
+  if (!platform.console.fits(25, 80)) {
+    throw ProgramExit{ExitStatus::refused,
+                      "torva: the installer needs a screen of 80 columns by 25 rows; enlarge the window and try again"};
+  }
+  InstallSession session(platform);
+  if (!introduce(session)) return;
+  configure(session);
+  add_to_security_batches(session);
+  spin_until_key(session, SpinKind::after_batches);
+  ask_door_letter(session);
+  insert_door_in_sf_bat(session);
+  edit_door_menu(session);
+  finish_host_setup(session);
+}
+
 }  // namespace torva

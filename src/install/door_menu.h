@@ -1,0 +1,28 @@
+// The door's entry on the host's door menu SFDOOR.MNU, one line per door in
+// the order of the 24 letters A to Z without G and Q.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "install/install_session.h"
+
+namespace torva {
+
+inline constexpr std::string_view kDoorLetters = "ABCDEFHIJKLMNOPRSTUVWXYZ";
+inline constexpr std::string_view kFillerEntry = "Door,SEC=9999";
+
+// The menu line of a door letter, 1 to 24; 0 for G, Q or anything else.
+int menu_position(char door_letter);
+// "TORVA Fix Security,SEC=" and the violator level as stored.
+std::string door_entry(std::string_view violator_level);
+// The menu with line `position` replaced by `entry`; a shorter menu is
+// first filled up to the line before it with filler entries. Every line
+// ends in CR LF and no empty line is added.
+std::string door_menu_with_entry(std::string_view menu, int position, std::string_view entry);
+// Backs the menu up as SFDOOR.BAK and rewrites it with the entry, with the
+// installer's trap armed from here on: a menu that cannot be read or
+// written shows the error number from row 15 and stays as it was.
+void edit_door_menu(InstallSession& session);
+
+}  // namespace torva

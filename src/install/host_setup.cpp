@@ -1,0 +1,111 @@
+#include "install/host_setup.h"
+
+#include <algorithm>
+
+#include "install/host_text.h"
+#include "install/spinner.h"
+
+namespace torva {
+
+namespace {
+
+constexpr std::string_view kUserFileTitle = "--- TORVA v1.10 ---";
+
+void run_daily_limits(InstallSession& session) {
+  Console& console = session.p.console;
+  console.print_line("You will now be entered into a program called DAILYLMT.COM, if it exists.");
+  console.print_line("Here you will have a chance to add any new security levels which are ");
+  console.print_line("required.");
+  console.print_line();
+  console.print_line("Press Any Key To Continue...");
+  wait_for_key(session);
+  session.p.run_command("IF EXIST DAILYLMT.COM DAILYLMT.COM");
+  console.print_line();
+}
+
+void add_cleanup_to_sfinit(InstallSession& session) {
+  Platform& p = session.p;
+  p.console.print_line("Adding appropriate information to SFINIT.BAT");
+  session.trap.attempt([&] {
+    std::string bytes = sfinit_with_cleanup(read_host_file(p, "SFINIT.BAT"), session.config_text.ansi_display_file,
+                                            session.config_text.ascii_display_file);
+    replace_host_file(p, "SFINIT.BAT", bytes);
+  });
+}
+
+// The names of the current directory, one a line, upper case, as DIR /B
+// lists them; the listing names itself, since DOS creates it first.
+std::string directory_listing(Platform& p, std::string_view listing_name) {
+  std::vector<std::string> names = p.disk.list(".");
+  std::string own = upper_case(listing_name);
+  bool listed = false;
+  for (const std::string& name : names) listed = listed || name == own;
+  if (!listed) {
+    names.push_back(own);
+    std::sort(names.begin(), names.end());
+  }
+  std::string out;
+  for (const std::string& name : names) out += name + "\r\n";
+  return out;
+}
+
+void create_user_file(InstallSession& session) {
+  Platform& p = session.p;
+  p.console.print_line("Now updating Work Directory...");
+  std::string directory = work_directory_path(session.config_text.work_directory);
+  if (!directory.empty() && !p.disk.change_directory(directory)) {
+    p.console.print_line("The work directory " + directory + " does not exist, so TRVUSER.DAT was not created");
+    return;
+  }
+  session.trap.attempt([&] {
+    std::string listing = directory_listing(p, "install.inf");
+    replace_host_file(p, "install.inf", listing);
+    if (has_line(split_host_lines(listing), "TRVUSER.DAT")) return;
+    Files& files = p.files;
+    files.open_text("TRVUSER.DAT", 1, FileMode::replace);
+    files.write_line(1, kUserFileTitle);
+    files.write_line(1, "----[" + p.today() + "]----- ");
+    files.close_file(1);
+    p.console.print_line("Created TRVUSER.DAT in work directory");
+  });
+}
+
+void give_closing_advice(Console& console) {
+  console.set_colour(7);
+  console.print_line("Now you must edit your Spitfire menu files. If you do not wish users who");
+  console.print_line("have violated their message ratio to access the file area, you should edit");
+  console.print_line("your SFMAIN.MNU to require an access level higher than the security level");
+  console.print_line("you defined in line 3 of TRV.CFG. You should also edit your display files");
+  console.print_line("warning users that their ratio has been violated and that they should enter");
+  console.print_line("more messages.");
+}
+
+}  // namespace
+
+std::string sfinit_with_cleanup(std::optional<std::string> sfinit, std::string_view ansi_display_file,
+                                std::string_view ascii_display_file) {
+  std::string bytes = sfinit ? with_last_line_ended(std::move(*sfinit)) : std::string("@ECHO OFF\r\n");
+  bytes += "REM\r\n";
+  const std::string ansi_line =
+      "IF EXIST " + std::string(ansi_display_file) + " DEL " + std::string(ansi_display_file);
+  const std::string ascii_line =
+      "IF EXIST " + std::string(ascii_display_file) + " DEL " + std::string(ascii_display_file);
+  std::vector<HostLine> lines = split_host_lines(bytes);
+  if (!has_line(lines, ansi_line) && !has_line(lines, ascii_line)) bytes += ansi_line + "\r\n" + ascii_line + "\r\n";
+  return bytes;
+}
+
+std::string work_directory_path(std::string_view work_directory) {
+  std::string path(work_directory);
+  if (path.size() > 1 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+  return path;
+}
+
+void finish_host_setup(InstallSession& session) {
+  run_daily_limits(session);
+  add_cleanup_to_sfinit(session);
+  create_user_file(session);
+  give_closing_advice(session.p.console);
+}
+
+}  // namespace torva

@@ -1,0 +1,97 @@
+#include "install/host_text.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "frame/error.h"
+#include "frame/replace.h"
+
+namespace torva {
+
+namespace {
+constexpr char kCtrlZ = 26;
+}
+
+void end_installer(std::string message) { throw ProgramExit{ExitStatus::error_report, std::move(message)}; }
+
+void end_installer(std::string_view file, std::string_view doing, const TorvaError& error) {
+  end_installer("torva: cannot " + std::string(doing) + " " + std::string(file) + ": " + error_meaning(error.number()) +
+                "; the installation stops here");
+}
+
+std::optional<std::string> read_host_file(Platform& platform, std::string_view name) {
+  std::string path = platform.disk.resolve(name);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    raise_error(Disk::error_for(errno, path), std::string(name));
+  }
+  struct stat info{};
+  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    raise_error(kAccessError, std::string(name));
+  }
+  std::string bytes;
+  char buffer[16 * 1024];
+  for (;;) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      int error = errno;
+      ::close(fd);
+      raise_error(Disk::error_for(error, path), std::string(name));
+    }
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+void replace_host_file(Platform& platform, std::string_view name, std::string_view bytes) {
+  std::string path = platform.disk.resolve(name);
+  if (int error = replace_whole_file(path, bytes)) raise_error(Disk::error_for(error, path), std::string(name));
+}
+
+std::vector<HostLine> split_host_lines(std::string_view bytes) {
+  if (!bytes.empty() && bytes.back() == kCtrlZ) bytes.remove_suffix(1);
+  std::vector<HostLine> lines;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.push_back({std::string(bytes.substr(start)), ""});
+      break;
+    }
+    size_t after = end + 1;
+    if (bytes[end] == '\r' && after < bytes.size() && bytes[after] == '\n') ++after;
+    lines.push_back({std::string(bytes.substr(start, end - start)), std::string(bytes.substr(end, after - end))});
+    start = after;
+  }
+  return lines;
+}
+
+bool has_line(const std::vector<HostLine>& lines, std::string_view text) {
+  for (const HostLine& line : lines) {
+    if (line.text == text) return true;
+  }
+  return false;
+}
+
+std::string with_last_line_ended(std::string bytes) {
+  if (!bytes.empty() && bytes.back() == kCtrlZ) bytes.pop_back();
+  if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r') bytes += "\r\n";
+  return bytes;
+}
+
+void remove_if_present(Platform& platform, std::string_view name) {
+  try {
+    if (platform.disk.exists(name)) platform.files.delete_file(name);
+  } catch (const TorvaError&) {
+  }
+}
+
+}  // namespace torva

@@ -1,0 +1,47 @@
+// The host's text files as the installer edits them: read whole, changed in
+// memory, and replaced whole, so that the board never runs a half-written
+// batch file even if the installer is stopped in between.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frame/error.h"
+#include "frame/platform.h"
+
+namespace torva {
+
+// One line of a host file: its text and the line end it had ("" for a last
+// line without one).
+struct HostLine {
+  std::string text;
+  std::string end;
+};
+
+// The file's bytes exactly, or nothing when there is no such file. Other
+// failures raise their error number (75 for a directory, say).
+std::optional<std::string> read_host_file(Platform& platform, std::string_view name);
+// Puts `bytes` in place of the file (or creates it) in one step.
+void replace_host_file(Platform& platform, std::string_view name, std::string_view bytes);
+
+// Lines as the host's reader splits them: CR LF, a lone CR or a lone LF ends
+// a line; a last line without a line end is a line too. A Ctrl-Z that ends
+// the file (DOS editors leave one) is not part of its text.
+std::vector<HostLine> split_host_lines(std::string_view bytes);
+bool has_line(const std::vector<HostLine>& lines, std::string_view text);
+// The bytes with their last line ended by CR LF (and a final Ctrl-Z
+// dropped), so that a line added next stands on a line of its own and is
+// not hidden behind the end-of-file mark.
+std::string with_last_line_ended(std::string bytes);
+// Removes the file when it is there; a failure is not looked at, as a
+// DEL command's would not be.
+void remove_if_present(Platform& platform, std::string_view name);
+
+// Ends the installer with one line on standard error naming what went wrong.
+[[noreturn]] void end_installer(std::string message);
+// The same for a host file that could not be read or written.
+[[noreturn]] void end_installer(std::string_view file, std::string_view doing, const TorvaError& error);
+
+}  // namespace torva

@@ -1,0 +1,56 @@
+#include "install/security_batches.h"
+
+#include "install/host_text.h"
+
+namespace torva {
+
+void add_logon_line(Platform& platform, std::string_view batch_name) {
+  std::optional<std::string> old;
+  try {
+    old = read_host_file(platform, batch_name);
+  } catch (const TorvaError& error) {
+    end_installer(batch_name, "read", error);
+  }
+  // The file as it is now decides, not the listing taken at the start: a
+  // level asked about twice must not run the door twice at every log-on.
+  if (old && has_line(split_host_lines(*old), kLogonLine)) return;
+  std::string bytes = with_last_line_ended(old.value_or(""));
+  bytes += kLogonLine;
+  bytes += "\r\n";
+  try {
+    replace_host_file(platform, batch_name, bytes);
+  } catch (const TorvaError& error) {
+    end_installer(batch_name, "write", error);
+  }
+}
+
+namespace {
+
+void ask(InstallSession& session, const Text& level, bool first_question) {
+  Console& console = session.p.console;
+  console.print_text("Do you want us to automatically add TORVA to SFSEC");
+  console.print_text(level);
+  console.print_text(".BAT ?");
+  if (first_question) {
+    auto& levels = session.config_text.checked_levels;
+    for (size_t i = 1; i < levels.size(); ++i) {
+      if (levels[i].empty()) levels[i].push_back('0');
+    }
+  }
+  Text answer = console.read_console_line("");
+  if (lower_case(answer) != "y") return;
+  add_logon_line(session.p, "SFSEC" + level + ".BAT");
+}
+
+}  // namespace
+
+void add_to_security_batches(InstallSession& session) {
+  ConfigText& config = session.config_text;
+  ask(session, config.violator_level, true);
+  ask(session, config.checked_levels[0], false);
+  for (size_t i = 1; i < config.checked_levels.size(); ++i) {
+    if (config.checked_levels[i] != "0") ask(session, config.checked_levels[i], false);
+  }
+}
+
+}  // namespace torva

@@ -1,0 +1,19 @@
+// The log-on line: "TORVA TRV.CFG" at the end of the SFSEC<x>.BAT files of
+// the violator level and of each level to check that the sysop agrees to.
+#pragma once
+
+#include "install/install_session.h"
+
+namespace torva {
+
+inline constexpr std::string_view kLogonLine = "TORVA TRV.CFG";
+
+// Asks one question per level (the violator level, the first level to
+// check, and each further level to check that is not "0"; empty further
+// levels become "0" first) and adds the line to each file agreed to.
+void add_to_security_batches(InstallSession& session);
+// Appends the log-on line to the batch file unless a line of the file, as
+// it is now, already equals it. Creates the file when it is missing.
+void add_logon_line(Platform& platform, std::string_view batch_name);
+
+}  // namespace torva

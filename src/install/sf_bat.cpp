@@ -1,0 +1,74 @@
+#include "install/sf_bat.h"
+
+#include "install/host_text.h"
+
+namespace torva {
+
+void ask_door_letter(InstallSession& session) {
+  Console& console = session.p.console;
+  console.clear_screen();
+  console.set_colour(15);
+  console.print_line("What Door do you wish to have TORVA set up as. (This door must not");
+  console.print_line("already exist (valid options, A-Z, not include 'Q' and 'G'))");
+  console.print_line("[[[ DO NOT PRESS ANY OTHER KEY BESIDES A to Z or it will not work ]]]");
+  for (;;) {
+    Text key = upper_case(console.read_key());
+    if (key.empty() || key == "Q" || key == "G") continue;
+    unsigned char code = static_cast<unsigned char>(key[0]);
+    if (code < 'A' || code > 'Z') continue;
+    session.door_letter = static_cast<char>(code);
+    return;
+  }
+}
+
+std::optional<std::string> sf_bat_with_door(std::string_view sf_bat, char door_letter) {
+  const std::string label = ":DOOR_" + std::string(1, door_letter);
+  std::vector<HostLine> lines = split_host_lines(sf_bat);
+  size_t label_at = 0;
+  while (label_at < lines.size() && lines[label_at].text.find(label) == std::string::npos) ++label_at;
+  if (label_at == lines.size()) return std::nullopt;
+
+  std::string out;
+  for (size_t i = 0; i <= label_at; ++i) out += lines[i].text + lines[i].end;
+  if (lines[label_at].end.empty()) out += "\r\n";
+  out += std::string(kDoorLine) + "\r\n";
+  out += std::string(kDoorRemark) + "\r\n";
+  size_t rest = label_at + 1;
+  if (rest < lines.size() && (lines[rest].text == kDoorLine || lines[rest].text == kDoorRemark)) ++rest;
+  for (size_t i = rest; i < lines.size(); ++i) out += lines[i].text + lines[i].end;
+  return out;
+}
+
+void insert_door_in_sf_bat(InstallSession& session) {
+  Platform& p = session.p;
+  std::optional<std::string> old;
+  try {
+    old = read_host_file(p, "SF.BAT");
+  } catch (const TorvaError& error) {
+    end_installer("SF.BAT", "read", error);
+  }
+  if (!old) end_installer("torva: SF.BAT is not in this directory, so the door cannot be added; run the installer in the board's directory");
+  std::optional<std::string> edited = sf_bat_with_door(*old, session.door_letter);
+  if (!edited) {
+    end_installer("torva: SF.BAT has no line with :DOOR_" + std::string(1, session.door_letter) +
+                  ", so the door has nowhere to go; add that label or choose another letter");
+  }
+
+  p.console.print_line("Making backup of current SF.BAT. Backup will be saved as SFBAT.BAK");
+  // A backup that cannot be written does not stop the edit, as a failed
+  // COPY would not.
+  try {
+    replace_host_file(p, "SFBAT.BAK", *old);
+  } catch (const TorvaError&) {
+  }
+  remove_if_present(p, "install$.tmp");
+  try {
+    replace_host_file(p, "SF.BAT", *edited);
+  } catch (const TorvaError& error) {
+    end_installer("SF.BAT", "write", error);
+  }
+  p.console.print_line("All Done updating SF.BAT, now updating SFDOOR.MNU, SFDOOR.BAK will be");
+  p.console.print_line("created in case you do not like what TORVA does to it");
+}
+
+}  // namespace torva

@@ -1,0 +1,133 @@
+#include "install/door_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/test_platform.h"
+
+namespace torva {
+namespace {
+
+using testing::TestPlatform;
+using testing::crlf;
+using testing::file_exists;
+using testing::read_file;
+using testing::write_file;
+
+const std::string kEntry = "TORVA Fix Security,SEC=20";
+const std::string kFiller = "Door,SEC=9999";
+
+std::string menu_of(int lines) {
+  std::string menu;
+  for (int i = 1; i <= lines; ++i) menu += "Door " + std::to_string(i) + ",SEC=10\r\n";
+  return menu;
+}
+
+TEST(DoorMenu, LettersTakeTheirPlaceInTheAlphabetWithoutGAndQ) {
+  EXPECT_EQ(menu_position('A'), 1);
+  EXPECT_EQ(menu_position('F'), 6);
+  EXPECT_EQ(menu_position('H'), 7);
+  EXPECT_EQ(menu_position('P'), 15);
+  EXPECT_EQ(menu_position('R'), 16);
+  EXPECT_EQ(menu_position('Z'), 24);
+  EXPECT_EQ(menu_position('G'), 0);
+  EXPECT_EQ(menu_position('Q'), 0);
+}
+
+TEST(DoorMenu, TheEntryLandsOnTheLetterLineWhateverTheMenuLength) {
+  struct Case { const char* name; std::string before; char letter; std::string after; };
+  const std::string five = menu_of(5);
+  const Case cases[] = {
+      {"B on five lines", five, 'B',
+       crlf({"Door 1,SEC=10", kEntry, "Door 3,SEC=10", "Door 4,SEC=10", "Door 5,SEC=10"})},
+      {"E on five lines (the last)", five, 'E',
+       crlf({"Door 1,SEC=10", "Door 2,SEC=10", "Door 3,SEC=10", "Door 4,SEC=10", kEntry})},
+      {"F on five lines (one past)", five, 'F', five + crlf({kEntry})},
+      {"E on three lines (two past)", menu_of(3), 'E', menu_of(3) + crlf({kFiller, kEntry})},
+      {"D on two lines", menu_of(2), 'D', menu_of(2) + crlf({kFiller, kEntry})},
+      {"H on two lines", menu_of(2), 'H', menu_of(2) + crlf({kFiller, kFiller, kFiller, kFiller, kEntry})},
+      {"A on no menu", "", 'A', crlf({kEntry})},
+      {"C on no menu", "", 'C', crlf({kFiller, kFiller, kEntry})},
+      {"E on five lines, the last unended", "A\r\nB\r\nC\r\nD\r\nE", 'E', crlf({"A", "B", "C", "D", kEntry})},
+      {"D on five lines, the last unended", "A\r\nB\r\nC\r\nD\r\nE", 'D', crlf({"A", "B", "C", kEntry, "E"})},
+      {"F on five lines, the last unended", "A\r\nB\r\nC\r\nD\r\nE", 'F', crlf({"A", "B", "C", "D", "E", kEntry})},
+      {"H on five lines, the last unended", "A\r\nB\r\nC\r\nD\r\nE", 'H',
+       crlf({"A", "B", "C", "D", "E", kFiller, kEntry})},
+      {"LF line ends and a Ctrl-Z", "A\nB\n\x1A", 'C', crlf({"A", "B", kEntry})},
+      {"empty lines of the menu stay", "A\r\n\r\nC\r\n", 'E', crlf({"A", "", "C", kFiller, kEntry})},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(door_menu_with_entry(c.before, menu_position(c.letter), kEntry), c.after) << c.name;
+  }
+}
+
+TEST(DoorMenu, AnEmptyViolatorLevelGivesAnEntryWithNothingAfterTheEqualsSign) {
+  EXPECT_EQ(door_entry(""), "TORVA Fix Security,SEC=");
+  EXPECT_EQ(door_entry(" 20"), "TORVA Fix Security,SEC= 20");
+}
+
+struct MenuStep {
+  TestPlatform tp;
+  InstallSession session{tp.platform};
+  explicit MenuStep(char letter) {
+    session.door_letter = letter;
+    session.config_text.violator_level = "20";
+    tp.platform.console.set_colour(15);
+  }
+};
+
+TEST(DoorMenu, EditKeepsABackupRemovesTheScratchFileAndSaysSoFromRowFifteen) {
+  for (int lines : {2, 5, 6, 7, 9}) {
+    MenuStep step('F');
+    TestPlatform& tp = step.tp;
+    const std::string old = menu_of(lines);
+    write_file(tp.dir / "sfdoor.mnu", old);
+    write_file(tp.dir / "install$.tmp", "scratch from an earlier run\r\n");
+    edit_door_menu(step.session);
+
+    EXPECT_EQ(read_file(tp.dir / "sfdoor.mnu"), door_menu_with_entry(old, 6, kEntry)) << lines;
+    EXPECT_EQ(read_file(tp.dir / "SFDOOR.BAK"), old) << lines;
+    EXPECT_FALSE(file_exists(tp.dir / "install$.tmp")) << lines;
+    const Screen& s = tp.platform.console.screen();
+    EXPECT_EQ(s.row_text(15), "SFDOOR.MNU has now been updated correctly") << lines;
+    EXPECT_EQ(s.cell(15, 1).fg, 11);
+    EXPECT_EQ(s.row_text(16), "");
+    EXPECT_EQ(s.row(), 17);
+    EXPECT_EQ(s.foreground(), 11);
+    EXPECT_EQ(tp.face.transcript().find("ERROR"), std::string::npos) << lines;
+    EXPECT_TRUE(step.session.trap.armed());
+  }
+}
+
+TEST(DoorMenu, AMissingMenuIsCreatedWithoutABackup) {
+  MenuStep step('A');
+  edit_door_menu(step.session);
+  EXPECT_EQ(read_file(step.tp.dir / "SFDOOR.MNU"), crlf({kEntry}));
+  EXPECT_FALSE(file_exists(step.tp.dir / "SFDOOR.BAK"));
+  EXPECT_EQ(step.tp.platform.console.screen().row_text(15), "SFDOOR.MNU has now been updated correctly");
+}
+
+TEST(DoorMenu, AMenuThatCannotBeReadOrWrittenShowsTheErrorAndStaysAsItWas) {
+  {  // cannot be read: a directory stands in its place
+    MenuStep step('B');
+    std::filesystem::create_directory(step.tp.dir / "SFDOOR.MNU");
+    edit_door_menu(step.session);
+    EXPECT_EQ(step.tp.platform.console.screen().row_text(15), "ERROR:  75");
+    EXPECT_EQ(step.tp.face.transcript(), "ERROR:  75 \n");
+    EXPECT_TRUE(std::filesystem::is_directory(step.tp.dir / "SFDOOR.MNU"));
+    EXPECT_TRUE(step.session.trap.armed());
+  }
+  {  // cannot be backed up: the menu is not touched
+    MenuStep step('B');
+    write_file(step.tp.dir / "SFDOOR.MNU", menu_of(5));
+    std::filesystem::create_directory(step.tp.dir / "SFDOOR.BAK");
+    edit_door_menu(step.session);
+    EXPECT_EQ(read_file(step.tp.dir / "SFDOOR.MNU"), menu_of(5));
+    EXPECT_EQ(step.tp.face.transcript(), "ERROR:  75 \n");
+    EXPECT_EQ(step.tp.platform.console.screen().foreground(), 15);
+  }
+}
+
+}  // namespace
+}  // namespace torva

@@ -1,0 +1,158 @@
+#include "install/host_setup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/test_platform.h"
+
+namespace torva {
+namespace {
+
+using testing::TestPlatform;
+using testing::crlf;
+using testing::file_exists;
+using testing::read_file;
+using testing::write_file;
+
+const std::string kAnsiDelete = "IF EXIST C:\\SF\\TRV.ANS DEL C:\\SF\\TRV.ANS";
+const std::string kAsciiDelete = "IF EXIST C:\\SF\\TRV.ASC DEL C:\\SF\\TRV.ASC";
+
+std::string sfinit(std::optional<std::string> before) {
+  return sfinit_with_cleanup(std::move(before), "C:\\SF\\TRV.ANS", "C:\\SF\\TRV.ASC");
+}
+
+TEST(Sfinit, GetsOneRemarkEachRunAndTheDeleteLinesOnlyOnce) {
+  struct Case { const char* name; std::optional<std::string> before; std::string after; };
+  const std::string fresh = crlf({"@ECHO OFF", "REM", kAnsiDelete, kAsciiDelete});
+  const Case cases[] = {
+      {"fresh", std::nullopt, fresh},
+      {"second run", fresh, fresh + crlf({"REM"})},
+      {"only the ANSI line there", crlf({"@ECHO OFF", kAnsiDelete}), crlf({"@ECHO OFF", kAnsiDelete, "REM"})},
+      {"only the ASCII line there", crlf({kAsciiDelete}), crlf({kAsciiDelete, "REM"})},
+      {"a board's own file", crlf({"@ECHO OFF", "CD \\SF"}), crlf({"@ECHO OFF", "CD \\SF", "REM", kAnsiDelete, kAsciiDelete})},
+      {"last line unended", "@ECHO OFF", crlf({"@ECHO OFF", "REM", kAnsiDelete, kAsciiDelete})},
+      {"a delete line with a blank more does not count", crlf({kAnsiDelete + " "}),
+       crlf({kAnsiDelete + " ", "REM", kAnsiDelete, kAsciiDelete})},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sfinit(c.before), c.after) << c.name;
+}
+
+TEST(WorkDirectory, DropsOnlyATrailingSeparator) {
+  EXPECT_EQ(work_directory_path("C:\\SF\\WORK\\"), "C:\\SF\\WORK");
+  EXPECT_EQ(work_directory_path("/bbs/work/"), "/bbs/work");
+  EXPECT_EQ(work_directory_path("C:\\SF\\WORK"), "C:\\SF\\WORK");
+  EXPECT_EQ(work_directory_path(""), "");
+  EXPECT_EQ(work_directory_path("\\"), "\\");
+}
+
+// The host set-up over a board directory, with a key for the daily-limit wait.
+struct HostSetup {
+  TestPlatform tp;
+  InstallSession session{tp.platform};
+  explicit HostSetup(std::string work_directory) {
+    session.config_text.ansi_display_file = "C:\\SF\\TRV.ANS";
+    session.config_text.ascii_display_file = "C:\\SF\\TRV.ASC";
+    session.config_text.work_directory = std::move(work_directory);
+    tp.face.type("k");
+  }
+  std::string run() {
+    finish_host_setup(session);
+    return tp.face.transcript();
+  }
+};
+
+const std::string kUserFile = crlf({"--- TORVA v1.10 ---", "----[07-04-1996]----- "});
+const char* const kCreated = "Created TRVUSER.DAT in work directory\n";
+
+TEST(UserFile, IsCreatedInTheWorkDirectoryWithItsTwoHeaderLines) {
+  for (std::string typed : {"WORK\\", "work/", "WORK", "./WORK\\"}) {
+    HostSetup h(typed);
+    std::filesystem::create_directory(h.tp.dir / "WORK");
+    std::string shown = h.run();
+    EXPECT_EQ(read_file(h.tp.dir / "WORK/TRVUSER.DAT"), kUserFile) << typed;
+    EXPECT_NE(shown.find("Now updating Work Directory...\n" + std::string(kCreated)), std::string::npos) << typed;
+    // The listing is taken before the user file is made, and names itself.
+    EXPECT_EQ(read_file(h.tp.dir / "WORK/install.inf"), crlf({"INSTALL.INF"})) << typed;
+    EXPECT_FALSE(file_exists(h.tp.dir / "TRVUSER.DAT")) << typed;
+    EXPECT_FALSE(file_exists(h.tp.dir / "install.inf")) << typed;
+  }
+}
+
+TEST(UserFile, AnAbsoluteWorkDirectoryAndAnEmptyOneForTheCurrentDirectory) {
+  testing::TempDir elsewhere;
+  {
+    HostSetup h(elsewhere.path() + "/");
+    h.run();
+    EXPECT_EQ(read_file(elsewhere / "TRVUSER.DAT"), kUserFile);
+  }
+  {
+    HostSetup h("");
+    EXPECT_NE(h.run().find(kCreated), std::string::npos);
+    EXPECT_EQ(read_file(h.tp.dir / "TRVUSER.DAT"), kUserFile);
+  }
+}
+
+TEST(UserFile, AnExistingUserFileIsLeftAlone) {
+  HostSetup h("WORK\\");
+  std::filesystem::create_directory(h.tp.dir / "WORK");
+  const std::string records = kUserFile + crlf({"20,JOHN DOE;    3;12"});
+  write_file(h.tp.dir / "WORK/trvuser.dat", records);
+  EXPECT_EQ(h.run().find("Created TRVUSER.DAT"), std::string::npos);
+  EXPECT_EQ(read_file(h.tp.dir / "WORK/trvuser.dat"), records);
+  EXPECT_EQ(read_file(h.tp.dir / "WORK/install.inf"), crlf({"INSTALL.INF", "TRVUSER.DAT"}));
+}
+
+TEST(UserFile, AMissingWorkDirectoryIsNamedAndNothingIsWrittenElsewhere) {
+  HostSetup h("NOWORK\\");
+  std::string shown = h.run();
+  EXPECT_NE(shown.find("Now updating Work Directory...\nThe work directory NOWORK does not exist, so TRVUSER.DAT was not created\n"),
+            std::string::npos)
+      << shown;
+  EXPECT_EQ(shown.find("Created TRVUSER.DAT"), std::string::npos);
+  EXPECT_FALSE(file_exists(h.tp.dir / "TRVUSER.DAT"));
+  EXPECT_FALSE(file_exists(h.tp.dir / "install.inf"));
+  EXPECT_EQ(h.tp.platform.disk.current_directory(), h.tp.dir.path());
+}
+
+TEST(HostSetup, ShowsItsStepsAndClosingAdviceInOrder) {
+  HostSetup h("");
+  write_file(h.tp.dir / "SFINIT.BAT", crlf({"@ECHO OFF"}));
+  h.tp.platform.console.set_colour(11);
+  std::string shown = h.run();
+  EXPECT_EQ(shown,
+            "You will now be entered into a program called DAILYLMT.COM, if it exists.\n"
+            "Here you will have a chance to add any new security levels which are \n"
+            "required.\n"
+            "\n"
+            "Press Any Key To Continue...\n"
+            "\n"
+            "Adding appropriate information to SFINIT.BAT\n"
+            "Now updating Work Directory...\n"
+            "Created TRVUSER.DAT in work directory\n"
+            "Now you must edit your Spitfire menu files. If you do not wish users who\n"
+            "have violated their message ratio to access the file area, you should edit\n"
+            "your SFMAIN.MNU to require an access level higher than the security level\n"
+            "you defined in line 3 of TRV.CFG. You should also edit your display files\n"
+            "warning users that their ratio has been violated and that they should enter\n"
+            "more messages.\n");
+  EXPECT_EQ(read_file(h.tp.dir / "SFINIT.BAT"), crlf({"@ECHO OFF", "REM", kAnsiDelete, kAsciiDelete}));
+  const Screen& s = h.tp.platform.console.screen();
+  EXPECT_EQ(s.cell(1, 1).fg, 11);  // the colour the menu step left
+  EXPECT_EQ(s.foreground(), 7);
+  EXPECT_EQ(h.tp.face.polls(), 1);  // the one key of the daily-limit wait
+}
+
+TEST(HostSetup, AFailingSfinitIsReportedByTheTrapAndTheUserFileIsStillCreated) {
+  HostSetup h("");
+  std::filesystem::create_directory(h.tp.dir / "SFINIT.BAT");
+  h.session.trap.arm();
+  std::string shown = h.run();
+  EXPECT_NE(shown.find("Adding appropriate information to SFINIT.BAT\nERROR:  75 \nNow updating Work Directory...\n" +
+                       std::string(kCreated)),
+            std::string::npos)
+      << shown;
+}
+
+}  // namespace
+}  // namespace torva

@@ -1,0 +1,115 @@
+#include "install/security_batches.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "frame/error.h"
+#include "support/test_platform.h"
+
+namespace torva {
+namespace {
+
+using testing::TestPlatform;
+using testing::crlf;
+using testing::file_exists;
+using testing::read_file;
+using testing::write_file;
+
+struct Levels {
+  std::string violator;
+  std::array<std::string, 6> checked;
+};
+
+// Runs the questions with the given levels and typed answers; returns what
+// was printed.
+std::string ask(TestPlatform& tp, const Levels& levels, std::string_view answers) {
+  InstallSession session(tp.platform);
+  session.config_text.violator_level = levels.violator;
+  session.config_text.checked_levels = levels.checked;
+  tp.face.type(answers);
+  add_to_security_batches(session);
+  return tp.face.transcript();
+}
+
+std::string question(std::string_view level, std::string_view answer) {
+  return "Do you want us to automatically add TORVA to SFSEC" + std::string(level) + ".BAT ?" +
+         std::string(answer) + "\n";
+}
+
+TEST(SecurityBatches, EmptyFurtherLevelsBecomeZeroAndAreNotAskedAbout) {
+  TestPlatform tp;
+  std::string shown = ask(tp, {"20", {"10", "", "", "", "", ""}}, "y\nY\n");
+  EXPECT_EQ(shown, question("20", "y") + question("10", "Y"));
+  EXPECT_EQ(read_file(tp.dir / "SFSEC20.BAT"), crlf({"TORVA TRV.CFG"}));
+  EXPECT_EQ(read_file(tp.dir / "SFSEC10.BAT"), crlf({"TORVA TRV.CFG"}));
+}
+
+TEST(SecurityBatches, AsksAboutEveryLevelThatIsNotZero) {
+  TestPlatform tp;
+  std::string shown = ask(tp, {"5", {"", "0", "30", " 0", "0", "40"}}, "n\nn\nn\nn\nn\n");
+  // The first level is asked about even when empty; only an exact "0" is skipped.
+  EXPECT_EQ(shown, question("5", "n") + question("", "n") + question("30", "n") + question(" 0", "n") +
+                       question("40", "n"));
+}
+
+TEST(SecurityBatches, OnlyYAloneInEitherCaseMeansYes) {
+  struct Case { std::string answer; bool yes; };
+  for (const Case& c : {Case{"y", true}, {"Y", true}, {"yes", false}, {" y", false}, {"y ", false},
+                        {"n", false}, {"", false}}) {
+    TestPlatform tp;
+    ask(tp, {"20", {"0", "0", "0", "0", "0", "0"}}, c.answer + "\nn\n");
+    EXPECT_EQ(file_exists(tp.dir / "SFSEC20.BAT"), c.yes) << "answer '" << c.answer << "'";
+  }
+}
+
+TEST(SecurityBatches, AddsTheLineOnlyWhenTheFileDoesNotHoldItExactly) {
+  struct Case { const char* name; std::string before; std::string after; };
+  const Case cases[] = {
+      {"holds the line", crlf({"@ECHO OFF", "TORVA TRV.CFG", "SF"}), crlf({"@ECHO OFF", "TORVA TRV.CFG", "SF"})},
+      {"lower case only", crlf({"torva trv.cfg"}), crlf({"torva trv.cfg", "TORVA TRV.CFG"})},
+      {"door line only", crlf({"TORVA TRV.CFG /D"}), crlf({"TORVA TRV.CFG /D", "TORVA TRV.CFG"})},
+      {"blank after it", crlf({"TORVA TRV.CFG "}), crlf({"TORVA TRV.CFG ", "TORVA TRV.CFG"})},
+      {"empty file", "", crlf({"TORVA TRV.CFG"})},
+      {"last line unended", "@ECHO OFF\r\nSF", crlf({"@ECHO OFF", "SF", "TORVA TRV.CFG"})},
+      {"ends in Ctrl-Z", crlf({"SF"}) + "\x1A", crlf({"SF", "TORVA TRV.CFG"})},
+      {"LF line ends", "SF\nDOOR\n", "SF\nDOOR\nTORVA TRV.CFG\r\n"},
+  };
+  for (const Case& c : cases) {
+    TestPlatform tp;
+    write_file(tp.dir / "sfsec10.bat", c.before);
+    ask(tp, {"10", {"0", "0", "0", "0", "0", "0"}}, "y\nn\n");
+    EXPECT_EQ(read_file(tp.dir / "sfsec10.bat"), c.after) << c.name;
+    EXPECT_FALSE(file_exists(tp.dir / "SFSEC10.BAT")) << c.name;  // the existing file was edited
+  }
+}
+
+TEST(SecurityBatches, ALevelAskedTwiceGetsTheLineOnce) {
+  TestPlatform tp;
+  // The listing taken at the start knows nothing of the file.
+  write_file(tp.dir / "INSTALL.DIR", crlf({"SF.BAT"}));
+  ask(tp, {"20", {"20", "", "", "", "", "20"}}, "y\ny\ny\n");
+  EXPECT_EQ(read_file(tp.dir / "SFSEC20.BAT"), crlf({"TORVA TRV.CFG"}));
+}
+
+TEST(SecurityBatches, ListingSayingAFileIsThereDoesNotStopItsCreation) {
+  TestPlatform tp;
+  write_file(tp.dir / "INSTALL.DIR", crlf({"SFSEC10.BAT"}));
+  ask(tp, {"10", {"0", "0", "0", "0", "0", "0"}}, "y\nn\n");
+  EXPECT_EQ(read_file(tp.dir / "SFSEC10.BAT"), crlf({"TORVA TRV.CFG"}));
+}
+
+TEST(SecurityBatches, ABatchFileThatCannotBeReadEndsTheInstallerNamingIt) {
+  TestPlatform tp;
+  std::filesystem::create_directory(tp.dir / "SFSEC10.BAT");
+  try {
+    ask(tp, {"10", {"0", "0", "0", "0", "0", "0"}}, "y\nn\n");
+    FAIL() << "the installer went on";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.status, ExitStatus::error_report);
+    EXPECT_NE(exit.message.find("SFSEC10.BAT"), std::string::npos) << exit.message;
+  }
+}
+
+}  // namespace
+}  // namespace torva
