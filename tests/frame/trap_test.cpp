@@ -1,0 +1,135 @@
+#include "frame/trap.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/test_platform.h"
+
+namespace torva {
+namespace {
+
+using testing::crlf;
+using testing::read_file;
+using testing::write_file;
+
+const std::string kEquals(41, '=');
+
+struct DoorTrapTest : ::testing::Test {
+  testing::TestPlatform t;
+  Platform& p = t.platform;
+
+  // Runs the handler and checks that it ends the program as trapped.
+  void trap(int error, int location) {
+    try {
+      door_trap(p, error, location);
+    } catch (const ProgramExit& exit) {
+      EXPECT_EQ(exit.status, ExitStatus::trapped);
+      return;
+    }
+    ADD_FAILURE() << "door_trap returned";
+  }
+};
+
+TEST_F(DoorTrapTest, AppendsTheFourLineEntry) {
+  write_file(t.dir / "trv.log", crlf({"[PASSED] earlier check line"}));
+  trap(53, 1400);
+  EXPECT_EQ(read_file(t.dir / "trv.log"),
+            crlf({"[PASSED] earlier check line", kEquals, "ERROR OCCURRED AT: 21:05:09 07-04-1996", kEquals,
+                  "====[  53  1400]===="}));
+  EXPECT_FALSE(testing::file_exists(t.dir / "TRV.LOG"));
+}
+
+TEST_F(DoorTrapTest, TwoFailuresGiveTwoEntries) {
+  trap(53, 1400);
+  t.clock.set({1996, 12, 31, 8, 0, 1, 0.0});
+  trap(62, 1100);
+  EXPECT_EQ(read_file(t.dir / "TRV.LOG"),
+            crlf({kEquals, "ERROR OCCURRED AT: 21:05:09 07-04-1996", kEquals, "====[  53  1400]====",
+                  kEquals, "ERROR OCCURRED AT: 08:00:01 12-31-1996", kEquals, "====[  62  1100]===="}));
+}
+
+TEST_F(DoorTrapTest, ShowsTheNoticeInItsColoursAndEndsInLightGrey) {
+  p.console.print_line("SECURITY -> 10");
+  trap(64, 1100);
+  const Screen& screen = p.console.screen();
+  EXPECT_EQ(screen.row_text(2), "ERROR OCCURRED!!! CHECK CONFIGURATION FILE!");
+  EXPECT_EQ(screen.row_text(3), "Type 'TORVA CONFIG configname' to make a configuration file");
+  EXPECT_EQ(screen.row_text(4), "If you have a configuration file, you must specify it on the command line");
+  const int colours[] = {28, 15, 15};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(screen.cell(2 + i, 1).fg, colours[i]) << "row " << 2 + i;
+    EXPECT_EQ(screen.cell(2 + i, 40).fg, colours[i]) << "row " << 2 + i;
+    EXPECT_EQ(screen.cell(2 + i, 1).bg, 0);
+  }
+  EXPECT_EQ(screen.foreground(), 7);
+  EXPECT_EQ(screen.background(), 0);
+  EXPECT_EQ(screen.row(), 5);
+  EXPECT_EQ(screen.column(), 1);
+}
+
+TEST_F(DoorTrapTest, LeavesNoSlotOpenAndKeepsWhatWasWritten) {
+  write_file(t.dir / "TRVUSER.DAT", crlf({"10,JOHN DOE;5;3"}));
+  Files& files = p.files;
+  files.open_text("TRVUSER.DAT", 1, FileMode::read);
+  files.open_text("TRVTEMP.$$1", 2, FileMode::write);
+  files.write_line(2, "written before the failure");
+  files.open_text("PANEL.ANS", 10, FileMode::append);
+  files.write_line(10, "panel");
+  trap(62, 1500);
+  for (int slot = 1; slot <= 10; ++slot) EXPECT_FALSE(files.is_open(slot)) << slot;
+  EXPECT_EQ(read_file(t.dir / "TRVTEMP.$$1"), crlf({"written before the failure"}));
+  EXPECT_EQ(read_file(t.dir / "PANEL.ANS"), crlf({"panel"}));
+  EXPECT_EQ(read_file(t.dir / "TRV.LOG").substr(0, 43), kEquals + "\r\n");
+}
+
+TEST_F(DoorTrapTest, ALogThatCannotBeOpenedIsNotTrapped) {
+  std::filesystem::create_directory(t.dir / "TRV.LOG");
+  try {
+    door_trap(p, 53, 1400);
+    FAIL() << "door_trap returned";
+  } catch (const TorvaError& error) {
+    EXPECT_EQ(error.number(), kAccessError);
+  }
+  EXPECT_EQ(p.console.screen().row_text(1), "");
+}
+
+struct InstallerTrapTest : ::testing::Test {
+  testing::TestPlatform t;
+  InstallerTrap trap{t.platform};
+  void fail_62() { raise_error(kInputPastEnd); }
+};
+
+TEST_F(InstallerTrapTest, UnarmedAFailurePropagates) {
+  EXPECT_THROW(trap.attempt([&] { fail_62(); }), TorvaError);
+  EXPECT_EQ(t.face.transcript(), "");
+}
+
+TEST_F(InstallerTrapTest, BeforeTheEntryItReportsAndCarriesOn) {
+  trap.arm();
+  int done = 0;
+  EXPECT_FALSE(trap.attempt([&] { fail_62(); }));
+  EXPECT_TRUE(trap.attempt([&] { ++done; }));
+  EXPECT_FALSE(trap.attempt([&] { raise_error(kFileNotFound); }));
+  EXPECT_EQ(done, 1);
+  EXPECT_TRUE(trap.armed());
+  EXPECT_EQ(t.face.transcript(), "ERROR:  62 \nERROR:  53 \n");
+}
+
+TEST_F(InstallerTrapTest, OnceTheEntryIsWrittenItFinishesTheStepAndStaysOff) {
+  trap.arm();
+  trap.set_entry_written();
+  EXPECT_THROW(trap.attempt([&] { fail_62(); }), InstallerTrap::FinishStep);
+  EXPECT_EQ(t.face.transcript(), "ERROR:  62 \n");
+  EXPECT_FALSE(trap.armed());
+  EXPECT_THROW(trap.attempt([&] { fail_62(); }), TorvaError);
+  EXPECT_EQ(t.face.transcript(), "ERROR:  62 \n");
+}
+
+TEST_F(InstallerTrapTest, OnlyServiceFailuresAreTrapped) {
+  trap.arm();
+  EXPECT_THROW(trap.attempt([] { throw ProgramExit{ExitStatus::input_ended, {}}; }), ProgramExit);
+}
+
+}  // namespace
+}  // namespace torva
