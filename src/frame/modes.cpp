@@ -1,5 +1,7 @@
 #include "frame/modes.h"
 
+#include <exception>
+
 #include "frame/error.h"
 #include "frame/text.h"
 
@@ -25,9 +27,14 @@ int run_program(Platform& platform, std::string_view raw_tail, std::string& erro
   } catch (const ProgramExit& exit) {
     status = exit.status;
     error_report = exit.message;
-  } catch (const TorvaError& error) {
+  } catch (const std::exception& error) {
+    // An untrapped service failure (TorvaError) or a fault of the program:
+    // either way the files are closed below and the report is one line.
     status = ExitStatus::error_report;
     error_report = std::string("torva: ") + error.what();
+  } catch (...) {
+    status = ExitStatus::error_report;
+    error_report = "torva: unexpected failure";
   }
   platform.files.close_all();
   platform.console.finish();

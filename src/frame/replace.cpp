@@ -40,7 +40,7 @@ void forget(const std::string& path) {
 
 std::string directory_of(const std::string& path) {
   size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 std::string base_of(const std::string& path) {

@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
 #include "frame/error.h"
+#include "frame/replace.h"
 #include "support/test_platform.h"
 
 namespace torva {
@@ -277,6 +279,41 @@ TEST_F(FilesTest, DeleteFile) {
   EXPECT_EQ(error_of([&] { files.delete_file(""); }), kBadFileName);
   EXPECT_EQ(error_of([&] { files.delete_file("dir"); }), kAccessError);
   EXPECT_TRUE(std::filesystem::is_directory(path("dir")));
+}
+
+TEST_F(FilesTest, ReplaceWholeFile) {
+  write_file(path("SF.BAT"), "old");
+  chmod(path("SF.BAT").c_str(), 0750);
+  EXPECT_EQ(replace_whole_file(path("SF.BAT"), "new\r\n"), 0);
+  EXPECT_EQ(read_file(path("SF.BAT")), "new\r\n");
+  struct stat info{};
+  ASSERT_EQ(stat(path("SF.BAT").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0750u);
+  EXPECT_EQ(replace_whole_file(path("NODIR/SF.BAT"), "x"), ENOENT);
+
+  // A relative name is written beside itself, in the current directory.
+  std::string old = std::filesystem::current_path().string();
+  std::filesystem::current_path(t.dir.path());
+  int error = replace_whole_file("SFINIT.BAT", "@ECHO OFF\r\n");
+  std::filesystem::current_path(old);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(read_file(path("SFINIT.BAT")), "@ECHO OFF\r\n");
+  std::vector<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(t.dir.path())) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"SF.BAT", "SFINIT.BAT"}));
+}
+
+TEST_F(FilesTest, ASignalRemovesReplacementsInProgress) {
+  write_file(path("SFDOORS.DAT"), "old\r\n");
+  files.open_text("SFDOORS.DAT", 1, FileMode::replace);
+  files.write_line(1, "new");
+  remove_pending_replacements();
+  files.close_all();
+  std::vector<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(t.dir.path())) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"SFDOORS.DAT"});
+  EXPECT_EQ(read_file(path("SFDOORS.DAT")), "old\r\n");
 }
 
 // Runs `check` in a child process as the user nobody (root ignores the

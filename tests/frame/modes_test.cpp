@@ -1,0 +1,56 @@
+#include "frame/modes.h"
+
+#include <gtest/gtest.h>
+
+#include "frame/error.h"
+#include "support/test_platform.h"
+
+namespace torva {
+namespace {
+
+struct TailCase {
+  const char* raw;
+  const char* tail;
+  RunMode mode;
+};
+
+TEST(ModeChoice, FromTheUpperCasedTail) {
+  const TailCase cases[] = {
+      {"install", "INSTALL", RunMode::install},
+      {"  Install", "INSTALL", RunMode::install},
+      {"INSTALL TRV.CFG", "INSTALL TRV.CFG", RunMode::check},
+      {"INSTALL ", "INSTALL ", RunMode::check},
+      {"INSTALLX", "INSTALLX", RunMode::check},
+      {"CONFIG", "CONFIG", RunMode::config},
+      {"config trv.cfg", "CONFIG TRV.CFG", RunMode::config},
+      {"CONFIGURE X", "CONFIGURE X", RunMode::config},
+      {"CONFI", "CONFI", RunMode::check},
+      {" CONFIG", "CONFIG", RunMode::config},
+      {"trv.cfg /d", "TRV.CFG /D", RunMode::check},
+      {"", "", RunMode::check},
+      {"   ", "", RunMode::check},
+      {"c:\\sf\\trv.cfg \x81", "C:\\SF\\TRV.CFG \x81", RunMode::check},
+  };
+  for (const TailCase& c : cases) {
+    const std::string tail = command_tail(c.raw);
+    EXPECT_EQ(tail, c.tail) << "\"" << c.raw << "\"";
+    EXPECT_EQ(choose_mode(tail), c.mode) << "\"" << c.raw << "\"";
+  }
+}
+
+TEST(RunProgram, AFailedDoorRunEndsTrappedWithEverySlotClosed) {
+  testing::TestPlatform t;
+  EXPECT_EQ(t.run(""), static_cast<int>(ExitStatus::trapped));
+  EXPECT_EQ(t.report, "");
+  for (int slot = 1; slot <= 10; ++slot) EXPECT_FALSE(t.platform.files.is_open(slot));
+  EXPECT_EQ(testing::read_file(t.dir / "TRV.LOG").substr(0, 41), std::string(41, '='));
+}
+
+TEST(RunProgram, InputEndingWhileAKeyIsAwaitedHasItsOwnStatus) {
+  testing::TestPlatform t;
+  EXPECT_EQ(t.run("install"), static_cast<int>(ExitStatus::input_ended));
+  EXPECT_NE(t.report, "");
+}
+
+}  // namespace
+}  // namespace torva
