@@ -30,6 +30,10 @@ class KeySource {
  public:
   virtual ~KeySource() = default;
   virtual KeyPoll poll_key() = 0;
+  // A child program is about to share the input (it gets the terminal's
+  // own mode), and has ended.
+  virtual void child_starting() {}
+  virtual void child_ended() {}
 };
 
 class Face {

@@ -1,9 +1,24 @@
-// Placeholder until the terminal and transcript faces land.
 #include "frame/system_face.h"
 
-#include "frame/memory_face.h"
+#include <unistd.h>
+
+#include "frame/keys.h"
+#include "frame/terminal_face.h"
+#include "frame/transcript_face.h"
 
 namespace torva {
-std::unique_ptr<Face> make_system_face() { return std::make_unique<MemoryFace>(); }
-void install_signal_handlers() {}
+
+std::unique_ptr<Face> make_system_face() {
+  std::unique_ptr<KeySource> keys;
+  if (::isatty(STDIN_FILENO)) {
+    keys = std::make_unique<TtyKeySource>(STDIN_FILENO);
+  } else {
+    keys = std::make_unique<StreamKeySource>(STDIN_FILENO);
+  }
+  if (::isatty(STDOUT_FILENO)) {
+    return std::make_unique<TerminalFace>(system_terminal_port(STDOUT_FILENO), std::move(keys));
+  }
+  return std::make_unique<TranscriptFace>(descriptor_writer(STDOUT_FILENO), std::move(keys));
+}
+
 }  // namespace torva

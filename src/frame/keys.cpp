@@ -1,0 +1,282 @@
+#include "frame/keys.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+#include "frame/cp437.h"
+#include "frame/terminal_mode.h"
+
+namespace torva {
+
+namespace {
+
+constexpr char kEsc = 27;
+constexpr size_t kLongestSequence = 32;  // longer is noise, dropped
+
+std::int64_t steady_ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Final letters shared by CSI and SS3 forms: ESC [ A and ESC O A are Up.
+int letter_key(char final) {
+  switch (final) {
+    case 'A': return kScanUp;
+    case 'B': return kScanDown;
+    case 'C': return kScanRight;
+    case 'D': return kScanLeft;
+    case 'H': return kScanHome;
+    case 'F': return kScanEnd;
+    case 'P': return kScanF1;
+    case 'Q': return kScanF1 + 1;
+    case 'R': return kScanF1 + 2;
+    case 'S': return kScanF1 + 3;
+    default: return 0;
+  }
+}
+
+// ESC [ n ~ of VT220 and xterm.
+int tilde_key(int n) {
+  switch (n) {
+    case 1: case 7: return kScanHome;
+    case 2: return kScanInsert;
+    case 3: return kScanDelete;
+    case 4: case 8: return kScanEnd;
+    case 5: return kScanPageUp;
+    case 6: return kScanPageDown;
+    case 11: case 12: case 13: case 14: case 15: return kScanF1 + (n - 11);
+    case 17: case 18: case 19: case 20: case 21: return kScanF1 + 5 + (n - 17);
+    case 23: return kScanF11;
+    case 24: return kScanF12;
+    default: return 0;
+  }
+}
+
+// One input byte that stands for itself or for Enter or Backspace; sets
+// `after_cr` for the LF of a CR LF pair. False when the byte is swallowed.
+bool byte_key(unsigned char b, bool& after_cr, std::string& key) {
+  bool was_cr = after_cr;
+  after_cr = b == '\r';
+  if (b == '\n' && was_cr) return false;
+  if (b == '\r' || b == '\n') {
+    key = kEnterKey;
+  } else if (b == 127 || b == 8) {
+    key = kBackspaceKey;
+  } else {
+    key = std::string(1, static_cast<char>(b));
+  }
+  return true;
+}
+
+}  // namespace
+
+void TtyKeyDecoder::feed(std::string_view bytes) {
+  held_.append(bytes);
+  decode(false);
+}
+
+bool TtyKeyDecoder::next(std::string& key) {
+  if (keys_.empty()) return false;
+  key = std::move(keys_.front());
+  keys_.pop_front();
+  return true;
+}
+
+void TtyKeyDecoder::expire() { decode(true); }
+
+void TtyKeyDecoder::clear() {
+  held_.clear();
+  keys_.clear();
+  after_cr_ = false;
+}
+
+size_t TtyKeyDecoder::escape_sequence(std::string& key) const {
+  key.clear();
+  if (held_.size() < 2) return 0;
+  char kind = held_[1];
+  if (kind == 'O') {  // SS3: ESC O letter
+    if (held_.size() < 3) return 0;
+    if (int code = letter_key(held_[2])) key = scan_key(code);
+    return 3;
+  }
+  if (kind != '[') {  // ESC and an ordinary key (Alt held): ESC comes alone
+    key = std::string(1, kEsc);
+    return 1;
+  }
+  if (held_.size() < 3) return 0;
+  if (held_[2] == '[') {  // Linux console F1 to F5: ESC [ [ A to E
+    if (held_.size() < 4) return 0;
+    char letter = held_[3];
+    if (letter >= 'A' && letter <= 'E') key = scan_key(kScanF1 + (letter - 'A'));
+    return 4;
+  }
+  // CSI: parameters, intermediates, one final byte.
+  size_t i = 2;
+  while (i < held_.size() && static_cast<unsigned char>(held_[i]) >= 0x20 &&
+         static_cast<unsigned char>(held_[i]) <= 0x3F) {
+    ++i;
+  }
+  if (i == held_.size()) return held_.size() >= kLongestSequence ? held_.size() : 0;
+  unsigned char final = static_cast<unsigned char>(held_[i]);
+  if (final < 0x40 || final > 0x7E) return i;  // broken: drop what came before
+  // Only the first parameter names the key; a second one (ESC [ 1 ; 5 A) is
+  // a modifier, which DOS keys do not have.
+  int first = 0;
+  for (size_t j = 2; j < i && held_[j] >= '0' && held_[j] <= '9'; ++j) {
+    first = first * 10 + (held_[j] - '0');
+    if (first > 1000) first = 1000;
+  }
+  int code = final == '~' ? tilde_key(first) : letter_key(static_cast<char>(final));
+  if (code) key = scan_key(code);
+  return i + 1;
+}
+
+size_t TtyKeyDecoder::utf8_character(std::string& key) const {
+  key.clear();
+  unsigned char lead = static_cast<unsigned char>(held_[0]);
+  size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                  : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+  if (length == 0) return 1;  // not a lead byte: dropped
+  char32_t code_point = lead & (0x3F >> (length - 1));
+  for (size_t i = 1; i < length; ++i) {
+    if (i >= held_.size()) return 0;
+    unsigned char b = static_cast<unsigned char>(held_[i]);
+    if ((b & 0xC0) != 0x80) return i;  // broken: drop it, the byte starts over
+    code_point = (code_point << 6) | (b & 0x3F);
+  }
+  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code_point < kSmallest[length] || code_point > 0x10FFFF) return length;
+  int byte = cp437_from_unicode(code_point);
+  // A typed arrow or smiley glyph is not a control key.
+  if (byte >= 0x80) key = std::string(1, static_cast<char>(byte));
+  return length;
+}
+
+void TtyKeyDecoder::decode(bool final) {
+  while (!held_.empty()) {
+    unsigned char b = static_cast<unsigned char>(held_[0]);
+    std::string key;
+    size_t used = 0;
+    if (b == kEsc) {
+      used = escape_sequence(key);
+      if (used == 0 && final) {
+        key = std::string(1, kEsc);
+        used = 1;
+      }
+      after_cr_ = false;
+    } else if (b >= 0x80) {
+      used = utf8_character(key);
+      if (used == 0 && final) used = 1;
+      after_cr_ = false;
+    } else {
+      used = 1;
+      if (!byte_key(b, after_cr_, key)) key.clear();
+    }
+    if (used == 0) return;  // the rest has not arrived yet
+    held_.erase(0, used);
+    if (!key.empty()) keys_.push_back(std::move(key));
+  }
+}
+
+TtyKeySource::TtyKeySource(int fd) : fd_(fd) { enter_raw_mode(fd_); }
+
+TtyKeySource::~TtyKeySource() { leave_raw_mode(); }
+
+void TtyKeySource::child_starting() {
+  decoder_.clear();
+  leave_raw_mode();
+}
+
+void TtyKeySource::child_ended() { enter_raw_mode(fd_); }
+
+void TtyKeySource::read_available() {
+  for (;;) {
+    struct pollfd p{fd_, POLLIN, 0};
+    int ready = ::poll(&p, 1, 0);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return;
+    if (!(p.revents & POLLIN)) {  // hung up, or not readable at all
+      ended_ = true;
+      return;
+    }
+    char buffer[256];
+    ssize_t n = ::read(fd_, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (n <= 0) {  // readable but nothing: the line is gone
+      ended_ = true;
+      return;
+    }
+    decoder_.feed(std::string_view(buffer, static_cast<size_t>(n)));
+    last_input_ms_ = steady_ms();
+    if (static_cast<size_t>(n) < sizeof buffer) return;
+  }
+}
+
+KeyPoll TtyKeySource::poll_key() {
+  std::string key;
+  if (decoder_.next(key)) return KeyPoll::of(std::move(key));
+  if (!ended_) read_available();
+  if (decoder_.next(key)) return KeyPoll::of(std::move(key));
+  if (decoder_.waiting() && (ended_ || steady_ms() - last_input_ms_ >= kEscapeWaitMs)) {
+    decoder_.expire();
+    if (decoder_.next(key)) return KeyPoll::of(std::move(key));
+  }
+  return ended_ ? KeyPoll::end() : KeyPoll::nothing();
+}
+
+int StreamKeySource::read_byte(unsigned char& byte) {
+  for (;;) {
+    struct pollfd p{fd_, POLLIN, 0};
+    int ready = ::poll(&p, 1, 0);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) return -1;
+    if (ready == 0) return 0;
+    if (p.revents & POLLNVAL) return -1;
+    // POLLHUP alone still lets a read drain what a closed pipe holds.
+    ssize_t n = ::read(fd_, &byte, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) return 0;
+    return n == 1 ? 1 : -1;
+  }
+}
+
+KeyPoll StreamKeySource::poll_key() {
+  for (;;) {
+    unsigned char byte = 0;
+    if (has_held_) {
+      byte = held_;
+      has_held_ = false;
+    } else {
+      if (ended_) return KeyPoll::end();
+      int got = read_byte(byte);
+      if (got < 0) {
+        ended_ = true;
+        return KeyPoll::end();
+      }
+      if (got == 0) return KeyPoll::nothing();
+    }
+    std::string key;
+    if (!byte_key(byte, after_cr_, key)) continue;  // the LF of a CR LF pair
+    if (after_cr_ && !ended_) {
+      // Take the LF of the pair now if it is there, so that a child program
+      // started after this Enter does not find it.
+      unsigned char peek = 0;
+      int more = read_byte(peek);
+      if (more < 0) {
+        ended_ = true;
+      } else if (more == 1) {
+        after_cr_ = false;
+        if (peek != '\n') {
+          held_ = peek;
+          has_held_ = true;
+        }
+      }
+    }
+    return KeyPoll::of(std::move(key));
+  }
+}
+
+}  // namespace torva

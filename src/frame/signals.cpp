@@ -1,0 +1,45 @@
+// The three ways the world stops the program: Ctrl-C, a kill, a caller who
+// drops the line. Each leaves the terminal as it was found and no
+// half-written replacement behind.
+#include <signal.h>
+#include <unistd.h>
+
+#include "frame/error.h"
+#include "frame/replace.h"
+#include "frame/system_face.h"
+#include "frame/terminal_mode.h"
+
+namespace torva {
+
+namespace {
+
+// Only async-signal-safe calls from here: tcsetattr, write, unlink, _exit.
+void on_signal(int number) {
+  leave_raw_mode();
+  write_signal_farewell();
+  remove_pending_replacements();
+  ExitStatus status = number == SIGINT    ? ExitStatus::interrupted
+                      : number == SIGTERM ? ExitStatus::terminated
+                                          : ExitStatus::hangup;
+  ::_exit(static_cast<int>(status));
+}
+
+}  // namespace
+
+void install_signal_handlers() {
+  struct sigaction action{};
+  action.sa_handler = on_signal;
+  sigemptyset(&action.sa_mask);
+  // A second signal while the first is handled must not cut the tidying short.
+  sigaddset(&action.sa_mask, SIGINT);
+  sigaddset(&action.sa_mask, SIGTERM);
+  sigaddset(&action.sa_mask, SIGHUP);
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(number, &action, nullptr);
+  // A closed pipe on standard output is a write error to ignore, not a death.
+  struct sigaction ignore{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+}  // namespace torva

@@ -1,0 +1,26 @@
+// The terminal's own mode, kept where a signal handler can put it back: the
+// program reads keys in raw mode and must never leave a caller's or the
+// sysop's terminal that way, however it ends.
+#pragma once
+
+#include <string_view>
+
+namespace torva {
+
+// Puts the terminal on `fd` into raw mode (no echo, no line editing, reads
+// that never wait) but keeps ISIG, so that Ctrl-C stays SIGINT. The first
+// call saves the mode the terminal had. False when `fd` is no terminal.
+bool enter_raw_mode(int fd);
+// Puts the saved mode back; nothing when raw mode is not in force.
+// Async-signal-safe.
+void leave_raw_mode() noexcept;
+bool raw_mode_active() noexcept;
+
+// The bytes that leave the screen tidy (cursor below the last used row,
+// colours reset, cursor shown), written to standard output by a signal
+// handler. Empty when nothing was drawn, or the face has finished itself.
+void set_signal_farewell(std::string_view bytes) noexcept;
+// Async-signal-safe.
+void write_signal_farewell() noexcept;
+
+}  // namespace torva

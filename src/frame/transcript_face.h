@@ -1,0 +1,47 @@
+// The face when standard output is no terminal: a plain stream of what is
+// printed, one "\n" per printed line, in UTF-8, for a host that logs the
+// door's output and for tests. Clearing, cursor moves and colours write
+// nothing; nothing wraps.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "frame/face.h"
+
+namespace torva {
+
+class TranscriptFace : public Face {
+ public:
+  using Writer = std::function<void(std::string_view)>;
+  // `write` receives the stream in pieces; its failures are not reported.
+  TranscriptFace(Writer write, std::unique_ptr<KeySource> keys);
+  ~TranscriptFace() override;
+  TranscriptFace(const TranscriptFace&) = delete;
+  TranscriptFace& operator=(const TranscriptFace&) = delete;
+
+  void printed(std::string_view cp437) override;
+  void line_ended() override;
+  void flush(const Screen&) override { write_out(); }
+  void child_starting(const Screen&) override;
+  void child_ended() override;
+  KeyPoll poll_key() override;
+  void finish(const Screen&) override;
+
+  // The stream is written out when this much is waiting.
+  static constexpr size_t kBufferLimit = 64 * 1024;
+
+ private:
+  void write_out();
+
+  Writer write_;
+  std::unique_ptr<KeySource> keys_;
+  std::string buffer_;
+};
+
+// Writes everything to `fd`, giving up quietly when it fails (a closed pipe).
+TranscriptFace::Writer descriptor_writer(int fd);
+
+}  // namespace torva

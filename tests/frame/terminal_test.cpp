@@ -1,0 +1,236 @@
+// The real program on a real terminal (tmux, 80 by 25, and a bare
+// pseudo-terminal) and with its output in a pipe.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "support/test_platform.h"
+#include "support/tmux.h"
+
+namespace torva::testing {
+namespace {
+
+const std::string kTorva = TORVA_BINARY;
+const std::string kNotice1 = "ERROR OCCURRED!!! CHECK CONFIGURATION FILE!";
+const std::string kNotice2 = "Type 'TORVA CONFIG configname' to make a configuration file";
+const std::string kNotice3 = "If you have a configuration file, you must specify it on the command line";
+// DOS light red and white in the terminal's palette: bright red, bright white.
+constexpr int kLightRed = 9, kWhite = 15;
+
+// A plain shell in tmux, its terminal mode noted before and after each
+// command so that a test can see the terminal given back as it was.
+struct ShellSession {
+  explicit ShellSession(const std::string& directory)
+      : tmux(directory, {"sh"}, {"ENV=" + shell_profile(notes)}) {
+    EXPECT_TRUE(tmux.wait_for("sh>")) << tmux.screen();
+  }
+  // The same prompt for every user (the shell's own is "# " for root).
+  static std::string shell_profile(const TempDir& notes) {
+    write_file(notes / "profile", "PS1='sh> '\n");
+    return notes / "profile";
+  }
+  // Runs `command` between two `stty -g`; "status=N" follows on the screen.
+  void run(const std::string& command) {
+    tmux.send_text("stty -g > " + notes / "before" + "; " + command + "; echo status=$?; stty -g > " +
+                   notes / "after");
+    tmux.send_key("Enter");
+  }
+  bool mode_given_back() {
+    for (int i = 0; i < 250 && !file_exists(notes / "after"); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // written whole
+    std::string before = read_file(notes / "before");
+    return !before.empty() && before == read_file(notes / "after");
+  }
+  // The shell still echoes and runs what is typed.
+  bool usable() {
+    tmux.send_text("echo $((6*7))");
+    tmux.send_key("Enter");
+    return tmux.wait_for("\n42\n");
+  }
+  TempDir notes;
+  TmuxSession tmux;
+};
+
+TEST(Terminal, DoorRunInAnEmptyFolderShowsTheNoticeAndGivesTheTerminalBack) {
+  TempDir door;
+  ShellSession shell(door.path());
+  shell.run("'" + kTorva + "' TRV.CFG");
+  ASSERT_TRUE(shell.tmux.wait_for("status=")) << shell.tmux.screen();
+
+  // The notice stays on the screen after the run, the prompt below it.
+  EXPECT_EQ(shell.tmux.row(1), kNotice1);
+  EXPECT_EQ(shell.tmux.row(2), kNotice2);
+  EXPECT_EQ(shell.tmux.row(3), kNotice3);
+  EXPECT_EQ(shell.tmux.row(4), "status=1");
+
+  std::string styled = shell.tmux.styled_screen();
+  bool found = false;
+  CellStyle first = style_of(styled, kNotice1, &found);
+  ASSERT_TRUE(found) << styled;
+  EXPECT_EQ(first.fg, kLightRed);
+  EXPECT_TRUE(first.blink);
+  for (const std::string& line : {kNotice2, kNotice3}) {
+    CellStyle style = style_of(styled, line);
+    EXPECT_EQ(style.fg, kWhite) << line;
+    EXPECT_FALSE(style.blink) << line;
+  }
+  // The prompt is back in the terminal's own colours.
+  CellStyle after = style_of(styled, "status=1");
+  EXPECT_EQ(after.fg, -1);
+  EXPECT_EQ(after.bg, -1);
+
+  EXPECT_TRUE(shell.mode_given_back());
+  EXPECT_EQ(shell.tmux.format("#{wrap_flag}"), "1");
+  EXPECT_EQ(shell.tmux.format("#{cursor_flag}"), "1");
+  EXPECT_TRUE(shell.usable()) << shell.tmux.screen();
+}
+
+TEST(Terminal, CtrlCInTheFormGivesTheTerminalBack) {
+  TempDir folder;
+  ShellSession shell(folder.path());
+  shell.run("'" + kTorva + "' CONFIG NEW.CFG");
+  ASSERT_TRUE(shell.tmux.wait_for("CONFIGURATION MENU")) << shell.tmux.screen();
+  EXPECT_NE(shell.tmux.screen().find("┌────"), std::string::npos);  // the box in CP437 glyphs
+  shell.tmux.send_text("C:\\TORVA.ANS");
+  ASSERT_TRUE(shell.tmux.wait_for("C:\\TORVA.ANS")) << shell.tmux.screen();
+  shell.tmux.send_key("BSpace");
+  ASSERT_TRUE(shell.tmux.wait_for("C:\\TORVA.AN ")) << shell.tmux.screen();
+  shell.tmux.send_key("C-c");
+  ASSERT_TRUE(shell.tmux.wait_for("status=130")) << shell.tmux.screen();
+  EXPECT_FALSE(file_exists(folder / "NEW.CFG"));
+  EXPECT_TRUE(shell.mode_given_back());
+  EXPECT_EQ(shell.tmux.format("#{wrap_flag}"), "1");
+  EXPECT_EQ(shell.tmux.format("#{cursor_flag}"), "1");
+  EXPECT_TRUE(shell.usable()) << shell.tmux.screen();
+}
+
+TEST(Terminal, OutputToAPipeIsAPlainTranscript) {
+  TempDir door;
+  Captured run = run_captured({kTorva, "TRV.CFG"}, door.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, kNotice1 + "\n" + kNotice2 + "\n" + kNotice3 + "\n");
+}
+
+TEST(Terminal, PipedKeysReachTheFormAndTheEndOfInputEndsIt) {
+  TempDir folder;
+  Captured run = run_captured({kTorva, "CONFIG", "NEW.CFG"}, folder.path(), "C:\\A.ANS\r\nC:\\A.ASC\n");
+  EXPECT_EQ(run.status, 3);  // input ended while a line was awaited
+  EXPECT_NE(run.output.find("CONFIGURATION MENU\n"), std::string::npos);
+  EXPECT_NE(run.output.find("┌"), std::string::npos);
+  EXPECT_NE(run.output.find("C:\\A.ANS\nC:\\A.ASC\n"), std::string::npos);  // echoed, one line each
+  EXPECT_EQ(run.output.find('\x1b'), std::string::npos);
+  EXPECT_FALSE(file_exists(folder / "NEW.CFG"));
+}
+
+// The program on a bare pseudo-terminal, to be stopped by a signal.
+class PtyRun {
+ public:
+  PtyRun(const std::vector<std::string>& argv, const std::string& directory) {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_EQ(::grantpt(master_), 0);
+    EXPECT_EQ(::unlockpt(master_), 0);
+    terminal_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+    struct winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    ::ioctl(terminal_, TIOCSWINSZ, &size);
+    ::tcgetattr(terminal_, &before_);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd : {0, 1, 2}) posix_spawn_file_actions_adddup2(&actions, terminal_, fd);
+    posix_spawn_file_actions_addclose(&actions, master_);
+    posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    char* env[] = {nullptr};
+    EXPECT_EQ(::posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), env), 0);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~PtyRun() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    ::close(terminal_);
+    ::close(master_);
+  }
+  bool wait_for(std::string_view text, int timeout_ms = 5000) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (output.find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      read_some(20);
+    }
+    return true;
+  }
+  // Waits for the program's end, reading what it writes; its exit status.
+  int wait_for_exit() {
+    int status = 0;
+    for (int i = 0; i < 250; ++i) {
+      read_some(20);
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        read_some(20);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+    }
+    return -1;
+  }
+  bool mode_given_back() const {
+    termios now{};
+    ::tcgetattr(terminal_, &now);
+    return now.c_iflag == before_.c_iflag && now.c_oflag == before_.c_oflag &&
+           now.c_cflag == before_.c_cflag && now.c_lflag == before_.c_lflag;
+  }
+  pid_t pid() const { return pid_; }
+  std::string output;
+
+ private:
+  void read_some(int timeout_ms) {
+    struct pollfd p{master_, POLLIN, 0};
+    if (::poll(&p, 1, timeout_ms) <= 0) return;
+    char buffer[4096];
+    ssize_t n = ::read(master_, buffer, sizeof buffer);
+    if (n > 0) output.append(buffer, static_cast<size_t>(n));
+  }
+  int master_ = -1, terminal_ = -1;
+  pid_t pid_ = -1;
+  termios before_{};
+};
+
+TEST(Terminal, SignalsGiveTheTerminalBackAndEndWithTheirStatus) {
+  struct Case {
+    int signal;
+    int status;
+  } cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+  for (const auto& c : cases) {
+    TempDir folder;
+    PtyRun run({kTorva, "CONFIG", "NEW.CFG"}, folder.path());
+    ASSERT_TRUE(run.wait_for("CONFIGURATION MENU")) << c.signal;
+    ASSERT_TRUE(run.wait_for("Sixth Security Level"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // waiting for keys now
+    ::kill(run.pid(), c.signal);
+    EXPECT_EQ(run.wait_for_exit(), c.status) << c.signal;
+    EXPECT_TRUE(run.mode_given_back()) << c.signal;
+    // Below the form, in the terminal's colours, wrapping again, cursor shown.
+    const std::string farewell = "\x1b[0m\x1b[22;1H\x1b[?7h\x1b[?25h";
+    ASSERT_GE(run.output.size(), farewell.size());
+    EXPECT_EQ(run.output.substr(run.output.size() - farewell.size()), farewell) << c.signal;
+  }
+}
+
+}  // namespace
+}  // namespace torva::testing
