@@ -27,6 +27,8 @@ class Screen {
   // Rows and columns count from 1.
   const Cell& cell(int row, int column) const;
   int row() const { return row_; }
+  // 81 after a text that filled column 80: the wrap waits for the next
+  // character, so a line of exactly 80 is followed by one line end, not two.
   int column() const { return column_; }
   int foreground() const { return fg_; }
   int background() const { return bg_; }
