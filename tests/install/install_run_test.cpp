@@ -1,0 +1,123 @@
+// Whole installations in memory on the fixture board, key by key, and a
+// door run afterwards with what the installation left.
+#include <gtest/gtest.h>
+
+#include "install/fixtures/board.h"
+#include "support/board.h"
+
+namespace torva {
+namespace {
+
+using testing::TestPlatform;
+using testing::crlf;
+using testing::file_exists;
+using testing::read_file;
+using testing::write_file;
+
+std::string fixture(std::string_view name) { return read_file(testing::fixture_board() + "/" + std::string(name)); }
+
+// Title, second screen, "y", the first spinner, the form, yes to both
+// batch questions, the second spinner, door D, the daily-limit wait.
+std::string whole_installation_keys() {
+  return std::string("kkyk") + testing::kFormAnswers + "y\nY\nkDk";
+}
+
+TEST(InstallRun, EditsEveryHostFileAndCreatesTheUserFile) {
+  TestPlatform tp;
+  testing::set_up_board(tp);
+  write_file(tp.dir / "install$.tmp", "scratch left from an earlier run\r\n");
+  tp.face.type(whole_installation_keys());
+  ASSERT_EQ(tp.run("install"), 0) << tp.report;
+
+  EXPECT_EQ(tp.programs.started, std::vector<std::string>{"self config trv.cfg"});
+  EXPECT_EQ(read_file(tp.dir / "TRV.CFG"),
+            crlf({"TRV.ANS", "TRV.ASC", "10", "20", "3", "5", "SKIP.ANS", "SKIP.ASC", "WORK\\", "10", "0", "", "", "", ""}));
+  EXPECT_EQ(read_file(tp.dir / "SFSEC20.BAT"), crlf({"TORVA TRV.CFG"}));
+  EXPECT_EQ(read_file(tp.dir / "SFSEC10.BAT"), crlf({"REM Log-on batch for level 10", "TORVA TRV.CFG"}));
+  EXPECT_EQ(read_file(tp.dir / "SF.BAT"),
+            crlf({"@ECHO OFF", "REM Spitfire start-up and door sections", ":START", "SF", "IF ERRORLEVEL 1 GOTO END",
+                  "GOTO START", ":DOOR_A", "CD DOORS", "GAME.EXE", "CD ..", "GOTO START", ":DOOR_B", "GOTO START",
+                  ":DOOR_D", "TORVA TRV.CFG /D", "REM Please Refer to TORVA.DOC if you come across any problems",
+                  "GOTO START", ":END"}));
+  EXPECT_EQ(read_file(tp.dir / "SFBAT.BAK"), fixture("SF.BAT"));
+  EXPECT_EQ(read_file(tp.dir / "SFDOOR.MNU"),
+            crlf({"Adventure Game,SEC=10", "Door,SEC=9999", "Door,SEC=9999", "TORVA Fix Security,SEC=20"}));
+  EXPECT_EQ(read_file(tp.dir / "SFDOOR.BAK"), fixture("SFDOOR.MNU"));
+  EXPECT_FALSE(file_exists(tp.dir / "install$.tmp"));
+  EXPECT_EQ(read_file(tp.dir / "SFINIT.BAT"),
+            crlf({"@ECHO OFF", "DEL *.TMP", "REM", "IF EXIST TRV.ANS DEL TRV.ANS", "IF EXIST TRV.ASC DEL TRV.ASC"}));
+  EXPECT_EQ(read_file(tp.dir / "WORK/TRVUSER.DAT"), crlf({"--- TORVA v1.10 ---", "----[07-04-1996]----- "}));
+  EXPECT_EQ(read_file(tp.dir / "WORK/install.inf"), crlf({"INSTALL.INF"}));
+  EXPECT_FALSE(file_exists(tp.dir / "TRVUSER.DAT"));
+
+  const Screen& s = tp.platform.console.screen();
+  const std::string& shown = tp.face.transcript();
+  EXPECT_NE(shown.find("created in case you do not like what TORVA does to it\n"
+                       "SFDOOR.MNU has now been updated correctly\n\nYou will now"),
+            std::string::npos);
+  EXPECT_EQ(shown.find("ERROR"), std::string::npos);
+  EXPECT_NE(shown.find("Now updating Work Directory...\nCreated TRVUSER.DAT in work directory\nNow you must"),
+            std::string::npos);
+  EXPECT_EQ(s.row_text(23), "more messages.");
+  EXPECT_EQ(s.cell(23, 1).fg, 7);
+}
+
+TEST(InstallRun, ASecondInstallationAddsNoSecondDoorLineAndKeepsTheUsers) {
+  TestPlatform tp;
+  testing::set_up_board(tp);
+  tp.face.type(whole_installation_keys() + whole_installation_keys());
+  ASSERT_EQ(tp.run("install"), 0) << tp.report;
+  tp.platform.disk.change_directory(tp.dir.path());
+  write_file(tp.dir / "WORK/TRVUSER.DAT", testing::user_file({"10,JOHN DOE;00002;3"}));
+  ASSERT_EQ(tp.run("install"), 0) << tp.report;
+
+  EXPECT_EQ(read_file(tp.dir / "SFSEC20.BAT"), crlf({"TORVA TRV.CFG"}));
+  EXPECT_EQ(read_file(tp.dir / "SFSEC10.BAT"), crlf({"REM Log-on batch for level 10", "TORVA TRV.CFG"}));
+  std::string sf_bat = read_file(tp.dir / "SF.BAT");
+  EXPECT_NE(sf_bat.find(":DOOR_D\r\nTORVA TRV.CFG /D\r\nREM Please Refer to TORVA.DOC if you come across any problems\r\n"
+                        "REM Please Refer to TORVA.DOC if you come across any problems\r\nGOTO START\r\n"),
+            std::string::npos)
+      << sf_bat;
+  EXPECT_EQ(read_file(tp.dir / "SFDOOR.MNU"),
+            crlf({"Adventure Game,SEC=10", "Door,SEC=9999", "Door,SEC=9999", "TORVA Fix Security,SEC=20"}));
+  EXPECT_EQ(read_file(tp.dir / "SFINIT.BAT"), crlf({"@ECHO OFF", "DEL *.TMP", "REM", "IF EXIST TRV.ANS DEL TRV.ANS",
+                                                    "IF EXIST TRV.ASC DEL TRV.ASC", "REM"}));
+  EXPECT_EQ(read_file(tp.dir / "WORK/TRVUSER.DAT"), testing::user_file({"10,JOHN DOE;00002;3"}));
+}
+
+TEST(InstallRun, RunsTheDailyLimitEditorWhenThereIsOneAndGoesOnWhenItCannotRun) {
+  for (bool runnable : {true, false}) {
+    TestPlatform tp;
+    testing::set_up_board(tp);
+    write_file(tp.dir / "DAILYLMT.COM", "MZ");
+    tp.programs.files_runnable = runnable;
+    tp.face.type(whole_installation_keys());
+    ASSERT_EQ(tp.run("install"), 0) << tp.report;
+    ASSERT_EQ(tp.programs.started.size(), 2u);
+    EXPECT_EQ(tp.programs.started[1], tp.dir / "DAILYLMT.COM");
+    std::string shown = tp.face.transcript();
+    EXPECT_EQ(shown.find("Cannot run DAILYLMT.COM") != std::string::npos, !runnable) << shown;
+    EXPECT_TRUE(file_exists(tp.dir / "WORK/TRVUSER.DAT"));
+  }
+}
+
+TEST(InstallRun, ADoorRunWorksWithWhatTheInstallationLeft) {
+  TestPlatform tp;
+  testing::set_up_board(tp);
+  tp.face.type(whole_installation_keys());
+  ASSERT_EQ(tp.run("install"), 0) << tp.report;
+
+  // The host logs a level-10 caller on and runs SFSEC10.BAT's door line.
+  write_file(tp.dir / "DOOR.SYS", testing::door_sys("10", "3"));
+  write_file(tp.dir / "SFDOORS.DAT", testing::sfdoors("JOHN DOE", "10"));
+  TestPlatform door;
+  Platform board(door.face, door.clock, door.programs, Disk(tp.dir.path()));
+  std::string report;
+  EXPECT_EQ(run_program(board, "TRV.CFG", report), 0) << report;
+  EXPECT_EQ(read_file(tp.dir / "WORK/TRVUSER.DAT"),
+            crlf({"--- TORVA v1.10 ---", "----[07-04-1996]----- ", "10,JOHN DOE;00000;3"}));
+  EXPECT_FALSE(file_exists(tp.dir / "TRV.LOG"));  // no error entry
+}
+
+}  // namespace
+}  // namespace torva

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "install/fixtures/board.h"
+#include "install/maker_texts.h"
+
+namespace torva {
+namespace {
+
+using testing::TestPlatform;
+using testing::crlf;
+using testing::file_exists;
+using testing::read_file;
+using testing::write_file;
+
+const std::string kPressKey = "  Press Any Key to Continue Installation";
+
+void expect_row(const Screen& s, int row, std::string_view text, int fg) {
+  EXPECT_EQ(s.row_text(row), text) << "row " << row;
+  if (!text.empty()) {
+    size_t first = text.find_first_not_of(' ');
+    EXPECT_EQ(s.cell(row, static_cast<int>(first) + 1).fg, fg) << "row " << row;
+  }
+}
+
+// Runs the installer on the fixture board with the keys given; the run ends
+// where the keys run out.
+int install(TestPlatform& tp, std::string_view keys) {
+  testing::set_up_board(tp);
+  tp.face.type(keys);
+  return tp.run("install");
+}
+
+TEST(InstallerScreens, TitleScreenAndTheListingOfTheBoard) {
+  TestPlatform tp;
+  EXPECT_EQ(install(tp, ""), static_cast<int>(ExitStatus::input_ended));
+  const Screen& s = tp.platform.console.screen();
+  expect_row(s, 12, std::string(28, ' ') + "TORVA v1.10 INSTALLATION", 11);
+  EXPECT_EQ(s.row_text(11), "");
+  EXPECT_EQ(s.row(), 14);
+  EXPECT_EQ(tp.face.transcript().substr(0, 21), "One Moment Please...\n");
+  EXPECT_EQ(read_file(tp.dir / "INSTALL.DIR"),
+            crlf({"INSTALL.DIR", "SF.BAT", "SFDOOR.MNU", "SFINIT.BAT", "SFSEC10.BAT", "WORK"}));
+}
+
+TEST(InstallerScreens, SecondScreenNamesTheFilesItEdits) {
+  TestPlatform tp;
+  install(tp, "k");
+  const Screen& s = tp.platform.console.screen();
+  expect_row(s, 1, "It is highly suggested that you read the documentation before running this...", 11);
+  expect_row(s, 4, "This installation program was made to help you, the sysop, install TORVA", 3);
+  expect_row(s, 5, "much easier and faster. If this program does not work correctly, please refer", 3);
+  expect_row(s, 6, "to the manual. This program will edit the following files: SFDOOR.MNU,", 3);
+  expect_row(s, 7, "SF.BAT, SFSEC<x>.BAT, SFINIT.BAT and in some cases, DAILYLMT.DAT", 3);
+  expect_row(s, 9, "Press Any Key To Continue...", 3);
+}
+
+TEST(InstallerScreens, TheFirstUseQuestionStandsOnRowSix) {
+  TestPlatform tp;
+  install(tp, "k\r");
+  const Screen& s = tp.platform.console.screen();
+  EXPECT_EQ(s.row_text(1), "");
+  expect_row(s, 2, "Welcome to TORVA's installation program. This program should only be run", 12);
+  expect_row(s, 3, "if it is your first time using TORVA. If you were previously using an older", 12);
+  expect_row(s, 4, "version of TORVA, you will also have to run this program.", 12);
+  EXPECT_EQ(s.row_text(5), "");
+  expect_row(s, 6, "Is this your first time using TORVA v1.10? [y/n]", 14);
+}
+
+TEST(InstallerScreens, AnyAnswerButYAbortsWithNothingChanged) {
+  for (const std::string& answer : {std::string("n"), std::string("N"), kEnterKey, std::string(" "), scan_key(59)}) {
+    TestPlatform tp;
+    testing::set_up_board(tp);
+    tp.face.type("kk");
+    tp.face.idle(2);
+    tp.face.key(answer);
+    tp.face.type("y");  // never read
+    EXPECT_EQ(tp.run("install"), 0);
+    const Screen& s = tp.platform.console.screen();
+    expect_row(s, 7, "Installation aborted... Returning to dos", 25);
+    EXPECT_EQ(s.foreground(), 7);
+    EXPECT_EQ(tp.face.children(), 0);
+    EXPECT_EQ(read_file(tp.dir / "SF.BAT"), read_file(testing::fixture_board() + "/SF.BAT"));
+    EXPECT_FALSE(file_exists(tp.dir / "TRV.CFG"));
+  }
+}
+
+// Keeps a copy of the screen as it was when the second contact line had
+// just been written on row 23, before the two scrolls.
+class NoteFace : public MemoryFace {
+ public:
+  void screen_changed(const Screen& screen) override {
+    if (!before_scrolls && screen.row_text(23) == contact_lines[1]) before_scrolls = screen;
+  }
+  std::optional<Screen> before_scrolls;
+};
+
+TEST(InstallerScreens, TheMakersNoteThenTheScrollsThenTheSpinnerBelowTheBanner) {
+  NoteFace face;
+  FixedClock clock(LocalTime{1996, 7, 4, 21, 5, 9, 0.0});
+  testing::FakePrograms programs;
+  testing::TempDir dir;
+  Platform platform(face, clock, programs, Disk(dir.path()));
+  face.type("kky");
+  std::string report;
+  EXPECT_EQ(run_program(platform, "INSTALL", report), static_cast<int>(ExitStatus::input_ended));
+
+  ASSERT_TRUE(face.before_scrolls);
+  const Screen& before = *face.before_scrolls;
+  EXPECT_EQ(before.row_text(6), "");  // the question is blanked out
+  expect_row(before, 12, "Great, now that we have accomplished that, I would like to say a few things!", 7);
+  for (int i = 0; i < 7; ++i) expect_row(before, 14 + i, maker_note[static_cast<size_t>(i)], 7);
+  EXPECT_EQ(before.row_text(21), "");
+  expect_row(before, 22, contact_lines[0], 7);
+
+  const Screen& s = platform.console.screen();
+  EXPECT_EQ(s.scrolls(), 2u);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(s.row_text(12 + i), maker_note[static_cast<size_t>(i)]);
+  EXPECT_EQ(s.row_text(20), contact_lines[0]);
+  EXPECT_EQ(s.row_text(21), contact_lines[1]);
+  EXPECT_EQ(s.row_text(22), "");
+  // The first pass of the spinner: "/" at both ends of the press-key line.
+  EXPECT_EQ(s.row_text(23), "/" + kPressKey.substr(1) + " /");
+  EXPECT_EQ(s.cell(23, 3).fg, 15);
+  for (int column = 1; column <= kBannerColumns; ++column) {
+    if (banner_text()[static_cast<size_t>(column - 1)] == ' ') continue;
+    EXPECT_GE(s.cell(21, column).fg, 2) << column;
+    EXPECT_LE(s.cell(21, column).fg, 16) << column;
+  }
+  EXPECT_GE(clock.slept_ms(), 1000);  // the one-second pause before the spinner
+}
+
+TEST(MakerTexts, FitTheLayoutAndNameNoNumber) {
+  EXPECT_EQ(maker_note.size(), 7u);
+  EXPECT_EQ(contact_lines.size(), 2u);
+  for (std::string_view line : maker_note) EXPECT_LT(line.size(), 80u) << line;
+  for (std::string_view line : contact_lines) {
+    EXPECT_LT(line.size(), 80u) << line;
+    EXPECT_FALSE(std::regex_search(std::string(line), std::regex("[0-9]{3}"))) << line;
+  }
+  EXPECT_EQ(banner_text(), contact_lines[1].substr(0, 12));
+  EXPECT_NE(banner_text()[0], ' ');
+}
+
+TEST(InstallerScreens, ReadBackNoticesNameTheDisplayFileAndTheViolatorLevel) {
+  TestPlatform tp;
+  install(tp, std::string("kkyk") + testing::kFormAnswers);
+  const Screen& s = tp.platform.console.screen();
+  expect_row(s, 1, "All the information you entered has been saved to TRV.CFG", 15);
+  EXPECT_EQ(s.row_text(2), "");
+  expect_row(s, 3, "The following file: TRV.ANS should not already exist. It should", 15);
+  expect_row(s, 4, "only be created by TORVA when it's run", 15);
+  expect_row(s, 5, "Make sure that you setup Security 20 in DAILYLMT.DAT", 15);
+  EXPECT_EQ(s.row_text(6), "");
+  expect_row(s, 7, "Do you want us to automatically add TORVA to SFSEC20.BAT ?", 14);
+}
+
+TEST(InstallerScreens, NoticesPrintTheLinesAsStored) {
+  TestPlatform tp;
+  install(tp, "kkyk\n\n\n 20 \n" + std::string(11, '\n'));
+  const Screen& s = tp.platform.console.screen();
+  EXPECT_EQ(s.row_text(3), "The following file:  should not already exist. It should");
+  EXPECT_EQ(s.row_text(5), "Make sure that you setup Security  20  in DAILYLMT.DAT");
+}
+
+TEST(Installer, AMissingOrShortConfigurationEndsItNamingTheFile) {
+  struct Case { const char* name; std::optional<std::string> cfg; const char* wanted; };
+  std::string fourteen;
+  for (int i = 0; i < 14; ++i) fourteen += "x\r\n";
+  const Case cases[] = {
+      {"missing", std::nullopt, "trv.cfg was not written"},
+      {"fourteen lines", fourteen, "trv.cfg holds fewer than fifteen lines"},
+  };
+  for (const Case& c : cases) {
+    TestPlatform tp;
+    testing::set_up_board(tp);
+    tp.programs.on_self = [&](std::string_view) {
+      if (c.cfg) write_file(tp.dir / "TRV.CFG", *c.cfg);
+    };
+    tp.face.type("kkyk");
+    EXPECT_EQ(tp.run("install"), static_cast<int>(ExitStatus::error_report)) << c.name;
+    EXPECT_NE(tp.report.find(c.wanted), std::string::npos) << tp.report;
+    EXPECT_EQ(tp.report.find('\n'), std::string::npos);
+    EXPECT_EQ(tp.face.polls(), 4) << c.name;  // no question was asked
+    for (const char* host_file : {"SF.BAT", "SFDOOR.MNU", "SFINIT.BAT", "SFSEC10.BAT"}) {
+      EXPECT_EQ(read_file(tp.dir / host_file), read_file(testing::fixture_board() + "/" + host_file)) << host_file;
+    }
+  }
+}
+
+TEST(Installer, RefusesASmallTerminalBeforeTouchingAnything) {
+  TestPlatform tp;
+  tp.face.set_size(24, 132);
+  tp.face.type("kky");
+  EXPECT_EQ(tp.run("install"), static_cast<int>(ExitStatus::refused));
+  EXPECT_NE(tp.report.find("80 columns by 25 rows"), std::string::npos);
+  EXPECT_FALSE(file_exists(tp.dir / "INSTALL.DIR"));
+  EXPECT_EQ(tp.face.polls(), 0);
+  EXPECT_EQ(tp.face.transcript(), "");
+}
+
+}  // namespace
+}  // namespace torva
