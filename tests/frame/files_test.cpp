@@ -236,6 +236,7 @@ struct OpenErrorCase {
 
 TEST_F(FilesTest, OpenErrorsByNumber) {
   std::filesystem::create_directory(path("dir"));
+  const std::string too_long(300, 'n');
   const OpenErrorCase cases[] = {
       {"missing.txt", FileMode::read, kFileNotFound},
       {"nodir/x.txt", FileMode::read, kPathNotFound},
@@ -245,6 +246,9 @@ TEST_F(FilesTest, OpenErrorsByNumber) {
       {"", FileMode::read, kBadFileName},
       {"", FileMode::write, kBadFileName},
       {"", FileMode::append, kBadFileName},
+      {"  ", FileMode::write, kBadFileName},
+      {too_long.c_str(), FileMode::write, kBadFileName},
+      {too_long.c_str(), FileMode::read, kBadFileName},
       {"dir", FileMode::read, kAccessError},
       {"dir", FileMode::write, kAccessError},
       {"dir", FileMode::append, kAccessError},
