@@ -35,6 +35,7 @@ test-asan: deps
 # Door-run timings beside a plain copy of the user file (see the README).
 bench: $(BUILD)/torva
 	$(BUILD)/door_bench $(BUILD)/torva
+	$(BUILD)/face_bench
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -39,9 +39,10 @@ struct ShellSession {
     write_file(notes / "profile", "PS1='sh> '\n");
     return notes / "profile";
   }
-  // Runs `command` between two `stty -g`; "status=N" follows on the screen.
+  // Runs `command` between two `stty -g`; "status=N" follows on the screen
+  // (typed so that the command line itself does not show it).
   void run(const std::string& command) {
-    tmux.send_text("stty -g > " + notes / "before" + "; " + command + "; echo status=$?; stty -g > " +
+    tmux.send_text("stty -g > " + notes / "before" + "; " + command + "; echo stat''us=$?; stty -g > " +
                    notes / "after");
     tmux.send_key("Enter");
   }
