@@ -4,6 +4,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <exception>
+
 #include "frame/error.h"
 #include "frame/replace.h"
 #include "frame/system_face.h"
@@ -24,6 +27,17 @@ void on_signal(int number) {
   ::_exit(static_cast<int>(status));
 }
 
+void on_resize(int) { note_terminal_resized(); }
+
+// An exception nobody caught ends in abort(), which runs no destructor:
+// tidy up first.
+[[noreturn]] void on_terminate() {
+  leave_raw_mode();
+  write_signal_farewell();
+  remove_pending_replacements();
+  std::abort();
+}
+
 }  // namespace
 
 void install_signal_handlers() {
@@ -40,6 +54,12 @@ void install_signal_handlers() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGPIPE, &ignore, nullptr);
+  struct sigaction resize{};
+  resize.sa_handler = on_resize;
+  sigemptyset(&resize.sa_mask);
+  resize.sa_flags = SA_RESTART;
+  ::sigaction(SIGWINCH, &resize, nullptr);
+  std::set_terminate(on_terminate);
 }
 
 }  // namespace torva

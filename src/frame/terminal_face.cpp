@@ -138,6 +138,7 @@ TerminalPort system_terminal_port(int fd) {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
   };
   port.set_farewell = [](std::string_view bytes) { set_signal_farewell(bytes); };
+  port.take_resized = [] { return take_terminal_resized(); };
   return port;
 }
 
@@ -192,6 +193,11 @@ void TerminalFace::screen_changed(const Screen& screen) {
 }
 
 void TerminalFace::flush(const Screen& screen) {
+  // A resized window may have dropped or moved what it showed.
+  if (started_ && port_.take_resized && port_.take_resized()) {
+    painter_.invalidate();
+    pending_ = true;
+  }
   if (pending_ && !finished_) paint(screen);
 }
 

@@ -53,6 +53,8 @@ struct TerminalPort {
   std::function<std::int64_t()> now_ms;
   // Where the reset for a signal handler goes (empty in tests).
   std::function<void(std::string_view)> set_farewell;
+  // True once after the terminal changed size (may be empty).
+  std::function<bool()> take_resized;
 };
 
 TerminalPort system_terminal_port(int fd);

@@ -23,6 +23,8 @@ char farewell[2][kFarewellSize] = {};
 size_t farewell_length[2] = {0, 0};
 std::atomic<int> farewell_current{0};
 
+volatile std::sig_atomic_t resized = 0;
+
 void write_all(int fd, const char* bytes, size_t length) noexcept {
   while (length > 0) {
     ssize_t n = ::write(fd, bytes, length);
@@ -49,6 +51,8 @@ bool enter_raw_mode(int fd) {
   raw.c_lflag |= ISIG;
   raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
   raw.c_cflag |= CS8;
+  raw.c_cc[VSUSP] = _POSIX_VDISABLE;
+  raw.c_cc[VQUIT] = _POSIX_VDISABLE;
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
   if (::tcsetattr(saved_fd, TCSANOW, &raw) != 0) return false;
@@ -76,6 +80,14 @@ void set_signal_farewell(std::string_view bytes) noexcept {
 void write_signal_farewell() noexcept {
   int current = farewell_current.load();
   write_all(STDOUT_FILENO, farewell[current], farewell_length[current]);
+}
+
+void note_terminal_resized() noexcept { resized = 1; }
+
+bool take_terminal_resized() noexcept {
+  if (!resized) return false;
+  resized = 0;
+  return true;
 }
 
 }  // namespace torva

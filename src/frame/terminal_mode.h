@@ -8,8 +8,10 @@
 namespace torva {
 
 // Puts the terminal on `fd` into raw mode (no echo, no line editing, reads
-// that never wait) but keeps ISIG, so that Ctrl-C stays SIGINT. The first
-// call saves the mode the terminal had. False when `fd` is no terminal.
+// that never wait) but keeps ISIG, so that Ctrl-C stays SIGINT; Ctrl-Z and
+// Ctrl-\ become plain keys, since a stopped or dumped program could not
+// give the terminal back. The first call saves the mode the terminal had.
+// False when `fd` is no terminal.
 bool enter_raw_mode(int fd);
 // Puts the saved mode back; nothing when raw mode is not in force.
 // Async-signal-safe.
@@ -22,5 +24,11 @@ bool raw_mode_active() noexcept;
 void set_signal_farewell(std::string_view bytes) noexcept;
 // Async-signal-safe.
 void write_signal_farewell() noexcept;
+
+// The terminal window changed size (SIGWINCH): what it shows may be lost.
+// note_terminal_resized is async-signal-safe; take_terminal_resized tells
+// once per change.
+void note_terminal_resized() noexcept;
+bool take_terminal_resized() noexcept;
 
 }  // namespace torva

@@ -5,6 +5,7 @@
 #include <array>
 #include <regex>
 #include <string>
+#include <utility>
 
 #include "frame/console.h"
 #include "frame/cp437.h"
@@ -184,6 +185,7 @@ struct FakeTerminal {
   std::string farewell;
   int rows = 25, columns = 80;
   std::int64_t now = 1000;
+  bool resized = false;
   TerminalPort port() {
     TerminalPort p;
     p.write = [this](std::string_view b) { written += b; };
@@ -193,6 +195,7 @@ struct FakeTerminal {
     };
     p.now_ms = [this] { return now; };
     p.set_farewell = [this](std::string_view b) { farewell = b; };
+    p.take_resized = [this] { return std::exchange(resized, false); };
     return p;
   }
 };
@@ -289,6 +292,18 @@ TEST_F(TerminalFaceTest, AChildGetsASaneTerminalAndAFullRedrawFollows) {
   console.flush();
   EXPECT_NE(terminal.written.find("\x1b[2J"), std::string::npos);
   EXPECT_NE(terminal.written.find("parent"), std::string::npos);
+}
+
+TEST_F(TerminalFaceTest, AResizedWindowIsDrawnAgainWhole) {
+  console.print_line("kept");
+  console.flush();
+  terminal.written.clear();
+  console.flush();
+  EXPECT_EQ(terminal.written, "");
+  terminal.resized = true;
+  console.flush();
+  EXPECT_NE(terminal.written.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(terminal.written.find("kept"), std::string::npos);
 }
 
 TEST_F(TerminalFaceTest, FitsWhatTheTerminalReports) {
