@@ -183,7 +183,7 @@ void TtyKeyDecoder::decode(bool final) {
 
 TtyKeySource::TtyKeySource(int fd) : fd_(fd) { enter_raw_mode(fd_); }
 
-TtyKeySource::~TtyKeySource() { leave_raw_mode(); }
+TtyKeySource::~TtyKeySource() { release_terminal(); }
 
 void TtyKeySource::child_starting() {
   decoder_.clear();

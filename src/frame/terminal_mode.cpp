@@ -69,6 +69,11 @@ void leave_raw_mode() noexcept {
 
 bool raw_mode_active() noexcept { return raw_active != 0; }
 
+void release_terminal() noexcept {
+  leave_raw_mode();
+  saved_fd = -1;
+}
+
 void set_signal_farewell(std::string_view bytes) noexcept {
   int next = 1 - farewell_current.load();
   size_t length = bytes.size() < kFarewellSize ? bytes.size() : kFarewellSize;

@@ -17,6 +17,9 @@ bool enter_raw_mode(int fd);
 // Async-signal-safe.
 void leave_raw_mode() noexcept;
 bool raw_mode_active() noexcept;
+// Leaves raw mode and forgets the saved mode, for a key source that is done
+// with its terminal (the next one saves its own).
+void release_terminal() noexcept;
 
 // The bytes that leave the screen tidy (cursor below the last used row,
 // colours reset, cursor shown), written to standard output by a signal
