@@ -1,0 +1,108 @@
+// The form in a real terminal: tmux at 80 by 25, typed key by key.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "support/test_platform.h"
+#include "support/tmux.h"
+
+namespace torva::testing {
+namespace {
+
+const std::string kTorva = TORVA_BINARY;
+// DOS colours in the terminal's palette: blue 4, light red 9, light magenta 13, white 15.
+constexpr int kBlue = 4, kLightRed = 9, kLightMagenta = 13, kWhite = 15;
+
+std::string repeated(std::string_view glyph, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += glyph;
+  return out;
+}
+
+// The form started from a shell that stays after it (a Ctrl-C meant for the
+// form included), so that the screen it left can be read and its exit
+// status is printed below it.
+std::vector<std::string> from_shell(const std::string& tail) {
+  return {"sh", "-c", "trap : INT; '" + kTorva + "' " + tail + "; echo torva-status=$?; exec sleep 600"};
+}
+
+int exit_status(TmuxSession& tmux) {
+  if (!tmux.wait_for("torva-status=", 10000)) return -1;
+  std::string screen = tmux.screen();
+  return std::atoi(screen.c_str() + screen.find("torva-status=") + 13);
+}
+
+void type_line(TmuxSession& tmux, std::string_view text) {
+  if (!text.empty()) tmux.send_text(text);
+  tmux.send_key("Enter");
+}
+
+TEST(ConfigTerminal, TypedFormIsSavedByteForByteAndStaysOnTheScreen) {
+  TempDir folder;
+  TmuxSession tmux(folder.path(), from_shell("CONFIG TRV.CFG"));
+  ASSERT_TRUE(tmux.wait_for("Sixth Security Level To Check:")) << tmux.screen();
+  tmux.send_text("C:\\SF\\TRV.ANX");
+  ASSERT_TRUE(tmux.wait_for("TRV.ANX")) << tmux.screen();
+  tmux.send_key("BSpace");
+  type_line(tmux, "S");
+  for (std::string_view answer : {"C:\\SF\\TRV.ASC", "10", "5", "3", "4", " C:\\SF\\SKIP.ANS ", "C:\\SF\\SKIP.ASC",
+                                  "C:\\SF\\WORK\\", "20", "30", "0", "", "", ""}) {
+    type_line(tmux, answer);
+  }
+  ASSERT_EQ(exit_status(tmux), 0) << tmux.screen();
+
+  EXPECT_EQ(read_file(folder / "TRV.CFG"),
+            crlf({"C:\\SF\\TRV.ANS", "C:\\SF\\TRV.ASC", "10", "5", "3", "4", " C:\\SF\\SKIP.ANS ", "C:\\SF\\SKIP.ASC",
+                  "C:\\SF\\WORK\\", "20", "30", "0", "", "", ""}));
+
+  EXPECT_EQ(tmux.row(1), "┌" + repeated("─", 76) + "┐");
+  EXPECT_EQ(tmux.row(2), "│" + std::string(28, ' ') + "CONFIGURATION MENU" + std::string(30, ' ') + "│");
+  EXPECT_EQ(tmux.row(3), "├" + repeated("─", 76) + "┤");
+  EXPECT_EQ(tmux.row(5), "│    Drive, Path & Filename To Ansi Display File: C:\\SF\\TRV.ANS" + std::string(14, ' ') + "│");
+  EXPECT_EQ(tmux.row(9), "│" + std::string(32, ' ') + "POST CALL RATIO: 1:3" + std::string(24, ' ') + "│");
+  EXPECT_EQ(tmux.row(13), "│ Spitfire Work Directory: (include trailing '\\') C:\\SF\\WORK\\" + std::string(16, ' ') + "│");
+  EXPECT_EQ(tmux.row(17), "│ (Put 0 For None) Forth Security Level To Check:" + std::string(28, ' ') + "│");
+  EXPECT_EQ(tmux.row(21), "└" + repeated("─", 76) + "┘");
+  EXPECT_EQ(tmux.row(22), "                 READ TORVA.DOC IF YOU COME ACROSS ANY PROBLEMS");
+  EXPECT_EQ(tmux.row(23), "torva-status=0");
+
+  std::string styled = tmux.styled_screen();
+  struct Look { const char* text; int fg; int bg; };
+  for (Look look : {Look{"CONFIGURATION MENU", kLightRed, kBlue}, {"POST CALL RATIO:", kWhite, kBlue},
+                    {"1:3", kLightMagenta, kBlue}, {"C:\\SF\\WORK\\", kLightMagenta, kBlue},
+                    {"READ TORVA.DOC", kLightRed, -1}}) {
+    bool found = false;
+    CellStyle style = style_of(styled, look.text, &found);
+    ASSERT_TRUE(found) << look.text;
+    EXPECT_EQ(style.fg, look.fg) << look.text;
+    EXPECT_EQ(style.bg == 0 ? -1 : style.bg, look.bg) << look.text;
+  }
+}
+
+TEST(ConfigTerminal, ASmallTerminalIsRefusedInOneLine) {
+  TempDir folder;
+  TmuxSession tmux(folder.path(), from_shell("CONFIG TRV.CFG"), {}, 80, 24);
+  EXPECT_EQ(exit_status(tmux), 4) << tmux.screen();
+  EXPECT_NE(tmux.screen().find("80 columns by 25 rows"), std::string::npos) << tmux.screen();
+  EXPECT_FALSE(file_exists(folder / "TRV.CFG"));
+}
+
+TEST(ConfigTerminal, CtrlCLeavesTheOldFileWholeAndNoScratchFile) {
+  TempDir folder;
+  write_file(folder / "TRV.CFG", crlf({"the old configuration"}));
+  TmuxSession tmux(folder.path(), from_shell("CONFIG TRV.CFG"));
+  ASSERT_TRUE(tmux.wait_for("Sixth Security Level To Check:")) << tmux.screen();
+  type_line(tmux, "NEW.ANS");
+  tmux.send_text("NEW.ASC");
+  ASSERT_TRUE(tmux.wait_for("NEW.ASC")) << tmux.screen();
+  tmux.send_key("C-c");
+  EXPECT_EQ(exit_status(tmux), 130);
+  EXPECT_EQ(read_file(folder / "TRV.CFG"), crlf({"the old configuration"}));
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) ++entries;
+  EXPECT_EQ(entries, 1);
+}
+
+}  // namespace
+}  // namespace torva::testing

@@ -1,0 +1,172 @@
+// One whole installation in a real terminal (tmux, 80 by 25) on the fixture
+// board, answered key by key, then a door run with what it left.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "support/board.h"
+#include "support/test_platform.h"
+#include "support/tmux.h"
+
+namespace torva::testing {
+namespace {
+
+const std::string kTorva = TORVA_BINARY;
+
+std::string fixture(std::string_view name) {
+  return read_file(std::string(TORVA_SOURCE_DIR) + "/tests/install/fixtures/board/" + std::string(name));
+}
+
+// The program started from a shell that stays after it, so that a Ctrl-C
+// meant for the program leaves the pane and its exit status is shown.
+std::vector<std::string> from_shell(const std::string& tail) {
+  return {"sh", "-c", "trap : INT; '" + kTorva + "' " + tail + "; echo torva-status=$?; exec sleep 600"};
+}
+
+int exit_status(TmuxSession& tmux) {
+  if (!tmux.wait_for("torva-status=", 10000)) return -1;
+  std::string screen = tmux.screen();
+  return std::atoi(screen.c_str() + screen.find("torva-status=") + 13);
+}
+
+void type_line(TmuxSession& tmux, std::string_view text) {
+  if (!text.empty()) tmux.send_text(text);
+  tmux.send_key("Enter");
+}
+
+struct TerminalBoard {
+  TerminalBoard() {
+    std::filesystem::copy(std::string(TORVA_SOURCE_DIR) + "/tests/install/fixtures/board", dir.path(),
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::create_directory(dir / "WORK");
+  }
+  // No file but the fixture's, the work directory and those named.
+  std::set<std::string> names() const {
+    std::set<std::string> out;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) out.insert(entry.path().filename());
+    return out;
+  }
+  TempDir dir;
+};
+
+// Up to the first-use question's answer and the first key wait.
+void through_introduction(TmuxSession& tmux) {
+  ASSERT_TRUE(tmux.wait_for("TORVA v1.10 INSTALLATION")) << tmux.screen();
+  tmux.send_text("k");
+  ASSERT_TRUE(tmux.wait_for("Press Any Key To Continue...")) << tmux.screen();
+  tmux.send_text("k");
+  ASSERT_TRUE(tmux.wait_for("[y/n]")) << tmux.screen();
+  EXPECT_EQ(tmux.row(6), "Is this your first time using TORVA v1.10? [y/n]");
+  tmux.send_text("y");
+  ASSERT_TRUE(tmux.wait_for("Press Any Key to Continue Installation")) << tmux.screen();
+}
+
+TEST(InstallTerminal, AWholeInstallationKeyByKeyAndADoorRunAfterIt) {
+  TerminalBoard board;
+  TmuxSession tmux(board.dir.path(), from_shell("INSTALL"));
+  through_introduction(tmux);
+
+  // The spinner turns through its four glyphs at both ends of row 23, and
+  // the banner on row 21 changes colour meanwhile.
+  const std::string press = "Press Any Key to Continue Installation";
+  std::set<std::string> banner_looks;
+  for (std::string glyph : {"|", "\\", "-", "/"}) {
+    EXPECT_TRUE(tmux.wait_for(glyph + " " + press + " " + glyph, 3000)) << glyph << "\n" << tmux.screen();
+    std::string styled = tmux.styled_screen();
+    CellStyle look = style_of(styled, "TORVA Board");
+    banner_looks.insert(std::to_string(look.fg) + (look.bold ? "b" : "") + (look.blink ? "k" : ""));
+  }
+  EXPECT_EQ(tmux.row(21).substr(0, 11), "TORVA Board");
+  EXPECT_GT(banner_looks.size(), 1u);
+  tmux.send_text("k");
+
+  // The form, run as a child of the installer.
+  ASSERT_TRUE(tmux.wait_for("Sixth Security Level To Check:")) << tmux.screen();
+  for (std::string_view answer : {"TRV.ANS", "TRV.ASC", "10", "20", "3", "5", "SKIP.ANS", "SKIP.ASC", "WORK\\",
+                                  "10", "0", "", "", "", ""}) {
+    type_line(tmux, answer);
+  }
+  ASSERT_TRUE(tmux.wait_for("SFSEC20.BAT ?")) << tmux.screen();
+  EXPECT_EQ(tmux.row(1), "All the information you entered has been saved to TRV.CFG");
+  EXPECT_EQ(tmux.row(3), "The following file: TRV.ANS should not already exist. It should");
+  EXPECT_EQ(tmux.row(5), "Make sure that you setup Security 20 in DAILYLMT.DAT");
+  type_line(tmux, "y");
+  ASSERT_TRUE(tmux.wait_for("SFSEC10.BAT ?")) << tmux.screen();
+  type_line(tmux, "y");
+  ASSERT_TRUE(tmux.wait_for("Press Any Key To Continue Installation")) << tmux.screen();
+  EXPECT_TRUE(tmux.wait_for("| Press Any Key To Continue Installation |", 3000)) << tmux.screen();
+  tmux.send_text("k");
+
+  ASSERT_TRUE(tmux.wait_for("What Door do you wish")) << tmux.screen();
+  tmux.send_text("q1");
+  tmux.send_key("Enter");
+  tmux.send_text("d");
+  ASSERT_TRUE(tmux.wait_for("DAILYLMT.COM, if it exists.")) << tmux.screen();
+  std::string screen = tmux.screen();
+  EXPECT_EQ(tmux.row(15), "SFDOOR.MNU has now been updated correctly");
+  EXPECT_EQ(screen.find("ERROR"), std::string::npos) << screen;
+  tmux.send_text("k");
+  ASSERT_EQ(exit_status(tmux), 0) << tmux.screen();
+  EXPECT_NE(tmux.screen().find("Created TRVUSER.DAT in work directory"), std::string::npos) << tmux.screen();
+  EXPECT_NE(tmux.screen().find("more messages."), std::string::npos);
+
+  const TempDir& dir = board.dir;
+  EXPECT_EQ(read_file(dir / "TRV.CFG"),
+            crlf({"TRV.ANS", "TRV.ASC", "10", "20", "3", "5", "SKIP.ANS", "SKIP.ASC", "WORK\\", "10", "0", "", "", "", ""}));
+  EXPECT_EQ(read_file(dir / "SFSEC20.BAT"), crlf({"TORVA TRV.CFG"}));
+  EXPECT_EQ(read_file(dir / "SFSEC10.BAT"), crlf({"REM Log-on batch for level 10", "TORVA TRV.CFG"}));
+  EXPECT_EQ(read_file(dir / "SFBAT.BAK"), fixture("SF.BAT"));
+  std::string sf_bat = fixture("SF.BAT");
+  sf_bat.insert(sf_bat.find(":DOOR_D\r\n") + 9,
+                crlf({"TORVA TRV.CFG /D", "REM Please Refer to TORVA.DOC if you come across any problems"}));
+  EXPECT_EQ(read_file(dir / "SF.BAT"), sf_bat);
+  EXPECT_EQ(read_file(dir / "SFDOOR.MNU"),
+            crlf({"Adventure Game,SEC=10", "Door,SEC=9999", "Door,SEC=9999", "TORVA Fix Security,SEC=20"}));
+  EXPECT_EQ(read_file(dir / "SFDOOR.BAK"), fixture("SFDOOR.MNU"));
+  EXPECT_EQ(read_file(dir / "SFINIT.BAT"),
+            crlf({"@ECHO OFF", "DEL *.TMP", "REM", "IF EXIST TRV.ANS DEL TRV.ANS", "IF EXIST TRV.ASC DEL TRV.ASC"}));
+  std::string users = read_file(dir / "WORK/TRVUSER.DAT");
+  EXPECT_EQ(users.substr(0, 26), "--- TORVA v1.10 ---\r\n----[");
+  EXPECT_EQ(users.size(), 21u + 5 + 10 + 9);
+  EXPECT_EQ(users.substr(users.size() - 9), "]----- \r\n");
+  EXPECT_EQ(board.names(), (std::set<std::string>{"INSTALL.DIR", "SF.BAT", "SFBAT.BAK", "SFDOOR.BAK", "SFDOOR.MNU",
+                                                  "SFINIT.BAT", "SFSEC10.BAT", "SFSEC20.BAT", "TRV.CFG", "WORK"}));
+
+  // The host logs a level-10 caller on: the door finds its files and
+  // starts the caller's record.
+  write_file(dir / "DOOR.SYS", door_sys("10", "3"));
+  write_file(dir / "SFDOORS.DAT", sfdoors("JOHN DOE", "10"));
+  Captured door = run_captured({kTorva, "TRV.CFG"}, dir.path());
+  EXPECT_EQ(door.status, 0) << door.output;
+  EXPECT_EQ(read_file(dir / "WORK/TRVUSER.DAT"), users + crlf({"10,JOHN DOE;00000;3"}));
+  EXPECT_FALSE(file_exists(dir / "TRV.LOG"));
+}
+
+TEST(InstallTerminal, ASmallTerminalIsRefusedInOneLine) {
+  TerminalBoard board;
+  TmuxSession tmux(board.dir.path(), from_shell("INSTALL"), {}, 79, 25);
+  EXPECT_EQ(exit_status(tmux), 4) << tmux.screen();
+  EXPECT_NE(tmux.screen().find("80 columns by 25 rows"), std::string::npos) << tmux.screen();
+  EXPECT_FALSE(file_exists(board.dir / "INSTALL.DIR"));
+}
+
+TEST(InstallTerminal, CtrlCInTheChildFormChangesNoHostFile) {
+  TerminalBoard board;
+  TmuxSession tmux(board.dir.path(), from_shell("INSTALL"));
+  through_introduction(tmux);
+  tmux.send_text("k");
+  ASSERT_TRUE(tmux.wait_for("Sixth Security Level To Check:")) << tmux.screen();
+  type_line(tmux, "TRV.ANS");
+  tmux.send_key("C-c");
+  EXPECT_EQ(exit_status(tmux), 130) << tmux.screen();
+  for (const char* name : {"SF.BAT", "SFDOOR.MNU", "SFINIT.BAT", "SFSEC10.BAT"}) {
+    EXPECT_EQ(read_file(board.dir / name), fixture(name)) << name;
+  }
+  EXPECT_EQ(board.names(), (std::set<std::string>{"INSTALL.DIR", "SF.BAT", "SFDOOR.MNU", "SFINIT.BAT", "SFSEC10.BAT",
+                                                  "WORK"}));
+}
+
+}  // namespace
+}  // namespace torva::testing
