@@ -1,11 +1,81 @@
 #!/bin/sh
-# A door run in a scratch folder with no board files: the error trap shows.
+# A short story on a fresh board, in a scratch folder that is removed at the
+# end: TORVA is set up as the configuration form and the installer would set
+# it up, then two callers call. Runs without a key press; on a terminal the
+# callers' panels are shown in colour, elsewhere in plain text.
+#
+#   sh examples/demo.sh [BUILD_DIRECTORY]     (make demo does this)
 set -e
 build=${1:-build}
-bin=$(cd "$build" && pwd)/torva
-scratch=$(mktemp -d)
+bin=$(cd "$build" && pwd)
+sfhost="$bin/sfhost"
+[ -x "$sfhost" ] && [ -x "$bin/torva" ] || { echo "demo: build first (make demo)" >&2; exit 1; }
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/torva-demo.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
+
+step() { printf '\n=== %s\n' "$*"; }
+# The host's local screen (what the door prints for the sysop) is left out.
+host() { "$sfhost" -q "$@"; }
+# Host files are DOS text files: every line ends in CR LF.
+crlf() { printf '%s\r\n' "$@"; }
+
+step "A new board, made by the host stand-in"
 cd "$scratch"
-"$bin" TRV.CFG || echo "(torva ended with status $?)"
-echo "--- TRV.LOG ---"
-cat TRV.LOG
+"$sfhost" new board
+cd board
+
+step "TORVA set up as the configuration form and the installer would"
+# TRV.CFG as the form writes it: fifteen lines, CR LF. Display files
+# TRVRES.ANS and TRVRES.ASC; level 10 if TRVUSER.DAT was deleted; violators
+# get level 5; one message per 2 calls is required; 1 call is only counted
+# before checking starts; skip files; work directory; levels 10 and 20 checked.
+crlf TRVRES.ANS TRVRES.ASC 10 5 2 1 SKIP.ANS SKIP.ASC 'WORK\' 10 20 0 0 0 0 > TRV.CFG
+# The user file in the work directory, with the installer's two header lines.
+printf -- '--- TORVA v1.10 ---\r\n----[%s]----- \r\n' "$(date +%m-%d-%Y)" > WORK/TRVUSER.DAT
+# The check at every log-on of a level-10 caller.
+crlf 'TORVA TRV.CFG' >> SFSEC10.BAT
+# Door C: the "/D" run that gives a lowered caller the level back.
+awk '{ print } /^:DOOR_C\r?$/ { printf "TORVA TRV.CFG /D\r\nREM Please Refer to TORVA.DOC if you come across any problems\r\n" }' \
+  SF.BAT > SF.NEW && mv SF.NEW SF.BAT
+# Its menu line (line 3 is door C), open to the violator level.
+awk 'NR == 3 { printf "TORVA Fix Security,SEC=5\r\n"; next } { print }' SFDOOR.MNU > MNU.NEW && mv MNU.NEW SFDOOR.MNU
+# At start-up the board deletes the last caller's panels.
+crlf REM 'IF EXIST TRVRES.ANS DEL TRVRES.ANS' 'IF EXIST TRVRES.ASC DEL TRVRES.ASC' >> SFINIT.BAT
+# What a caller who is not checked yet is shown.
+crlf '' 'Welcome! TORVA is counting your calls. From your next calls on it' \
+  'checks that you enter one message for every 2 calls.' > SKIP.ASC
+printf '\033[0;1;36m%s\033[0m\r\n' '' 'Welcome! TORVA is counting your calls. From your next calls on it' \
+  'checks that you enter one message for every 2 calls.' > SKIP.ANS
+echo "TRV.CFG, WORK/TRVUSER.DAT, SFSEC10.BAT, SF.BAT (door C), SFDOOR.MNU, SFINIT.BAT, SKIP.ANS, SKIP.ASC"
+
+step "The board starts"
+host start .
+
+step "JANE ROE calls for the first time: TORVA makes her record"
+host logon . "JANE ROE"
+
+step "She calls again and again without entering a message: the calls are counted"
+host logon . "JANE ROE"
+host logon . "JANE ROE"
+
+step "Her next call is checked: 2 calls and no message, so she is lowered to level 5"
+host logon . "JANE ROE"
+
+step "She enters two messages and picks door C, TORVA Fix Security: 3 calls for 2 messages passes"
+host post . "JANE ROE" 2
+host door . "JANE ROE" C
+
+step "JOHN DOE calls, enters a message and calls again"
+host logon . "JOHN DOE"
+host post . "JOHN DOE" 1
+host logon . "JOHN DOE"
+host logon . "JOHN DOE"
+
+step "His next call is checked: 2 calls for 1 message meets the ratio, so he passes"
+host logon . "JOHN DOE"
+
+step "TRV.LOG, one line for each checked call"
+tr -d '\r' < TRV.LOG
+
+step "The callers at the end"
+awk -F ';' '{ sub(/\r$/, ""); printf "%s: level %s, %s messages, %s calls\n", $4, $1, $2, $3 }' SFHOST.USR

@@ -1,0 +1,83 @@
+// sfhost: a stand-in for the Spitfire host, enough of a board to run the
+// door as the host would: drop files, the log-on and door batch files, the
+// level read back, the display file the caller is shown.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "frame/text.h"
+#include "host/host.h"
+
+namespace {
+
+using namespace torva::host;
+
+enum Status { kDone = 0, kRefused = 1, kUsage = 2 };
+
+const char kUsageText[] =
+    "usage: sfhost [-q] new DIR\n"
+    "       sfhost [-q] start DIR\n"
+    "       sfhost [-q] logon DIR NAME\n"
+    "       sfhost [-q] post DIR NAME COUNT\n"
+    "       sfhost [-q] door DIR NAME LETTER\n"
+    "  -q  quiet: do not show the local screen (what batch files and doors print)\n";
+
+int usage() {
+  std::fputs(kUsageText, stderr);
+  return kUsage;
+}
+
+int run(const std::vector<std::string>& words, bool quiet) {
+  if (words.size() < 2) return usage();
+  const std::string& command = words[0];
+  const std::string& directory = words[1];
+  if (command == "new" && words.size() == 2) {
+    lay_out_board(directory);
+    std::printf("A new board in %s: SF.BAT (doors A to F), SFDOOR.MNU, SFINIT.BAT, SFSEC10.BAT, SFSEC20.BAT, "
+                "SFHOST.USR and WORK/\n",
+                directory.c_str());
+    return kDone;
+  }
+  HostOptions options;
+  options.quiet = quiet;
+  options.terminal = ::isatty(STDOUT_FILENO) == 1;
+  options.torva_path = beside_this_program("torva");
+  if (command == "start" && words.size() == 2) {
+    Host(directory, options).start();
+  } else if (command == "logon" && words.size() == 3) {
+    Host(directory, options).logon(words[2]);
+  } else if (command == "post" && words.size() == 4) {
+    std::optional<int> count = whole_number(words[3]);
+    if (!count) throw HostError("the number of messages must be a whole number of 0 or more, not " + words[3]);
+    Host(directory, options).post(words[2], *count);
+  } else if (command == "door" && words.size() == 4) {
+    std::string letter = torva::upper_case(words[3]);
+    if (letter.size() != 1 || kDoorLetters.find(letter[0]) == std::string_view::npos) {
+      throw HostError("a door letter is one of A to Z but G and Q, not " + words[3]);
+    }
+    Host(directory, options).door(words[2], letter[0]);
+  } else {
+    return usage();
+  }
+  return kDone;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> words(argv + 1, argv + argc);
+  bool quiet = false;
+  if (!words.empty() && (words[0] == "-q" || words[0] == "--quiet")) {
+    quiet = true;
+    words.erase(words.begin());
+  }
+  try {
+    return run(words, quiet);
+  } catch (const std::exception& error) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "sfhost: %s\n", error.what());
+    return kRefused;
+  }
+}

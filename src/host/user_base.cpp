@@ -1,0 +1,73 @@
+#include "host/user_base.h"
+
+#include <fstream>
+#include <sstream>
+#include <cstring>
+#include <stdexcept>
+
+#include "frame/replace.h"
+#include "host/batch.h"
+
+namespace torva::host {
+
+std::optional<int> whole_number(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+UserBase UserBase::load(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error(path + " cannot be read; is this a board made by sfhost new?");
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  UserBase base;
+  int number = 0;
+  for (const std::string& line : batch_lines(bytes.str())) {
+    ++number;
+    if (line.empty()) continue;
+    std::optional<int> fields[3];
+    size_t start = 0;
+    for (std::optional<int>& field : fields) {
+      size_t end = line.find(';', start);
+      if (end == std::string::npos) break;
+      field = whole_number(std::string_view(line).substr(start, end - start));
+      start = end + 1;
+    }
+    if (!fields[0] || !fields[1] || !fields[2] || start >= line.size()) {
+      throw std::runtime_error(path + " line " + std::to_string(number) + " is not level;messages;calls;name");
+    }
+    base.callers_.push_back(Caller{line.substr(start), *fields[0], *fields[1], *fields[2]});
+  }
+  return base;
+}
+
+void UserBase::save(const std::string& path) const {
+  std::string bytes;
+  for (const Caller& c : callers_) {
+    bytes += std::to_string(c.level) + ";" + std::to_string(c.messages) + ";" + std::to_string(c.calls) + ";" +
+             c.name + "\r\n";
+  }
+  if (int error = replace_whole_file(path, bytes); error != 0) {
+    throw std::runtime_error(path + " cannot be written: " + std::string(std::strerror(error)));
+  }
+}
+
+Caller* UserBase::find(std::string_view name) {
+  for (Caller& c : callers_) {
+    if (c.name == name) return &c;
+  }
+  return nullptr;
+}
+
+Caller& UserBase::add(std::string_view name) { return callers_.emplace_back(Caller{std::string(name)}); }
+
+int UserBase::number_of(const Caller& caller) const { return static_cast<int>(&caller - callers_.data()) + 1; }
+
+}  // namespace torva::host

@@ -1,0 +1,223 @@
+// Whole boards driven through the real binaries: sfhost lays the board out,
+// torva install hooks the door in from scripted keys, and callers log on,
+// enter messages and pick doors.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "host/run_child.h"
+
+namespace torva::testing {
+namespace {
+
+// The installer's keys: title, second screen, "y", the first spinner; the
+// fifteen answers of the form; no to SFSEC5.BAT, yes to SFSEC10.BAT and
+// SFSEC20.BAT; the second spinner; door C; the wait before DAILYLMT.COM.
+// Enter is a lone LF, so that no key after it is read ahead.
+const char kInstallKeys[] =
+    "kkyk"
+    "TRVRES.ANS\nTRVRES.ASC\n10\n5\n2\n1\nSKIP.ANS\nSKIP.ASC\nWORK\\\n10\n20\n0\n0\n0\n0\n"
+    "n\ny\ny\n"
+    "kCk";
+
+struct Call {
+  std::string command, name, argument;
+};
+
+class HostBoard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(sfhost({"new", "board"}, root.path()).status, 0);
+    write_file(board / "SKIP.ASC", "Your calls are being counted.\r\n");
+    write_file(board / "SKIP.ANS", "\x1b[1;36mYour calls are being counted.\x1b[0m\r\n");
+  }
+
+  void install() {
+    Ran ran = run_child({TORVA_BINARY, "install"}, board.path(), kInstallKeys);
+    ASSERT_EQ(ran.status, 0) << ran.out << ran.err;
+  }
+
+  // sfhost with the board directory after the command word.
+  Ran host(std::vector<std::string> arguments) {
+    auto command = arguments.begin() + (arguments.front() == "-q" ? 1 : 0);
+    arguments.insert(command + 1, board.path());
+    return sfhost(arguments, root.path());
+  }
+
+  // The callers as the host's user base holds them: name -> level.
+  std::string level_of(const std::string& name) {
+    for (const std::string& line : lines_of(read_file(board / "SFHOST.USR"))) {
+      if (line.ends_with(";" + name)) return line.substr(0, line.find(';'));
+    }
+    return "(none)";
+  }
+
+  std::vector<std::string> log_lines() {
+    return file_exists(board / "TRV.LOG") ? lines_of(read_file(board / "TRV.LOG")) : std::vector<std::string>{};
+  }
+
+  // The board's directory, inside the root.
+  struct BoardDir {
+    std::string where;
+    const std::string& path() const { return where; }
+    std::string operator/(std::string_view name) const { return where + "/" + std::string(name); }
+  };
+
+  TempDir root;
+  BoardDir board{root / "board"};
+};
+
+TEST_F(HostBoard, NewLaysOutTheBoardAndRefusesToOverwriteIt) {
+  std::vector<std::string> sf_bat = lines_of(read_file(board / "SF.BAT"));
+  for (char letter = 'A'; letter <= 'F'; ++letter) {
+    auto label = std::find(sf_bat.begin(), sf_bat.end(), std::string(":DOOR_") + letter);
+    ASSERT_NE(label, sf_bat.end()) << letter;
+    auto jump = std::find_if(label + 1, sf_bat.end(), [](const std::string& l) { return l.starts_with("GOTO"); });
+    ASSERT_NE(jump, sf_bat.end());
+    EXPECT_TRUE(std::none_of(label + 1, jump, [](const std::string& l) { return l.starts_with(":"); })) << letter;
+  }
+  EXPECT_EQ(sf_bat.back(), ":END");
+  for (const char* name : {"SFDOOR.MNU", "SFINIT.BAT", "SFSEC10.BAT", "SFSEC20.BAT", "SFHOST.USR"}) {
+    EXPECT_TRUE(file_exists(board / name)) << name;
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(board / "WORK"));
+
+  Ran again = sfhost({"new", "board"}, root.path());
+  EXPECT_EQ(again.status, 1);
+  EXPECT_NE(again.err.find("already holds a board"), std::string::npos) << again.err;
+}
+
+// The whole life of two callers on an installed board. Required ratio 2,
+// one call counted before checking starts, violators at level 5; SFSEC10.BAT
+// runs the check, SFSEC5.BAT does not exist, door C is the "/D" run.
+TEST_F(HostBoard, CallersAreCountedCheckedLoweredAndGivenTheirLevelBack) {
+  install();
+  EXPECT_EQ(lines_of(read_file(board / "SFDOOR.MNU"))[2], "TORVA Fix Security,SEC=5");
+  EXPECT_FALSE(file_exists(board / "SFSEC5.BAT"));
+  ASSERT_EQ(host({"start"}).status, 0);
+
+  struct Step {
+    std::vector<std::string> call;
+    std::string level;          // the caller's level afterwards
+    std::string shown;          // a line of what the caller is shown ("" for no display file)
+    size_t log_lines;           // TRV.LOG lines so far
+  };
+  const Step steps[] = {
+      {{"logon", "JANE ROE"}, "10", "", 0},                                 // her record is made
+      {{"logon", "JANE ROE"}, "10", "Your calls are being counted.", 0},    // 0 calls: counted only
+      {{"logon", "JANE ROE"}, "10", "Your calls are being counted.", 0},    // 1 call: counted only
+      {{"logon", "JANE ROE"}, "5", "            STATUS: FAILED", 1},        // 2 calls, no message
+      {{"logon", "JANE ROE"}, "5", "", 1},                                  // no SFSEC5.BAT: no check
+      {{"door", "JANE ROE", "C"}, "5", "", 2},                              // 3 calls, no message
+      {{"post", "JANE ROE", "2"}, "5", "", 2},
+      {{"door", "JANE ROE", "C"}, "10", "", 3},                             // 3 calls for 2: 1.5
+      {{"logon", "JOHN DOE"}, "10", "", 3},
+      {{"post", "JOHN DOE", "1"}, "10", "", 3},
+      {{"logon", "JOHN DOE"}, "10", "Your calls are being counted.", 3},
+      {{"logon", "JOHN DOE"}, "10", "Your calls are being counted.", 3},
+      {{"logon", "JOHN DOE"}, "10", "            STATUS: PASSED", 4},       // 2 calls for 1: 2
+      {{"logon", "JANE ROE"}, "10", "            STATUS: PASSED", 5},       // 3 calls for 2 again
+  };
+  int number = 0;
+  for (const Step& step : steps) {
+    ++number;
+    Ran ran = host(step.call);
+    ASSERT_EQ(ran.status, 0) << number << ran.out << ran.err;
+    const std::string& name = step.call[1];
+    EXPECT_EQ(level_of(name), step.level) << number << ran.out;
+    EXPECT_EQ(log_lines().size(), step.log_lines) << number;
+    if (step.call[0] != "logon") continue;
+    EXPECT_NE(ran.out.find("security level "), std::string::npos) << number;
+    if (step.shown.empty()) {
+      EXPECT_NE(ran.out.find(name + " is shown no display file"), std::string::npos) << number << ran.out;
+    } else {
+      EXPECT_NE(ran.out.find(name + " is shown TRVRES.ASC:\n"), std::string::npos) << number << ran.out;
+      EXPECT_NE(ran.out.find("\n" + step.shown + "\n"), std::string::npos) << number << ran.out;
+    }
+  }
+
+  std::vector<std::string> log = log_lines();
+  const char* const outcomes[] = {"FAILED", "FAILED", "PASSED", "PASSED", "PASSED"};
+  const char* const callers[] = {"JANE ROE", "JANE ROE", "JANE ROE", "JOHN DOE", "JANE ROE"};
+  const char* const ratios[] = {"[  ]", "[  ]", "[ 1.5 ]", "[ 2 ]", "[ 1.5 ]"};
+  for (size_t i = 0; i < log.size(); ++i) {
+    EXPECT_TRUE(log[i].starts_with(outcomes[i])) << log[i];
+    EXPECT_TRUE(log[i].ends_with(std::string(" ]=- ") + callers[i])) << log[i];
+    EXPECT_NE(log[i].find(ratios[i]), std::string::npos) << log[i];
+  }
+
+  // The drop files of the last call, as the door read them.
+  std::vector<std::string> door_sys = lines_of(read_file(board / "DOOR.SYS"));
+  ASSERT_EQ(door_sys.size(), 52u);
+  EXPECT_EQ(door_sys[9], "JANE ROE");
+  EXPECT_EQ(door_sys[14], "10");
+  EXPECT_EQ(door_sys[51], "2");
+  std::vector<std::string> sfdoors = lines_of(read_file(board / "SFDOORS.DAT"));
+  ASSERT_EQ(sfdoors.size(), 34u);
+  EXPECT_EQ(sfdoors[1], "JANE ROE");
+  EXPECT_EQ(sfdoors[10], "10");
+}
+
+TEST_F(HostBoard, EachCallerIsShownTheirOwnPanel) {
+  install();
+  for (const char* name : {"ANN", "BEN"}) {
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(host({"logon", name}).status, 0);
+  }
+  ASSERT_EQ(host({"post", "BEN", "7"}).status, 0);
+  // ANN's panel is in the display file now; BEN logs on and must see his.
+  ASSERT_EQ(host({"logon", "ANN"}).status, 0);
+  Ran ben = host({"logon", "BEN"});
+  EXPECT_NE(ben.out.find("  MESSAGES ENTERED: 7\n"), std::string::npos) << ben.out;
+  EXPECT_EQ(ben.out.find("FAILED"), std::string::npos) << ben.out;
+  // CARL's first call writes no panel; BEN's is not shown to him.
+  Ran carl = host({"logon", "CARL"});
+  EXPECT_NE(carl.out.find("CARL is shown no display file"), std::string::npos) << carl.out;
+  EXPECT_EQ(carl.out.find("MESSAGES ENTERED"), std::string::npos) << carl.out;
+}
+
+TEST_F(HostBoard, RefusesWhatTheBoardOrTheCallerDoesNotAllow) {
+  install();
+  ASSERT_EQ(host({"logon", "JANE ROE"}).status, 0);
+  struct Case {
+    std::vector<std::string> call;
+    int status;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"post", "NOBODY", "1"}, 1, "NOBODY has never logged on"},
+      {{"door", "NOBODY", "A"}, 1, "NOBODY has never logged on"},
+      {{"door", "JANE ROE", "B"}, 1, "may not open door B"},     // Star Trader needs level 20
+      {{"door", "JANE ROE", "E"}, 1, "door E is not on the door menu"},
+      {{"door", "JANE ROE", "G"}, 1, "A to Z but G and Q"},
+      {{"post", "JANE ROE", "-3"}, 1, "whole number"},
+      {{"logon"}, 2, "usage"},
+      {{"visit", "JANE ROE"}, 2, "usage"},
+  };
+  for (const Case& c : cases) {
+    Ran ran = host(c.call);
+    EXPECT_EQ(ran.status, c.status) << c.says << ran.err;
+    EXPECT_NE(ran.err.find(c.says), std::string::npos) << ran.err;
+  }
+  Ran nowhere = sfhost({"logon", "no-such-board", "JANE ROE"}, root.path());
+  EXPECT_EQ(nowhere.status, 1);
+  EXPECT_EQ(level_of("JANE ROE"), "10");
+}
+
+TEST_F(HostBoard, ADoorThatFailsIsReportedAndTheLevelStays) {
+  // The log-on batch runs the door, but the board has no configuration.
+  write_file(board / "SFSEC10.BAT", "@ECHO OFF\r\nTORVA TRV.CFG\r\n");
+  Ran ran = host({"logon", "JANE ROE"});
+  EXPECT_EQ(ran.status, 0);
+  EXPECT_NE(ran.out.find("  | ERROR OCCURRED!!! CHECK CONFIGURATION FILE!\n"), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find("(torva ended with status 1; see TRV.LOG and TORVA.DOC)"), std::string::npos) << ran.out;
+  EXPECT_NE(read_file(board / "TRV.LOG").find("====[  53  1400]===="), std::string::npos);
+  EXPECT_EQ(level_of("JANE ROE"), "10");
+
+  Ran quiet = host({"-q", "logon", "JANE ROE"});
+  EXPECT_EQ(quiet.out.find("  | "), std::string::npos) << quiet.out;
+  EXPECT_NE(quiet.out.find("(torva ended with status 1"), std::string::npos) << quiet.out;
+}
+
+}  // namespace
+}  // namespace torva::testing
