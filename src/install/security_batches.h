@@ -2,6 +2,8 @@
 // the violator level and of each level to check that the sysop agrees to.
 #pragma once
 
+#include <string_view>
+
 #include "install/install_session.h"
 
 namespace torva {
