@@ -15,12 +15,12 @@ constexpr int kAnsiToDos[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 }  // namespace
 
 void Console::put(std::string_view text) {
-  screen_.put_text(text);
+  if (model_) screen_.put_text(text);
   face_.printed(text);
 }
 
 void Console::end_line() {
-  screen_.line_end();
+  if (model_) screen_.line_end();
   face_.line_ended();
 }
 

@@ -14,7 +14,7 @@ namespace torva {
 
 class Console {
  public:
-  Console(Face& face, Clock& clock) : face_(face), clock_(clock) {}
+  Console(Face& face, Clock& clock) : face_(face), clock_(clock), model_(face.shows_screen()) {}
 
   void clear_screen();
   void set_colour(int fg, int bg = 0);
@@ -61,6 +61,7 @@ class Console {
   Face& face_;
   Clock& clock_;
   Screen screen_;
+  bool model_;  // whether screen_ follows what is printed
   int idle_ms_ = 5;
   KeyPoll pending_{};  // a key seen by wait_seconds, not yet consumed
   bool has_pending_ = false;

@@ -1,5 +1,8 @@
 #include "frame/cp437.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -81,27 +84,47 @@ struct Tables {
   }
 };
 
-const Tables& tables() {
-  static const Tables instance;
-  return instance;
-}
+// Built once at start-up: looked up for every character the door prints.
+const Tables kTables;
+inline const Tables& tables() { return kTables; }
 
 }  // namespace
 
 std::string_view cp437_glyph(unsigned char byte) { return tables().utf8[byte]; }
 
-std::string cp437_to_utf8(std::string_view cp437) {
+namespace {
+// Whether all eight bytes are printable ASCII (0x20 to 0x7E), eight at a time.
+bool all_plain(const char* p) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+  std::uint64_t x;
+  std::memcpy(&x, p, sizeof x);
+  std::uint64_t below_blank = (x - kOnes * 0x20) & ~x & kHigh;
+  std::uint64_t del = x ^ (kOnes * 0x7F);
+  std::uint64_t is_del = (del - kOnes) & ~del & kHigh;
+  return ((x & kHigh) | below_blank | is_del) == 0;
+}
+}  // namespace
+
+void append_cp437_as_utf8(std::string& out, std::string_view cp437) {
   const Tables& t = tables();
+  const char* p = cp437.data();
+  const char* end = p + cp437.size();
+  while (p < end) {
+    // Printable ASCII is most of any text: copy such runs whole.
+    const char* run = p;
+    while (end - run >= 8 && all_plain(run)) run += 8;
+    while (run < end && static_cast<unsigned char>(*run - 0x20) < 0x5F) ++run;
+    out.append(p, static_cast<size_t>(run - p));
+    if (run == end) break;
+    out += t.utf8[static_cast<unsigned char>(*run)];
+    p = run + 1;
+  }
+}
+
+std::string cp437_to_utf8(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size());
-  for (char c : cp437) {
-    unsigned char b = static_cast<unsigned char>(c);
-    if (b >= 0x20 && b < 0x7F) {
-      out += c;
-    } else {
-      out += t.utf8[b];
-    }
-  }
+  append_cp437_as_utf8(out, cp437);
   return out;
 }
 

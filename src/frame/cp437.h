@@ -11,6 +11,7 @@ namespace torva {
 // The UTF-8 form of one byte's glyph (byte 0 shows as a blank).
 std::string_view cp437_glyph(unsigned char byte);
 std::string cp437_to_utf8(std::string_view cp437);
+void append_cp437_as_utf8(std::string& out, std::string_view cp437);
 // The CP437 byte of a Unicode code point, or -1 when it has none.
 int cp437_from_unicode(char32_t code_point);
 

@@ -50,6 +50,9 @@ class Face {
   // A child program is about to share the console, and has ended.
   virtual void child_starting(const Screen& screen) { flush(screen); }
   virtual void child_ended() {}
+  // Whether the face looks at the screen model at all. A plain stream of
+  // the printed text does not, and the console then spares itself the model.
+  virtual bool shows_screen() const { return true; }
   // Whether the face can show a screen of that size (a terminal may be smaller).
   virtual bool fits(int /*rows*/, int /*columns*/) const { return true; }
   virtual KeyPoll poll_key() = 0;

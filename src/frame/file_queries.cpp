@@ -36,6 +36,14 @@ int last_byte(Files& files, int slot) {
   return last;
 }
 
+FileStamp stamp_of(Files& files, int slot) {
+  struct stat info{};
+  if (fstat(files.descriptor(slot), &info) != 0) return {};
+  return FileStamp{static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino),
+                   static_cast<long long>(info.st_size),
+                   static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
+}
+
 bool same_file(const Disk& disk, std::string_view a, std::string_view b) {
   try {
     struct stat sa{}, sb{};

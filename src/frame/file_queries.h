@@ -20,6 +20,16 @@ bool slot_still_named(Files& files, int slot);
 // The last byte of the file open on `slot`, or -1 for an empty file.
 int last_byte(Files& files, int slot);
 
+// What identifies one state of a file: replacing it changes the inode,
+// appending changes the size and the time.
+struct FileStamp {
+  unsigned long long device = 0, inode = 0;
+  long long size = -1, modified_ns = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// The stamp of the file open on `slot`.
+FileStamp stamp_of(Files& files, int slot);
+
 // Whether two names name one file on disk.
 bool same_file(const Disk& disk, std::string_view a, std::string_view b);
 // A whole file's bytes, or nothing when it cannot be read.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -17,7 +18,7 @@ namespace {
 constexpr size_t kReadChunk = 64 * 1024;
 // Writes are held back until close, up to this much, so that a log entry or
 // a record reaches the disk in one write and never interleaves with another run's.
-constexpr size_t kWriteHoldBack = 4 * 1024 * 1024;
+constexpr size_t kWriteHoldBack = 1024 * 1024;
 constexpr char kCtrlZ = 26;
 
 bool is_console_name(std::string_view name) {
@@ -32,39 +33,49 @@ struct Files::OpenFile {
   int fd = -1;
   std::string path;         // the file as named
   std::string temp_path;    // replace: the file being written beside it
-  std::string buffer;       // read: bytes not yet consumed; write: bytes not yet written
-  size_t position = 0;      // read: next byte in buffer
+  std::string buffer;       // write: bytes not yet written
+  // read: bytes read ahead, [position, filled) not yet consumed; the store
+  // is not cleared before reads fill it.
+  std::unique_ptr<char[]> store;
+  size_t capacity = 0, filled = 0;
+  size_t position = 0;
   bool source_done = false; // read: the descriptor has no more bytes
+
+  size_t available() const { return filled - position; }
+  const char* next() const { return store.get() + position; }
 
   // Makes at least n bytes available unless the file ends first.
   bool fill(size_t n) {
-    while (buffer.size() - position < n && !source_done) {
+    while (available() < n && !source_done) {
       if (position > 0) {
-        buffer.erase(0, position);
+        std::memmove(store.get(), next(), available());
+        filled -= position;
         position = 0;
       }
-      size_t old = buffer.size();
-      buffer.resize(old + kReadChunk);
+      if (capacity - filled < kReadChunk) {
+        size_t grown = std::max(capacity * 2, filled + kReadChunk);
+        std::unique_ptr<char[]> bigger(new char[grown]);
+        if (filled) std::memcpy(bigger.get(), store.get(), filled);
+        store = std::move(bigger);
+        capacity = grown;
+      }
       ssize_t got;
       do {
-        got = ::read(fd, buffer.data() + old, kReadChunk);
+        got = ::read(fd, store.get() + filled, capacity - filled);
       } while (got < 0 && errno == EINTR);
-      if (got < 0) {
-        buffer.resize(old);
-        raise_error(Disk::error_for(errno, path), path);
-      }
-      buffer.resize(old + static_cast<size_t>(got));
+      if (got < 0) raise_error(Disk::error_for(errno, path), path);
+      filled += static_cast<size_t>(got);
       if (got == 0) source_done = true;
     }
-    return buffer.size() - position >= n;
+    return available() >= n;
   }
 
   // The next byte, or -1 at the end. A Ctrl-Z as the very last byte of the
   // file is the end of the file: DOS editors and COPY leave one there.
   int peek() {
-    if (!fill(1)) return -1;
-    char c = buffer[position];
-    if (c == kCtrlZ && !fill(2)) return -1;
+    if (position >= filled && !fill(1)) return -1;
+    char c = store[position];
+    if (c == kCtrlZ && position + 1 >= filled && !fill(2)) return -1;
     return static_cast<unsigned char>(c);
   }
   int get() {
@@ -147,15 +158,54 @@ void Files::open_text(std::string_view name, int slot, FileMode mode) {
 }
 
 std::string Files::read_line(int slot) {
+  std::string line;
+  read_line(slot, line);
+  return line;
+}
+
+std::string_view Files::read_line_view(int slot) {
   OpenFile& f = slot_file(slot);
   if (f.mode != FileMode::read) raise_error(kBadSlot);
   if (f.peek() < 0) raise_error(kInputPastEnd, f.path);
-  std::string line;
+  size_t scanned = 0;  // bytes of the line already searched for its end
+  for (;;) {
+    const char* begin = f.next();
+    size_t available = f.available();
+    const char* from = begin + scanned;
+    size_t rest = available - scanned;
+    const char* lf = static_cast<const char*>(std::memchr(from, '\n', rest));
+    const char* cr = static_cast<const char*>(std::memchr(from, '\r', lf ? static_cast<size_t>(lf - from) : rest));
+    const char* end = cr ? cr : lf;
+    // A CR as the last byte read so far may have its LF still to come.
+    if (end && !(*end == '\r' && end + 1 == begin + available && !f.source_done)) {
+      std::string_view line(begin, static_cast<size_t>(end - begin));
+      f.position += line.size() + 1;
+      if (*end == '\r' && f.position < f.filled && f.store[f.position] == '\n') ++f.position;
+      return line;
+    }
+    scanned = end ? static_cast<size_t>(end - begin) : available;
+    if (f.source_done) {
+      // A last line without a line end; the final Ctrl-Z ended the file.
+      std::string_view line(begin, available);
+      f.position += available;
+      if (!line.empty() && line.back() == kCtrlZ) line.remove_suffix(1);
+      return line;
+    }
+    // The line runs past what has been read: read on, keeping it whole.
+    f.fill(available + 1);
+  }
+}
+
+void Files::read_line(int slot, std::string& line) {
+  OpenFile& f = slot_file(slot);
+  if (f.mode != FileMode::read) raise_error(kBadSlot);
+  if (f.peek() < 0) raise_error(kInputPastEnd, f.path);
+  line.clear();
   for (;;) {
     // Scan the buffered bytes for the line end in one go.
-    if (!f.fill(1)) break;
-    const char* begin = f.buffer.data() + f.position;
-    size_t available = f.buffer.size() - f.position;
+    if (f.position >= f.filled && !f.fill(1)) break;
+    const char* begin = f.next();
+    size_t available = f.available();
     // A CR is looked for only before the first LF, so that a file of LF
     // lines is not scanned to the end of the buffer for every line.
     const char* lf = static_cast<const char*>(std::memchr(begin, '\n', available));
@@ -172,11 +222,10 @@ std::string Files::read_line(int slot) {
     // CR LF ends a line, and so does a lone CR. A LF that follows no CR ends
     // a line too: files edited on this system have LF alone.
     if (*end == '\r' && f.peek() == '\n') f.get();
-    return line;
+    return;
   }
   // A last line without a line end; drop the final Ctrl-Z that ended the file.
   if (!line.empty() && line.back() == kCtrlZ) line.pop_back();
-  return line;
 }
 
 std::int32_t Files::read_number(int slot) {
@@ -222,8 +271,15 @@ void Files::print_text(int slot, std::string_view text) {
 void Files::print_text(int slot, std::int32_t number) { print_text(slot, printed_number(number)); }
 
 void Files::write_line(int slot, std::string_view text) {
-  print_text(slot, text);
-  print_text(slot, "\r\n");
+  OpenFile& f = slot_file(slot);
+  if (f.console || f.mode == FileMode::read) {
+    print_text(slot, text);
+    print_text(slot, "\r\n");
+    return;
+  }
+  f.buffer.append(text);
+  f.buffer.append("\r\n", 2);
+  if (f.buffer.size() >= kWriteHoldBack && f.mode != FileMode::append) f.flush();
 }
 
 void Files::print_line(int slot, std::string_view text) { write_line(slot, text); }

@@ -30,6 +30,11 @@ class Files {
 
   void open_text(std::string_view name, int slot, FileMode mode);
   std::string read_line(int slot);
+  // The same into `line`, whose storage is reused: for scans of long files.
+  void read_line(int slot, std::string& line);
+  // The same as a view into the slot's buffer, valid until the slot is next
+  // read or closed: for scans that only look at most lines.
+  std::string_view read_line_view(int slot);
   std::int32_t read_number(int slot);
   void write_line(int slot, std::string_view text);
   void print_text(int slot, std::string_view text);

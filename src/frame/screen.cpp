@@ -1,5 +1,6 @@
 #include "frame/screen.h"
 
+#include <algorithm>
 #include <string>
 
 namespace torva {
@@ -34,11 +35,16 @@ void Screen::move_cursor(int row, int column) {
 }
 
 void Screen::put_text(std::string_view cp437) {
-  for (char c : cp437) {
+  const auto fg = static_cast<std::uint8_t>(fg_), bg = static_cast<std::uint8_t>(bg_);
+  size_t i = 0;
+  while (i < cp437.size()) {
     if (column_ > kColumns) line_end();
-    at(row_, column_) = Cell{static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(fg_),
-                             static_cast<std::uint8_t>(bg_)};
-    ++column_;
+    // As much of the text as fits on this row, in one go.
+    Cell* cells = &at(row_, column_);
+    size_t n = std::min(static_cast<size_t>(kColumns - column_ + 1), cp437.size() - i);
+    for (size_t k = 0; k < n; ++k) cells[k] = Cell{static_cast<std::uint8_t>(cp437[i + k]), fg, bg};
+    column_ += static_cast<int>(n);
+    i += n;
   }
   // A text that ends exactly at column 80 leaves the cursor waiting to wrap:
   // the next character (not a line end) goes to the next row.
@@ -57,7 +63,8 @@ void Screen::scroll_up() {
   // Row 1 is lost, rows 2 to 24 move up; the new row 24 is blank.
   top_ = (top_ + 1) % kScrollRows;
   Cell blank{' ', static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)};
-  rows_[static_cast<size_t>((top_ + kScrollRows - 1) % kScrollRows)].fill(blank);
+  if (!(blank_row_[0] == blank)) blank_row_.fill(blank);
+  rows_[static_cast<size_t>((top_ + kScrollRows - 1) % kScrollRows)] = blank_row_;
   ++scrolls_;
 }
 

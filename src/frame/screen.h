@@ -52,6 +52,7 @@ class Screen {
   // Rows 1 to 24 are kept as a ring so that a scroll costs one row, not 24;
   // row 25 sits outside the ring.
   std::array<std::array<Cell, kColumns>, kRows> rows_{};
+  std::array<Cell, kColumns> blank_row_{};  // a scrolled-in row, copied whole
   int top_ = 0;  // ring index of row 1
   int row_ = 1, column_ = 1;
   int fg_ = 7, bg_ = 0;

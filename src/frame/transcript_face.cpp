@@ -26,7 +26,7 @@ TranscriptFace::TranscriptFace(Writer write, std::unique_ptr<KeySource> keys)
 TranscriptFace::~TranscriptFace() { write_out(); }
 
 void TranscriptFace::printed(std::string_view cp437) {
-  buffer_ += cp437_to_utf8(cp437);
+  append_cp437_as_utf8(buffer_, cp437);
   if (buffer_.size() >= kBufferLimit) write_out();
 }
 

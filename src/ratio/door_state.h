@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "frame/file_queries.h"
 #include "frame/platform.h"
 #include "frame/text.h"
 
@@ -41,6 +42,14 @@ struct DoorRun {
   Text door_message_total_text;  // DOOR.SYS line 52 as read
   std::int32_t door_level = 0;
   std::int32_t door_message_total = 0;
+
+  // Where the last lookup found the record, and the state of the file then:
+  // a later lookup in an unchanged file need not read it again.
+  struct RecordPlace {
+    long line = 0;
+    FileStamp stamp;
+    Text caller_name;
+  } record_place;
 
   // The caller's record, as the first lookup found it.
   Text record_line;

@@ -75,13 +75,19 @@ void rewrite_user_record(DoorRun& run, RewritePass pass) {
   // place, so no other node changes the file in between.
   files.close_file(kLockedSlot);
   open_locked(run, kLockedSlot);
+  const bool unchanged = unchanged_since_lookup(run, stamp_of(files, kLockedSlot));
   long record_line = 0;
   Text found;
-  for (long n = 1; record_line == 0 && !files.at_end(kLockedSlot); ++n) {
-    Text line = files.read_line(kLockedSlot);
-    if (keys.matches(line)) {
-      record_line = n;
-      found = std::move(line);
+  if (unchanged) {
+    record_line = run.record_place.line;
+    found = run.record_line;
+  } else {
+    for (long n = 1; record_line == 0 && !files.at_end(kLockedSlot); ++n) {
+      std::string_view line = files.read_line_view(kLockedSlot);
+      if (keys.matches(line)) {
+        record_line = n;
+        found = line;
+      }
     }
   }
   if (record_line == 0) record_missing(run, pass);
@@ -97,24 +103,32 @@ void rewrite_user_record(DoorRun& run, RewritePass pass) {
 
   Text name = user_file_name(run.config);
   files.open_text(name, kNewSlot, FileMode::replace);
-  // The lines above the record, read again from the top; the locked slot
-  // already stands just below the record.
-  files.open_text(name, kAboveSlot, FileMode::read);
+  // The lines above the record: from the locked slot itself when the file
+  // is as the lookup left it, otherwise read again from the top (the locked
+  // slot then already stands just below the record).
+  const int above_slot = unchanged ? kLockedSlot : kAboveSlot;
+  if (!unchanged) files.open_text(name, kAboveSlot, FileMode::read);
+  // Every line is traced on the screen: the trace text is built in one
+  // reused string, and the line number trace once, since it never changes.
+  const Text line_number_trace = "line481, I = " + printed_number(static_cast<std::int32_t>(record_line));
+  Text trace;
   for (long n = 1; n < record_line; ++n) {
-    Text line = files.read_line(kAboveSlot);
-    if (after_check) {
-      console.print_text("line481, I = ");
-      console.print_line(static_cast<std::int32_t>(record_line));
-    }
-    console.print_text("---=");
-    console.print_line(line);
+    std::string_view line = files.read_line_view(above_slot);
+    if (after_check) console.print_line(line_number_trace);
+    trace.assign("---=").append(line);
+    console.print_line(trace);
     files.write_line(kNewSlot, line);
   }
-  files.close_file(kAboveSlot);
+  if (unchanged) {
+    // The record itself, dropped; it must be the one the lookup found.
+    if (files.read_line_view(kLockedSlot) != found) raise_error(kDeviceError, name);
+  } else {
+    files.close_file(kAboveSlot);
+  }
   while (!files.at_end(kLockedSlot)) {
-    Text line = files.read_line(kLockedSlot);
-    console.print_text("--=---");
-    console.print_line(line);
+    std::string_view line = files.read_line_view(kLockedSlot);
+    trace.assign("--=---").append(line);
+    console.print_line(trace);
     files.write_line(kNewSlot, line);
   }
   console.print_line(after_check ? "line 487" : "line 781");

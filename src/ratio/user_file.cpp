@@ -26,15 +26,28 @@ bool RecordKeys::matches(std::string_view line) const {
   return false;
 }
 
+bool unchanged_since_lookup(const DoorRun& run, const FileStamp& stamp) {
+  const DoorRun::RecordPlace& place = run.record_place;
+  return place.line > 0 && place.stamp == stamp && place.caller_name == run.caller_name &&
+         !run.record_line.empty();
+}
+
 std::optional<Text> find_user_record(DoorRun& run) {
   Files& files = run.p.files;
   RecordKeys keys(run.config, run.caller_name);
   files.open_text(user_file_name(run.config), 1, FileMode::read);
-  for (;;) {
-    Text line = files.read_line(1);
+  FileStamp stamp = stamp_of(files, 1);
+  if (unchanged_since_lookup(run, stamp)) {
+    files.close_file(1);
+    return run.record_line;
+  }
+  for (long n = 1;; ++n) {
+    std::string_view line = files.read_line_view(1);
     if (keys.matches(line)) {
+      Text found(line);
       files.close_file(1);
-      return line;
+      run.record_place = {n, stamp, run.caller_name};
+      return found;
     }
     if (files.at_end(1)) break;
   }
@@ -80,9 +93,7 @@ void append_user_record(DoorRun& run) {
   open_locked(run, 1);
   RecordKeys keys(run.config, run.caller_name);
   bool present = false;
-  while (!files.at_end(1)) {
-    if (keys.matches(files.read_line(1))) present = true;
-  }
+  while (!present && !files.at_end(1)) present = keys.matches(files.read_line_view(1));
   // read_line drops the line end, so look at the file's last byte itself.
   int last = last_byte(files, 1);
   bool ends_with_line_end = last < 0 || last == '\n' || last == '\r';

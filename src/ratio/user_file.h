@@ -29,6 +29,9 @@ class RecordKeys {
 // record, or nothing. Errors: 53 or 76 for a missing file or directory, 62
 // for a file with no line.
 std::optional<Text> find_user_record(DoorRun& run);
+// Whether the user file open with `stamp` is as it was when the record was
+// found, so that the record still stands where it stood.
+bool unchanged_since_lookup(const DoorRun& run, const FileStamp& stamp);
 // Sets stored_level, count_field_start, call_count, message_base_text and
 // message_base from the found line.
 void read_user_record(DoorRun& run, const Text& line);
