@@ -3,7 +3,9 @@
 // knows.
 #include <gtest/gtest.h>
 
+#include "ratio/config_file.h"
 #include "ratio/record_rewrite.h"
+#include "ratio/user_file.h"
 #include "support/board.h"
 
 namespace torva::testing {
@@ -147,6 +149,39 @@ TEST(RecordRewrite, ADisplayFileThatIsItsOwnSkipFileStays) {
   board.put("TRVRES.ASC", "standing text");
   EXPECT_EQ(board.run(), 0);
   EXPECT_EQ(board.file("TRVRES.ASC"), "standing text");
+}
+
+}  // namespace
+}  // namespace torva::testing
+
+namespace torva::testing {
+namespace {
+
+// Another node may count a call between this run's lookup and its rewrite:
+// the rewrite then finds the record afresh under the lock.
+TEST(RecordRewrite, RecordMovedByAnotherNodeSinceTheLookup) {
+  for (bool moved : {false, true}) {
+    Board board;
+    board.users(user_file({"10,A;00001;3", "10,B;00005;3", "10,C;00002;3"}));
+    DoorRun run(board.tp.platform);
+    run.config_name = "TRV.CFG";
+    read_config(run);
+    run.caller_name = "B";
+    std::optional<Text> found = find_user_record(run);
+    ASSERT_TRUE(found);
+    read_user_record(run, *found);
+    if (moved) board.users(user_file({"10,B;00005;3", "10,C;00002;3", "10,A;00002;3"}));
+    board.tp.face.clear_transcript();
+    rewrite_user_record(run, RewritePass::counting);
+    EXPECT_EQ(board.users_text(), moved ? user_file({"10,C;00002;3", "10,A;00002;3", "10,B;00006;3"})
+                                        : user_file({"10,A;00001;3", "10,C;00002;3", "10,B;00006;3"}))
+        << moved;
+    std::string shown = board.transcript();
+    EXPECT_EQ(shown.substr(0, shown.find("line 781")),
+              moved ? "---=--- TORVA v1.10 ---\n---=----[07-01-1996]----- \n--=---10,C;00002;3\n--=---10,A;00002;3\n"
+                    : "---=--- TORVA v1.10 ---\n---=----[07-01-1996]----- \n---=10,A;00001;3\n--=---10,C;00002;3\n")
+        << moved;
+  }
 }
 
 }  // namespace
