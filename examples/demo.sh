@@ -78,4 +78,4 @@ step "TRV.LOG, one line for each checked call"
 tr -d '\r' < TRV.LOG
 
 step "The callers at the end"
-awk -F ';' '{ sub(/\r$/, ""); printf "%s: level %s, %s messages, %s calls\n", $4, $1, $2, $3 }' SFHOST.USR
+awk -F ';' '{ sub(/\r$/, ""); printf "%s: level %s, %s message%s, %s calls\n", $4, $1, $2, ($2 == 1 ? "" : "s"), $3 }' SFHOST.USR

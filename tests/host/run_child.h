@@ -1,6 +1,7 @@
 // Runs a program to its end for the host tests, the way a sysop's shell
 // would: in a directory, with given bytes on standard input, standard
-// output and standard error kept apart.
+// output and standard error kept apart, and `env` entries ("NAME=value")
+// added to the environment.
 #pragma once
 
 #include <fcntl.h>
@@ -27,7 +28,7 @@ struct Ran {
 };
 
 inline Ran run_child(const std::vector<std::string>& argv, const std::string& directory,
-                     const std::string& input = {}) {
+                     const std::string& input = {}, const std::vector<std::string>& env = {}) {
   TempDir io;
   write_file(io / "in", input);
   std::vector<std::string> words = argv;
@@ -40,8 +41,13 @@ inline Ran run_child(const std::vector<std::string>& argv, const std::string& di
   posix_spawn_file_actions_addopen(&actions, 1, (io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, (io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  std::vector<std::string> variables = env;
+  for (char** e = environ; *e != nullptr; ++e) variables.emplace_back(*e);
+  std::vector<char*> envp;
+  for (std::string& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
   pid_t pid = 0;
-  int error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  int error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) throw std::runtime_error("cannot start " + argv[0]);
   int status = 0;
