@@ -1,6 +1,7 @@
 // The decision: who is tested, the ratio and its text, PASSED or FAILED,
 // what reaches SFDOORS.DAT, TRV.LOG, the user file and the display files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "ratio/decision.h"
 #include "support/board.h"
@@ -160,6 +161,42 @@ TEST(RatioCheck, DropFileRewriteKeepsTheHostsLines) {
   EXPECT_EQ(short_file.run(), 1);
   EXPECT_EQ(short_file.line_of("TRV.LOG", 4), "====[  62  1700]====");
   EXPECT_EQ(short_file.file("SFDOORS.DAT"), sfdoors("JANE ROE", "10", 33));
+}
+
+// A caller whose level is neither the record's nor the violator's (the sysop
+// changed it by hand) is still counted once per call.
+TEST(RatioCheck, CallerAtAThirdLevelIsCountedOnce) {
+  Board board;
+  BoardConfig config;
+  config.checked_levels = {"10", "30", "0", "0", "0", "0"};
+  board.config(config);
+  board.caller("JANE ROE", "30", "110");
+  board.users(user_file({record("10", "JANE ROE", 12, "100")}));
+  EXPECT_EQ(board.run(), 0);
+  EXPECT_EQ(board.users_text(), user_file({record("10", "JANE ROE", 13, "100")}));
+  EXPECT_EQ(board.line_of("SFDOORS.DAT", 11), "10");
+}
+
+TEST(RatioCheck, DropFileKeepsItsPermissions) {
+  Board board;
+  board.caller("JANE ROE", "10", "110");
+  board.users(user_file({record("10", "JANE ROE", 12, "100")}));
+  chmod(board.path("SFDOORS.DAT").c_str(), 0640);
+  EXPECT_EQ(board.run(), 0);
+  struct stat info{};
+  ASSERT_EQ(stat(board.path("SFDOORS.DAT").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST(RatioCheck, MessagesSinceTheBaseOutsideTheRangeEndInTheTrap) {
+  Board board;
+  board.caller("JANE ROE", "10", "2147483647");
+  board.users(user_file({"10,JANE ROE;00012;-9999"}));
+  std::string users = board.users_text(), sfdoors = board.file("SFDOORS.DAT");
+  EXPECT_EQ(board.run(), 1);
+  EXPECT_EQ(board.line_of("TRV.LOG", 4), "====[  6  1600]====");
+  EXPECT_EQ(board.users_text(), users);
+  EXPECT_EQ(board.file("SFDOORS.DAT"), sfdoors);
 }
 
 TEST(RatioCheck, RatioTextIsCutNotRounded) {
