@@ -45,6 +45,10 @@ void Console::print_text(std::int32_t number) { print_text(printed_number(number
 void Console::print_text(float number) { print_text(printed_number(number)); }
 
 void Console::print_line(std::string_view text) {
+  if (!model_) {
+    face_.printed_line(text);  // a plain stream: the door's trace, line by line
+    return;
+  }
   put(text);
   end_line();
   face_.screen_changed(screen_);

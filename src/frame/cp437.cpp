@@ -1,5 +1,7 @@
 #include "frame/cp437.h"
 
+#include "frame/byte_scan.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -92,32 +94,18 @@ inline const Tables& tables() { return kTables; }
 
 std::string_view cp437_glyph(unsigned char byte) { return tables().utf8[byte]; }
 
-namespace {
-// Whether all eight bytes are printable ASCII (0x20 to 0x7E), eight at a time.
-bool all_plain(const char* p) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
-  std::uint64_t x;
-  std::memcpy(&x, p, sizeof x);
-  std::uint64_t below_blank = (x - kOnes * 0x20) & ~x & kHigh;
-  std::uint64_t del = x ^ (kOnes * 0x7F);
-  std::uint64_t is_del = (del - kOnes) & ~del & kHigh;
-  return ((x & kHigh) | below_blank | is_del) == 0;
-}
-}  // namespace
-
 void append_cp437_as_utf8(std::string& out, std::string_view cp437) {
   const Tables& t = tables();
   const char* p = cp437.data();
   const char* end = p + cp437.size();
   while (p < end) {
     // Printable ASCII is most of any text: copy such runs whole.
-    const char* run = p;
-    while (end - run >= 8 && all_plain(run)) run += 8;
-    while (run < end && static_cast<unsigned char>(*run - 0x20) < 0x5F) ++run;
-    out.append(p, static_cast<size_t>(run - p));
-    if (run == end) break;
-    out += t.utf8[static_cast<unsigned char>(*run)];
-    p = run + 1;
+    std::size_t run = plain_ascii_prefix(p, end);
+    out.append(p, run);
+    p += run;
+    if (p == end) break;
+    out += t.utf8[static_cast<unsigned char>(*p)];
+    ++p;
   }
 }
 

@@ -43,6 +43,11 @@ class Face {
   // each print_line. A transcript is made of these two alone.
   virtual void printed(std::string_view) {}
   virtual void line_ended() {}
+  // A text and its line end at once.
+  virtual void printed_line(std::string_view text) {
+    printed(text);
+    line_ended();
+  }
   // The screen model changed; a face may redraw now or later.
   virtual void screen_changed(const Screen&) {}
   // Everything shown so far must be visible now (before a wait, a child or the end).

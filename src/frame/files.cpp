@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "frame/byte_scan.h"
 #include "frame/error.h"
 #include "frame/numbers.h"
 #include "frame/replace.h"
@@ -18,7 +19,7 @@ namespace {
 constexpr size_t kReadChunk = 64 * 1024;
 // Writes are held back until close, up to this much, so that a log entry or
 // a record reaches the disk in one write and never interleaves with another run's.
-constexpr size_t kWriteHoldBack = 1024 * 1024;
+constexpr size_t kWriteHoldBack = 256 * 1024;
 constexpr char kCtrlZ = 26;
 
 bool is_console_name(std::string_view name) {
@@ -96,9 +97,16 @@ struct Files::OpenFile {
   }
   void flush() {
     if (buffer.empty()) return;
-    std::string pending;
-    pending.swap(buffer);
-    write_out(pending);
+    // Cleared even when the write fails, so a failure is reported once; the
+    // storage stays for the next bytes.
+    std::string_view pending = buffer;
+    try {
+      write_out(pending);
+    } catch (...) {
+      buffer.clear();
+      throw;
+    }
+    buffer.clear();
   }
 };
 
@@ -173,9 +181,8 @@ std::string_view Files::read_line_view(int slot) {
     size_t available = f.available();
     const char* from = begin + scanned;
     size_t rest = available - scanned;
-    const char* lf = static_cast<const char*>(std::memchr(from, '\n', rest));
-    const char* cr = static_cast<const char*>(std::memchr(from, '\r', lf ? static_cast<size_t>(lf - from) : rest));
-    const char* end = cr ? cr : lf;
+    const char* end = find_line_end(from, from + rest);
+    if (end == from + rest) end = nullptr;
     // A CR as the last byte read so far may have its LF still to come.
     if (end && !(*end == '\r' && end + 1 == begin + available && !f.source_done)) {
       std::string_view line(begin, static_cast<size_t>(end - begin));

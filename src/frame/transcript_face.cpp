@@ -30,6 +30,12 @@ void TranscriptFace::printed(std::string_view cp437) {
   if (buffer_.size() >= kBufferLimit) write_out();
 }
 
+void TranscriptFace::printed_line(std::string_view cp437) {
+  append_cp437_as_utf8(buffer_, cp437);
+  buffer_ += '\n';
+  if (buffer_.size() >= kBufferLimit) write_out();
+}
+
 void TranscriptFace::line_ended() {
   buffer_ += '\n';
   if (buffer_.size() >= kBufferLimit) write_out();

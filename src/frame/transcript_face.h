@@ -24,6 +24,7 @@ class TranscriptFace : public Face {
 
   void printed(std::string_view cp437) override;
   void line_ended() override;
+  void printed_line(std::string_view cp437) override;
   void flush(const Screen&) override { write_out(); }
   bool shows_screen() const override { return false; }
   void child_starting(const Screen&) override;

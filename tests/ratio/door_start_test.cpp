@@ -104,7 +104,9 @@ TEST(DoorStart, FailuresBeforeTheLookupEndInTheTrapWithTheirNumbers) {
     std::string users_before = board.has("WORK/TRVUSER.DAT") ? board.users_text() : "";
     EXPECT_EQ(board.run(), 1) << c.what;
     EXPECT_EQ(board.line_of("TRV.LOG", 4), c.entry) << c.what;
-    if (board.has("WORK/TRVUSER.DAT")) EXPECT_EQ(board.users_text(), users_before) << c.what;
+    if (board.has("WORK/TRVUSER.DAT")) {
+      EXPECT_EQ(board.users_text(), users_before) << c.what;
+    }
     EXPECT_FALSE(board.has("TRVRES.ANS")) << c.what;
   }
 }

@@ -1,0 +1,48 @@
+// Byte scans on the door's hot path (every line of a long user file is read
+// and traced), sixteen bytes at a time where the processor has SSE2.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace torva {
+
+// The first CR or LF in [begin, end), or end.
+inline const char* find_line_end(const char* begin, const char* end) {
+  const char* p = begin;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  for (; end - p >= 16; p += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+    if (hits) return p + __builtin_ctz(static_cast<unsigned>(hits));
+  }
+#endif
+  for (; p < end; ++p)
+    if (*p == '\r' || *p == '\n') return p;
+  return end;
+}
+
+// How many bytes from the start are printable ASCII (0x20 to 0x7E).
+inline std::size_t plain_ascii_prefix(const char* begin, const char* end) {
+  const char* p = begin;
+#if defined(__SSE2__)
+  const __m128i below = _mm_set1_epi8(0x20), del = _mm_set1_epi8(0x7F);
+  for (; end - p >= 16; p += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Signed compares: bytes from 0x80 up are negative and fail the first.
+    __m128i plain = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_sub_epi8(below, _mm_set1_epi8(1))), _mm_cmplt_epi8(v, del));
+    int mask = _mm_movemask_epi8(plain);
+    if (mask != 0xFFFF) return static_cast<std::size_t>(p - begin) + __builtin_ctz(static_cast<unsigned>(~mask));
+  }
+#endif
+  for (; p < end; ++p)
+    if (static_cast<unsigned char>(*p - 0x20) >= 0x5F) break;
+  return static_cast<std::size_t>(p - begin);
+}
+
+}  // namespace torva
