@@ -32,20 +32,20 @@ std::vector<std::string> batch_lines(std::string_view bytes) {
   return lines;
 }
 
-std::string label_of(std::string_view line) {
+std::optional<std::string> label_of(std::string_view line) {
   line = without_leading_blanks(line);
-  if (line.empty() || line.front() != ':') return {};
+  if (line.empty() || line.front() != ':') return std::nullopt;
   return upper_case(first_word(line.substr(1)).word);
 }
 
-std::string jump_of(std::string_view line) {
+std::optional<std::string> jump_of(std::string_view line) {
   std::string_view text = without_leading_blanks(line);
   if (!text.empty() && text.front() == '@') text.remove_prefix(1);
   FirstWord first = first_word(text);
-  if (upper_case(first.word) != "GOTO") return {};
+  if (upper_case(first.word) != "GOTO") return std::nullopt;
   std::string target = first_word(first.rest).word;
   if (!target.empty() && target.front() == ':') target.erase(0, 1);
-  return target.empty() ? std::string(":") : upper_case(target);
+  return upper_case(target);
 }
 
 bool BatchRunner::load(std::string_view name) {
@@ -67,18 +67,18 @@ void BatchRunner::run_from(size_t first, bool section_only) {
       return;
     }
     const std::string& line = lines_[at];
-    if (!label_of(line).empty() || without_leading_blanks(line).starts_with(':')) {
+    if (label_of(line)) {
       if (section_only) return;
       continue;
     }
-    std::string target = jump_of(line);
-    if (target.empty()) {
+    std::optional<std::string> target = jump_of(line);
+    if (!target) {
       platform_.run_command(line);
       continue;
     }
     if (section_only) return;
     size_t found = 0;
-    while (found < lines_.size() && label_of(lines_[found]) != target) ++found;
+    while (found < lines_.size() && (target->empty() || label_of(lines_[found]) != *target)) ++found;
     if (found == lines_.size()) {
       platform_.console.print_line("Label not found");
       return;

@@ -5,6 +5,7 @@
 // file began with @ECHO OFF.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,10 +40,11 @@ class BatchRunner {
 // The lines of a batch file: split at LF, a CR before it dropped, up to a
 // Ctrl-Z.
 std::vector<std::string> batch_lines(std::string_view bytes);
-// The label a line defines (":END" defines END), or "" when it is no label.
-std::string label_of(std::string_view line);
-// The label a GOTO line jumps to ("GOTO END", "goto :end"), or "" when the
-// line is no jump.
-std::string jump_of(std::string_view line);
+// The label a line defines, upper-cased (":end" defines END), or nothing
+// when the line is no label line.
+std::optional<std::string> label_of(std::string_view line);
+// The label a GOTO line jumps to, upper-cased ("GOTO END", "goto :end"; ""
+// for a GOTO without one), or nothing when the line is no jump.
+std::optional<std::string> jump_of(std::string_view line);
 
 }  // namespace torva::host

@@ -58,6 +58,20 @@ std::optional<MenuDoor> menu_door(std::string_view menu, char letter) {
   return MenuDoor{line.substr(0, sec), *level};
 }
 
+// The display files are the door's, named on lines 1 (ANSI) and 2 (plain)
+// of its configuration; the board is set to show them after log-on.
+struct DisplayNames {
+  std::string ansi, plain;
+};
+
+std::optional<DisplayNames> display_names(const std::string& config_path) {
+  std::optional<std::string> bytes = read_bytes(config_path);
+  if (!bytes) return std::nullopt;
+  std::vector<std::string> lines = batch_lines(*bytes);
+  if (lines.size() < 2) return std::nullopt;
+  return DisplayNames{lines[0], lines[1]};
+}
+
 }  // namespace
 
 Host::Host(const std::string& directory, const HostOptions& options)
@@ -99,22 +113,6 @@ void Host::read_level_back(Caller& caller) {
   }
   caller.level = *level;
 }
-
-// The display files are the door's, named on lines 1 (ANSI) and 2 (plain)
-// of the door's configuration; the board is set to show them after log-on.
-namespace {
-struct DisplayNames {
-  std::string ansi, plain;
-};
-
-std::optional<DisplayNames> display_names(const std::string& config_path) {
-  std::optional<std::string> bytes = read_bytes(config_path);
-  if (!bytes) return std::nullopt;
-  std::vector<std::string> lines = batch_lines(*bytes);
-  if (lines.size() < 2) return std::nullopt;
-  return DisplayNames{lines[0], lines[1]};
-}
-}  // namespace
 
 void Host::remove_display_files() {
   std::optional<DisplayNames> names = display_names(path_of("TRV.CFG"));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/error.h"
 #include "frame/text.h"
 #include "host/host.h"
 
@@ -75,6 +76,8 @@ int main(int argc, char** argv) {
   }
   try {
     return run(words, quiet);
+  } catch (const torva::ProgramExit& exit) {
+    return static_cast<int>(exit.status);
   } catch (const std::exception& error) {
     std::fflush(stdout);
     std::fprintf(stderr, "sfhost: %s\n", error.what());

@@ -69,8 +69,10 @@ TEST(Batch, LinesEndAtLfOrCrLfAndTheFileAtCtrlZ) {
   EXPECT_EQ(batch_lines("a\r\nb\nc"), (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(batch_lines("a\r\n\x1a" "ECHO junk\r\n"), std::vector<std::string>{"a"});
   EXPECT_EQ(jump_of("@GOTO end"), "END");
-  EXPECT_EQ(jump_of("GOTOEND"), "");
+  EXPECT_EQ(jump_of("GOTO"), "");
+  EXPECT_EQ(jump_of("GOTOEND"), std::nullopt);
   EXPECT_EQ(label_of("  :Door_A rest"), "DOOR_A");
+  EXPECT_EQ(label_of("ECHO :DOOR_A"), std::nullopt);
 }
 
 }  // namespace
