@@ -36,7 +36,7 @@ std::string dos_message(int error_number) {
     case kFileNotFound: return "File not found";
     case kPathNotFound: return "Path not found";
     case kBadFileName: return "Invalid filename";
-    case kDriveNotReady: return "Invalid drive specification";
+    case kDriveNotReady: return "Invalid drive";
     case kDiskFull: return "Insufficient disk space";
     case kPermissionDenied: case kAccessError: return "Access denied";
     case kTooManyFiles: return "Too many open files";

@@ -20,27 +20,12 @@ std::string repeated(std::string_view glyph, int times) {
   return out;
 }
 
-// The form started from a shell that stays after it (a Ctrl-C meant for the
-// form included), so that the screen it left can be read and its exit
-// status is printed below it.
-std::vector<std::string> from_shell(const std::string& tail) {
-  return {"sh", "-c", "trap : INT; '" + kTorva + "' " + tail + "; echo torva-status=$?; exec sleep 600"};
-}
 
-int exit_status(TmuxSession& tmux) {
-  if (!tmux.wait_for("torva-status=", 10000)) return -1;
-  std::string screen = tmux.screen();
-  return std::atoi(screen.c_str() + screen.find("torva-status=") + 13);
-}
 
-void type_line(TmuxSession& tmux, std::string_view text) {
-  if (!text.empty()) tmux.send_text(text);
-  tmux.send_key("Enter");
-}
 
 TEST(ConfigTerminal, TypedFormIsSavedByteForByteAndStaysOnTheScreen) {
   TempDir folder;
-  TmuxSession tmux(folder.path(), from_shell("CONFIG TRV.CFG"));
+  TmuxSession tmux(folder.path(), torva_in_shell("CONFIG TRV.CFG"));
   ASSERT_TRUE(tmux.wait_for("Sixth Security Level To Check:")) << tmux.screen();
   tmux.send_text("C:\\SF\\TRV.ANX");
   ASSERT_TRUE(tmux.wait_for("TRV.ANX")) << tmux.screen();
@@ -50,7 +35,7 @@ TEST(ConfigTerminal, TypedFormIsSavedByteForByteAndStaysOnTheScreen) {
                                   "C:\\SF\\WORK\\", "20", "30", "0", "", "", ""}) {
     type_line(tmux, answer);
   }
-  ASSERT_EQ(exit_status(tmux), 0) << tmux.screen();
+  ASSERT_EQ(shell_exit_status(tmux), 0) << tmux.screen();
 
   EXPECT_EQ(read_file(folder / "TRV.CFG"),
             crlf({"C:\\SF\\TRV.ANS", "C:\\SF\\TRV.ASC", "10", "5", "3", "4", " C:\\SF\\SKIP.ANS ", "C:\\SF\\SKIP.ASC",
@@ -82,8 +67,8 @@ TEST(ConfigTerminal, TypedFormIsSavedByteForByteAndStaysOnTheScreen) {
 
 TEST(ConfigTerminal, ASmallTerminalIsRefusedInOneLine) {
   TempDir folder;
-  TmuxSession tmux(folder.path(), from_shell("CONFIG TRV.CFG"), {}, 80, 24);
-  EXPECT_EQ(exit_status(tmux), 4) << tmux.screen();
+  TmuxSession tmux(folder.path(), torva_in_shell("CONFIG TRV.CFG"), {}, 80, 24);
+  EXPECT_EQ(shell_exit_status(tmux), 4) << tmux.screen();
   EXPECT_NE(tmux.screen().find("80 columns by 25 rows"), std::string::npos) << tmux.screen();
   EXPECT_FALSE(file_exists(folder / "TRV.CFG"));
 }
@@ -91,13 +76,13 @@ TEST(ConfigTerminal, ASmallTerminalIsRefusedInOneLine) {
 TEST(ConfigTerminal, CtrlCLeavesTheOldFileWholeAndNoScratchFile) {
   TempDir folder;
   write_file(folder / "TRV.CFG", crlf({"the old configuration"}));
-  TmuxSession tmux(folder.path(), from_shell("CONFIG TRV.CFG"));
+  TmuxSession tmux(folder.path(), torva_in_shell("CONFIG TRV.CFG"));
   ASSERT_TRUE(tmux.wait_for("Sixth Security Level To Check:")) << tmux.screen();
   type_line(tmux, "NEW.ANS");
   tmux.send_text("NEW.ASC");
   ASSERT_TRUE(tmux.wait_for("NEW.ASC")) << tmux.screen();
   tmux.send_key("C-c");
-  EXPECT_EQ(exit_status(tmux), 130);
+  EXPECT_EQ(shell_exit_status(tmux), 130);
   EXPECT_EQ(read_file(folder / "TRV.CFG"), crlf({"the old configuration"}));
   int entries = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) ++entries;

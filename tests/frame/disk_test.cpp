@@ -18,14 +18,7 @@ using testing::write_file;
 
 namespace fs = std::filesystem;
 
-int error_of(auto&& operation) {
-  try {
-    operation();
-  } catch (const TorvaError& error) {
-    return error.number();
-  }
-  return 0;
-}
+using testing::error_of;
 
 struct DiskTest : ::testing::Test {
   testing::TempDir dir;

@@ -20,14 +20,7 @@ using testing::file_exists;
 using testing::read_file;
 using testing::write_file;
 
-int error_of(auto&& operation) {
-  try {
-    operation();
-  } catch (const TorvaError& error) {
-    return error.number();
-  }
-  return 0;
-}
+using testing::error_of;
 
 struct FilesTest : ::testing::Test {
   testing::TestPlatform t;

@@ -316,10 +316,10 @@ TEST_F(InterpreterTest, FailuresShowAMessageAndRaiseNothing) {
   put("a.txt", "x");
   make_directory("locked");
   const std::pair<const char*, const char*> cases[] = {
-      {"echo hi > q:\\out.txt", "Invalid drive specification\n"},
+      {"echo hi > q:\\out.txt", "Invalid drive\n"},
       {"echo hi > nodir\\out.txt", "Path not found\n"},
       {"echo hi > locked", "Access denied\n"},
-      {"copy a.txt q:\\b.txt", "Invalid drive specification\n"},
+      {"copy a.txt q:\\b.txt", "Invalid drive\n"},
       {"copy a.txt nodir\\b.txt", "Path not found\n        0 file(s) copied\n"},
       {"copy", "Required parameter missing\n"},
       {"echo a >", "Syntax error\n"},

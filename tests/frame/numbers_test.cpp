@@ -6,18 +6,12 @@
 #include <limits>
 
 #include "frame/error.h"
+#include "support/test_platform.h"
 
 namespace torva {
 namespace {
 
-int error_of(auto&& operation) {
-  try {
-    operation();
-  } catch (const TorvaError& error) {
-    return error.number();
-  }
-  return 0;
-}
+using testing::error_of;
 
 struct SingleCase {
   float value;

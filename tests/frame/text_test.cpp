@@ -3,18 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "frame/error.h"
+#include "support/test_platform.h"
 
 namespace torva {
 namespace {
 
-int error_of(auto&& operation) {
-  try {
-    operation();
-  } catch (const TorvaError& error) {
-    return error.number();
-  }
-  return 0;
-}
+using testing::error_of;
 
 TEST(TextParts, LeftRightAndMiddle) {
   EXPECT_EQ(left_part("TRV.CFG", 3), "TRV");

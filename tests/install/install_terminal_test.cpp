@@ -19,22 +19,8 @@ std::string fixture(std::string_view name) {
   return read_file(std::string(TORVA_SOURCE_DIR) + "/tests/install/fixtures/board/" + std::string(name));
 }
 
-// The program started from a shell that stays after it, so that a Ctrl-C
-// meant for the program leaves the pane and its exit status is shown.
-std::vector<std::string> from_shell(const std::string& tail) {
-  return {"sh", "-c", "trap : INT; '" + kTorva + "' " + tail + "; echo torva-status=$?; exec sleep 600"};
-}
 
-int exit_status(TmuxSession& tmux) {
-  if (!tmux.wait_for("torva-status=", 10000)) return -1;
-  std::string screen = tmux.screen();
-  return std::atoi(screen.c_str() + screen.find("torva-status=") + 13);
-}
 
-void type_line(TmuxSession& tmux, std::string_view text) {
-  if (!text.empty()) tmux.send_text(text);
-  tmux.send_key("Enter");
-}
 
 struct TerminalBoard {
   TerminalBoard() {
@@ -65,7 +51,7 @@ void through_introduction(TmuxSession& tmux) {
 
 TEST(InstallTerminal, AWholeInstallationKeyByKeyAndADoorRunAfterIt) {
   TerminalBoard board;
-  TmuxSession tmux(board.dir.path(), from_shell("INSTALL"));
+  TmuxSession tmux(board.dir.path(), torva_in_shell("INSTALL"));
   through_introduction(tmux);
 
   // The spinner turns through its four glyphs at both ends of row 23, and
@@ -108,7 +94,7 @@ TEST(InstallTerminal, AWholeInstallationKeyByKeyAndADoorRunAfterIt) {
   EXPECT_EQ(tmux.row(15), "SFDOOR.MNU has now been updated correctly");
   EXPECT_EQ(screen.find("ERROR"), std::string::npos) << screen;
   tmux.send_text("k");
-  ASSERT_EQ(exit_status(tmux), 0) << tmux.screen();
+  ASSERT_EQ(shell_exit_status(tmux), 0) << tmux.screen();
   EXPECT_NE(tmux.screen().find("Created TRVUSER.DAT in work directory"), std::string::npos) << tmux.screen();
   EXPECT_NE(tmux.screen().find("more messages."), std::string::npos);
 
@@ -146,21 +132,21 @@ TEST(InstallTerminal, AWholeInstallationKeyByKeyAndADoorRunAfterIt) {
 
 TEST(InstallTerminal, ASmallTerminalIsRefusedInOneLine) {
   TerminalBoard board;
-  TmuxSession tmux(board.dir.path(), from_shell("INSTALL"), {}, 79, 25);
-  EXPECT_EQ(exit_status(tmux), 4) << tmux.screen();
+  TmuxSession tmux(board.dir.path(), torva_in_shell("INSTALL"), {}, 79, 25);
+  EXPECT_EQ(shell_exit_status(tmux), 4) << tmux.screen();
   EXPECT_NE(tmux.screen().find("80 columns by 25 rows"), std::string::npos) << tmux.screen();
   EXPECT_FALSE(file_exists(board.dir / "INSTALL.DIR"));
 }
 
 TEST(InstallTerminal, CtrlCInTheChildFormChangesNoHostFile) {
   TerminalBoard board;
-  TmuxSession tmux(board.dir.path(), from_shell("INSTALL"));
+  TmuxSession tmux(board.dir.path(), torva_in_shell("INSTALL"));
   through_introduction(tmux);
   tmux.send_text("k");
   ASSERT_TRUE(tmux.wait_for("Sixth Security Level To Check:")) << tmux.screen();
   type_line(tmux, "TRV.ANS");
   tmux.send_key("C-c");
-  EXPECT_EQ(exit_status(tmux), 130) << tmux.screen();
+  EXPECT_EQ(shell_exit_status(tmux), 130) << tmux.screen();
   for (const char* name : {"SF.BAT", "SFDOOR.MNU", "SFINIT.BAT", "SFSEC10.BAT"}) {
     EXPECT_EQ(read_file(board.dir / name), fixture(name)) << name;
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/error.h"
 #include "frame/memory_face.h"
 #include "frame/platform.h"
 
@@ -51,6 +52,16 @@ struct TestPlatform {
   int run(std::string_view tail);
   std::string report;
 };
+
+// The error number an operation raises, 0 when it raises none.
+int error_of(auto&& operation) {
+  try {
+    operation();
+  } catch (const TorvaError& error) {
+    return error.number();
+  }
+  return 0;
+}
 
 // Whole-file helpers for fixtures: bytes exactly as given.
 void write_file(const std::string& path, std::string_view bytes);

@@ -256,4 +256,20 @@ void TmuxSession::kill() {
   run_captured(argv, dir_);
 }
 
+std::vector<std::string> torva_in_shell(const std::string& tail) {
+  return {"sh", "-c", "trap : INT; '" + std::string(TORVA_BINARY) + "' " + tail +
+                          "; echo torva-status=$?; exec sleep 600"};
+}
+
+int shell_exit_status(TmuxSession& tmux) {
+  if (!tmux.wait_for("torva-status=", 10000)) return -1;
+  std::string screen = tmux.screen();
+  return std::atoi(screen.c_str() + screen.find("torva-status=") + 13);
+}
+
+void type_line(TmuxSession& tmux, std::string_view text) {
+  if (!text.empty()) tmux.send_text(text);
+  tmux.send_key("Enter");
+}
+
 }  // namespace torva::testing

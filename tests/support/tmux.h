@@ -75,4 +75,13 @@ class TmuxSession {
   bool alive_ = false;
 };
 
+// torva with `tail`, started from a shell that stays after it (a Ctrl-C
+// meant for torva included), so that the screen it left can be read and its
+// exit status is printed below it as "torva-status=N".
+std::vector<std::string> torva_in_shell(const std::string& tail);
+// The status torva_in_shell printed; -1 when it did not within 10 seconds.
+int shell_exit_status(TmuxSession& tmux);
+// Types a line and Enter.
+void type_line(TmuxSession& tmux, std::string_view text);
+
 }  // namespace torva::testing
