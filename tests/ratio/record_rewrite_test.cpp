@@ -186,3 +186,38 @@ TEST(RecordRewrite, RecordMovedByAnotherNodeSinceTheLookup) {
 
 }  // namespace
 }  // namespace torva::testing
+
+namespace torva::testing {
+namespace {
+
+// A record taken out by hand between the lookup and the rewrite: nothing is
+// written, and the sysop is told.
+TEST(RecordRewrite, RecordGoneSinceTheLookupChangesNothing) {
+  for (RewritePass pass : {RewritePass::counting, RewritePass::after_check}) {
+    Board board;
+    board.users(user_file({"10,A;00001;3", "10,B;00005;3"}));
+    DoorRun run(board.tp.platform);
+    run.config_name = "TRV.CFG";
+    read_config(run);
+    run.caller_name = "B";
+    std::optional<Text> found = find_user_record(run);
+    ASSERT_TRUE(found);
+    read_user_record(run, *found);
+    std::string without = user_file({"10,A;00001;3"});
+    board.users(without);
+    board.tp.face.clear_transcript();
+    try {
+      rewrite_user_record(run, pass);
+      ADD_FAILURE() << "the rewrite went on";
+    } catch (const ProgramExit& exit) {
+      EXPECT_EQ(exit.status, ExitStatus::record_missing);
+    }
+    EXPECT_EQ(board.transcript(), pass == RewritePass::counting
+                                      ? "MAJOR ERROR!!!!!!!!!!!!!!!!!!\nPress any key to continue . . .\n"
+                                      : "MAJOR ERROR!!!!!!!!!!!!!!!!!!\nline 357\nPress any key to continue . . .\n");
+    EXPECT_EQ(board.users_text(), without);
+  }
+}
+
+}  // namespace
+}  // namespace torva::testing
