@@ -60,7 +60,8 @@ class Files {
 
  private:
   OpenFile& slot_file(int slot);
-  std::array<std::unique_ptr<OpenFile>, 11> slots_{};
+  // Each starts empty. (No "{}": clang would then need OpenFile complete here.)
+  std::array<std::unique_ptr<OpenFile>, 11> slots_;
   Disk& disk_;
   Console& console_;
 };

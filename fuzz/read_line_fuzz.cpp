@@ -1,0 +1,63 @@
+// read_line, read_line_view and read_number over arbitrary bytes. The lines
+// both readers give must be the lines of the file as the board's files
+// split (CR LF, CR or LF; a final Ctrl-Z is the end of the file), wherever
+// the reads cross the reader's buffer.
+#include "frame/error.h"
+#include "sandbox.h"
+
+using namespace torva;
+
+namespace {
+
+constexpr size_t kReadChunk = 64 * 1024;
+
+std::vector<std::string> lines_by(Files& files, bool view) {
+  std::vector<std::string> lines;
+  files.open_text("DATA.TXT", 1, FileMode::read);
+  while (!files.at_end(1)) lines.emplace_back(view ? std::string(files.read_line_view(1)) : files.read_line(1));
+  bool past_end = false;
+  try {
+    files.read_line(1);
+  } catch (const TorvaError& error) {
+    past_end = error.number() == kInputPastEnd;
+  }
+  FUZZ_CHECK(past_end);
+  files.close_file(1);
+  return lines;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  // An odd first byte moves the input up against the end of the first read,
+  // where a CR may wait for its LF and a Ctrl-Z for the end of the file.
+  if (size > 1 && (data[0] & 1)) bytes.insert(0, kReadChunk - 32 + data[1] % 64, 'x');
+  fuzz::reset_sandbox();
+  fuzz::put("DATA.TXT", bytes);
+  fuzz::FuzzPlatform fp;
+  Files& files = fp.platform.files;
+
+  std::vector<std::string> expected = fuzz::model_lines(bytes);
+  FUZZ_CHECK(lines_by(files, false) == expected);
+  FUZZ_CHECK(lines_by(files, true) == expected);
+
+  if (size == 0) return 0;
+  // Numbers and lines taken turn about, as the configuration is read.
+  files.open_text("DATA.TXT", 1, FileMode::read);
+  try {
+    for (size_t i = 0; i < 4096; ++i) {
+      if (data[i % size] & 2) {
+        files.read_number(1);
+      } else if (data[i % size] & 4) {
+        files.read_line_view(1);
+      } else {
+        files.read_line(1);
+      }
+    }
+  } catch (const TorvaError& error) {
+    FUZZ_CHECK(error.number() == kInputPastEnd || error.number() == kOverflow);
+  }
+  files.close_file(1);
+  return 0;
+}

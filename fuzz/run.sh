@@ -1,0 +1,90 @@
+#!/bin/sh
+# Runs the fuzz targets over their seeds and beyond, for as long as asked:
+#
+#   fuzz/run.sh TARGET SECONDS     one target
+#   fuzz/run.sh all SECONDS        every target, SECONDS each
+#
+# The seeds in fuzz/corpus/TARGET are read, never written: new inputs go to
+# BUILD/fuzz-corpus/TARGET, and an input that crashes, leaks, hangs or breaks
+# a property is kept in BUILD/fuzz-findings/TARGET, with the log in
+# BUILD/fuzz-logs. BUILD is build-fuzz in the source tree unless FUZZ_BUILD
+# names another; FUZZ_JOBS targets run at once (1 unless set). The script
+# fails when any target found something.
+set -e
+here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(dirname "$here")
+build=${FUZZ_BUILD:-$source_dir/build-fuzz}
+jobs=${FUZZ_JOBS:-1}
+targets="numbers read_line config drop_files user_file command_line run_command door_run"
+
+if [ $# -ne 2 ]; then
+  echo "usage: fuzz/run.sh TARGET|all SECONDS   (targets: $targets)" >&2
+  exit 2
+fi
+case "$2" in
+  ''|*[!0-9]*) echo "fuzz/run.sh: SECONDS must be a whole number" >&2; exit 2 ;;
+esac
+seconds=$2
+if [ "$1" = all ]; then
+  chosen=$targets
+else
+  chosen=""
+  for t in $targets; do [ "$t" = "$1" ] && chosen=$t; done
+  if [ -z "$chosen" ]; then
+    echo "fuzz/run.sh: no target $1 (targets: $targets)" >&2
+    exit 2
+  fi
+fi
+
+command -v clang++ >/dev/null 2>&1 || sh "$source_dir/tools/install-deps"
+cmake -S "$source_dir" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTORVA_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" --target fuzzers -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
+
+run_one() {
+  t=$1
+  mkdir -p "$build/fuzz-corpus/$t" "$build/fuzz-findings/$t" "$build/fuzz-logs"
+  if "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2560 -print_final_stats=1 \
+      -artifact_prefix="$build/fuzz-findings/$t/" "$build/fuzz-corpus/$t" "$source_dir/fuzz/corpus/$t" \
+      >"$build/fuzz-logs/$t.log" 2>&1; then
+    echo 0 >"$build/fuzz-logs/$t.status"
+  else
+    echo 1 >"$build/fuzz-logs/$t.status"
+  fi
+}
+
+running=0
+for t in $chosen; do
+  run_one "$t" &
+  running=$((running + 1))
+  if [ "$running" -ge "$jobs" ]; then
+    wait
+    running=0
+  fi
+done
+wait
+
+failed=0
+printf '%-14s %14s %10s %8s  %s\n' target executions exec/s corpus result
+for t in $chosen; do
+  log="$build/fuzz-logs/$t.log"
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
+  units=$(ls "$build/fuzz-corpus/$t" | wc -l)
+  if [ "$(cat "$build/fuzz-logs/$t.status")" = 0 ]; then
+    result=clean
+  else
+    result="FOUND SOMETHING: see $log"
+    failed=1
+  fi
+  printf '%-14s %14s %10s %8s  %s\n' "$t" "${runs:-?}" "${speed:-?}" "$units" "$result"
+done
+if [ "$failed" -ne 0 ]; then
+  for t in $chosen; do
+    if [ "$(cat "$build/fuzz-logs/$t.status")" != 0 ]; then
+      echo "--- $t" >&2
+      grep -E 'ERROR|property broken|SUMMARY|Test unit written' "$build/fuzz-logs/$t.log" >&2 || tail -20 "$build/fuzz-logs/$t.log" >&2
+    fi
+  done
+fi
+exit "$failed"

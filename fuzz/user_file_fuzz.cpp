@@ -1,0 +1,108 @@
+// The user file over arbitrary bytes: the lookup finds the first line whose
+// key is a checked level, ",", the caller's name and ";"; a new record is
+// appended as a line of its own; and a counted call moves the caller's
+// record to the end with every other line kept, in order.
+//
+// Input: "name\ndoor level\nlevel 1\n...level 6" "####" TRVUSER.DAT "####" flags.
+#include "frame/error.h"
+#include "frame/numbers.h"
+#include "ratio/record_rewrite.h"
+#include "ratio/user_file.h"
+#include "sandbox.h"
+
+using namespace torva;
+
+namespace {
+
+bool model_match(const std::string& line, const Config& config, const Text& name) {
+  size_t semicolon = line.find(';');
+  if (semicolon == std::string::npos) return false;
+  std::string_view key = std::string_view(line).substr(0, semicolon + 1);
+  for (const Text& level : config.checked_levels)
+    if (key == level + "," + name + ";") return true;
+  return false;
+}
+
+long first_match(const std::vector<std::string>& lines, const Config& config, const Text& name) {
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (model_match(lines[i], config, name)) return static_cast<long>(i);
+  return -1;
+}
+
+void set_up(DoorRun& run, const std::string& head) {
+  std::vector<std::string> words = fuzz::model_lines(head);
+  words.resize(8);
+  run.caller_name = words[0];
+  run.door_level_text = words[1];
+  for (size_t i = 0; i < 6; ++i) run.config.checked_levels[i] = words[2 + i].empty() ? "0" : words[2 + i];
+  run.config.work_directory = "";
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  auto pieces = fuzz::split_pieces(data, size, 3);
+  fuzz::reset_sandbox();
+  if (pieces[1]) fuzz::put("TRVUSER.DAT", *pieces[1]);
+  const int flags = pieces[2] && !pieces[2]->empty() ? static_cast<unsigned char>((*pieces[2])[0]) : 0;
+  fuzz::FuzzPlatform fp;
+  DoorRun run(fp.platform);
+  set_up(run, *pieces[0]);
+
+  const std::string old = pieces[1].value_or("");
+  std::vector<std::string> lines = fuzz::model_lines(old);
+  std::optional<Text> found;
+  try {
+    found = find_user_record(run);
+  } catch (const TorvaError& error) {
+    FUZZ_CHECK(error.number() == (pieces[1] ? kInputPastEnd : kFileNotFound));
+    FUZZ_CHECK(!pieces[1] || lines.empty());
+    return 0;
+  }
+  long at = first_match(lines, run.config, run.caller_name);
+  FUZZ_CHECK(found.has_value() == (at >= 0));
+
+  if (!found) {
+    if (!trackable(run)) return 0;
+    append_user_record(run);
+    std::string record = run.door_level_text + "," + run.caller_name + ";00000;" + run.door_message_total_text;
+    bool ended = old.empty() || old.back() == '\r' || old.back() == '\n';
+    FUZZ_CHECK(fuzz::get("TRVUSER.DAT") == old + (ended ? "" : "\r\n") + record + "\r\n");
+    return 0;
+  }
+  FUZZ_CHECK(*found == lines[static_cast<size_t>(at)]);
+  try {
+    read_user_record(run, *found);
+  } catch (const TorvaError& error) {
+    FUZZ_CHECK(error.number() == kOverflow);  // a count field such as 9E999
+    return 0;
+  }
+
+  // Another node's new record arrives between the lookup and the rewrite.
+  std::string now = old;
+  if (flags & 1) {
+    // As append_user_record adds it: on a line of its own.
+    if (!now.empty() && now.back() != '\r' && now.back() != '\n') now += "\r\n";
+    now += "20,ANOTHER NODE;00001;7\r\n";
+    fuzz::put("TRVUSER.DAT", now);
+    lines = fuzz::model_lines(now);
+    at = first_match(lines, run.config, run.caller_name);
+  }
+  const RewritePass pass = flags & 2 ? RewritePass::after_check : RewritePass::counting;
+  try {
+    rewrite_user_record(run, pass);
+  } catch (...) {
+    FUZZ_CHECK(!"the rewrite of a record that is there must not fail");
+  }
+  std::vector<std::string> after = fuzz::model_lines(fuzz::get("TRVUSER.DAT").value_or(""));
+  FUZZ_CHECK(after.size() == lines.size());
+  std::string moved = lines[static_cast<size_t>(at)];
+  lines.erase(lines.begin() + at);
+  FUZZ_CHECK(std::equal(lines.begin(), lines.end(), after.begin()));
+  std::string level = pass == RewritePass::counting ? run.stored_level : record_level_text(moved);
+  std::int32_t count = to_int32(number_value(moved.substr(moved.find(';') + 1, 5)));
+  Text counted = count_text(count >= 99999 ? 99999 : count + 1);
+  FUZZ_CHECK(after.back() == level + "," + run.caller_name + ";" + counted + ";" + run.message_base_text);
+  FUZZ_CHECK(fuzz::sandbox_names() == std::vector<std::string>{"TRVUSER.DAT"});
+  return 0;
+}
