@@ -36,6 +36,23 @@ int last_byte(Files& files, int slot) {
   return last;
 }
 
+bool ends_inside_line(const Disk& disk, std::string_view name) {
+  int fd = -1;
+  try {
+    fd = ::open(disk.resolve(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  } catch (const TorvaError&) {
+    return false;
+  }
+  struct stat info{};
+  unsigned char last = '\n';
+  if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+      pread(fd, &last, 1, info.st_size - 1) != 1) {
+    last = '\n';
+  }
+  if (fd >= 0) ::close(fd);
+  return last != '\n' && last != '\r';
+}
+
 FileStamp stamp_of(Files& files, int slot) {
   struct stat info{};
   if (fstat(files.descriptor(slot), &info) != 0) return {};

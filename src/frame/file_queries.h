@@ -19,6 +19,10 @@ void lock_slot(Files& files, int slot);
 bool slot_still_named(Files& files, int slot);
 // The last byte of the file open on `slot`, or -1 for an empty file.
 int last_byte(Files& files, int slot);
+// Whether the named file's last line has no line end, so that a line
+// appended to it would run on from that line. False for a missing or
+// empty file.
+bool ends_inside_line(const Disk& disk, std::string_view name);
 
 // What identifies one state of a file: replacing it changes the inode,
 // appending changes the size and the time.

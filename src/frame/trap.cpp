@@ -1,5 +1,6 @@
 #include "frame/trap.h"
 
+#include "frame/file_queries.h"
 #include "frame/numbers.h"
 
 namespace torva {
@@ -15,6 +16,8 @@ void door_trap(Platform& p, int error_number, int location) {
   // old file, and close_all drops it instead.
   files.close_all();
   files.open_text("TRV.LOG", 2, FileMode::append);
+  // The entry starts a line of its own even after a log cut short.
+  if (ends_inside_line(p.disk, "TRV.LOG")) files.print_text(2, "\r\n");
   files.write_line(2, kSeparator);
   files.print_text(2, "ERROR OCCURRED AT: ");
   files.print_text(2, p.now());

@@ -1,5 +1,6 @@
 #include "ratio/activity_log.h"
 
+#include "frame/file_queries.h"
 #include "ratio/locations.h"
 
 namespace torva {
@@ -8,6 +9,9 @@ void append_log_line(DoorRun& run, Verdict verdict, const Text& ratio_text) {
   run.location = kLocLogLine;
   Files& files = run.p.files;
   files.open_text("TRV.LOG", 2, FileMode::append);
+  // A log whose last line was left without its end (cut short, or edited
+  // by hand) gets one first, so that this line stands on its own.
+  if (ends_inside_line(run.p.disk, "TRV.LOG")) files.print_text(2, "\r\n");
   files.print_text(2, verdict == Verdict::passed ? "PASSED;" : "FAILED;");
   files.print_text(2, run.p.now());
   files.print_text(2, ";");
