@@ -2,8 +2,9 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
 
-.PHONY: all demo test test-fast test-asan bench deps clean
+.PHONY: all demo test test-fast test-asan test-fuzz bench soak kill-runs deps clean
 
 all: $(BUILD)/torva
 
@@ -21,8 +22,8 @@ demo: $(BUILD)/torva
 	@sh examples/demo.sh $(BUILD)
 
 # Every test, once in the normal build and once under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
-test: test-fast test-asan
+# UndefinedBehaviorSanitizer, then every fuzz target for a few seconds.
+test: test-fast test-asan test-fuzz
 
 test-fast: $(BUILD)/torva
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -32,12 +33,25 @@ test-asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
+# Each fuzz target (clang, libFuzzer) over its seeds and 3 seconds beyond;
+# fuzz/run.sh TARGET SECONDS runs one for as long as wanted.
+test-fuzz: deps
+	FUZZ_BUILD=$(FUZZ_BUILD) FUZZ_JOBS=4 sh fuzz/run.sh all 3
+
 # Door-run timings beside a plain copy of the user file (see the README).
 bench: $(BUILD)/torva
 	$(BUILD)/door_bench $(BUILD)/torva
 	$(BUILD)/face_bench
 
+# Sixteen nodes at once on one user file: counts, records and logs checked.
+soak: $(BUILD)/torva
+	$(BUILD)/soak $(BUILD)/torva
+
+# A thousand door runs and installations killed at random moments.
+kill-runs: $(BUILD)/torva
+	$(BUILD)/kill_runs $(BUILD)/torva
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
 
 FORCE:

@@ -1,0 +1,386 @@
+// Kills door runs and installations at random moments and checks, after
+// every kill, that each file they replace is its old self or its new self
+// and never a cut one, and that the next run works.
+//
+//   kill_runs TORVA_BINARY [door ROUNDS] [install ROUNDS] [seed N]
+//
+// Door runs (1000 rounds unless told): a tested caller on a user file of
+// 32,767 records. After each kill TRVUSER.DAT must hold every record
+// exactly once, the caller's with its old or its new count and every other
+// line unchanged and in order; SFDOORS.DAT must be the old file or the new
+// one; TRV.LOG must hold whole lines only; then an unkilled run must work
+// and count the call. Installations (300 rounds unless told): `torva
+// install` with its keys on a pipe over host files of 20,000 lines each;
+// after each kill every host file must be the old one or the one a whole
+// installation writes (a file the installer makes: absent or whole).
+//
+// The kill lands anywhere from the start to a little after the end of a
+// run, with SIGKILL, SIGTERM, SIGINT or SIGHUP in turn. Leftovers (the
+// scratch file of a replacement cut short by SIGKILL, which no handler can
+// remove) are counted and removed.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string read_all(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "\x01(missing)";
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void write_all(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string crlf(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) out += line + "\r\n";
+  return out;
+}
+
+std::vector<std::string> lines_of(const std::string& bytes) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(bytes.substr(start) + "\x01(no line end)");
+      break;
+    }
+    lines.push_back(bytes.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+// Starts the program in its own process group (so that a kill reaches the
+// children it starts too), input from `input` and output thrown away.
+pid_t start(const std::vector<std::string>& words, const std::string& directory, const std::string& input) {
+  std::vector<std::string> copy = words;
+  std::vector<char*> argv;
+  for (std::string& w : copy) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ) != 0) {
+    std::perror("posix_spawn");
+    std::exit(2);
+  }
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// The exit status, or 128 + the signal that ended it.
+int wait_for(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+int run(const std::vector<std::string>& words, const std::string& directory, const std::string& input) {
+  return wait_for(start(words, directory, input));
+}
+
+// Starts a run and kills its process group after `delay`. The status it ended with.
+int killed(const std::vector<std::string>& words, const std::string& directory, const std::string& input,
+           std::chrono::microseconds delay, int signal_number) {
+  pid_t pid = start(words, directory, input);
+  std::this_thread::sleep_for(delay);
+  kill(-pid, signal_number);
+  int status = wait_for(pid);
+  // The group may hold a child that outlived its parent (the form).
+  kill(-pid, SIGKILL);
+  return status;
+}
+
+// Scratch files of replacements, ".NAME.XXXXXX", removed and counted.
+int sweep_leftovers(const std::string& directory) {
+  int found = 0;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    std::string name = entry.path().filename().string();
+    if (name.size() > 8 && name[0] == '.' && name[name.size() - 7] == '.') {
+      fs::remove(entry.path());
+      ++found;
+    }
+  }
+  return found;
+}
+
+struct Tally {
+  std::map<std::string, int> ended;  // how the killed runs ended
+  std::map<std::string, int> states; // what each file was found as
+  int leftovers = 0;
+  int faults = 0;
+  void fault(const std::string& what, int round) {
+    if (faults++ < 20) std::fprintf(stderr, "round %d: %s\n", round, what.c_str());
+  }
+};
+
+std::string ending(int status) {
+  switch (status) {
+    case 0: return "finished before the kill";
+    case 128 + SIGKILL: return "SIGKILL";
+    case 129: return "SIGHUP, tidied up";
+    case 130: return "SIGINT, tidied up";
+    case 143: return "SIGTERM, tidied up";
+    default: return "status " + std::to_string(status);
+  }
+}
+
+void print(const char* title, const Tally& t, int rounds, double seconds) {
+  std::printf("%s: %d rounds in %.1f s, %d faults\n", title, rounds, seconds, t.faults);
+  for (const auto& [what, n] : t.ended) std::printf("  killed run: %-28s %5d\n", what.c_str(), n);
+  for (const auto& [what, n] : t.states) std::printf("  found: %-33s %5d\n", what.c_str(), n);
+  std::printf("  scratch files left by SIGKILL (removed): %d\n", t.leftovers);
+}
+
+constexpr int kSignals[] = {SIGKILL, SIGTERM, SIGINT, SIGHUP};
+
+// ---------------------------------------------------------------------------
+
+int door_rounds(const std::string& torva, const std::string& root, int rounds, std::mt19937& random) {
+  const std::string board = root + "/door", work = board + "/WORK";
+  fs::create_directories(work);
+  const int kRecords = 32767 - 3;  // with the two header lines and the caller: 32,767 lines
+  std::vector<std::string> others = {"--- TORVA v1.10 ---", "----[01-01-1996]----- "};
+  for (int r = 0; r < kRecords; ++r) others.push_back("10,CALLER NUMBER " + std::to_string(r) + ";00012;345");
+  // The caller stands in the middle; each counted call moves the record to the end.
+  std::vector<std::string> users = others;
+  users.insert(users.begin() + kRecords / 2, "10,KILLED CALLER;00100;0");
+  write_all(work + "/TRVUSER.DAT", crlf(users));
+
+  std::vector<std::string> door_sys;
+  for (int i = 1; i <= 52; ++i) door_sys.push_back(i == 15 ? "5" : i == 52 ? "90000" : "0");
+  write_all(board + "/DOOR.SYS", crlf(door_sys));
+  std::vector<std::string> old_drop, new_drop;
+  for (int i = 1; i <= 34; ++i) old_drop.push_back(i == 2 ? "KILLED CALLER" : i == 11 ? "5" : "DROP LINE " + std::to_string(i));
+  new_drop = old_drop;
+  new_drop[10] = "10";  // the caller passes and gets the record's level back
+  const std::string old_sfdoors = crlf(old_drop), new_sfdoors = crlf(new_drop);
+  write_all(board + "/TRV.CFG", crlf({"TRVRES.ANS", "TRVRES.ASC", "10", "5", "3", "5", "SKIP.ANS", "SKIP.ASC",
+                                      work + "/", "10", "20", "0", "0", "0", "0"}));
+  const std::vector<std::string> words = {torva, "TRV.CFG"};
+
+  // How long a whole run takes here, so that the kills spread over it.
+  std::vector<double> times;
+  int count = 100;
+  for (int i = 0; i < 5; ++i) {
+    write_all(board + "/SFDOORS.DAT", old_sfdoors);
+    auto begin = Clock::now();
+    if (run(words, board, "/dev/null") != 0) {
+      std::fprintf(stderr, "the door run fails before any kill\n");
+      return 1;
+    }
+    times.push_back(std::chrono::duration<double>(Clock::now() - begin).count());
+    ++count;
+  }
+  std::sort(times.begin(), times.end());
+  const double whole = times[2];
+  std::printf("door run: %.1f ms unkilled, user file of %d lines\n", whole * 1000, kRecords + 3);
+
+  Tally t;
+  size_t log_lines = lines_of(read_all(board + "/TRV.LOG")).size();
+  auto check = [&](int round, bool after_kill) {
+    std::vector<std::string> now = lines_of(read_all(work + "/TRVUSER.DAT"));
+    std::vector<std::string> rest;
+    int found = 0, seen = 0;
+    for (const std::string& line : now) {
+      if (line.rfind("10,KILLED CALLER;", 0) == 0) {
+        ++seen;
+        found = std::atoi(line.c_str() + 17);
+      } else {
+        rest.push_back(line);
+      }
+    }
+    if (seen != 1) t.fault("the caller's record is there " + std::to_string(seen) + " times", round);
+    if (rest != others) t.fault("another record changed, moved or went", round);
+    if (found == count + 1) {
+      ++count;
+      if (after_kill) ++t.states["TRVUSER.DAT: new count"];
+    } else if (found == count) {
+      if (after_kill) ++t.states["TRVUSER.DAT: old count"];
+      if (!after_kill) t.fault("the unkilled run did not count the call", round);
+    } else {
+      t.fault("count " + std::to_string(found) + " where " + std::to_string(count) + " or one more", round);
+      count = found;
+    }
+    std::string drop = read_all(board + "/SFDOORS.DAT");
+    if (drop == new_sfdoors) {
+      if (after_kill) ++t.states["SFDOORS.DAT: new"];
+    } else if (drop == old_sfdoors && after_kill) {
+      ++t.states["SFDOORS.DAT: old"];
+    } else {
+      t.fault("SFDOORS.DAT is neither the old nor the new file", round);
+    }
+    std::vector<std::string> log = lines_of(read_all(board + "/TRV.LOG"));
+    static const std::regex check_line(R"(PASSED;\d\d:\d\d:\d\d;\d\d-\d\d-\d{4};-=\[ [.0-9]+ \]=- KILLED CALLER)");
+    for (const std::string& line : log) {
+      if (!std::regex_match(line, check_line)) {
+        t.fault("TRV.LOG holds a line that is not a whole check line: " + line.substr(0, 80), round);
+        break;
+      }
+    }
+    if (log.size() != log_lines && log.size() != log_lines + 1) t.fault("TRV.LOG lost or doubled a line", round);
+    log_lines = log.size();
+  };
+
+  std::uniform_real_distribution<double> moment(0.0, whole * 1.2);
+  auto begin = Clock::now();
+  for (int round = 0; round < rounds; ++round) {
+    write_all(board + "/SFDOORS.DAT", old_sfdoors);
+    int sig = kSignals[round % 4];
+    int status = killed(words, board, "/dev/null",
+                        std::chrono::microseconds(static_cast<long>(moment(random) * 1e6)), sig);
+    ++t.ended[ending(status)];
+    t.leftovers += sweep_leftovers(work) + sweep_leftovers(board);
+    check(round, true);
+    // The next run, unkilled, works and counts.
+    write_all(board + "/SFDOORS.DAT", old_sfdoors);
+    int next = run(words, board, "/dev/null");
+    if (next != 0) t.fault("the run after the kill ended with status " + std::to_string(next), round);
+    check(round, false);
+  }
+  print("door runs", t, rounds, std::chrono::duration<double>(Clock::now() - begin).count());
+  return t.faults ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+
+int install_rounds(const std::string& torva, const std::string& root, int rounds, std::mt19937& random) {
+  const std::string board = root + "/install";
+  fs::create_directories(board + "/WORK");
+  const int kLines = 20000;
+  std::vector<std::string> sf_bat = {"@ECHO OFF", ":START", "SF", "IF ERRORLEVEL 1 GOTO END"};
+  for (int i = 0; i < kLines; ++i) sf_bat.push_back("REM board line " + std::to_string(i));
+  for (const char* label : {":DOOR_A", ":DOOR_B", ":DOOR_D"}) {
+    sf_bat.push_back(label);
+    sf_bat.push_back("GOTO START");
+  }
+  sf_bat.push_back(":END");
+  std::vector<std::string> menu = {"Adventure Game,SEC=10", "Door,SEC=9999"};
+  for (int i = 0; i < kLines; ++i) menu.push_back("Menu line " + std::to_string(i));
+  std::vector<std::string> sfsec10, sfinit = {"@ECHO OFF"};
+  for (int i = 0; i < kLines; ++i) sfsec10.push_back("REM log-on line " + std::to_string(i));
+  for (int i = 0; i < kLines; ++i) sfinit.push_back("REM start-up line " + std::to_string(i));
+  const std::map<std::string, std::string> old_files = {
+      {"SF.BAT", crlf(sf_bat)}, {"SFDOOR.MNU", crlf(menu)}, {"SFSEC10.BAT", crlf(sfsec10)}, {"SFINIT.BAT", crlf(sfinit)}};
+  const std::vector<std::string> made = {"SFSEC20.BAT", "SFBAT.BAK", "SFDOOR.BAK", "TRV.CFG", "INSTALL.DIR",
+                                         "WORK/TRVUSER.DAT", "WORK/install.inf"};
+  const std::string keys = root + "/keys";
+  write_all(keys, "kkykTRV.ANS\nTRV.ASC\n10\n20\n3\n5\nSKIP.ANS\nSKIP.ASC\nWORK\\\n10\n0\n\n\n\n\ny\nY\nkDk");
+  const std::vector<std::string> words = {torva, "install"};
+  auto reset = [&] {
+    for (const auto& [name, bytes] : old_files) write_all(board + "/" + name, bytes);
+    for (const std::string& name : made) fs::remove(board + "/" + name);
+  };
+
+  // A whole installation gives the new files.
+  std::map<std::string, std::string> new_files;
+  std::vector<double> times;
+  for (int i = 0; i < 5; ++i) {
+    reset();
+    auto begin = Clock::now();
+    if (run(words, board, keys) != 0) {
+      std::fprintf(stderr, "the installation fails before any kill\n");
+      return 1;
+    }
+    times.push_back(std::chrono::duration<double>(Clock::now() - begin).count());
+  }
+  for (const auto& [name, bytes] : old_files) new_files[name] = read_all(board + "/" + name);
+  for (const std::string& name : made) new_files[name] = read_all(board + "/" + name);
+  std::sort(times.begin(), times.end());
+  const double whole = times[2];
+  std::printf("installation: %.1f ms unkilled, host files of %d lines\n", whole * 1000, kLines);
+
+  Tally t;
+  std::uniform_real_distribution<double> moment(0.0, whole * 1.2);
+  auto begin = Clock::now();
+  for (int round = 0; round < rounds; ++round) {
+    reset();
+    int sig = kSignals[round % 4];
+    int status = killed(words, board, keys, std::chrono::microseconds(static_cast<long>(moment(random) * 1e6)), sig);
+    ++t.ended[ending(status)];
+    t.leftovers += sweep_leftovers(board) + sweep_leftovers(board + "/WORK");
+    for (const auto& [name, bytes] : old_files) {
+      std::string now = read_all(board + "/" + name);
+      if (now == bytes) ++t.states[name + ": old"];
+      else if (now == new_files[name]) ++t.states[name + ": new"];
+      else t.fault(name + " is neither the old nor the new file", round);
+    }
+    for (const std::string& name : made) {
+      std::string now = read_all(board + "/" + name);
+      bool absent = now == "\x01(missing)";
+      // The listings name what was in the folder at that moment; whole is all they can be.
+      bool listing = name == "INSTALL.DIR" || name == "WORK/install.inf";
+      bool whole_file = now == new_files[name] || (listing && !now.empty() && now.back() == '\n');
+      if (!absent && !whole_file) t.fault(name + " is cut", round);
+    }
+  }
+  print("installations", t, rounds, std::chrono::duration<double>(Clock::now() - begin).count());
+  return t.faults ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: kill_runs TORVA_BINARY [door ROUNDS] [install ROUNDS] [seed N]\n");
+    return 2;
+  }
+  std::string torva = fs::absolute(argv[1]).string();
+  int door = 1000, install = 300;
+  unsigned seed = 20240229;
+  for (int i = 2; i + 1 < argc; i += 2) {
+    std::string what = argv[i];
+    int n = std::atoi(argv[i + 1]);
+    if (what == "door") door = n;
+    else if (what == "install") install = n;
+    else if (what == "seed") seed = static_cast<unsigned>(n);
+  }
+  std::string root = (fs::temp_directory_path() / "torva-kills-XXXXXX").string();
+  if (!mkdtemp(root.data())) return 2;
+  std::mt19937 random(seed);
+  int failed = 0;
+  if (door > 0) failed |= door_rounds(torva, root, door, random);
+  if (install > 0) failed |= install_rounds(torva, root, install, random);
+  fs::remove_all(root);
+  return failed;
+}
