@@ -96,7 +96,7 @@ struct Cell {
 const int kDone = all_done;
 const int kInstalled = work_done;
 
-#define INSTALL_DIR_FIRST "the board's folder holds INSTALL.DIR, which is written first"
+constexpr const char* kInstallDirFirst = "the board's folder holds INSTALL.DIR, which is written first";
 
 const std::vector<Cell>& cells() {
   using F = Fault;
@@ -253,92 +253,92 @@ const std::vector<Cell>& cells() {
       {P::installer, File::trv_cfg, F::folder, stops("cannot read trv.cfg", listed)},
       {P::installer, File::trv_cfg, F::unreadable, stops("cannot read trv.cfg", form_saved),
        "the form replaces it keeping its mode 000, so it cannot be read back"},
-      {P::installer, File::trv_cfg, F::read_only, stops("path/file access error (INSTALL.DIR)", nothing), INSTALL_DIR_FIRST},
+      {P::installer, File::trv_cfg, F::read_only, stops("path/file access error (INSTALL.DIR)", nothing), kInstallDirFirst},
       {P::installer, File::trv_cfg, F::garbage, works(kInstalled)},
       {P::installer, File::trv_cfg, F::long_line, works(kInstalled)},
       {P::installer, File::trv_cfg, F::cr_only, works(kInstalled)},
       {P::installer, File::trv_cfg, F::lf_only, works(kInstalled)},
       {P::installer, File::trv_cfg, F::ctrl_z, works(kInstalled)},
       {P::installer, File::trv_cfg, F::odd_name, works(kInstalled)},
-      {P::installer, File::trv_cfg, F::full_disk, stops("disk full (INSTALL.DIR)", nothing), INSTALL_DIR_FIRST},
+      {P::installer, File::trv_cfg, F::full_disk, stops("disk full (INSTALL.DIR)", nothing), kInstallDirFirst},
 
       {P::installer, File::sfsec10, F::missing, works(kInstalled)},
       {P::installer, File::sfsec10, F::empty, works(kInstalled)},
       {P::installer, File::sfsec10, F::folder, stops("cannot read SFSEC10.BAT", violator_batch)},
       {P::installer, File::sfsec10, F::unreadable, stops("cannot read SFSEC10.BAT", violator_batch)},
-      {P::installer, File::sfsec10, F::read_only, stops("path/file access error (INSTALL.DIR)", nothing), INSTALL_DIR_FIRST},
+      {P::installer, File::sfsec10, F::read_only, stops("path/file access error (INSTALL.DIR)", nothing), kInstallDirFirst},
       {P::installer, File::sfsec10, F::garbage, works(kInstalled)},
       {P::installer, File::sfsec10, F::long_line, works(kInstalled)},
       {P::installer, File::sfsec10, F::cr_only, works(kInstalled)},
       {P::installer, File::sfsec10, F::lf_only, works(kInstalled)},
       {P::installer, File::sfsec10, F::ctrl_z, works(kInstalled)},
       {P::installer, File::sfsec10, F::odd_name, works(kInstalled)},
-      {P::installer, File::sfsec10, F::full_disk, stops("disk full (INSTALL.DIR)", nothing), INSTALL_DIR_FIRST},
+      {P::installer, File::sfsec10, F::full_disk, stops("disk full (INSTALL.DIR)", nothing), kInstallDirFirst},
 
       {P::installer, File::sf_bat, F::missing, stops("SF.BAT is not in this directory", batches)},
       {P::installer, File::sf_bat, F::empty, stops("SF.BAT has no line with :DOOR_D", batches)},
       {P::installer, File::sf_bat, F::folder, stops("cannot read SF.BAT", batches)},
       {P::installer, File::sf_bat, F::unreadable, stops("cannot read SF.BAT", batches)},
-      {P::installer, File::sf_bat, F::read_only, stops("path/file access error (INSTALL.DIR)", nothing), INSTALL_DIR_FIRST},
+      {P::installer, File::sf_bat, F::read_only, stops("path/file access error (INSTALL.DIR)", nothing), kInstallDirFirst},
       {P::installer, File::sf_bat, F::garbage, stops("SF.BAT has no line with :DOOR_D", batches)},
       {P::installer, File::sf_bat, F::long_line, works(kInstalled)},
       {P::installer, File::sf_bat, F::cr_only, works(kInstalled)},
       {P::installer, File::sf_bat, F::lf_only, works(kInstalled)},
       {P::installer, File::sf_bat, F::ctrl_z, works(kInstalled)},
       {P::installer, File::sf_bat, F::odd_name, works(kInstalled)},
-      {P::installer, File::sf_bat, F::full_disk, stops("disk full (INSTALL.DIR)", nothing), INSTALL_DIR_FIRST},
+      {P::installer, File::sf_bat, F::full_disk, stops("disk full (INSTALL.DIR)", nothing), kInstallDirFirst},
 
       {P::installer, File::sf_bak, F::missing, works(kInstalled)},
       {P::installer, File::sf_bak, F::empty, works(kInstalled)},
       {P::installer, File::sf_bak, F::folder, skipping(sf_backup), "no backup; the edit goes on"},
       {P::installer, File::sf_bak, F::unreadable, works(kInstalled), "replaced; keeps its mode"},
-      {P::installer, File::sf_bak, F::read_only, stops("path/file access error (INSTALL.DIR)", nothing), INSTALL_DIR_FIRST},
+      {P::installer, File::sf_bak, F::read_only, stops("path/file access error (INSTALL.DIR)", nothing), kInstallDirFirst},
       {P::installer, File::sf_bak, F::garbage, works(kInstalled)},
       {P::installer, File::sf_bak, F::long_line, works(kInstalled)},
       {P::installer, File::sf_bak, F::cr_only, works(kInstalled)},
       {P::installer, File::sf_bak, F::lf_only, works(kInstalled)},
       {P::installer, File::sf_bak, F::ctrl_z, works(kInstalled)},
       {P::installer, File::sf_bak, F::odd_name, works(kInstalled)},
-      {P::installer, File::sf_bak, F::full_disk, stops("disk full (INSTALL.DIR)", nothing), INSTALL_DIR_FIRST},
+      {P::installer, File::sf_bak, F::full_disk, stops("disk full (INSTALL.DIR)", nothing), kInstallDirFirst},
 
       {P::installer, File::menu, F::missing, works(kInstalled)},
       {P::installer, File::menu, F::empty, works(kInstalled)},
       {P::installer, File::menu, F::folder, skipping(menu_done, "ERROR:  75"), "the menu step is skipped"},
       {P::installer, File::menu, F::unreadable, skipping(menu_done, "ERROR:  75"), "the menu step is skipped"},
-      {P::installer, File::menu, F::read_only, stops("path/file access error (INSTALL.DIR)", nothing), INSTALL_DIR_FIRST},
+      {P::installer, File::menu, F::read_only, stops("path/file access error (INSTALL.DIR)", nothing), kInstallDirFirst},
       {P::installer, File::menu, F::garbage, works(kInstalled)},
       {P::installer, File::menu, F::long_line, works(kInstalled)},
       {P::installer, File::menu, F::cr_only, works(kInstalled)},
       {P::installer, File::menu, F::lf_only, works(kInstalled)},
       {P::installer, File::menu, F::ctrl_z, works(kInstalled)},
       {P::installer, File::menu, F::odd_name, works(kInstalled)},
-      {P::installer, File::menu, F::full_disk, stops("disk full (INSTALL.DIR)", nothing), INSTALL_DIR_FIRST},
+      {P::installer, File::menu, F::full_disk, stops("disk full (INSTALL.DIR)", nothing), kInstallDirFirst},
 
       {P::installer, File::menu_bak, F::missing, works(kInstalled)},
       {P::installer, File::menu_bak, F::empty, works(kInstalled)},
       {P::installer, File::menu_bak, F::folder, skipping(menu_done, "ERROR:  75"), "the menu step is skipped"},
       {P::installer, File::menu_bak, F::unreadable, works(kInstalled), "replaced; keeps its mode"},
-      {P::installer, File::menu_bak, F::read_only, stops("path/file access error (INSTALL.DIR)", nothing), INSTALL_DIR_FIRST},
+      {P::installer, File::menu_bak, F::read_only, stops("path/file access error (INSTALL.DIR)", nothing), kInstallDirFirst},
       {P::installer, File::menu_bak, F::garbage, works(kInstalled)},
       {P::installer, File::menu_bak, F::long_line, works(kInstalled)},
       {P::installer, File::menu_bak, F::cr_only, works(kInstalled)},
       {P::installer, File::menu_bak, F::lf_only, works(kInstalled)},
       {P::installer, File::menu_bak, F::ctrl_z, works(kInstalled)},
       {P::installer, File::menu_bak, F::odd_name, works(kInstalled)},
-      {P::installer, File::menu_bak, F::full_disk, stops("disk full (INSTALL.DIR)", nothing), INSTALL_DIR_FIRST},
+      {P::installer, File::menu_bak, F::full_disk, stops("disk full (INSTALL.DIR)", nothing), kInstallDirFirst},
 
       {P::installer, File::sfinit, F::missing, works(kInstalled)},
       {P::installer, File::sfinit, F::empty, works(kInstalled)},
       {P::installer, File::sfinit, F::folder, skipping(sfinit_done, "ERROR:  75"), "SFINIT.BAT is left alone"},
       {P::installer, File::sfinit, F::unreadable, skipping(sfinit_done, "ERROR:  75"), "SFINIT.BAT is left alone"},
-      {P::installer, File::sfinit, F::read_only, stops("path/file access error (INSTALL.DIR)", nothing), INSTALL_DIR_FIRST},
+      {P::installer, File::sfinit, F::read_only, stops("path/file access error (INSTALL.DIR)", nothing), kInstallDirFirst},
       {P::installer, File::sfinit, F::garbage, works(kInstalled)},
       {P::installer, File::sfinit, F::long_line, works(kInstalled)},
       {P::installer, File::sfinit, F::cr_only, works(kInstalled)},
       {P::installer, File::sfinit, F::lf_only, works(kInstalled)},
       {P::installer, File::sfinit, F::ctrl_z, works(kInstalled)},
       {P::installer, File::sfinit, F::odd_name, works(kInstalled)},
-      {P::installer, File::sfinit, F::full_disk, stops("disk full (INSTALL.DIR)", nothing), INSTALL_DIR_FIRST},
+      {P::installer, File::sfinit, F::full_disk, stops("disk full (INSTALL.DIR)", nothing), kInstallDirFirst},
 
       {P::installer, File::work_listing, F::missing, works(kInstalled)},
       {P::installer, File::work_listing, F::empty, works(kInstalled)},
@@ -477,8 +477,6 @@ std::string garbage() {
   }
   return bytes;
 }
-
-std::string config_text(const std::vector<std::string>& lines) { return joined(lines); }
 
 std::vector<std::string> door_config_lines() {
   return {"SCREENS\\TRVRES.ANS", "SCREENS\\TRVRES.ASC", "10", "5", "3", "5", "SCREENS\\SKIP.ANS",
@@ -658,7 +656,6 @@ class FaultBoard {
   }
 
   bool disk_refused() const { return disk_ && !disk_->mounted(); }
-  const std::string& path_of_cell() const { return path_; }
   std::string path(File f) const { return f == cell_.file ? path_ : info(f).path; }
   std::string full(const std::string& relative) const { return tp.dir / relative; }
 
@@ -698,7 +695,7 @@ class FaultBoard {
     }
     put(path(File::door_sys), door_sys("10", "401"));
     put(path(File::sfdoors), sfdoors(kCaller, "10"));
-    put(path(File::config), config_text(config));
+    put(path(File::config), joined(config));
     put(path(File::users), door_users(checked));
     put(path(File::log), kOldLog);
     put(path(File::ansi_skip), "skip ansi\r\n");
