@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -37,16 +38,34 @@ std::vector<std::string> split_components(std::string_view rest) {
 }
 
 bool same_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && upper_case(a) == upper_case(b);
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
 }
+
+}  // namespace
 
 // The entry of `directory` that `component` names: the exact spelling when it
 // exists, otherwise the first match without regard to case (in sorted order,
-// so the choice is stable), otherwise the component as spelled.
-std::string match_component(const std::string& directory, const std::string& component) {
+// so the choice is stable), otherwise the component as spelled. A match found
+// by reading the directory is remembered, since the door opens the same
+// files again and again and a board's directory can be long; a remembered
+// match that has gone is looked for afresh.
+std::string Disk::match_component(const std::string& directory, const std::string& component) const {
   std::string exact = directory == "/" ? "/" + component : directory + "/" + component;
   struct stat info{};
   if (lstat(exact.c_str(), &info) == 0) return component;
+  std::string key = directory + '\0' + upper_case(component);
+  if (auto known = matched_.find(key); known != matched_.end()) {
+    std::string remembered = directory == "/" ? "/" + known->second : directory + "/" + known->second;
+    if (lstat(remembered.c_str(), &info) == 0) return known->second;
+    matched_.erase(known);
+  }
   DIR* dir = opendir(directory.c_str());
   if (!dir) return component;
   std::vector<std::string> matches;
@@ -56,8 +75,11 @@ std::string match_component(const std::string& directory, const std::string& com
   closedir(dir);
   if (matches.empty()) return component;
   std::sort(matches.begin(), matches.end());
+  matched_[key] = matches.front();
   return matches.front();
 }
+
+namespace {
 
 std::string join(const std::string& directory, const std::string& name) {
   return directory == "/" ? "/" + name : directory + "/" + name;
@@ -155,6 +177,12 @@ bool Disk::exists(std::string_view name) const {
   } catch (const TorvaError&) {
     return false;
   }
+}
+
+void Disk::remove_if_spelled(std::string_view name) const {
+  std::string path = join(cwd_, std::string(name));
+  struct stat info{};
+  if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(path.c_str());
 }
 
 bool Disk::is_directory(std::string_view name) const {

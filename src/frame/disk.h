@@ -28,6 +28,9 @@ class Disk {
   static int error_for(int errno_value, const std::string& path);
 
   bool exists(std::string_view name) const;       // a file, not a directory
+  // Removes the file of exactly this spelling in the current directory when
+  // there is one; nothing is read or reported otherwise.
+  void remove_if_spelled(std::string_view name) const;
   bool is_directory(std::string_view name) const;
   // Changes the current directory; false when there is no such directory.
   bool change_directory(std::string_view name);
@@ -36,8 +39,12 @@ class Disk {
   std::vector<std::string> list(std::string_view directory = ".") const;
 
  private:
+  std::string match_component(const std::string& directory, const std::string& component) const;
+
   std::string cwd_;
   std::map<char, std::string> drives_;
+  // Directory and upper-cased component to the entry that matched it.
+  mutable std::map<std::string, std::string> matched_;
 };
 
 }  // namespace torva

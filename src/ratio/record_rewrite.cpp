@@ -26,10 +26,12 @@ constexpr int kLockedSlot = 1, kNewSlot = 2, kAboveSlot = 3;
   throw ProgramExit{ExitStatus::record_missing, {}};
 }
 
-// Leftovers of the scratch files older versions joined the user file from.
+// Leftovers of the scratch files older versions joined the user file from
+// (DOS wrote them in capitals). Looked for by their spellings alone, so that
+// a long board directory is not read at every call.
 void remove_old_scratch_files(DoorRun& run) {
-  for (const char* name : {"trvtemp.$$1", "trvtemp.$$2"}) {
-    if (run.p.disk.exists(name)) run.p.files.delete_file(name);
+  for (const char* name : {"TRVTEMP.$$1", "TRVTEMP.$$2", "trvtemp.$$1", "trvtemp.$$2"}) {
+    run.p.disk.remove_if_spelled(name);
   }
 }
 

@@ -132,6 +132,7 @@ TEST(RecordRewrite, SkipFilesReplaceTheDisplayFilesOrTheDisplayFileGoes) {
   board.put("TRVRES.ANS", "last caller's ansi panel");
   board.put("TRVRES.ASC", "last caller's plain panel");
   std::remove(board.path("SKIP.ASC").c_str());
+  board.put("TRVTEMP.$$1", "left by an older version");
   EXPECT_EQ(board.run(), 0);
   EXPECT_EQ(board.file("TRVRES.ANS"), "skip ansi\r\n");
   EXPECT_FALSE(board.has("TRVRES.ASC"));
