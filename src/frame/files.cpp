@@ -40,6 +40,8 @@ struct Files::OpenFile {
   std::unique_ptr<char[]> store;
   size_t capacity = 0, filled = 0;
   size_t position = 0;
+  long long base = 0;        // read: the file offset of store[0]
+  bool last_crlf = false;    // read: the last line read ended in CR LF
   bool source_done = false; // read: the descriptor has no more bytes
 
   size_t available() const { return filled - position; }
@@ -51,6 +53,7 @@ struct Files::OpenFile {
       if (position > 0) {
         std::memmove(store.get(), next(), available());
         filled -= position;
+        base += static_cast<long long>(position);
         position = 0;
       }
       if (capacity - filled < kReadChunk) {
@@ -187,7 +190,8 @@ std::string_view Files::read_line_view(int slot) {
     if (end && !(*end == '\r' && end + 1 == begin + available && !f.source_done)) {
       std::string_view line(begin, static_cast<size_t>(end - begin));
       f.position += line.size() + 1;
-      if (*end == '\r' && f.position < f.filled && f.store[f.position] == '\n') ++f.position;
+      f.last_crlf = *end == '\r' && f.position < f.filled && f.store[f.position] == '\n';
+      if (f.last_crlf) ++f.position;
       return line;
     }
     scanned = end ? static_cast<size_t>(end - begin) : available;
@@ -195,11 +199,44 @@ std::string_view Files::read_line_view(int slot) {
       // A last line without a line end; the final Ctrl-Z ended the file.
       std::string_view line(begin, available);
       f.position += available;
+      f.last_crlf = false;
       if (!line.empty() && line.back() == kCtrlZ) line.remove_suffix(1);
       return line;
     }
     // The line runs past what has been read: read on, keeping it whole.
     f.fill(available + 1);
+  }
+}
+
+long long Files::read_offset(int slot) {
+  OpenFile& f = slot_file(slot);
+  return f.base + static_cast<long long>(f.position);
+}
+
+bool Files::last_line_crlf(int slot) { return slot_file(slot).last_crlf; }
+
+void Files::copy_bytes(int from, long long offset, long long length, int to) {
+  OpenFile& source = slot_file(from);
+  OpenFile& target = slot_file(to);
+  if (source.mode != FileMode::read || target.mode == FileMode::read || target.console) raise_error(kBadSlot);
+  target.flush();
+  off_t at = static_cast<off_t>(offset);
+  while (length > 0) {
+    // The system copies between the files itself where it can, as cp does.
+    ssize_t done = copy_file_range(source.fd, &at, target.fd, nullptr, static_cast<size_t>(length), 0);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) break;
+    length -= done;
+  }
+  char chunk[64 * 1024];
+  while (length > 0) {
+    ssize_t got = pread(source.fd, chunk, static_cast<size_t>(std::min<long long>(length, sizeof chunk)), at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) raise_error(Disk::error_for(errno, source.path), source.path);
+    if (got == 0) raise_error(kInputPastEnd, source.path);
+    target.write_out(std::string_view(chunk, static_cast<size_t>(got)));
+    at += got;
+    length -= got;
   }
 }
 

@@ -35,6 +35,14 @@ class Files {
   // The same as a view into the slot's buffer, valid until the slot is next
   // read or closed: for scans that only look at most lines.
   std::string_view read_line_view(int slot);
+  // Where in its file the next byte to read on the slot stands.
+  long long read_offset(int slot);
+  // Whether the last line read on the slot ended in CR LF.
+  bool last_line_crlf(int slot);
+  // Appends `length` bytes of the file read on `from`, from `offset` on, to
+  // the file written on `to` (after what is written so far), without
+  // passing them through the program where the system can copy them.
+  void copy_bytes(int from, long long offset, long long length, int to);
   std::int32_t read_number(int slot);
   void write_line(int slot, std::string_view text);
   void print_text(int slot, std::string_view text);

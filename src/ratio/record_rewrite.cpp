@@ -35,6 +35,35 @@ void remove_old_scratch_files(DoorRun& run) {
   }
 }
 
+// Copies the lines read from one slot into the new file. Lines that end in
+// CR LF stand in the new file exactly as in the old one, so a run of them is
+// copied in one piece by the system, as cp would; any other line is written
+// with CR LF.
+class LineCopier {
+ public:
+  LineCopier(Files& files, int from, int to)
+      : files_(files), from_(from), to_(to), start_(files.read_offset(from)), end_(start_) {}
+  // After read_line_view on `from` returned `line`.
+  void take(std::string_view line) {
+    if (files_.last_line_crlf(from_)) {
+      end_ = files_.read_offset(from_);
+      return;
+    }
+    flush();
+    files_.write_line(to_, line);
+    start_ = end_ = files_.read_offset(from_);
+  }
+  void flush() {
+    if (end_ > start_) files_.copy_bytes(from_, start_, end_ - start_, to_);
+    start_ = end_;
+  }
+
+ private:
+  Files& files_;
+  int from_, to_;
+  long long start_, end_;  // the run of lines not yet copied
+};
+
 void print_counts(Console& console, RewritePass pass, std::int32_t new_count, const Text& counted) {
   if (pass == RewritePass::after_check) {
     console.print_text(character(224) + ".");
@@ -114,25 +143,29 @@ void rewrite_user_record(DoorRun& run, RewritePass pass) {
   // reused string, and the line number trace once, since it never changes.
   const Text line_number_trace = "line481, I = " + printed_number(static_cast<std::int32_t>(record_line));
   Text trace;
+  LineCopier above(files, above_slot, kNewSlot);
   for (long n = 1; n < record_line; ++n) {
     std::string_view line = files.read_line_view(above_slot);
     if (after_check) console.print_line(line_number_trace);
     trace.assign("---=").append(line);
     console.print_line(trace);
-    files.write_line(kNewSlot, line);
+    above.take(line);
   }
+  above.flush();
   if (unchanged) {
     // The record itself, dropped; it must be the one the lookup found.
     if (files.read_line_view(kLockedSlot) != found) raise_error(kDeviceError, name);
   } else {
     files.close_file(kAboveSlot);
   }
+  LineCopier below(files, kLockedSlot, kNewSlot);
   while (!files.at_end(kLockedSlot)) {
     std::string_view line = files.read_line_view(kLockedSlot);
     trace.assign("--=---").append(line);
     console.print_line(trace);
-    files.write_line(kNewSlot, line);
+    below.take(line);
   }
+  below.flush();
   console.print_line(after_check ? "line 487" : "line 781");
   console.print_line("        1 file(s) copied");
 

@@ -125,6 +125,16 @@ TEST(RecordRewrite, LargeUserFile) {
   EXPECT_EQ(board.users_text(), expected);
 }
 
+// Lines ended by CR LF are copied as they stand, others come out with CR LF.
+TEST(RecordRewrite, MixedLineEndsComeOutAsCrLf) {
+  Board board;
+  board.caller("B", "10", "3");
+  board.users("--- TORVA v1.10 ---\n10,A;00001;3\r\n10,X;00001;3\r10,B;00001;3\r\n10,C;00001;3\n10,D;00001;3");
+  EXPECT_EQ(board.run(), 0);
+  EXPECT_EQ(board.users_text(), crlf({"--- TORVA v1.10 ---", "10,A;00001;3", "10,X;00001;3", "10,C;00001;3",
+                                      "10,D;00001;3", "10,B;00002;3"}));
+}
+
 TEST(RecordRewrite, SkipFilesReplaceTheDisplayFilesOrTheDisplayFileGoes) {
   Board board;
   board.caller("A", "10", "3");
