@@ -65,6 +65,8 @@ done
 wait
 
 failed=0
+passed=0
+broken=0
 printf '%-14s %14s %10s %8s  %s\n' target executions exec/s corpus result
 for t in $chosen; do
   log="$build/fuzz-logs/$t.log"
@@ -73,9 +75,11 @@ for t in $chosen; do
   units=$(ls "$build/fuzz-corpus/$t" | wc -l)
   if [ "$(cat "$build/fuzz-logs/$t.status")" = 0 ]; then
     result=clean
+    passed=$((passed + 1))
   else
     result="FOUND SOMETHING: see $log"
     failed=1
+    broken=$((broken + 1))
   fi
   printf '%-14s %14s %10s %8s  %s\n' "$t" "${runs:-?}" "${speed:-?}" "$units" "$result"
 done
@@ -87,4 +91,5 @@ if [ "$failed" -ne 0 ]; then
     fi
   done
 fi
+echo "fuzz: $passed passed, $broken failed"
 exit "$failed"
