@@ -1,5 +1,6 @@
 #include "frame/replace.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,6 +105,21 @@ int replace_whole_file(const std::string& path, std::string_view content) {
     done += static_cast<size_t>(put);
   }
   return commit_replacement(fd, temp_path, path);
+}
+
+void remove_stale_replacements(const std::string& path) noexcept {
+  std::string directory = directory_of(path);
+  std::string prefix = "." + base_of(path) + ".";
+  DIR* dir = opendir(directory.c_str());
+  if (!dir) return;
+  while (dirent* entry = readdir(dir)) {
+    std::string_view name = entry->d_name;
+    // Exactly the names open_replacement makes: the prefix and six characters.
+    if (name.size() == prefix.size() + 6 && name.substr(0, prefix.size()) == prefix) {
+      ::unlinkat(dirfd(dir), entry->d_name, 0);
+    }
+  }
+  closedir(dir);
 }
 
 void forget_pending_replacements() noexcept {

@@ -20,6 +20,11 @@ void discard_replacement(int fd, const std::string& temp_path) noexcept;
 // Replaces `path` with `content` in one step. Returns 0 or an errno value.
 int replace_whole_file(const std::string& path, std::string_view content);
 
+// Removes the unfinished replacements of `path` that a killed program left
+// beside it (SIGKILL leaves no chance to remove them). Only for a file whose
+// every replacement is made under a lock the caller holds now.
+void remove_stale_replacements(const std::string& path) noexcept;
+
 // Names of replacements in progress, removed by the signal handlers so that
 // a killed run leaves no stray file behind.
 void forget_pending_replacements() noexcept;
