@@ -320,7 +320,7 @@ int install_rounds(const std::string& torva, const std::string& root, int rounds
     }
     for (const std::string& name : made) {
       std::string now = read_all(board + "/" + name);
-      bool absent = now == "\x01(missing)";
+      bool absent = !fs::exists(board + "/" + name);
       // The listings name what was in the folder at that moment; whole is all they can be.
       bool listing = name == "INSTALL.DIR" || name == "WORK/install.inf";
       bool whole_file = now == new_files[name] || (listing && !now.empty() && now.back() == '\n');
