@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "frame/colours.h"
 #include "frame/error.h"
 #include "frame/numbers.h"
 
@@ -10,8 +11,6 @@ namespace torva {
 namespace {
 constexpr size_t kLongestLine = 255;  // what the DOS line editor accepts
 constexpr char kEsc = 27;
-// ANSI colour numbers 0 to 7 in DOS order (ANSI 1 is red, DOS 4 is).
-constexpr int kAnsiToDos[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 }  // namespace
 
 void Console::put(std::string_view text) {
@@ -174,11 +173,11 @@ void Console::apply_sgr(std::string_view params) {
     } else if (v == 25) {
       fg &= ~16;
     } else if (v >= 30 && v <= 37) {
-      fg = (fg & ~7) | kAnsiToDos[v - 30];
+      fg = (fg & ~7) | dos_colour_of_ansi(v - 30);
     } else if (v == 39) {
       fg = (fg & ~7) | 7;
     } else if (v >= 40 && v <= 47) {
-      bg = kAnsiToDos[v - 40];
+      bg = dos_colour_of_ansi(v - 40);
     } else if (v == 49) {
       bg = 0;
     }

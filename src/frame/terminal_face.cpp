@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "frame/colours.h"
 #include "frame/cp437.h"
 #include "frame/terminal_mode.h"
 
@@ -14,8 +15,6 @@ namespace torva {
 
 namespace {
 
-// DOS colour numbers in ANSI order: DOS 1 is blue, ANSI 4 is.
-constexpr int kDosToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr std::string_view kAutowrapOff = "\x1b[?7l";
 constexpr std::string_view kAutowrapOn = "\x1b[?7h";
 constexpr std::string_view kReset = "\x1b[0m";
@@ -32,8 +31,8 @@ std::string cursor_to(int row, int column) {
 }  // namespace
 
 std::string dos_colour_sgr(int fg, int bg) {
-  int foreground = ((fg & 8) ? 90 : 30) + kDosToAnsi[fg & 7];
-  int background = 40 + kDosToAnsi[bg & 7];
+  int foreground = ((fg & 8) ? 90 : 30) + ansi_colour_of_dos(fg);
+  int background = 40 + ansi_colour_of_dos(bg);
   std::string sgr = "\x1b[0;" + std::to_string(foreground) + ";" + std::to_string(background);
   if (fg & 16) sgr += ";5";
   return sgr + "m";

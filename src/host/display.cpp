@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "frame/colours.h"
 #include "frame/cp437.h"
 
 namespace torva::host {
@@ -9,10 +10,6 @@ namespace torva::host {
 namespace {
 
 constexpr char kEsc = 27;
-// ANSI colour numbers 0 to 7 (black, red, green, yellow, blue, magenta,
-// cyan, white) as DOS colours, and back.
-constexpr std::array<int, 8> kAnsiToDos = {0, 4, 2, 6, 1, 5, 3, 7};
-constexpr std::array<int, 8> kDosToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
 class Painter {
  public:
@@ -58,7 +55,7 @@ class Painter {
     row_ = column_ = 0;
   }
 
-  int foreground() const { return kAnsiToDos[static_cast<size_t>(base_)] + (bright_ ? 8 : 0) + (blink_ ? 16 : 0); }
+  int foreground() const { return dos_colour_of_ansi(base_) + (bright_ ? 8 : 0) + (blink_ ? 16 : 0); }
 
   // Parses the sequence whose parameters start at `at`; returns the index
   // of its final byte.
@@ -123,7 +120,7 @@ class Painter {
     } else if (p == 39) {
       base_ = 7;
     } else if (p >= 40 && p <= 47) {
-      background_ = kAnsiToDos[static_cast<size_t>(p - 40)];
+      background_ = dos_colour_of_ansi(p - 40);
     } else if (p == 49) {
       background_ = 0;
     }
@@ -141,8 +138,8 @@ std::string sgr(const Cell& cell) {
   std::string out = "\x1b[0;";
   if (cell.fg >= 16) out += "5;";
   int fg = cell.fg & 15;
-  out += (fg >= 8 ? "9" : "3") + std::to_string(kDosToAnsi[static_cast<size_t>(fg & 7)]);
-  out += ";4" + std::to_string(kDosToAnsi[static_cast<size_t>(cell.bg & 7)]) + "m";
+  out += (fg >= 8 ? "9" : "3") + std::to_string(ansi_colour_of_dos(fg & 7));
+  out += ";4" + std::to_string(ansi_colour_of_dos(cell.bg & 7)) + "m";
   return out;
 }
 
