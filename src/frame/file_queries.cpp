@@ -61,39 +61,54 @@ FileStamp stamp_of(Files& files, int slot) {
                    static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
 }
 
-bool same_file(const Disk& disk, std::string_view a, std::string_view b) {
-  try {
-    struct stat sa{}, sb{};
-    return stat(disk.resolve(a).c_str(), &sa) == 0 && stat(disk.resolve(b).c_str(), &sb) == 0 &&
-           sa.st_ino == sb.st_ino && sa.st_dev == sb.st_dev;
-  } catch (const TorvaError&) {
-    return false;
-  }
-}
-
-std::optional<std::string> read_bytes(const Disk& disk, std::string_view name) {
-  std::string path;
-  try {
-    path = disk.resolve(name);
-  } catch (const TorvaError&) {
-    return std::nullopt;
-  }
+std::optional<std::string> read_whole_file(const std::string& path, std::string_view name) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    raise_error(Disk::error_for(errno, path), std::string(name));
+  }
+  struct stat info{};
+  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    raise_error(kAccessError, std::string(name));
+  }
   std::string bytes;
-  char buffer[65536];
+  char buffer[64 * 1024];
   for (;;) {
     ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
+      int error = errno;
       ::close(fd);
-      return std::nullopt;
+      raise_error(Disk::error_for(error, path), std::string(name));
     }
     if (got == 0) break;
     bytes.append(buffer, static_cast<size_t>(got));
   }
   ::close(fd);
   return bytes;
+}
+
+bool same_file_at(const std::string& a, const std::string& b) {
+  struct stat sa{}, sb{};
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_ino == sb.st_ino &&
+         sa.st_dev == sb.st_dev;
+}
+
+bool same_file(const Disk& disk, std::string_view a, std::string_view b) {
+  try {
+    return same_file_at(disk.resolve(a), disk.resolve(b));
+  } catch (const TorvaError&) {
+    return false;
+  }
+}
+
+std::optional<std::string> read_bytes(const Disk& disk, std::string_view name) {
+  try {
+    return read_whole_file(disk.resolve(name), name);
+  } catch (const TorvaError&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace torva

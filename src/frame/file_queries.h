@@ -34,6 +34,12 @@ struct FileStamp {
 // The stamp of the file open on `slot`.
 FileStamp stamp_of(Files& files, int slot);
 
+// A whole file's bytes, or nothing when there is no such file. Other
+// failures raise their error number (75 for a directory), naming `name`.
+std::optional<std::string> read_whole_file(const std::string& path, std::string_view name);
+// Whether two paths of this system are one file.
+bool same_file_at(const std::string& a, const std::string& b);
+
 // Whether two names name one file on disk.
 bool same_file(const Disk& disk, std::string_view a, std::string_view b);
 // A whole file's bytes, or nothing when it cannot be read.

@@ -1,7 +1,5 @@
 #include "frame/interpreter.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +8,7 @@
 #include "frame/command_names.h"
 #include "frame/command_output.h"
 #include "frame/error.h"
+#include "frame/file_queries.h"
 #include "frame/replace.h"
 #include "frame/text.h"
 
@@ -63,31 +62,7 @@ std::vector<std::string> arguments_of(std::string_view rest) {
   return words;
 }
 
-std::string read_whole_file(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) raise_error(Disk::error_for(errno, path), path);
-  std::string content;
-  char buffer[65536];
-  for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      int error = errno;
-      ::close(fd);
-      raise_error(Disk::error_for(error, path), path);
-    }
-    if (got == 0) break;
-    content.append(buffer, static_cast<size_t>(got));
-  }
-  ::close(fd);
-  return content;
-}
 
-bool same_file(const std::string& a, const std::string& b) {
-  struct stat first{}, second{};
-  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
 
 // The copy's sources and its target: names joined by "+", with or without
 // blanks around it, are one group; the first group is the sources.
@@ -120,13 +95,15 @@ void run_copy(Shell& shell, std::string_view rest) {
       shell.out.print_line("File not found - " + source);
       return shell.out.print_line(kNoneCopied);
     }
-    content += read_whole_file(shell.disk.resolve(source));
+    std::optional<std::string> bytes = read_whole_file(shell.disk.resolve(source), source);
+    if (!bytes) raise_error(kFileNotFound, source);
+    content += *bytes;
   }
   std::string own_name = split_name(sources.front()).last;
   std::string target = groups.size() > 1 ? groups[1].front() : own_name;
   if (shell.disk.is_directory(target)) target += "/" + own_name;
   std::string target_path = shell.disk.resolve(target);
-  if (sources.size() == 1 && same_file(shell.disk.resolve(sources.front()), target_path)) {
+  if (sources.size() == 1 && same_file_at(shell.disk.resolve(sources.front()), target_path)) {
     shell.out.print_line("File cannot be copied onto itself");
     return shell.out.print_line(kNoneCopied);
   }

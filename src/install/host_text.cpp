@@ -1,12 +1,7 @@
 #include "install/host_text.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "frame/error.h"
+#include "frame/file_queries.h"
 #include "frame/replace.h"
 
 namespace torva {
@@ -23,32 +18,7 @@ void end_installer(std::string_view file, std::string_view doing, const TorvaErr
 }
 
 std::optional<std::string> read_host_file(Platform& platform, std::string_view name) {
-  std::string path = platform.disk.resolve(name);
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return std::nullopt;
-    raise_error(Disk::error_for(errno, path), std::string(name));
-  }
-  struct stat info{};
-  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    raise_error(kAccessError, std::string(name));
-  }
-  std::string bytes;
-  char buffer[16 * 1024];
-  for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      int error = errno;
-      ::close(fd);
-      raise_error(Disk::error_for(error, path), std::string(name));
-    }
-    if (got == 0) break;
-    bytes.append(buffer, static_cast<size_t>(got));
-  }
-  ::close(fd);
-  return bytes;
+  return read_whole_file(platform.disk.resolve(name), name);
 }
 
 void replace_host_file(Platform& platform, std::string_view name, std::string_view bytes) {
