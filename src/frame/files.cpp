@@ -43,6 +43,9 @@ struct Files::OpenFile {
   long long base = 0;        // read: the file offset of store[0]
   bool last_crlf = false;    // read: the last line read ended in CR LF
   bool source_done = false; // read: the descriptor has no more bytes
+  bool write_failed = false; // some bytes never reached the file
+
+  static void copy_range(OpenFile& source, off_t at, long long length, OpenFile& target);
 
   size_t available() const { return filled - position; }
   const char* next() const { return store.get() + position; }
@@ -107,6 +110,7 @@ struct Files::OpenFile {
       write_out(pending);
     } catch (...) {
       buffer.clear();
+      write_failed = true;
       throw;
     }
     buffer.clear();
@@ -220,7 +224,15 @@ void Files::copy_bytes(int from, long long offset, long long length, int to) {
   OpenFile& target = slot_file(to);
   if (source.mode != FileMode::read || target.mode == FileMode::read || target.console) raise_error(kBadSlot);
   target.flush();
-  off_t at = static_cast<off_t>(offset);
+  try {
+    OpenFile::copy_range(source, static_cast<off_t>(offset), length, target);
+  } catch (...) {
+    target.write_failed = true;
+    throw;
+  }
+}
+
+void Files::OpenFile::copy_range(OpenFile& source, off_t at, long long length, OpenFile& target) {
   while (length > 0) {
     // The system copies between the files itself where it can, as cp does.
     ssize_t done = copy_file_range(source.fd, &at, target.fd, nullptr, static_cast<size_t>(length), 0);
@@ -347,6 +359,11 @@ void Files::close_file(int slot) {
     throw;
   }
   if (f->mode == FileMode::replace) {
+    // A replacement that lost bytes on the way is never put in place.
+    if (f->write_failed) {
+      discard_replacement(f->fd, f->temp_path);
+      raise_error(kDeviceError, f->path);
+    }
     int error = commit_replacement(f->fd, f->temp_path, f->path);
     if (error) raise_error(Disk::error_for(error, f->path), f->path);
     return;

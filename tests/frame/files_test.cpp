@@ -1,6 +1,8 @@
 #include "frame/files.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -367,6 +369,42 @@ TEST_F(FilesTest, PermissionsDeniedAreAccessErrors) {
   });
   EXPECT_TRUE(code == kAccessError || code == kPermissionDenied) << code;
   EXPECT_TRUE(file_exists(path("ro/kept.txt")));
+}
+
+}  // namespace
+}  // namespace torva
+
+namespace torva {
+namespace {
+
+// A replacement whose bytes did not all reach the disk is never put in
+// place, even when the slot is closed normally after the failure. The
+// failing write is made with a file-size limit in a child process.
+TEST(FilesFailure, ReplacementThatLostBytesIsNotPutInPlace) {
+  testing::TestPlatform t;
+  std::string target = t.dir / "TRVUSER.DAT";
+  testing::write_file(target, "old\r\n");
+  pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{64 * 1024, 64 * 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    Files& files = t.platform.files;
+    files.open_text("TRVUSER.DAT", 1, FileMode::replace);
+    int first = testing::error_of([&] {
+      for (int i = 0; i < 20000; ++i) files.write_line(1, "a record of some length;00001;5");
+    });
+    int second = testing::error_of([&] { files.close_file(1); });
+    _exit(first == kDiskFull && second == kDeviceError ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(testing::read_file(target), "old\r\n");
+  size_t entries = 0;
+  for (auto& entry : std::filesystem::directory_iterator(t.dir.path())) entries += entry.path() != target;
+  EXPECT_EQ(entries, 0u);
 }
 
 }  // namespace
