@@ -104,12 +104,12 @@ int killed(const std::vector<std::string>& words, const std::string& directory, 
   return status;
 }
 
-// Scratch files of replacements, ".NAME.XXXXXX", removed and counted.
+// Scratch files of replacements, ".NAME.torva-new-XXXXXX", removed and counted.
 int sweep_leftovers(const std::string& directory) {
   int found = 0;
   for (const auto& entry : fs::directory_iterator(directory)) {
     std::string name = entry.path().filename().string();
-    if (name.size() > 8 && name[0] == '.' && name[name.size() - 7] == '.') {
+    if (name[0] == '.' && name.find(".torva-new-") != std::string::npos) {
       fs::remove(entry.path());
       ++found;
     }

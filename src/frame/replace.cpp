@@ -13,6 +13,10 @@ namespace torva {
 
 namespace {
 
+// Replacements are named "." + the file's name + this + six characters: a
+// mark of their own, so that sweeping them away never takes a sysop's file.
+constexpr const char* kReplacementMark = ".torva-new-";
+
 // A small fixed table the signal handlers can read without allocating.
 constexpr int kPending = 16;
 constexpr size_t kPathMax = 4096;
@@ -52,7 +56,7 @@ std::string base_of(const std::string& path) {
 }  // namespace
 
 int open_replacement(const std::string& path, std::string& temp_path) {
-  std::string pattern = directory_of(path) + "." + base_of(path) + ".XXXXXX";
+  std::string pattern = directory_of(path) + "." + base_of(path) + kReplacementMark + "XXXXXX";
   std::string buffer = pattern;
   int fd = mkostemp(buffer.data(), O_CLOEXEC);
   if (fd < 0) return -1;
@@ -109,7 +113,7 @@ int replace_whole_file(const std::string& path, std::string_view content) {
 
 void remove_stale_replacements(const std::string& path) noexcept {
   std::string directory = directory_of(path);
-  std::string prefix = "." + base_of(path) + ".";
+  std::string prefix = "." + base_of(path) + kReplacementMark;
   DIR* dir = opendir(directory.c_str());
   if (!dir) return;
   while (dirent* entry = readdir(dir)) {

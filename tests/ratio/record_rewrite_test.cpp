@@ -132,12 +132,12 @@ TEST(RecordRewrite, LeftoversOfAKilledRewriteAreRemoved) {
   Board board;
   board.caller("A", "10", "3");
   board.users(user_file({"10,A;00001;3"}));
-  board.put("WORK/.TRVUSER.DAT.k1ll3d", "half a file");
-  board.put("WORK/.TRVUSER.DAT.notours", "kept");
+  board.put("WORK/.TRVUSER.DAT.torva-new-k1ll3d", "half a file");
+  board.put("WORK/.TRVUSER.DAT.backup", "kept");
   board.put("WORK/NOTES.TXT", "kept");
   EXPECT_EQ(board.run(), 0);
-  EXPECT_FALSE(board.has("WORK/.TRVUSER.DAT.k1ll3d"));
-  EXPECT_TRUE(board.has("WORK/.TRVUSER.DAT.notours"));
+  EXPECT_FALSE(board.has("WORK/.TRVUSER.DAT.torva-new-k1ll3d"));
+  EXPECT_TRUE(board.has("WORK/.TRVUSER.DAT.backup"));
   EXPECT_TRUE(board.has("WORK/NOTES.TXT"));
   EXPECT_EQ(board.users_text(), user_file({"10,A;00002;3"}));
 }
