@@ -10,8 +10,6 @@ namespace torva::fuzz {
 
 namespace {
 
-constexpr char kCtrlZ = 26;
-
 std::string make_sandbox() {
   std::string pattern = (std::filesystem::temp_directory_path() / "torva-fuzz-XXXXXX").string();
   if (!mkdtemp(pattern.data())) {
@@ -84,28 +82,7 @@ bool names_stay_inside(std::string_view bytes) {
   return true;
 }
 
-std::vector<std::string> model_lines(std::string_view bytes) {
-  if (!bytes.empty() && bytes.back() == kCtrlZ) bytes.remove_suffix(1);
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      lines.emplace_back(bytes.substr(start));
-      break;
-    }
-    lines.emplace_back(bytes.substr(start, end - start));
-    start = end + 1;
-    if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n') ++start;
-  }
-  return lines;
-}
 
-std::string crlf_joined(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& line : lines) out += line + "\r\n";
-  return out;
-}
 
 std::vector<std::optional<std::string>> split_pieces(const std::uint8_t* data, std::size_t size,
                                                      std::size_t count) {

@@ -15,8 +15,13 @@
 
 #include "frame/memory_face.h"
 #include "frame/platform.h"
+#include "support/line_model.h"
 
 namespace torva::fuzz {
+
+// The plain model of how files split into lines, shared with the tests.
+using testing::crlf_joined;
+using testing::model_lines;
 
 // The scratch directory, made on first use and removed when the fuzzer ends.
 const std::string& sandbox();
@@ -33,12 +38,6 @@ std::vector<std::string> sandbox_names();
 // that could reach outside is skipped, never run.
 bool names_stay_inside(std::string_view bytes);
 
-// A file's lines as read_line gives them: CR LF, a lone CR or a lone LF
-// ends a line, a last line needs no line end, and a Ctrl-Z that is the
-// file's last byte is not part of it.
-std::vector<std::string> model_lines(std::string_view bytes);
-// Lines each ended by CR LF, as the program writes them.
-std::string crlf_joined(const std::vector<std::string>& lines);
 
 // The input cut at each "####" into at most `count` pieces; a piece the
 // input does not reach is missing (its file is not created).

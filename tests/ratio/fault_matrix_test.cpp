@@ -28,6 +28,7 @@
 #include "install/fixtures/board.h"
 #include "ratio/locations.h"
 #include "support/board.h"
+#include "support/line_model.h"
 
 namespace torva::testing {
 namespace {
@@ -434,28 +435,7 @@ std::string parent_of(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-std::vector<std::string> split_lines(std::string_view bytes) {
-  if (!bytes.empty() && bytes.back() == 26) bytes.remove_suffix(1);
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      lines.emplace_back(bytes.substr(start));
-      break;
-    }
-    lines.emplace_back(bytes.substr(start, end - start));
-    start = end + 1;
-    if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n') ++start;
-  }
-  return lines;
-}
 
-std::string joined(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& line : lines) out += line + "\r\n";
-  return out;
-}
 
 std::string replaced_all(std::string text, std::string_view from, std::string_view to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -484,7 +464,7 @@ std::vector<std::string> door_config_lines() {
 }
 
 std::string door_users(bool checked) {
-  return joined({"--- TORVA v1.10 ---", "----[07-01-1996]----- ", "10,ANN;00003;1",
+  return crlf_joined({"--- TORVA v1.10 ---", "----[07-01-1996]----- ", "10,ANN;00003;1",
                  checked ? "10,JANE ROE;00013;400" : "10,JANE ROE;00002;400", "20,BOB;00099;50"});
 }
 
@@ -695,7 +675,7 @@ class FaultBoard {
     }
     put(path(File::door_sys), door_sys("10", "401"));
     put(path(File::sfdoors), sfdoors(kCaller, "10"));
-    put(path(File::config), joined(config));
+    put(path(File::config), crlf_joined(config));
     put(path(File::users), door_users(checked));
     put(path(File::log), kOldLog);
     put(path(File::ansi_skip), "skip ansi\r\n");
@@ -706,14 +686,14 @@ class FaultBoard {
   // small stand-in for a file the clean board does not have).
   std::string faulty(const std::string& clean) const {
     std::string base = clean.empty() ? std::string("old\r\nfile\r\n") : clean;
-    std::vector<std::string> lines = split_lines(base);
+    std::vector<std::string> lines = model_lines(base);
     switch (cell_.fault) {
       case Fault::empty: return "";
       case Fault::garbage: return garbage();
       case Fault::long_line: {
         size_t at = static_cast<size_t>(std::min<int>(info(cell_.file).long_line, static_cast<int>(lines.size())) - 1);
         lines[at] += std::string(kLongLine, 'x');
-        return joined(lines);
+        return crlf_joined(lines);
       }
       case Fault::cr_only: return replaced_all(base, "\r\n", "\r");
       case Fault::lf_only: return replaced_all(base, "\r\n", "\n");
@@ -791,9 +771,9 @@ struct Checker {
     switch (f) {
       case File::sfdoors: {
         if (!checked || !reached(drop_file)) return was;
-        std::vector<std::string> lines = split_lines(was.bytes);
+        std::vector<std::string> lines = model_lines(was.bytes);
         lines[10] = "5";
-        now.bytes = joined(lines);
+        now.bytes = crlf_joined(lines);
         return now;
       }
       case File::users: {
@@ -803,11 +783,11 @@ struct Checker {
           return now;
         }
         if (!reached(counted)) return was;
-        std::vector<std::string> lines = split_lines(was.bytes);
+        std::vector<std::string> lines = model_lines(was.bytes);
         const std::string old = checked ? "10,JANE ROE;00013;400" : "10,JANE ROE;00002;400";
         lines.erase(std::find(lines.begin(), lines.end(), old));
         lines.push_back(checked ? "10,JANE ROE;00014;400" : "10,JANE ROE;00003;400");
-        now.bytes = joined(lines);
+        now.bytes = crlf_joined(lines);
         return now;
       }
       case File::log: {
@@ -840,7 +820,7 @@ struct Checker {
 
   State form_expected() const {
     if (!reached(saved)) return b(File::form_config);
-    State now{State::file, joined(split_lines(kFormKeys)), 0};
+    State now{State::file, crlf_joined(model_lines(kFormKeys)), 0};
     return now;
   }
 
@@ -854,7 +834,7 @@ struct Checker {
       std::string bytes = was.kind == State::file ? was.bytes : "";
       if (!bytes.empty() && bytes.back() == 26) bytes.pop_back();
       if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r') bytes += "\r\n";
-      now.bytes = bytes + joined(lines);
+      now.bytes = bytes + crlf_joined(lines);
       return now;
     };
     switch (f) {
@@ -863,9 +843,9 @@ struct Checker {
         return reached(f == File::listing ? listed : work_done) ? State{State::file, "(a listing)", 0} : was;
       case File::trv_cfg: {
         if (!reached(form_saved)) return was;
-        std::vector<std::string> answers = split_lines(kFormAnswers);
+        std::vector<std::string> answers = model_lines(kFormAnswers);
         answers.resize(15);
-        now.bytes = joined(answers);
+        now.bytes = crlf_joined(answers);
         return now;
       }
       case File::sfsec20:
@@ -873,7 +853,7 @@ struct Checker {
       case File::sfsec10: {
         if (!reached(batches)) return was;
         if (was.kind == State::file) {
-          for (const std::string& line : split_lines(was.bytes))
+          for (const std::string& line : model_lines(was.bytes))
             if (line == "TORVA TRV.CFG") return was;
         }
         return added({"TORVA TRV.CFG"});
@@ -898,11 +878,11 @@ struct Checker {
         return now;
       case File::menu: {
         if (!reached(menu_done)) return was;
-        std::vector<std::string> lines = was.kind == State::file ? split_lines(was.bytes) : std::vector<std::string>{};
+        std::vector<std::string> lines = was.kind == State::file ? model_lines(was.bytes) : std::vector<std::string>{};
         while (lines.size() < 3) lines.emplace_back("Door,SEC=9999");
         if (lines.size() == 3) lines.emplace_back();
         lines[3] = "TORVA Fix Security,SEC=20";
-        now.bytes = joined(lines);
+        now.bytes = crlf_joined(lines);
         return now;
       }
       case File::sfinit:

@@ -1,0 +1,38 @@
+// How a host's reader splits a text file into lines, written down plainly
+// and apart from the program's own readers, so that tests and fuzz targets
+// can hold the program to it: CR LF, a lone CR and a lone LF each end a
+// line, a last line without a line end is a line, and a Ctrl-Z that ends
+// the file is no part of it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace torva::testing {
+
+inline std::vector<std::string> model_lines(std::string_view bytes) {
+  if (!bytes.empty() && bytes.back() == 26) bytes.remove_suffix(1);
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.emplace_back(bytes.substr(start));
+      break;
+    }
+    lines.emplace_back(bytes.substr(start, end - start));
+    start = end + 1;
+    if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n') ++start;
+  }
+  return lines;
+}
+
+// The lines written back, each ended by CR LF.
+inline std::string crlf_joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) out += line + "\r\n";
+  return out;
+}
+
+}  // namespace torva::testing
