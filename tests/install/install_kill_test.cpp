@@ -1,10 +1,8 @@
 // The installer killed at random moments, its keys on a pipe: every host
 // file it edits is afterwards its old self or the one a whole installation
 // writes, never a cut one. (bench/kill_runs does the same a thousand times.)
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,35 +14,11 @@
 #include <thread>
 
 #include "install/fixtures/board.h"
+#include "support/process.h"
 #include "support/test_platform.h"
-
-extern char** environ;
 
 namespace torva::testing {
 namespace {
-
-// `torva install` in `directory` as a process group of its own (the form it
-// starts belongs to it), reading its keys from `keys`.
-pid_t start_installer(const std::string& directory, const std::string& keys) {
-  std::string program = TORVA_BINARY, mode = "install";
-  char* argv[] = {program.data(), mode.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, keys.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-  pid_t pid = 0;
-  int error = posix_spawn(&pid, argv[0], &actions, &attributes, argv, environ);
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) throw std::runtime_error("cannot start torva");
-  return pid;
-}
 
 int wait_for_group(pid_t pid) {
   int status = 0;
@@ -79,7 +53,7 @@ TEST(InstallKill, EveryHostFileIsOldOrNewAfterAKillAtAnyMoment) {
 
   reset();
   auto begin = std::chrono::steady_clock::now();
-  ASSERT_EQ(wait_for_group(start_installer(dir.path(), dir / "keys")), 0);
+  ASSERT_EQ(wait_for_group(start_torva_group(dir.path(), {"install"}, dir / "keys")), 0);
   const auto whole = std::chrono::steady_clock::now() - begin;
   std::map<std::string, std::string> new_files;
   for (const auto& [name, bytes] : old_files) new_files[name] = read_file(dir / name);
@@ -91,7 +65,7 @@ TEST(InstallKill, EveryHostFileIsOldOrNewAfterAKillAtAnyMoment) {
   const int signals[] = {SIGKILL, SIGTERM, SIGHUP, SIGINT};
   for (int round = 0; round < 40; ++round) {
     reset();
-    pid_t pid = start_installer(dir.path(), dir / "keys");
+    pid_t pid = start_torva_group(dir.path(), {"install"}, dir / "keys");
     std::this_thread::sleep_for(std::chrono::microseconds(random() % span_us));
     kill(-pid, signals[round % 4]);
     wait_for_group(pid);

@@ -184,6 +184,17 @@ TEST(RecordRewrite, ADisplayFileThatIsItsOwnSkipFileStays) {
 namespace torva::testing {
 namespace {
 
+// The first half of a log-on run for `caller`: configuration read, record
+// found; what a test does to the file next happens "on another node".
+void look_up(DoorRun& run, const char* caller) {
+  run.config_name = "TRV.CFG";
+  read_config(run);
+  run.caller_name = caller;
+  std::optional<Text> found = find_user_record(run);
+  ASSERT_TRUE(found);
+  read_user_record(run, *found);
+}
+
 // Another node may count a call between this run's lookup and its rewrite:
 // the rewrite then finds the record afresh under the lock.
 TEST(RecordRewrite, RecordMovedByAnotherNodeSinceTheLookup) {
@@ -191,12 +202,7 @@ TEST(RecordRewrite, RecordMovedByAnotherNodeSinceTheLookup) {
     Board board;
     board.users(user_file({"10,A;00001;3", "10,B;00005;3", "10,C;00002;3"}));
     DoorRun run(board.tp.platform);
-    run.config_name = "TRV.CFG";
-    read_config(run);
-    run.caller_name = "B";
-    std::optional<Text> found = find_user_record(run);
-    ASSERT_TRUE(found);
-    read_user_record(run, *found);
+    look_up(run, "B");
     if (moved) board.users(user_file({"10,B;00005;3", "10,C;00002;3", "10,A;00002;3"}));
     board.tp.face.clear_transcript();
     rewrite_user_record(run, RewritePass::counting);
@@ -211,12 +217,6 @@ TEST(RecordRewrite, RecordMovedByAnotherNodeSinceTheLookup) {
   }
 }
 
-}  // namespace
-}  // namespace torva::testing
-
-namespace torva::testing {
-namespace {
-
 // A record taken out by hand between the lookup and the rewrite: nothing is
 // written, and the sysop is told.
 TEST(RecordRewrite, RecordGoneSinceTheLookupChangesNothing) {
@@ -224,12 +224,7 @@ TEST(RecordRewrite, RecordGoneSinceTheLookupChangesNothing) {
     Board board;
     board.users(user_file({"10,A;00001;3", "10,B;00005;3"}));
     DoorRun run(board.tp.platform);
-    run.config_name = "TRV.CFG";
-    read_config(run);
-    run.caller_name = "B";
-    std::optional<Text> found = find_user_record(run);
-    ASSERT_TRUE(found);
-    read_user_record(run, *found);
+    look_up(run, "B");
     std::string without = user_file({"10,A;00001;3"});
     board.users(without);
     board.tp.face.clear_transcript();

@@ -13,6 +13,10 @@ namespace torva::testing {
 // /dev/null and standard output to `output` (a file path; /dev/null by default).
 pid_t start_torva(const std::string& directory, const std::vector<std::string>& arguments,
                   const std::string& output = "/dev/null");
+// The same with standard input from `input`, in a process group of its own,
+// so that a kill of the group reaches the children it starts too.
+pid_t start_torva_group(const std::string& directory, const std::vector<std::string>& arguments,
+                        const std::string& input);
 // Waits for the child; its exit status, or 128 + the signal that ended it.
 int wait_for(pid_t pid);
 // Both in one.
