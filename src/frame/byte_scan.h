@@ -39,6 +39,15 @@ inline std::size_t plain_ascii_prefix(const char* begin, const char* end) {
     int mask = _mm_movemask_epi8(plain);
     if (mask != 0xFFFF) return static_cast<std::size_t>(p - begin) + __builtin_ctz(static_cast<unsigned>(~mask));
   }
+  if (p < end && end - begin >= 16) {
+    // The last few bytes: one more load, overlapping bytes already passed.
+    const char* q = end - 16;
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    __m128i plain = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_sub_epi8(below, _mm_set1_epi8(1))), _mm_cmplt_epi8(v, del));
+    unsigned bad = ~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFFu;
+    bad &= ~((1u << (p - q)) - 1u);
+    return bad ? static_cast<std::size_t>(q - begin) + __builtin_ctz(bad) : static_cast<std::size_t>(end - begin);
+  }
 #endif
   for (; p < end; ++p)
     if (static_cast<unsigned char>(*p - 0x20) >= 0x5F) break;

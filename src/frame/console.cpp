@@ -53,6 +53,15 @@ void Console::print_line(std::string_view text) {
   face_.screen_changed(screen_);
 }
 
+void Console::print_line(std::string_view head, std::string_view text) {
+  if (!model_) {
+    face_.printed_line(head, text);
+    return;
+  }
+  put(head);
+  print_line(text);
+}
+
 void Console::print_line(std::int32_t number) { print_line(printed_number(number)); }
 void Console::print_line(float number) { print_line(printed_number(number)); }
 

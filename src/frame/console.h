@@ -23,6 +23,8 @@ class Console {
   void print_text(std::int32_t number);  // printed form: number_text and a blank
   void print_text(float number);
   void print_line(std::string_view text = {});
+  // A line given in two parts, shown as one.
+  void print_line(std::string_view head, std::string_view text);
   void print_line(std::int32_t number);
   void print_line(float number);
   // Returns at once: "" when no key is waiting (after yielding for

@@ -12,6 +12,9 @@ namespace torva {
 std::string_view cp437_glyph(unsigned char byte);
 std::string cp437_to_utf8(std::string_view cp437);
 void append_cp437_as_utf8(std::string& out, std::string_view cp437);
+// Writes the UTF-8 form at `out`, which has room for three bytes a byte;
+// returns the end of what was written.
+char* put_cp437_as_utf8(char* out, std::string_view cp437);
 // The CP437 byte of a Unicode code point, or -1 when it has none.
 int cp437_from_unicode(char32_t code_point);
 

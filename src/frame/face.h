@@ -48,6 +48,11 @@ class Face {
     printed(text);
     line_ended();
   }
+  // The same for a text given in two parts (a trace's head and a line of a file).
+  virtual void printed_line(std::string_view head, std::string_view text) {
+    printed(head);
+    printed_line(text);
+  }
   // The screen model changed; a face may redraw now or later.
   virtual void screen_changed(const Screen&) {}
   // Everything shown so far must be visible now (before a wait, a child or the end).

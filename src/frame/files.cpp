@@ -181,6 +181,18 @@ std::string Files::read_line(int slot) {
 std::string_view Files::read_line_view(int slot) {
   OpenFile& f = slot_file(slot);
   if (f.mode != FileMode::read) raise_error(kBadSlot);
+  {
+    // Most lines end inside what has been read: taken here at once.
+    const char* begin = f.next();
+    const char* stop = begin + f.available();
+    const char* end = find_line_end(begin, stop);
+    if (end != stop && !(*end == '\r' && end + 1 == stop && !f.source_done)) {
+      f.position += static_cast<size_t>(end - begin) + 1;
+      f.last_crlf = *end == '\r' && end + 1 != stop && end[1] == '\n';
+      f.position += f.last_crlf;
+      return {begin, static_cast<size_t>(end - begin)};
+    }
+  }
   if (f.peek() < 0) raise_error(kInputPastEnd, f.path);
   size_t scanned = 0;  // bytes of the line already searched for its end
   for (;;) {
@@ -344,6 +356,7 @@ void Files::print_line(int slot, std::int32_t number) { write_line(slot, printed
 bool Files::at_end(int slot) {
   OpenFile& f = slot_file(slot);
   if (f.mode != FileMode::read) raise_error(kBadSlot);
+  if (f.available() > 1) return false;  // a Ctrl-Z ends the file only as its last byte
   return f.peek() < 0;
 }
 

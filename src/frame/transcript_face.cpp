@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "frame/cp437.h"
@@ -25,26 +26,41 @@ TranscriptFace::TranscriptFace(Writer write, std::unique_ptr<KeySource> keys)
 
 TranscriptFace::~TranscriptFace() { write_out(); }
 
+// The door traces every line of a long user file through here, so the
+// text goes straight into one buffer, without a string built per line.
+char* TranscriptFace::room(size_t n) {
+  if (used_ + n > capacity_) {
+    write_out();
+    if (n > capacity_) {
+      // Room beyond the limit, so that what waits goes out at the limit itself.
+      capacity_ = std::max(n, 2 * kBufferLimit);
+      buffer_.reset(new char[capacity_]);
+    }
+  }
+  return buffer_.get() + used_;
+}
+
 void TranscriptFace::printed(std::string_view cp437) {
-  append_cp437_as_utf8(buffer_, cp437);
-  if (buffer_.size() >= kBufferLimit) write_out();
+  used_ = static_cast<size_t>(put_cp437_as_utf8(room(3 * cp437.size()), cp437) - buffer_.get());
+  if (used_ >= kBufferLimit) write_out();
 }
 
-void TranscriptFace::printed_line(std::string_view cp437) {
-  append_cp437_as_utf8(buffer_, cp437);
-  buffer_ += '\n';
-  if (buffer_.size() >= kBufferLimit) write_out();
+void TranscriptFace::printed_line(std::string_view cp437) { printed_line({}, cp437); }
+
+void TranscriptFace::printed_line(std::string_view head, std::string_view text) {
+  char* out = put_cp437_as_utf8(room(3 * (head.size() + text.size()) + 1), head);
+  out = put_cp437_as_utf8(out, text);
+  *out++ = '\n';
+  used_ = static_cast<size_t>(out - buffer_.get());
+  if (used_ >= kBufferLimit) write_out();
 }
 
-void TranscriptFace::line_ended() {
-  buffer_ += '\n';
-  if (buffer_.size() >= kBufferLimit) write_out();
-}
+void TranscriptFace::line_ended() { printed_line({}, {}); }
 
 void TranscriptFace::write_out() {
-  if (buffer_.empty()) return;
-  write_(buffer_);
-  buffer_.clear();
+  if (used_ == 0) return;
+  write_(std::string_view(buffer_.get(), used_));
+  used_ = 0;
 }
 
 void TranscriptFace::child_starting(const Screen&) {

@@ -25,6 +25,7 @@ class TranscriptFace : public Face {
   void printed(std::string_view cp437) override;
   void line_ended() override;
   void printed_line(std::string_view cp437) override;
+  void printed_line(std::string_view head, std::string_view text) override;
   void flush(const Screen&) override { write_out(); }
   bool shows_screen() const override { return false; }
   void child_starting(const Screen&) override;
@@ -37,10 +38,15 @@ class TranscriptFace : public Face {
 
  private:
   void write_out();
+  // Room for n more bytes at the end of what waits, written out first when full.
+  char* room(size_t n);
 
   Writer write_;
   std::unique_ptr<KeySource> keys_;
-  std::string buffer_;
+  // Its first used_ bytes wait to be written; not cleared, so that only the
+  // pages written to are ever touched.
+  std::unique_ptr<char[]> buffer_;
+  size_t capacity_ = 0, used_ = 0;
 };
 
 // Writes everything to `fd`, giving up quietly when it fails (a closed pipe).

@@ -143,16 +143,14 @@ void rewrite_user_record(DoorRun& run, RewritePass pass) {
   // slot then already stands just below the record).
   const int above_slot = unchanged ? kLockedSlot : kAboveSlot;
   if (!unchanged) files.open_text(name, kAboveSlot, FileMode::read);
-  // Every line is traced on the screen: the trace text is built in one
-  // reused string, and the line number trace once, since it never changes.
+  // Every line is traced on the screen; the line number trace is made
+  // once, since it never changes.
   const Text line_number_trace = "line481, I = " + printed_number(static_cast<std::int32_t>(record_line));
-  Text trace;
   LineCopier above(files, above_slot, kNewSlot);
   for (long n = 1; n < record_line; ++n) {
     std::string_view line = files.read_line_view(above_slot);
     if (after_check) console.print_line(line_number_trace);
-    trace.assign("---=").append(line);
-    console.print_line(trace);
+    console.print_line("---=", line);
     above.take(line);
   }
   above.flush();
@@ -165,8 +163,7 @@ void rewrite_user_record(DoorRun& run, RewritePass pass) {
   LineCopier below(files, kLockedSlot, kNewSlot);
   while (!files.at_end(kLockedSlot)) {
     std::string_view line = files.read_line_view(kLockedSlot);
-    trace.assign("--=---").append(line);
-    console.print_line(trace);
+    console.print_line("--=---", line);
     below.take(line);
   }
   below.flush();

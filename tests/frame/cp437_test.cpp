@@ -39,6 +39,24 @@ TEST(Cp437, TextsNeverCarryControlBytes) {
   for (unsigned char c : cp437_to_utf8(every)) EXPECT_TRUE(c >= 0x20 && c != 0x7F) << int(c);
 }
 
+// Texts are scanned sixteen bytes at a time with an overlapping last load:
+// a byte of the upper half or a control code at any place of texts of many
+// lengths must still become its glyph.
+TEST(Cp437, OddBytesAnywhereInTextsOfAnyLength) {
+  for (size_t length = 1; length <= 40; ++length) {
+    for (size_t at = 0; at < length; ++at) {
+      for (char odd : {'\x01', '\x7f', '\xc9'}) {
+        std::string text(length, 'a');
+        text[at] = odd;
+        std::string expected(at, 'a');
+        expected += cp437_glyph(static_cast<unsigned char>(odd));
+        expected.append(length - at - 1, 'a');
+        ASSERT_EQ(cp437_to_utf8(text), expected) << "length " << length << ", at " << at;
+      }
+    }
+  }
+}
+
 TEST(Cp437, EveryGlyphLeadsBackToItsByte) {
   for (int b = 1; b < 256; ++b) {
     EXPECT_EQ(cp437_from_unicode(decode_utf8(cp437_glyph(static_cast<unsigned char>(b)))), b) << b;
