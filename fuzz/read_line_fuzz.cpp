@@ -1,8 +1,9 @@
-// read_line, read_line_view and read_number over arbitrary bytes. The lines
-// both readers give must be the lines of the file as the board's files
-// split (CR LF, CR or LF; a final Ctrl-Z is the end of the file), wherever
-// the reads cross the reader's buffer.
+// read_line, read_line_view, lines_ahead and read_number over arbitrary
+// bytes. The lines the readers give must be the lines of the file as the
+// board's files split (CR LF, CR or LF; a final Ctrl-Z is the end of the
+// file), wherever the reads cross the reader's buffer.
 #include "frame/error.h"
+#include "frame/line_split.h"
 #include "sandbox.h"
 
 using namespace torva;
@@ -11,10 +12,19 @@ namespace {
 
 constexpr size_t kReadChunk = 64 * 1024;
 
-std::vector<std::string> lines_by(Files& files, bool view) {
+enum class Reader { line, view, runs };
+
+std::vector<std::string> lines_by(Files& files, Reader reader) {
   std::vector<std::string> lines;
   files.open_text("DATA.TXT", 1, FileMode::read);
-  while (!files.at_end(1)) lines.emplace_back(view ? std::string(files.read_line_view(1)) : files.read_line(1));
+  if (reader == Reader::runs) {
+    for (std::string_view ahead; !(ahead = files.lines_ahead(1)).empty();) {
+      for (std::string_view rest = ahead; !rest.empty();) lines.emplace_back(take_line(rest).text);
+      files.skip_read(1, ahead.size());
+    }
+  }
+  while (!files.at_end(1))
+    lines.emplace_back(reader == Reader::view ? std::string(files.read_line_view(1)) : files.read_line(1));
   bool past_end = false;
   try {
     files.read_line(1);
@@ -39,8 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Files& files = fp.platform.files;
 
   std::vector<std::string> expected = fuzz::model_lines(bytes);
-  FUZZ_CHECK(lines_by(files, false) == expected);
-  FUZZ_CHECK(lines_by(files, true) == expected);
+  FUZZ_CHECK(lines_by(files, Reader::line) == expected);
+  FUZZ_CHECK(lines_by(files, Reader::view) == expected);
+  FUZZ_CHECK(lines_by(files, Reader::runs) == expected);
 
   if (size == 0) return 0;
   // Numbers and lines taken turn about, as the configuration is read.

@@ -27,6 +27,14 @@ inline const char* find_line_end(const char* begin, const char* end) {
   return end;
 }
 
+// Just past the last CR or LF in [begin, end), or begin when there is none.
+// Looked for from the end: the last line of a buffer is short.
+inline const char* after_last_line_end(const char* begin, const char* end) {
+  for (const char* p = end; p > begin; --p)
+    if (p[-1] == '\r' || p[-1] == '\n') return p;
+  return begin;
+}
+
 // How many bytes from the start are printable ASCII (0x20 to 0x7E).
 inline std::size_t plain_ascii_prefix(const char* begin, const char* end) {
   const char* p = begin;

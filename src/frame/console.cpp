@@ -4,6 +4,7 @@
 
 #include "frame/colours.h"
 #include "frame/error.h"
+#include "frame/line_split.h"
 #include "frame/numbers.h"
 
 namespace torva {
@@ -60,6 +61,18 @@ void Console::print_line(std::string_view head, std::string_view text) {
   }
   put(head);
   print_line(text);
+}
+
+void Console::print_lines(std::string_view lines, std::string_view head, std::optional<std::string_view> before) {
+  if (!model_) {
+    face_.printed_lines(lines, head, before);
+    return;
+  }
+  while (!lines.empty()) {
+    SplitLine line = take_line(lines);
+    if (before) print_line(*before);
+    print_line(head, line.text);
+  }
 }
 
 void Console::print_line(std::int32_t number) { print_line(printed_number(number)); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,9 @@ class Console {
   void print_line(std::string_view text = {});
   // A line given in two parts, shown as one.
   void print_line(std::string_view head, std::string_view text);
+  // Every line of a run of whole lines (as Files::lines_ahead gives them)
+  // after `head`, each after a line `before` of its own when one is given.
+  void print_lines(std::string_view lines, std::string_view head, std::optional<std::string_view> before = {});
   void print_line(std::int32_t number);
   void print_line(float number);
   // Returns at once: "" when no key is waiting (after yielding for

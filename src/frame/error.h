@@ -50,6 +50,7 @@ enum class ExitStatus : int {
   input_ended = 3,   // a key or line was awaited after standard input ended
   refused = 4,       // a mode could not start (the terminal is too small, say)
   record_missing = 5,  // the door run lost sight of the caller's record
+  file_cut_short = 6,  // a long file was cut short by another program while it was read
   hangup = 129,      // SIGHUP: the caller dropped the line
   interrupted = 130, // SIGINT
   terminated = 143,  // SIGTERM

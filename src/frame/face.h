@@ -3,9 +3,11 @@
 // plain stream of what is printed, and the memory face keeps it for tests.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "frame/line_split.h"
 #include "frame/screen.h"
 
 namespace torva {
@@ -52,6 +54,16 @@ class Face {
   virtual void printed_line(std::string_view head, std::string_view text) {
     printed(head);
     printed_line(text);
+  }
+  // Each line of a run of whole lines (see take_line) after `head`, each
+  // after a line `before` of its own when one is given: a trace of a file.
+  virtual void printed_lines(std::string_view lines, std::string_view head,
+                             std::optional<std::string_view> before) {
+    while (!lines.empty()) {
+      SplitLine line = take_line(lines);
+      if (before) printed_line(*before);
+      printed_line(head, line.text);
+    }
   }
   // The screen model changed; a face may redraw now or later.
   virtual void screen_changed(const Screen&) {}

@@ -1,6 +1,7 @@
 #include "frame/files.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstring>
 
 #include "frame/byte_scan.h"
+#include "frame/line_split.h"
 #include "frame/error.h"
 #include "frame/numbers.h"
 #include "frame/replace.h"
@@ -21,6 +23,10 @@ constexpr size_t kReadChunk = 64 * 1024;
 // a record reaches the disk in one write and never interleaves with another run's.
 constexpr size_t kWriteHoldBack = 256 * 1024;
 constexpr char kCtrlZ = 26;
+// Long files are read through a window mapped on them rather than copied
+// into a buffer: a door run reads the whole user file once or twice.
+constexpr long long kMapAtLeast = 256 * 1024;
+constexpr size_t kViewSize = 4 * 1024 * 1024;
 
 bool is_console_name(std::string_view name) {
   return name.size() == 5 && (name[0] | 0x20) == 'c' && (name[1] | 0x20) == 'o' &&
@@ -48,10 +54,50 @@ struct Files::OpenFile {
   static void copy_range(OpenFile& source, off_t at, long long length, OpenFile& target);
 
   size_t available() const { return filled - position; }
-  const char* next() const { return store.get() + position; }
+  // read: a window [base, base + filled) mapped on a long file, in place of the store
+  char* view = nullptr;
+  long long file_size = 0;  // the mapped file's size when it was opened
+
+  OpenFile() = default;
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  ~OpenFile() {
+    if (view) munmap(view, filled);
+  }
+
+  const char* bytes() const { return view ? view : store.get(); }
+  const char* next() const { return bytes() + position; }
+
+  // Maps the window that holds the next n bytes, or the rest of the file.
+  // (A file cut short by another program while it is mapped raises SIGBUS,
+  // which the signal handlers report.)
+  bool slide_view(size_t n) {
+    const long long from = base + static_cast<long long>(position);
+    const long long start = from & ~static_cast<long long>(sysconf(_SC_PAGESIZE) - 1);
+    const long long length = std::min(file_size - start, static_cast<long long>(std::max(kViewSize, 2 * (n + static_cast<size_t>(from - start)))));
+    void* mapped = mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, start);
+    if (mapped == MAP_FAILED) raise_error(Disk::error_for(errno, path), path);
+    if (view) munmap(view, filled);
+    view = static_cast<char*>(mapped);
+    base = start;
+    position = static_cast<size_t>(from - start);
+    filled = static_cast<size_t>(length);
+    source_done = start + length == file_size;
+    return available() >= n;
+  }
+  // Whether the file is long enough to be read through a window, which is then mapped.
+  bool map_long_file(size_t n) {
+    struct stat info{};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < kMapAtLeast) return false;
+    file_size = info.st_size;
+    slide_view(n);
+    return true;
+  }
 
   // Makes at least n bytes available unless the file ends first.
   bool fill(size_t n) {
+    if (view) return available() >= n || (!source_done && slide_view(n));
+    if (filled == 0 && base == 0 && !source_done && map_long_file(n)) return available() >= n;
     while (available() < n && !source_done) {
       if (position > 0) {
         std::memmove(store.get(), next(), available());
@@ -81,7 +127,7 @@ struct Files::OpenFile {
   // file is the end of the file: DOS editors and COPY leave one there.
   int peek() {
     if (position >= filled && !fill(1)) return -1;
-    char c = store[position];
+    char c = bytes()[position];
     if (c == kCtrlZ && position + 1 >= filled && !fill(2)) return -1;
     return static_cast<unsigned char>(c);
   }
@@ -178,50 +224,44 @@ std::string Files::read_line(int slot) {
   return line;
 }
 
-std::string_view Files::read_line_view(int slot) {
+std::string_view Files::lines_ahead(int slot) {
   OpenFile& f = slot_file(slot);
   if (f.mode != FileMode::read) raise_error(kBadSlot);
-  {
-    // Most lines end inside what has been read: taken here at once.
-    const char* begin = f.next();
-    const char* stop = begin + f.available();
-    const char* end = find_line_end(begin, stop);
-    if (end != stop && !(*end == '\r' && end + 1 == stop && !f.source_done)) {
-      f.position += static_cast<size_t>(end - begin) + 1;
-      f.last_crlf = *end == '\r' && end + 1 != stop && end[1] == '\n';
-      f.position += f.last_crlf;
-      return {begin, static_cast<size_t>(end - begin)};
-    }
-  }
-  if (f.peek() < 0) raise_error(kInputPastEnd, f.path);
-  size_t scanned = 0;  // bytes of the line already searched for its end
+  size_t scanned = 0;  // bytes already known to hold no whole line
   for (;;) {
     const char* begin = f.next();
     size_t available = f.available();
-    const char* from = begin + scanned;
-    size_t rest = available - scanned;
-    const char* end = find_line_end(from, from + rest);
-    if (end == from + rest) end = nullptr;
-    // A CR as the last byte read so far may have its LF still to come.
-    if (end && !(*end == '\r' && end + 1 == begin + available && !f.source_done)) {
-      std::string_view line(begin, static_cast<size_t>(end - begin));
-      f.position += line.size() + 1;
-      f.last_crlf = *end == '\r' && f.position < f.filled && f.store[f.position] == '\n';
-      if (f.last_crlf) ++f.position;
-      return line;
-    }
-    scanned = end ? static_cast<size_t>(end - begin) : available;
     if (f.source_done) {
-      // A last line without a line end; the final Ctrl-Z ended the file.
-      std::string_view line(begin, available);
-      f.position += available;
-      f.last_crlf = false;
-      if (!line.empty() && line.back() == kCtrlZ) line.remove_suffix(1);
-      return line;
+      if (available > 0 && begin[available - 1] == kCtrlZ) --available;
+      return {begin, available};
     }
+    const char* stop = begin + available;
+    // A CR as the last byte read so far may have its LF still to come.
+    const char* known = available > scanned && stop[-1] == '\r' ? stop - 1 : stop;
+    const char* end = after_last_line_end(begin + scanned, known);
+    if (end != begin + scanned) return {begin, static_cast<size_t>(end - begin)};
+    scanned = static_cast<size_t>(known - begin);
     // The line runs past what has been read: read on, keeping it whole.
     f.fill(available + 1);
   }
+}
+
+void Files::skip_read(int slot, size_t n) {
+  OpenFile& f = slot_file(slot);
+  if (f.mode != FileMode::read || n > f.available()) raise_error(kBadSlot);
+  f.position += n;
+  f.last_crlf = n >= 2 && f.bytes()[f.position - 2] == '\r' && f.bytes()[f.position - 1] == '\n';
+}
+
+std::string_view Files::read_line_view(int slot) {
+  std::string_view ahead = lines_ahead(slot);
+  if (ahead.empty()) raise_error(kInputPastEnd, path(slot));
+  size_t before = ahead.size();
+  SplitLine line = take_line(ahead);
+  OpenFile& f = slot_file(slot);
+  f.position += before - ahead.size();
+  f.last_crlf = line.crlf;
+  return line.text;
 }
 
 long long Files::read_offset(int slot) {

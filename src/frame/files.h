@@ -35,6 +35,15 @@ class Files {
   // The same as a view into the slot's buffer, valid until the slot is next
   // read or closed: for scans that only look at most lines.
   std::string_view read_line_view(int slot);
+  // The whole lines read ahead on the slot, as a view valid until the slot
+  // is next read or closed; empty at the end of the file. Reads on until it
+  // holds a line. A line whose end is not known yet (a CR as the last byte
+  // read may have its LF still to come) waits for the next call; the final
+  // Ctrl-Z of a file is left out. Nothing is consumed: see skip_read.
+  // For scans of long files, which split the view with take_line.
+  std::string_view lines_ahead(int slot);
+  // Consumes the first n bytes of lines_ahead, which end at a line end.
+  void skip_read(int slot, size_t n);
   // Where in its file the next byte to read on the slot stands.
   long long read_offset(int slot);
   // Whether the last line read on the slot ended in CR LF.

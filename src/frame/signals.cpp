@@ -1,5 +1,6 @@
-// The three ways the world stops the program: Ctrl-C, a kill, a caller who
-// drops the line. Each leaves the terminal as it was found and no
+// The ways the world stops the program: Ctrl-C, a kill, a caller who drops
+// the line, and another program cutting short a file that is read through a
+// mapped window (SIGBUS). Each leaves the terminal as it was found and no
 // half-written replacement behind.
 #include <signal.h>
 #include <unistd.h>
@@ -27,6 +28,15 @@ void on_signal(int number) {
   ::_exit(static_cast<int>(status));
 }
 
+void on_file_cut_short(int) {
+  leave_raw_mode();
+  write_signal_farewell();
+  remove_pending_replacements();
+  static const char kMessage[] = "torva: a file was cut short by another program while it was read\n";
+  [[maybe_unused]] ssize_t n = ::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+  ::_exit(static_cast<int>(ExitStatus::file_cut_short));
+}
+
 void on_resize(int) { note_terminal_resized(); }
 
 // An exception nobody caught ends in abort(), which runs no destructor:
@@ -49,6 +59,8 @@ void install_signal_handlers() {
   sigaddset(&action.sa_mask, SIGTERM);
   sigaddset(&action.sa_mask, SIGHUP);
   for (int number : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(number, &action, nullptr);
+  action.sa_handler = on_file_cut_short;
+  ::sigaction(SIGBUS, &action, nullptr);
   // A closed pipe on standard output is a write error to ignore, not a death.
   struct sigaction ignore{};
   ignore.sa_handler = SIG_IGN;

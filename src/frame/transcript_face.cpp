@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "frame/cp437.h"
+#include "frame/line_split.h"
 #include "frame/terminal_mode.h"
 
 namespace torva {
@@ -53,6 +55,26 @@ void TranscriptFace::printed_line(std::string_view head, std::string_view text) 
   *out++ = '\n';
   used_ = static_cast<size_t>(out - buffer_.get());
   if (used_ >= kBufferLimit) write_out();
+}
+
+void TranscriptFace::printed_lines(std::string_view lines, std::string_view head,
+                                   std::optional<std::string_view> before) {
+  // The same texts lead every line: made UTF-8 once.
+  std::string lead;
+  if (before) {
+    append_cp437_as_utf8(lead, *before);
+    lead += '\n';
+  }
+  append_cp437_as_utf8(lead, head);
+  while (!lines.empty()) {
+    SplitLine line = take_line(lines);
+    char* out = room(lead.size() + 3 * line.text.size() + 1);
+    std::memcpy(out, lead.data(), lead.size());
+    out = put_cp437_as_utf8(out + lead.size(), line.text);
+    *out++ = '\n';
+    used_ = static_cast<size_t>(out - buffer_.get());
+    if (used_ >= kBufferLimit) write_out();
+  }
 }
 
 void TranscriptFace::line_ended() { printed_line({}, {}); }

@@ -26,6 +26,7 @@ class TranscriptFace : public Face {
   void line_ended() override;
   void printed_line(std::string_view cp437) override;
   void printed_line(std::string_view head, std::string_view text) override;
+  void printed_lines(std::string_view lines, std::string_view head, std::optional<std::string_view> before) override;
   void flush(const Screen&) override { write_out(); }
   bool shows_screen() const override { return false; }
   void child_starting(const Screen&) override;

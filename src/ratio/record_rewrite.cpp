@@ -1,8 +1,10 @@
 #include "ratio/record_rewrite.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "frame/error.h"
+#include "frame/line_split.h"
 #include "frame/numbers.h"
 #include "frame/replace.h"
 #include "ratio/locations.h"
@@ -44,15 +46,19 @@ class LineCopier {
  public:
   LineCopier(Files& files, int from, int to)
       : files_(files), from_(from), to_(to), start_(files.read_offset(from)), end_(start_) {}
-  // After read_line_view on `from` returned `line`.
-  void take(std::string_view line) {
-    if (files_.last_line_crlf(from_)) {
-      end_ = files_.read_offset(from_);
-      return;
+  // Whole lines read on `from`, which begin at `offset` in its file.
+  void take(std::string_view lines, long long offset) {
+    for (std::string_view rest = lines; !rest.empty();) {
+      SplitLine line = take_line(rest);
+      long long line_end = offset + static_cast<long long>(lines.size() - rest.size());
+      if (line.crlf) {
+        end_ = line_end;
+        continue;
+      }
+      flush();
+      files_.write_line(to_, line.text);
+      start_ = end_ = line_end;
     }
-    flush();
-    files_.write_line(to_, line);
-    start_ = end_ = files_.read_offset(from_);
   }
   void flush() {
     if (end_ > start_) files_.copy_bytes(from_, start_, end_ - start_, to_);
@@ -64,6 +70,26 @@ class LineCopier {
   int from_, to_;
   long long start_, end_;  // the run of lines not yet copied
 };
+
+// Traces the lines of `slot` as they are copied by `copier`: up to `count`
+// lines, or to the end of the file when count is negative. Whole runs of
+// lines go to the screen and to the copier at once.
+void trace_and_copy(Files& files, int slot, Console& console, LineCopier& copier, long count, std::string_view head,
+                    std::optional<std::string_view> before) {
+  while (count != 0) {
+    std::string_view ahead = files.lines_ahead(slot);
+    if (ahead.empty()) {
+      if (count > 0) raise_error(kInputPastEnd, files.path(slot));
+      return;
+    }
+    std::string_view rest = ahead;
+    for (; count != 0 && !rest.empty(); --count) take_line(rest);
+    std::string_view lines = ahead.substr(0, ahead.size() - rest.size());
+    console.print_lines(lines, head, before);
+    copier.take(lines, files.read_offset(slot));
+    files.skip_read(slot, lines.size());
+  }
+}
 
 void print_counts(Console& console, RewritePass pass, std::int32_t new_count, const Text& counted) {
   if (pass == RewritePass::after_check) {
@@ -114,13 +140,9 @@ void rewrite_user_record(DoorRun& run, RewritePass pass) {
     record_line = run.record_place.line;
     found = run.record_line;
   } else {
-    for (long n = 1; record_line == 0 && !files.at_end(kLockedSlot); ++n) {
-      std::string_view line = files.read_line_view(kLockedSlot);
-      if (keys.matches(line)) {
-        record_line = n;
-        found = line;
-      }
-    }
+    FoundRecord record = read_to_record(files, kLockedSlot, keys);
+    record_line = record.line;
+    found = std::move(record.text);
   }
   if (record_line == 0) record_missing(run, pass);
 
@@ -147,12 +169,8 @@ void rewrite_user_record(DoorRun& run, RewritePass pass) {
   // once, since it never changes.
   const Text line_number_trace = "line481, I = " + printed_number(static_cast<std::int32_t>(record_line));
   LineCopier above(files, above_slot, kNewSlot);
-  for (long n = 1; n < record_line; ++n) {
-    std::string_view line = files.read_line_view(above_slot);
-    if (after_check) console.print_line(line_number_trace);
-    console.print_line("---=", line);
-    above.take(line);
-  }
+  trace_and_copy(files, above_slot, console, above, record_line - 1, "---=",
+                 after_check ? std::optional<std::string_view>(line_number_trace) : std::nullopt);
   above.flush();
   if (unchanged) {
     // The record itself, dropped; it must be the one the lookup found.
@@ -161,11 +179,7 @@ void rewrite_user_record(DoorRun& run, RewritePass pass) {
     files.close_file(kAboveSlot);
   }
   LineCopier below(files, kLockedSlot, kNewSlot);
-  while (!files.at_end(kLockedSlot)) {
-    std::string_view line = files.read_line_view(kLockedSlot);
-    console.print_line("--=---", line);
-    below.take(line);
-  }
+  trace_and_copy(files, kLockedSlot, console, below, -1, "--=---", std::nullopt);
   below.flush();
   console.print_line(after_check ? "line 487" : "line 781");
   console.print_line("        1 file(s) copied");

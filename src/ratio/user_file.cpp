@@ -2,6 +2,7 @@
 
 #include "frame/error.h"
 #include "frame/file_queries.h"
+#include "frame/line_split.h"
 #include "frame/numbers.h"
 #include "ratio/locations.h"
 
@@ -32,6 +33,23 @@ bool unchanged_since_lookup(const DoorRun& run, const FileStamp& stamp) {
          !run.record_line.empty();
 }
 
+FoundRecord read_to_record(Files& files, int slot, const RecordKeys& keys) {
+  long n = 0;
+  for (std::string_view ahead; !(ahead = files.lines_ahead(slot)).empty();) {
+    for (std::string_view rest = ahead; !rest.empty();) {
+      SplitLine line = take_line(rest);
+      ++n;
+      if (keys.matches(line.text)) {
+        FoundRecord found{n, Text(line.text)};
+        files.skip_read(slot, ahead.size() - rest.size());
+        return found;
+      }
+    }
+    files.skip_read(slot, ahead.size());
+  }
+  return {};
+}
+
 std::optional<Text> find_user_record(DoorRun& run) {
   Files& files = run.p.files;
   RecordKeys keys(run.config, run.caller_name);
@@ -41,18 +59,12 @@ std::optional<Text> find_user_record(DoorRun& run) {
     files.close_file(1);
     return run.record_line;
   }
-  for (long n = 1;; ++n) {
-    std::string_view line = files.read_line_view(1);
-    if (keys.matches(line)) {
-      Text found(line);
-      files.close_file(1);
-      run.record_place = {n, stamp, run.caller_name};
-      return found;
-    }
-    if (files.at_end(1)) break;
-  }
+  if (files.at_end(1)) raise_error(kInputPastEnd, files.path(1));
+  FoundRecord found = read_to_record(files, 1, keys);
   files.close_file(1);
-  return std::nullopt;
+  if (found.line == 0) return std::nullopt;
+  run.record_place = {found.line, stamp, run.caller_name};
+  return found.text;
 }
 
 Text record_level_text(std::string_view line) {

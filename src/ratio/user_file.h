@@ -25,6 +25,15 @@ class RecordKeys {
   std::array<Text, 6> keys_;
 };
 
+// Reads on `slot` up to and including the first line that is the caller's
+// record: its number among the lines read here (0 when the file ends first)
+// and its text.
+struct FoundRecord {
+  long line = 0;
+  Text text;
+};
+FoundRecord read_to_record(Files& files, int slot, const RecordKeys& keys);
+
 // Scans the user file from the top (slot 1, closed again); the caller's
 // record, or nothing. Errors: 53 or 76 for a missing file or directory, 62
 // for a file with no line.

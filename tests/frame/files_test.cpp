@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "frame/error.h"
+#include "frame/line_split.h"
 #include "frame/replace.h"
+#include "frame/system_face.h"
+#include "support/line_model.h"
 #include "support/test_platform.h"
 
 namespace torva {
@@ -80,6 +83,59 @@ TEST_F(FilesTest, ReadLineAcrossTheReadChunk) {
   const std::string full(chunk, 'z');
   EXPECT_EQ(all_lines(full + "\x1a"), (std::vector<std::string>{full}));
   EXPECT_EQ(all_lines(before_cr + "\x1a" + "w"), (std::vector<std::string>{before_cr + "\x1aw"}));
+}
+
+// Files of a few hundred kilobytes and more are read through a window mapped
+// on them, which moves on as the lines are read. Lines of every kind, one
+// that is longer than the window, a CR LF across the first window's end and
+// a final Ctrl-Z must come out as from a plain read, by line and by run.
+TEST_F(FilesTest, LongFilesReadThroughAMovingWindow) {
+  const size_t window = 4 * 1024 * 1024;
+  std::string bytes;
+  const char* ends[] = {"\r\n", "\n", "\r", "\r\n"};
+  for (size_t i = 0; bytes.size() < window - 200; ++i) bytes += std::string(i % 97, 'a' + i % 26) + ends[i % 4];
+  bytes.resize(window - 1, 'b');
+  bytes += "\r\nafter the first window\r\n";
+  bytes += std::string(window + 12345, 'c') + "\n";
+  for (size_t i = 0; i < 40000; ++i) bytes += "line " + std::to_string(i) + ends[i % 4];
+  bytes += "last line\x1a";
+  const std::vector<std::string> expected = testing::model_lines(bytes);
+  EXPECT_EQ(all_lines(bytes), expected);
+
+  files.open_text("in.txt", 1, FileMode::read);
+  std::vector<std::string> by_runs;
+  std::string runs;
+  for (std::string_view ahead; !(ahead = files.lines_ahead(1)).empty();) {
+    EXPECT_EQ(files.read_offset(1), static_cast<long long>(runs.size()));
+    runs += ahead;
+    for (std::string_view rest = ahead; !rest.empty();) by_runs.emplace_back(take_line(rest).text);
+    files.skip_read(1, ahead.size());
+  }
+  EXPECT_TRUE(files.at_end(1));
+  files.close_file(1);
+  EXPECT_EQ(by_runs, expected);
+  EXPECT_EQ(runs, bytes.substr(0, bytes.size() - 1));  // all but the final Ctrl-Z
+}
+
+// Another program cutting a mapped file short would leave the reader with
+// pages that are gone: the run ends with its own status and a message.
+TEST(FilesDeathTest, ALongFileCutShortWhileReadEndsTheRun) {
+  testing::TempDir dir;
+  const std::string path = dir / "LONG.DAT";
+  std::string bytes;
+  for (int i = 0; i < 100000; ++i) bytes += "a line of the long file\r\n";
+  write_file(path, bytes);
+  EXPECT_EXIT(
+      {
+        install_signal_handlers();
+        testing::TestPlatform t;
+        t.platform.files.open_text(path, 1, FileMode::read);
+        t.platform.files.lines_ahead(1);
+        if (::truncate(path.c_str(), 100) != 0) std::_Exit(99);
+        while (!t.platform.files.at_end(1)) t.platform.files.read_line_view(1);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(static_cast<int>(ExitStatus::file_cut_short)), "cut short by another program");
 }
 
 TEST_F(FilesTest, ManyShortLinesReadInOrder) {
