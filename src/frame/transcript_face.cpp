@@ -30,16 +30,14 @@ TranscriptFace::~TranscriptFace() { write_out(); }
 
 // The door traces every line of a long user file through here, so the
 // text goes straight into one buffer, without a string built per line.
-char* TranscriptFace::room(size_t n) {
-  if (used_ + n > capacity_) {
-    write_out();
-    if (n > capacity_) {
-      // Room beyond the limit, so that what waits goes out at the limit itself.
-      capacity_ = std::max(n, 2 * kBufferLimit);
-      buffer_.reset(new char[capacity_]);
-    }
+char* TranscriptFace::make_room(size_t n) {
+  write_out();
+  if (n > capacity_) {
+    // Room beyond the limit, so that what waits goes out at the limit itself.
+    capacity_ = std::max(n, 2 * kBufferLimit);
+    buffer_.reset(new char[capacity_]);
   }
-  return buffer_.get() + used_;
+  return buffer_.get();
 }
 
 void TranscriptFace::printed(std::string_view cp437) {
@@ -59,18 +57,27 @@ void TranscriptFace::printed_line(std::string_view head, std::string_view text) 
 
 void TranscriptFace::printed_lines(std::string_view lines, std::string_view head,
                                    std::optional<std::string_view> before) {
-  // The same texts lead every line: made UTF-8 once.
+  // The same texts lead every line: made UTF-8 once, and copied as a block
+  // of fixed size when they are short (the room asked for covers it).
+  constexpr size_t kShortLead = 32;
   std::string lead;
   if (before) {
     append_cp437_as_utf8(lead, *before);
     lead += '\n';
   }
   append_cp437_as_utf8(lead, head);
+  const size_t lead_size = lead.size();
+  const size_t lead_room = std::max(lead_size, kShortLead);
+  lead.resize(lead_room);
   while (!lines.empty()) {
     SplitLine line = take_line(lines);
-    char* out = room(lead.size() + 3 * line.text.size() + 1);
-    std::memcpy(out, lead.data(), lead.size());
-    out = put_cp437_as_utf8(out + lead.size(), line.text);
+    char* out = room(lead_room + 3 * line.text.size() + 1);
+    if (lead_room == kShortLead) {
+      std::memcpy(out, lead.data(), kShortLead);
+    } else {
+      std::memcpy(out, lead.data(), lead_size);
+    }
+    out = put_cp437_as_utf8(out + lead_size, line.text);
     *out++ = '\n';
     used_ = static_cast<size_t>(out - buffer_.get());
     if (used_ >= kBufferLimit) write_out();

@@ -40,7 +40,8 @@ class TranscriptFace : public Face {
  private:
   void write_out();
   // Room for n more bytes at the end of what waits, written out first when full.
-  char* room(size_t n);
+  char* room(size_t n) { return used_ + n <= capacity_ ? buffer_.get() + used_ : make_room(n); }
+  char* make_room(size_t n);
 
   Writer write_;
   std::unique_ptr<KeySource> keys_;

@@ -46,19 +46,15 @@ class LineCopier {
  public:
   LineCopier(Files& files, int from, int to)
       : files_(files), from_(from), to_(to), start_(files.read_offset(from)), end_(start_) {}
-  // Whole lines read on `from`, which begin at `offset` in its file.
-  void take(std::string_view lines, long long offset) {
-    for (std::string_view rest = lines; !rest.empty();) {
-      SplitLine line = take_line(rest);
-      long long line_end = offset + static_cast<long long>(lines.size() - rest.size());
-      if (line.crlf) {
-        end_ = line_end;
-        continue;
-      }
-      flush();
-      files_.write_line(to_, line.text);
-      start_ = end_ = line_end;
+  // The next line read on `from`, which ends at `line_end` in its file.
+  void take(const SplitLine& line, long long line_end) {
+    if (line.crlf) {
+      end_ = line_end;
+      return;
     }
+    flush();
+    files_.write_line(to_, line.text);
+    start_ = end_ = line_end;
   }
   void flush() {
     if (end_ > start_) files_.copy_bytes(from_, start_, end_ - start_, to_);
@@ -72,8 +68,8 @@ class LineCopier {
 };
 
 // Traces the lines of `slot` as they are copied by `copier`: up to `count`
-// lines, or to the end of the file when count is negative. Whole runs of
-// lines go to the screen and to the copier at once.
+// lines, or to the end of the file when count is negative. Each run of lines
+// read ahead goes to the screen at once.
 void trace_and_copy(Files& files, int slot, Console& console, LineCopier& copier, long count, std::string_view head,
                     std::optional<std::string_view> before) {
   while (count != 0) {
@@ -82,11 +78,14 @@ void trace_and_copy(Files& files, int slot, Console& console, LineCopier& copier
       if (count > 0) raise_error(kInputPastEnd, files.path(slot));
       return;
     }
+    const long long offset = files.read_offset(slot);
     std::string_view rest = ahead;
-    for (; count != 0 && !rest.empty(); --count) take_line(rest);
+    for (; count != 0 && !rest.empty(); --count) {
+      SplitLine line = take_line(rest);
+      copier.take(line, offset + static_cast<long long>(ahead.size() - rest.size()));
+    }
     std::string_view lines = ahead.substr(0, ahead.size() - rest.size());
     console.print_lines(lines, head, before);
-    copier.take(lines, files.read_offset(slot));
     files.skip_read(slot, lines.size());
   }
 }

@@ -10,20 +10,22 @@ namespace torva {
 
 Text user_file_name(const Config& config) { return config.work_directory + "trvuser.dat"; }
 
-std::string_view record_key(std::string_view line) {
-  size_t semicolon = line.find(';');
-  return semicolon == std::string_view::npos ? std::string_view{} : line.substr(0, semicolon + 1);
-}
-
 RecordKeys::RecordKeys(const Config& config, const Text& caller_name) {
-  for (size_t i = 0; i < keys_.size(); ++i) keys_[i] = config.checked_levels[i] + "," + caller_name + ";";
+  for (const Text& level : config.checked_levels) {
+    Text key = level + "," + caller_name + ";";
+    if (key.find(';') + 1 != key.size()) continue;
+    bool known = false;
+    for (size_t i = 0; i < count_; ++i) known = known || keys_[i] == key;
+    if (!known) keys_[count_++] = std::move(key);
+  }
 }
 
 bool RecordKeys::matches(std::string_view line) const {
-  std::string_view key = record_key(line);
-  if (key.empty()) return false;
-  for (const Text& k : keys_)
-    if (key == k) return true;
+  for (size_t i = 0; i < count_; ++i) {
+    const Text& k = keys_[i];
+    // The ";" first: most lines fail there.
+    if (line.size() >= k.size() && line[k.size() - 1] == ';' && line.compare(0, k.size(), k) == 0) return true;
+  }
   return false;
 }
 

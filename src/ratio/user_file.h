@@ -12,17 +12,18 @@
 namespace torva {
 
 Text user_file_name(const Config& config);
-// The line's text up to and including its first ";" (empty without one).
-std::string_view record_key(std::string_view line);
-
-// The six keys the caller's record may carry, one per checked level.
+// The six keys the caller's record may carry, one per checked level. A line
+// matches when its text up to and including its first ";" is one of them.
 class RecordKeys {
  public:
   RecordKeys(const Config& config, const Text& caller_name);
   bool matches(std::string_view line) const;
 
  private:
+  // Only keys whose one ";" is their last character can be a line's text up
+  // to its first ";": a line matches exactly when it begins with one of them.
   std::array<Text, 6> keys_;
+  size_t count_ = 0;
 };
 
 // Reads on `slot` up to and including the first line that is the caller's
