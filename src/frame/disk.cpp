@@ -137,6 +137,15 @@ std::string Disk::resolve(std::string_view name) const {
   std::string path = base;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   while (root.size() > 1 && root.back() == '/') root.pop_back();
+  // A name spelled as it stands on the disk needs no look at each directory:
+  // every component would match exactly. (Not with "." or "..", which are
+  // taken by text here and by the links on the disk.)
+  if (std::none_of(parts.begin(), parts.end(), [](const std::string& p) { return p == "." || p == ".."; })) {
+    std::string exact = path;
+    for (const std::string& part : parts) exact = join(exact, part);
+    struct stat info{};
+    if (lstat(exact.c_str(), &info) == 0) return exact;
+  }
   for (const std::string& part : parts) {
     if (part == ".") continue;
     if (part == "..") {
