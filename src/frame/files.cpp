@@ -68,36 +68,39 @@ struct Files::OpenFile {
   const char* bytes() const { return view ? view : store.get(); }
   const char* next() const { return bytes() + position; }
 
-  // Maps the window that holds the next n bytes, or the rest of the file.
-  // (A file cut short by another program while it is mapped raises SIGBUS,
-  // which the signal handlers report.)
-  bool slide_view(size_t n) {
+  // Maps the window that holds the next n bytes, or the rest of the file;
+  // false when the system cannot. (A file cut short by another program while
+  // it is mapped raises SIGBUS, which the signal handlers report.)
+  bool map_window(size_t n) {
     const long long from = base + static_cast<long long>(position);
     const long long start = from & ~static_cast<long long>(sysconf(_SC_PAGESIZE) - 1);
-    const long long length = std::min(file_size - start, static_cast<long long>(std::max(kViewSize, 2 * (n + static_cast<size_t>(from - start)))));
+    const size_t wanted = std::max(kViewSize, 2 * (n + static_cast<size_t>(from - start)));
+    const long long length = std::min(file_size - start, static_cast<long long>(wanted));
     void* mapped = mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, start);
-    if (mapped == MAP_FAILED) raise_error(Disk::error_for(errno, path), path);
+    if (mapped == MAP_FAILED) return false;
     if (view) munmap(view, filled);
     view = static_cast<char*>(mapped);
     base = start;
     position = static_cast<size_t>(from - start);
     filled = static_cast<size_t>(length);
     source_done = start + length == file_size;
-    return available() >= n;
+    return true;
   }
-  // Whether the file is long enough to be read through a window, which is then mapped.
-  bool map_long_file(size_t n) {
+  bool long_file() {
     struct stat info{};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < kMapAtLeast) return false;
     file_size = info.st_size;
-    slide_view(n);
     return true;
   }
 
   // Makes at least n bytes available unless the file ends first.
   bool fill(size_t n) {
-    if (view) return available() >= n || (!source_done && slide_view(n));
-    if (filled == 0 && base == 0 && !source_done && map_long_file(n)) return available() >= n;
+    if (view) {
+      if (available() < n && !source_done && !map_window(n)) raise_error(Disk::error_for(errno, path), path);
+      return available() >= n;
+    }
+    // A file the system will not map is read as a short one.
+    if (filled == 0 && base == 0 && !source_done && long_file() && map_window(n)) return available() >= n;
     while (available() < n && !source_done) {
       if (position > 0) {
         std::memmove(store.get(), next(), available());

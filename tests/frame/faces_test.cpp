@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <array>
+#include <optional>
 #include <regex>
 #include <string>
 #include <utility>
 
 #include "frame/console.h"
 #include "frame/cp437.h"
+#include "frame/line_split.h"
 #include "frame/terminal_face.h"
 #include "frame/transcript_face.h"
 
@@ -344,6 +346,35 @@ TEST_F(TranscriptFaceTest, ALargeOutputGoesOutBeforeTheFlush) {
   EXPECT_GE(stream.size(), TranscriptFace::kBufferLimit);
   console.finish();
   EXPECT_EQ(stream.size(), 70u * 1001u);
+}
+
+// A file's lines are traced a run at a time; the stream must be what the
+// same lines printed one by one give, whatever the lines hold.
+TEST_F(TranscriptFaceTest, ARunOfLinesIsTracedAsItsLinesOneByOne) {
+  const std::string lines = "plain\r\n\r\nbox \xC9\xCD\xBB\nlone CR\r" + std::string(300000, 'L') +
+                            "\r\nesc \x1b[0m\x01\r\n" + std::string(40, 'q') + "\x7f\r\nno end";
+  struct Case {
+    const char* head;
+    std::optional<std::string_view> before;
+  } cases[] = {{"--=---", std::nullopt}, {"---=", "line481, I = 7 "}, {"", ""}, {"\xB3", std::nullopt}};
+  for (const Case& c : cases) {
+    std::string by_run, by_line;
+    {
+      TranscriptFace run_face{[&](std::string_view b) { by_run += b; }, nullptr};
+      Console run_console{run_face, clock};
+      run_console.print_lines(lines, c.head, c.before);
+      run_console.finish();
+      TranscriptFace line_face{[&](std::string_view b) { by_line += b; }, nullptr};
+      Console line_console{line_face, clock};
+      for (std::string_view rest = lines; !rest.empty();) {
+        std::string_view line = take_line(rest).text;
+        if (c.before) line_console.print_line(*c.before);
+        line_console.print_line(std::string(c.head) + std::string(line));
+      }
+      line_console.finish();
+    }
+    EXPECT_EQ(by_run, by_line) << c.head;
+  }
 }
 
 TEST(TranscriptWriter, AClosedPipeIsIgnored) {
