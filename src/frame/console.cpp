@@ -54,15 +54,6 @@ void Console::print_line(std::string_view text) {
   face_.screen_changed(screen_);
 }
 
-void Console::print_line(std::string_view head, std::string_view text) {
-  if (!model_) {
-    face_.printed_line(head, text);
-    return;
-  }
-  put(head);
-  print_line(text);
-}
-
 void Console::print_lines(std::string_view lines, std::string_view head, std::optional<std::string_view> before) {
   if (!model_) {
     face_.printed_lines(lines, head, before);
@@ -71,7 +62,8 @@ void Console::print_lines(std::string_view lines, std::string_view head, std::op
   while (!lines.empty()) {
     SplitLine line = take_line(lines);
     if (before) print_line(*before);
-    print_line(head, line.text);
+    put(head);
+    print_line(line.text);
   }
 }
 

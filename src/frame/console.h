@@ -24,8 +24,6 @@ class Console {
   void print_text(std::int32_t number);  // printed form: number_text and a blank
   void print_text(float number);
   void print_line(std::string_view text = {});
-  // A line given in two parts, shown as one.
-  void print_line(std::string_view head, std::string_view text);
   // Every line of a run of whole lines (as Files::lines_ahead gives them)
   // after `head`, each after a line `before` of its own when one is given.
   void print_lines(std::string_view lines, std::string_view head, std::optional<std::string_view> before = {});

@@ -50,11 +50,6 @@ class Face {
     printed(text);
     line_ended();
   }
-  // The same for a text given in two parts (a trace's head and a line of a file).
-  virtual void printed_line(std::string_view head, std::string_view text) {
-    printed(head);
-    printed_line(text);
-  }
   // Each line of a run of whole lines (see take_line) after `head`, each
   // after a line `before` of its own when one is given: a trace of a file.
   virtual void printed_lines(std::string_view lines, std::string_view head,
@@ -62,7 +57,8 @@ class Face {
     while (!lines.empty()) {
       SplitLine line = take_line(lines);
       if (before) printed_line(*before);
-      printed_line(head, line.text);
+      printed(head);
+      printed_line(line.text);
     }
   }
   // The screen model changed; a face may redraw now or later.

@@ -47,7 +47,6 @@ struct Files::OpenFile {
   size_t capacity = 0, filled = 0;
   size_t position = 0;
   long long base = 0;        // read: the file offset of store[0]
-  bool last_crlf = false;    // read: the last line read ended in CR LF
   bool source_done = false; // read: the descriptor has no more bytes
   bool write_failed = false; // some bytes never reached the file
 
@@ -253,17 +252,14 @@ void Files::skip_read(int slot, size_t n) {
   OpenFile& f = slot_file(slot);
   if (f.mode != FileMode::read || n > f.available()) raise_error(kBadSlot);
   f.position += n;
-  f.last_crlf = n >= 2 && f.bytes()[f.position - 2] == '\r' && f.bytes()[f.position - 1] == '\n';
 }
 
 std::string_view Files::read_line_view(int slot) {
   std::string_view ahead = lines_ahead(slot);
   if (ahead.empty()) raise_error(kInputPastEnd, path(slot));
-  size_t before = ahead.size();
+  const size_t before = ahead.size();
   SplitLine line = take_line(ahead);
-  OpenFile& f = slot_file(slot);
-  f.position += before - ahead.size();
-  f.last_crlf = line.crlf;
+  skip_read(slot, before - ahead.size());
   return line.text;
 }
 
@@ -271,8 +267,6 @@ long long Files::read_offset(int slot) {
   OpenFile& f = slot_file(slot);
   return f.base + static_cast<long long>(f.position);
 }
-
-bool Files::last_line_crlf(int slot) { return slot_file(slot).last_crlf; }
 
 void Files::copy_bytes(int from, long long offset, long long length, int to) {
   OpenFile& source = slot_file(from);

@@ -46,8 +46,6 @@ class Files {
   void skip_read(int slot, size_t n);
   // Where in its file the next byte to read on the slot stands.
   long long read_offset(int slot);
-  // Whether the last line read on the slot ended in CR LF.
-  bool last_line_crlf(int slot);
   // Appends `length` bytes of the file read on `from`, from `offset` on, to
   // the file written on `to` (after what is written so far), without
   // passing them through the program where the system can copy them.

@@ -45,11 +45,8 @@ void TranscriptFace::printed(std::string_view cp437) {
   if (used_ >= kBufferLimit) write_out();
 }
 
-void TranscriptFace::printed_line(std::string_view cp437) { printed_line({}, cp437); }
-
-void TranscriptFace::printed_line(std::string_view head, std::string_view text) {
-  char* out = put_cp437_as_utf8(room(3 * (head.size() + text.size()) + 1), head);
-  out = put_cp437_as_utf8(out, text);
+void TranscriptFace::printed_line(std::string_view cp437) {
+  char* out = put_cp437_as_utf8(room(3 * cp437.size() + 1), cp437);
   *out++ = '\n';
   used_ = static_cast<size_t>(out - buffer_.get());
   if (used_ >= kBufferLimit) write_out();
@@ -84,7 +81,7 @@ void TranscriptFace::printed_lines(std::string_view lines, std::string_view head
   }
 }
 
-void TranscriptFace::line_ended() { printed_line({}, {}); }
+void TranscriptFace::line_ended() { printed_line({}); }
 
 void TranscriptFace::write_out() {
   if (used_ == 0) return;

@@ -25,7 +25,6 @@ class TranscriptFace : public Face {
   void printed(std::string_view cp437) override;
   void line_ended() override;
   void printed_line(std::string_view cp437) override;
-  void printed_line(std::string_view head, std::string_view text) override;
   void printed_lines(std::string_view lines, std::string_view head, std::optional<std::string_view> before) override;
   void flush(const Screen&) override { write_out(); }
   bool shows_screen() const override { return false; }
