@@ -8,18 +8,19 @@
 #include "frame/disk.h"
 #include "frame/error.h"
 #include "frame/replace.h"
+#include "frame/system_calls.h"
 
 namespace torva {
 
 namespace {
 
 int append_to_file(const std::string& path, std::string_view bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  int fd = sys::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
   int error = 0;
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    ssize_t put = sys::write(fd, bytes.data() + done, bytes.size() - done);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       error = put < 0 ? errno : ENOSPC;
@@ -27,7 +28,7 @@ int append_to_file(const std::string& path, std::string_view bytes) {
     }
     done += static_cast<size_t>(put);
   }
-  if (::close(fd) != 0 && error == 0) error = errno;
+  if (sys::close(fd) != 0 && error == 0) error = errno;
   return error;
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "frame/error.h"
+#include "frame/system_calls.h"
 #include "frame/text.h"
 
 namespace torva {
@@ -191,7 +192,7 @@ bool Disk::exists(std::string_view name) const {
 void Disk::remove_if_spelled(std::string_view name) const {
   std::string path = join(cwd_, std::string(name));
   struct stat info{};
-  if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(path.c_str());
+  if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) sys::unlink(path.c_str());
 }
 
 bool Disk::is_directory(std::string_view name) const {

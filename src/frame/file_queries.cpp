@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "frame/error.h"
+#include "frame/system_calls.h"
 
 namespace torva {
 
@@ -16,7 +17,7 @@ void lock_slot(Files& files, int slot) {
   if (fd < 0) raise_error(kBadSlot);
   int locked;
   do {
-    locked = flock(fd, LOCK_EX);
+    locked = sys::flock(fd, LOCK_EX);
   } while (locked != 0 && errno == EINTR);
   if (locked != 0) raise_error(kAccessError, files.path(slot));
 }
@@ -32,24 +33,24 @@ int last_byte(Files& files, int slot) {
   struct stat info{};
   if (fd < 0 || fstat(fd, &info) != 0 || info.st_size == 0) return -1;
   unsigned char last = 0;
-  if (pread(fd, &last, 1, info.st_size - 1) != 1) return -1;
+  if (sys::pread(fd, &last, 1, info.st_size - 1) != 1) return -1;
   return last;
 }
 
 bool ends_inside_line(const Disk& disk, std::string_view name) {
   int fd = -1;
   try {
-    fd = ::open(disk.resolve(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    fd = sys::open(disk.resolve(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   } catch (const TorvaError&) {
     return false;
   }
   struct stat info{};
   unsigned char last = '\n';
   if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
-      pread(fd, &last, 1, info.st_size - 1) != 1) {
+      sys::pread(fd, &last, 1, info.st_size - 1) != 1) {
     last = '\n';
   }
-  if (fd >= 0) ::close(fd);
+  if (fd >= 0) sys::close(fd);
   return last != '\n' && last != '\r';
 }
 
@@ -62,30 +63,30 @@ FileStamp stamp_of(Files& files, int slot) {
 }
 
 std::optional<std::string> read_whole_file(const std::string& path, std::string_view name) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = sys::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return std::nullopt;
     raise_error(Disk::error_for(errno, path), std::string(name));
   }
   struct stat info{};
   if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    ::close(fd);
+    sys::close(fd);
     raise_error(kAccessError, std::string(name));
   }
   std::string bytes;
   char buffer[64 * 1024];
   for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    ssize_t got = sys::read(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       int error = errno;
-      ::close(fd);
+      sys::close(fd);
       raise_error(Disk::error_for(error, path), std::string(name));
     }
     if (got == 0) break;
     bytes.append(buffer, static_cast<size_t>(got));
   }
-  ::close(fd);
+  sys::close(fd);
   return bytes;
 }
 

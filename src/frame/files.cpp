@@ -14,6 +14,7 @@
 #include "frame/error.h"
 #include "frame/numbers.h"
 #include "frame/replace.h"
+#include "frame/system_calls.h"
 
 namespace torva {
 
@@ -75,7 +76,7 @@ struct Files::OpenFile {
     const long long start = from & ~static_cast<long long>(sysconf(_SC_PAGESIZE) - 1);
     const size_t wanted = std::max(kViewSize, 2 * (n + static_cast<size_t>(from - start)));
     const long long length = std::min(file_size - start, static_cast<long long>(wanted));
-    void* mapped = mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, start);
+    void* mapped = sys::map_read(static_cast<size_t>(length), fd, start);
     if (mapped == MAP_FAILED) return false;
     if (view) munmap(view, filled);
     view = static_cast<char*>(mapped);
@@ -116,7 +117,7 @@ struct Files::OpenFile {
       }
       ssize_t got;
       do {
-        got = ::read(fd, store.get() + filled, capacity - filled);
+        got = sys::read(fd, store.get() + filled, capacity - filled);
       } while (got < 0 && errno == EINTR);
       if (got < 0) raise_error(Disk::error_for(errno, path), path);
       filled += static_cast<size_t>(got);
@@ -142,7 +143,7 @@ struct Files::OpenFile {
   void write_out(std::string_view bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
-      ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+      ssize_t put = sys::write(fd, bytes.data() + done, bytes.size() - done);
       if (put < 0 && errno == EINTR) continue;
       if (put < 0) raise_error(Disk::error_for(errno, path), path);
       if (put == 0) raise_error(kDiskFull, path);
@@ -200,17 +201,17 @@ void Files::open_text(std::string_view name, int slot, FileMode mode) {
   struct stat info{};
   switch (mode) {
     case FileMode::read:
-      file->fd = ::open(path, O_RDONLY | O_CLOEXEC);
+      file->fd = sys::open(path, O_RDONLY | O_CLOEXEC);
       if (file->fd >= 0 && fstat(file->fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        ::close(file->fd);
+        sys::close(file->fd);
         raise_error(kAccessError, std::string(name));
       }
       break;
     case FileMode::write:
-      file->fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+      file->fd = sys::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
       break;
     case FileMode::append:
-      file->fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+      file->fd = sys::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
       break;
     case FileMode::replace:
       file->fd = open_replacement(file->path, file->temp_path);
@@ -284,14 +285,14 @@ void Files::copy_bytes(int from, long long offset, long long length, int to) {
 void Files::OpenFile::copy_range(OpenFile& source, off_t at, long long length, OpenFile& target) {
   while (length > 0) {
     // The system copies between the files itself where it can, as cp does.
-    ssize_t done = copy_file_range(source.fd, &at, target.fd, nullptr, static_cast<size_t>(length), 0);
+    ssize_t done = sys::copy_file_range(source.fd, &at, target.fd, static_cast<size_t>(length));
     if (done < 0 && errno == EINTR) continue;
     if (done <= 0) break;
     length -= done;
   }
   char chunk[64 * 1024];
   while (length > 0) {
-    ssize_t got = pread(source.fd, chunk, static_cast<size_t>(std::min<long long>(length, sizeof chunk)), at);
+    ssize_t got = sys::pread(source.fd, chunk, static_cast<size_t>(std::min<long long>(length, sizeof chunk)), at);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) raise_error(Disk::error_for(errno, source.path), source.path);
     if (got == 0) raise_error(kInputPastEnd, source.path);
@@ -405,7 +406,7 @@ void Files::close_file(int slot) {
     if (f->mode != FileMode::read) f->flush();
   } catch (...) {
     if (f->mode == FileMode::replace) discard_replacement(f->fd, f->temp_path);
-    else ::close(f->fd);
+    else sys::close(f->fd);
     throw;
   }
   if (f->mode == FileMode::replace) {
@@ -418,7 +419,7 @@ void Files::close_file(int slot) {
     if (error) raise_error(Disk::error_for(error, f->path), f->path);
     return;
   }
-  if (::close(f->fd) != 0 && f->mode != FileMode::read) {
+  if (sys::close(f->fd) != 0 && f->mode != FileMode::read) {
     raise_error(Disk::error_for(errno, f->path), f->path);
   }
 }
@@ -438,7 +439,7 @@ void Files::close_all() noexcept {
       } catch (...) {
       }
     }
-    ::close(f->fd);
+    sys::close(f->fd);
   }
 }
 
@@ -446,7 +447,7 @@ void Files::delete_file(std::string_view name) {
   std::string path = disk_.resolve(name);
   struct stat info{};
   if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) raise_error(kAccessError, std::string(name));
-  if (::unlink(path.c_str()) != 0) raise_error(Disk::error_for(errno, path), std::string(name));
+  if (sys::unlink(path.c_str()) != 0) raise_error(Disk::error_for(errno, path), std::string(name));
 }
 
 }  // namespace torva

@@ -10,6 +10,7 @@
 #include "frame/error.h"
 #include "frame/file_queries.h"
 #include "frame/replace.h"
+#include "frame/system_calls.h"
 #include "frame/text.h"
 
 namespace torva {
@@ -121,7 +122,7 @@ void run_del(Shell& shell, std::string_view rest) {
     std::vector<std::string> files = matching_files(shell.disk, name);
     if (files.empty()) shell.out.print_line("File not found");
     for (const std::string& path : files) {
-      if (::unlink(path.c_str()) != 0) shell.out.print_line(dos_message(Disk::error_for(errno, path)));
+      if (sys::unlink(path.c_str()) != 0) shell.out.print_line(dos_message(Disk::error_for(errno, path)));
     }
   }
 }

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "frame/system_calls.h"
+
 namespace torva {
 
 namespace {
@@ -58,7 +60,7 @@ std::string base_of(const std::string& path) {
 int open_replacement(const std::string& path, std::string& temp_path) {
   std::string pattern = directory_of(path) + "." + base_of(path) + kReplacementMark + "XXXXXX";
   std::string buffer = pattern;
-  int fd = mkostemp(buffer.data(), O_CLOEXEC);
+  int fd = sys::make_temp(buffer.data(), O_CLOEXEC);
   if (fd < 0) return -1;
   temp_path = buffer;
   remember(temp_path);
@@ -72,24 +74,26 @@ int open_replacement(const std::string& path, std::string& temp_path) {
     umask(mask);
     mode = 0666 & ~mask;
   }
-  fchmod(fd, mode);
+  sys::fchmod(fd, mode);
   return fd;
 }
 
 int commit_replacement(int fd, const std::string& temp_path, const std::string& path) {
   int error = 0;
-  if (::close(fd) != 0) error = errno;
+  if (sys::close(fd) != 0) error = errno;
   struct stat info{};
   if (!error && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) error = EISDIR;
-  if (!error && ::rename(temp_path.c_str(), path.c_str()) != 0) error = errno;
-  if (error) ::unlink(temp_path.c_str());
+  if (!error) sys::point("replace.written");
+  if (!error && sys::rename(temp_path.c_str(), path.c_str()) != 0) error = errno;
+  if (error) sys::unlink(temp_path.c_str());
+  else sys::point("replace.renamed");
   forget(temp_path);
   return error;
 }
 
 void discard_replacement(int fd, const std::string& temp_path) noexcept {
-  ::close(fd);
-  ::unlink(temp_path.c_str());
+  sys::close(fd);
+  sys::unlink(temp_path.c_str());
   forget(temp_path);
 }
 
@@ -99,7 +103,7 @@ int replace_whole_file(const std::string& path, std::string_view content) {
   if (fd < 0) return errno;
   size_t done = 0;
   while (done < content.size()) {
-    ssize_t put = ::write(fd, content.data() + done, content.size() - done);
+    ssize_t put = sys::write(fd, content.data() + done, content.size() - done);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       int error = put < 0 ? errno : ENOSPC;
