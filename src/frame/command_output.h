@@ -23,6 +23,8 @@ class CommandOutput {
   // Writes what was collected into the file, which exists afterwards even
   // when the command printed nothing, as under DOS. Raises TorvaError.
   void commit();
+  // The file the output goes to, empty for the console and "nul".
+  const std::string& file() const { return path_; }
 
  private:
   Console& console_;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "frame/command_line.h"
@@ -90,6 +91,9 @@ void run_copy(Shell& shell, std::string_view rest) {
   const std::vector<std::string>& sources = groups.front();
   // Every source is read before the target is touched, so a missing source
   // leaves the target as it was, and "copy a+b a" loses nothing.
+  // A join copies text, as DOS does: each source up to its own Ctrl-Z end
+  // mark. A single source is copied whole, end marks and all.
+  const bool joins = sources.size() > 1;
   std::string content;
   for (const std::string& source : sources) {
     if (!shell.disk.exists(source)) {
@@ -98,7 +102,9 @@ void run_copy(Shell& shell, std::string_view rest) {
     }
     std::optional<std::string> bytes = read_whole_file(shell.disk.resolve(source), source);
     if (!bytes) raise_error(kFileNotFound, source);
-    content += *bytes;
+    std::string_view text = *bytes;
+    if (joins) text = text.substr(0, text.find('\x1a'));
+    content += text;
   }
   std::string own_name = split_name(sources.front()).last;
   std::string target = groups.size() > 1 ? groups[1].front() : own_name;
@@ -127,6 +133,28 @@ void run_del(Shell& shell, std::string_view rest) {
   }
 }
 
+// The names of a directory as DIR sees them. DOS creates the file a listing
+// is redirected to before it lists, so a listing into the directory it lists
+// names itself, though here the file is only written once the list is whole.
+std::vector<std::string> listed_names(Shell& shell, const std::string& directory) {
+  std::vector<std::string> names = shell.disk.list(directory);
+  const std::string& target = shell.out.file();
+  if (target.empty()) return names;
+  std::string listed;
+  try {
+    listed = shell.disk.resolve(directory);
+  } catch (const TorvaError&) {
+    return names;
+  }
+  size_t slash = target.rfind('/');
+  if (slash == std::string::npos || target.substr(0, std::max<size_t>(slash, 1)) != listed) return names;
+  std::string own = upper_case(target.substr(slash + 1));
+  if (std::find(names.begin(), names.end(), own) == names.end()) {
+    names.insert(std::upper_bound(names.begin(), names.end(), own), own);
+  }
+  return names;
+}
+
 // Bare names, whatever the switches: the program lists only with /B.
 void run_dir(Shell& shell, std::string_view rest) {
   std::vector<std::string> names = arguments_of(rest);
@@ -137,7 +165,7 @@ void run_dir(Shell& shell, std::string_view rest) {
   if (parts.directory.back() == ':') parts.directory += ".";
   if (parts.last.empty()) parts.last = "*.*";
   bool found = false;
-  for (const std::string& name : shell.disk.list(parts.directory)) {
+  for (const std::string& name : listed_names(shell, parts.directory)) {
     if (name[0] == '.' || !matches_pattern(parts.last, name)) continue;
     shell.out.print_line(name);
     found = true;
