@@ -120,15 +120,15 @@ TEST_F(FilesTest, LongFilesReadThroughAMovingWindow) {
 // Another program cutting a mapped file short would leave the reader with
 // pages that are gone: the run ends with its own status and a message.
 TEST(FilesDeathTest, ALongFileCutShortWhileReadEndsTheRun) {
-  testing::TempDir dir;
-  const std::string path = dir / "LONG.DAT";
+  // Made here, not in the child, which ends without removing its folder.
+  testing::TestPlatform t;
+  const std::string path = t.dir / "LONG.DAT";
   std::string bytes;
   for (int i = 0; i < 100000; ++i) bytes += "a line of the long file\r\n";
   write_file(path, bytes);
   EXPECT_EXIT(
       {
         install_signal_handlers();
-        testing::TestPlatform t;
         t.platform.files.open_text(path, 1, FileMode::read);
         t.platform.files.lines_ahead(1);
         if (::truncate(path.c_str(), 100) != 0) std::_Exit(99);

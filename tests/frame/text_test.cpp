@@ -60,9 +60,9 @@ TEST(TextBlanks, StripsOnlyBlanks) {
 }
 
 TEST(TextCharacter, EveryCodeIsOneByte) {
-  EXPECT_EQ(character(0), std::string(1, '\0'));
-  EXPECT_EQ(character(27), "\x1b");
-  EXPECT_EQ(character(255), "\xff");
+  for (int code = 0; code <= 255; ++code) {
+    EXPECT_EQ(character(code), std::string(1, static_cast<char>(code))) << code;
+  }
 }
 
 }  // namespace
