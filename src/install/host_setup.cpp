@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "frame/work_directory.h"
 #include "install/host_text.h"
 #include "install/spinner.h"
 
@@ -52,7 +53,7 @@ std::string directory_listing(Platform& p, std::string_view listing_name) {
 void create_user_file(InstallSession& session) {
   Platform& p = session.p;
   p.console.print_line("Now updating Work Directory...");
-  std::string directory = work_directory_path(session.config_text.work_directory);
+  std::string directory = work_folder_name(session.config_text.work_directory);
   if (!directory.empty() && !p.disk.change_directory(directory)) {
     p.console.print_line("The work directory " + directory + " does not exist, so TRVUSER.DAT was not created");
     return;
@@ -93,12 +94,6 @@ std::string sfinit_with_cleanup(std::optional<std::string> sfinit, std::string_v
   std::vector<HostLine> lines = split_host_lines(bytes);
   if (!has_line(lines, ansi_line) && !has_line(lines, ascii_line)) bytes += ansi_line + "\r\n" + ascii_line + "\r\n";
   return bytes;
-}
-
-std::string work_directory_path(std::string_view work_directory) {
-  std::string path(work_directory);
-  if (path.size() > 1 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
-  return path;
 }
 
 void finish_host_setup(InstallSession& session) {

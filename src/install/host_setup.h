@@ -16,10 +16,6 @@ namespace torva {
 // files at start-up unless either is there already.
 std::string sfinit_with_cleanup(std::optional<std::string> sfinit, std::string_view ansi_display_file,
                                 std::string_view ascii_display_file);
-// The directory the sysop named as the work directory: without its last
-// character when that is "\" or "/" (a lone one, the root, stays); empty
-// for the current directory.
-std::string work_directory_path(std::string_view work_directory);
 // Runs the four parts in order and returns at the end of the installation.
 // Failing file services here go to the installer's trap, which shows their
 // number and goes on with the next part.

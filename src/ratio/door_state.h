@@ -22,7 +22,7 @@ struct Config {
   std::int32_t calls_before_check = 0;  // line 6
   Text ansi_skip_file;              // line 7
   Text ascii_skip_file;             // line 8
-  Text work_directory;              // line 9, ends in "\" or "/"
+  Text work_directory;              // line 9, see work_file_name
   std::array<Text, 6> checked_levels;  // lines 10 to 15
 };
 

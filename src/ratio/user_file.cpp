@@ -4,11 +4,12 @@
 #include "frame/file_queries.h"
 #include "frame/line_split.h"
 #include "frame/numbers.h"
+#include "frame/work_directory.h"
 #include "ratio/locations.h"
 
 namespace torva {
 
-Text user_file_name(const Config& config) { return config.work_directory + "trvuser.dat"; }
+Text user_file_name(const Config& config) { return work_file_name(config.work_directory, "trvuser.dat"); }
 
 RecordKeys::RecordKeys(const Config& config, const Text& caller_name) {
   for (const Text& level : config.checked_levels) {

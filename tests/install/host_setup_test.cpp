@@ -38,14 +38,6 @@ TEST(Sfinit, GetsOneRemarkEachRunAndTheDeleteLinesOnlyOnce) {
   for (const Case& c : cases) EXPECT_EQ(sfinit(c.before), c.after) << c.name;
 }
 
-TEST(WorkDirectory, DropsOnlyATrailingSeparator) {
-  EXPECT_EQ(work_directory_path("C:\\SF\\WORK\\"), "C:\\SF\\WORK");
-  EXPECT_EQ(work_directory_path("/bbs/work/"), "/bbs/work");
-  EXPECT_EQ(work_directory_path("C:\\SF\\WORK"), "C:\\SF\\WORK");
-  EXPECT_EQ(work_directory_path(""), "");
-  EXPECT_EQ(work_directory_path("\\"), "\\");
-}
-
 // The host set-up over a board directory, with a key for the daily-limit wait.
 struct HostSetup {
   TestPlatform tp;

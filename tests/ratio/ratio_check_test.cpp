@@ -29,6 +29,21 @@ TEST(RatioCheck, FirstLogOnAppendsARecordAndChangesNothingElse) {
   EXPECT_EQ(board.users_text(), user_file({"10,JANE ROE;00001;123"}));
 }
 
+// The installer makes WORK/TRVUSER.DAT whether or not line 9 ends in "\";
+// the door must look in the same place.
+TEST(RatioCheck, TheWorkDirectoryIsFoundWithOrWithoutItsTrailingSeparator) {
+  for (const char* typed : {"WORK", "WORK\\", "WORK/"}) {
+    Board board;
+    BoardConfig config;
+    config.work_directory = typed;
+    board.config(config);
+    board.caller("JANE ROE", "10", "123");
+    EXPECT_EQ(board.run(), 0) << typed;
+    EXPECT_EQ(board.users_text(), user_file({"10,JANE ROE;00000;123"})) << typed;
+    EXPECT_FALSE(board.has("TRV.LOG")) << typed;
+  }
+}
+
 // A record that no lookup could find would be appended again at every call.
 TEST(RatioCheck, CallersWhoseRecordCouldNeverBeFoundAreNotTracked) {
   struct Case {
