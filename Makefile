@@ -4,7 +4,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 
-.PHONY: all demo test test-fast test-asan test-fuzz bench soak kill-runs deps clean
+.PHONY: all demo test test-fast test-asan test-fuzz test-as-user bench soak kill-runs deps clean
 
 all: $(BUILD)/torva
 
@@ -37,6 +37,11 @@ test-asan: deps
 # fuzz/run.sh TARGET SECONDS runs one for as long as wanted.
 test-fuzz: deps
 	FUZZ_BUILD=$(FUZZ_BUILD) FUZZ_JOBS=4 sh fuzz/run.sh all 3
+
+# The whole ctest suite built and run as the user nobody in a copy of the
+# tree, as a board's unprivileged user would meet it; needs root.
+test-as-user: deps
+	@sh tools/test-as-user
 
 # Door-run timings beside a plain copy of the user file (see the README).
 bench: $(BUILD)/torva

@@ -390,11 +390,13 @@ int as_nobody(auto&& check) {
 TEST_F(FilesTest, PermissionsDeniedAreAccessErrors) {
   chmod(t.dir.path().c_str(), 0711);
   std::filesystem::create_directory(path("ro"));
-  chmod(path("ro").c_str(), 0555);
   write_file(path("secret.txt"), "x");
-  chmod(path("secret.txt").c_str(), 0);
   write_file(path("ro/kept.txt"), "x");
+  // Every file is in place before anything is shut: an ordinary user could
+  // not fill a folder already made read-only.
+  chmod(path("secret.txt").c_str(), 0);
   chmod(path("ro/kept.txt").c_str(), 0444);
+  chmod(path("ro").c_str(), 0555);
 
   const OpenErrorCase cases[] = {
       {"ro/new.txt", FileMode::write, kAccessError},

@@ -10,13 +10,18 @@
 // docs/fault-matrix.md is this table printed; TORVA_WRITE_FAULT_MATRIX=path
 // writes it anew.
 #include <fcntl.h>
+#include <signal.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/magic.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/statfs.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -480,18 +485,35 @@ std::string trap_entry(int error, int location) {
 }
 
 // A small full disk in place of a folder, for as long as the cell runs.
+// Only a file system this object mounted and found small is ever filled:
+// where no tmpfs can be mounted (no root, a container without the right)
+// the folder is the machine's own disk, and filling it would fill that.
 class SmallDisk {
  public:
+  static constexpr unsigned long kSize = 256 << 10;
+
   explicit SmallDisk(const std::string& folder) : folder_(folder) {
     fs::create_directories(folder);
-    mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=256k,mode=0755") == 0;
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=256k,mode=0755") != 0) {
+      refusal_ = "no small disk for this cell: mounting a tmpfs on the board failed (" +
+                 std::string(std::strerror(errno)) + "; it needs root with the right to mount)";
+      return;
+    }
+    mounted_ = true;
+    struct statfs disk{};
+    if (::statfs(folder.c_str(), &disk) != 0 || disk.f_type != TMPFS_MAGIC ||
+        static_cast<unsigned long>(disk.f_blocks) * static_cast<unsigned long>(disk.f_bsize) > kSize) {
+      refusal_ = "no small disk for this cell: the mounted tmpfs is not the small one asked for";
+    }
   }
   ~SmallDisk() {
     if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
   }
-  bool mounted() const { return mounted_; }
+  // Why the cell cannot have its disk; empty when it can.
+  const std::string& refusal() const { return refusal_; }
   // Fills what is left, so that the next block any file needs is refused.
   void fill() const {
+    if (!refusal_.empty()) throw std::logic_error("refusing to fill a disk this test did not make");
     int fd = ::open((folder_ + "/FILLER").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::string block(4096, 'f');
     while (::write(fd, block.data(), block.size()) > 0) {
@@ -504,6 +526,7 @@ class SmallDisk {
  private:
   std::string folder_;
   bool mounted_ = false;
+  std::string refusal_;
 };
 
 // What one path held: its kind and its bytes.
@@ -526,7 +549,12 @@ State state_of(const std::string& path) {
     state.kind = State::folder;
   } else {
     state.kind = State::file;
+    // A file the run left unreadable (it keeps the mode 000 it replaced) is
+    // opened for the look only; root needs no such help, its owner does.
+    const bool shut = (info.st_mode & S_IRUSR) == 0 && info.st_uid == geteuid();
+    if (shut) chmod(path.c_str(), info.st_mode | S_IRUSR);
     state.bytes = read_file(path);
+    if (shut) chmod(path.c_str(), info.st_mode & 07777);
   }
   return state;
 }
@@ -629,13 +657,20 @@ class FaultBoard {
     path_ = cell.fault == Fault::odd_name ? f.odd_path : f.path;
     if (cell.fault == Fault::full_disk && cell.file != File::log) {
       disk_ = std::make_unique<SmallDisk>(parent_of(full(path_)).empty() ? tp.dir.path() : parent_of(full(path_)));
+      if (!disk_->refusal().empty()) return;  // nothing laid out, nothing written
     }
     lay_out();
     apply_fault();
+    // Taken while every file can still be read by whoever runs the suite.
+    for (File file : files_of(cell.program)) before_[file] = state_of(full(path(file)));
+    protect();
     if (disk_) disk_->fill();
   }
 
-  bool disk_refused() const { return disk_ && !disk_->mounted(); }
+  // Why this cell cannot run here; empty when it can.
+  std::string refusal() const { return disk_ ? disk_->refusal() : std::string(); }
+  // Each file of the program as it stood when the run began.
+  const std::map<File, State>& before() const { return before_; }
   std::string path(File f) const { return f == cell_.file ? path_ : info(f).path; }
   std::string full(const std::string& relative) const { return tp.dir / relative; }
 
@@ -721,11 +756,8 @@ class FaultBoard {
         break;
       case Fault::unreadable:
         if (!there) put(path_, faulty(""));
-        chmod(where.c_str(), 0);
         break;
       case Fault::read_only:
-        if (there) chmod(where.c_str(), 0444);
-        chmod(parent_of(where).c_str(), 0555);
         break;
       case Fault::full_disk:
         if (cell_.file == File::log) {
@@ -743,9 +775,21 @@ class FaultBoard {
     }
   }
 
+  // The permission faults come last: after them nothing more is written
+  // into the board, and its files were read while they could be.
+  void protect() {
+    const std::string where = full(path_);
+    if (cell_.fault == Fault::unreadable) chmod(where.c_str(), 0);
+    if (cell_.fault == Fault::read_only) {
+      if (state_of(where).kind == State::file) chmod(where.c_str(), 0444);
+      chmod(parent_of(where).c_str(), 0555);
+    }
+  }
+
   const Cell& cell_;
   std::string path_;
   std::unique_ptr<SmallDisk> disk_;
+  std::map<File, State> before_;
 };
 
 
@@ -931,11 +975,11 @@ TEST_P(FaultMatrix, EndsAsTheTableSaysAndLosesNothing) {
   std::map<File, std::string> panels;
   if (cell.program == Program::door) panels = clean_panels();
   FaultBoard board(cell);
-  if (board.disk_refused()) GTEST_SKIP() << "no small disk can be mounted here (needs root)";
+  if (!board.refusal().empty()) GTEST_SKIP() << board.refusal();
 
   const std::vector<File> files = files_of(cell.program);
-  std::map<File, State> before, after;
-  for (File f : files) before[f] = state_of(board.full(board.path(f)));
+  const std::map<File, State>& before = board.before();
+  std::map<File, State> after;
   std::set<std::string> tree_before = tree_of(board.tp.dir.path());
 
   Ran ran = board.run();
@@ -958,7 +1002,7 @@ TEST_P(FaultMatrix, EndsAsTheTableSaysAndLosesNothing) {
       continue;
     }
     EXPECT_TRUE(got == wanted) << info(f).label << " (" << board.path(f) << ")\n  is   " << describe(got)
-                               << "\n  want " << describe(wanted) << "\n  was  " << describe(before[f]);
+                               << "\n  want " << describe(wanted) << "\n  was  " << describe(before.at(f));
   }
   if (cell.fault == Fault::unreadable && e.status == 0 && after[cell.file].kind == State::file) {
     EXPECT_EQ(after[cell.file].mode, 0u) << "a replaced file keeps the mode of the file it replaced";
@@ -975,6 +1019,58 @@ TEST_P(FaultMatrix, EndsAsTheTableSaysAndLosesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Cells, FaultMatrix, ::testing::ValuesIn(cells()),
                          [](const ::testing::TestParamInfo<Cell>& p) { return cell_name(p.param); });
+
+// Where no small disk can be had, a full-disk cell writes nothing at all
+// and says why: filling the folder would fill the machine's own disk. The
+// boards are made by the user nobody, who may not mount, under a file-size
+// limit that stops a harness that tried anyway.
+TEST(FaultMatrixDisk, ACellWithoutItsSmallDiskWritesNothingAndSaysWhy) {
+  for (File file : {File::sfdoors, File::users, File::new_users}) {
+    const Cell* cell = nullptr;
+    for (const Cell& c : cells()) {
+      if (c.file == file && c.fault == Fault::full_disk) cell = &c;
+    }
+    ASSERT_NE(cell, nullptr);
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      ::close(channel[0]);
+      if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
+                             setresuid(kNobody, kNobody, kNobody) != 0)) {
+        ::_exit(77);
+      }
+      struct rlimit limit{1 << 20, 1 << 20};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      ::signal(SIGXFSZ, SIG_IGN);
+      std::string seen;
+      try {
+        FaultBoard board(*cell);
+        seen = board.refusal() + "\n";
+        for (const std::string& name : tree_of(board.tp.dir.path())) {
+          if (!fs::is_directory(board.full(name))) seen += "written: " + name + "\n";
+        }
+      } catch (const std::exception& error) {
+        ::_exit(78);  // no temporary folder for nobody here
+      }
+      write_all(channel[1], seen);
+      ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string seen;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;) seen.append(buffer, static_cast<size_t>(got));
+    ::close(channel[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot drop root privileges to nobody";
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 78) GTEST_SKIP() << "nobody cannot make a temporary folder here";
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cell_name(*cell);
+    EXPECT_EQ(seen.find("written: "), std::string::npos) << cell_name(*cell) << "\n" << seen;
+    EXPECT_EQ(seen.rfind("no small disk for this cell: mounting a tmpfs on the board failed", 0), 0u)
+        << cell_name(*cell) << "\n" << seen;
+  }
+}
 
 // ---------------------------------------------------------------------------
 // The table printed.
@@ -1015,8 +1111,9 @@ std::string printed_matrix() {
   std::ostringstream out;
   out << "# Fault matrix\n\n"
          "Every file the door run, the configuration form and the installer open, met by each fault a board's\n"
-         "disk can hold. Each cell is one case of `tests/ratio/fault_matrix_test.cpp`, run as the user nobody;\n"
-         "this page is printed from that test's table (`TORVA_WRITE_FAULT_MATRIX=docs/fault-matrix.md`).\n\n"
+         "disk can hold. Each cell is one case of `tests/ratio/fault_matrix_test.cpp`, whose run is made as\n"
+         "the user nobody when the suite runs as root, and as the user running it otherwise; this page is\n"
+         "printed from that test's table (`TORVA_WRITE_FAULT_MATRIX=docs/fault-matrix.md`).\n\n"
          "In every cell, after the run, each file of the board is byte for byte as it was, or, as far as the\n"
          "run got, exactly as a clean run leaves it: SFDOORS.DAT whole (only line 11 changed), TRVUSER.DAT\n"
          "with every record once, TRV.LOG grown only by whole entries, every host file with all its old lines;\n"
@@ -1037,7 +1134,10 @@ std::string printed_matrix() {
          "end); *a 4 MiB line* (one line of the file lengthened by 4 MiB); *CR only*, *LF only* (every CR LF\n"
          "made CR or LF); *Ctrl-Z inside* (code 26 at the start of the middle line); *blanks, mixed case* (the\n"
          "file spelt so on disk, and in the configuration where it names the file); *disk full* (the file's\n"
-         "folder is a 256 KiB tmpfs filled to the last block; TRV.LOG is instead a link to /dev/full).\n\n"
+         "folder is a 256 KiB tmpfs filled to the last block; TRV.LOG is instead a link to /dev/full). Only\n"
+         "root with the right to mount can make that tmpfs: elsewhere (an ordinary user, a container without\n"
+         "the right) the full-disk cells but TRV.LOG's are skipped, with that reason, before they write\n"
+         "anything.\n\n"
          "The door run is a tested log-on call (13 calls, one message: FAILED, level 5 written, the call\n"
          "counted, both panels written); the skip files are met by a caller below the threshold. The form is\n"
          "`TORVA CONFIG TRV.CFG`; the installer is a whole installation choosing door D.\n";
