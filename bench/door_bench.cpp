@@ -17,11 +17,7 @@
 // counts the spawner's pages until it execs: so this program never holds a
 // fixture in memory, writing each one as a stream and restoring it with a
 // file copy, and it reports the peak of /bin/true as the floor.
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,7 +31,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "support/spawn.h"
 
 namespace {
 
@@ -52,53 +48,44 @@ struct Sample {
 // standard output to `output`.
 Sample run(const std::vector<std::string>& words, const std::string& directory,
            const std::string& input = "/dev/null", const std::string& output = "/dev/null") {
-  std::vector<char*> argv;
-  std::vector<std::string> copy = words;
-  for (std::string& w : copy) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  torva::testing::Child child;
+  child.argv = words;
+  child.directory = directory;
+  child.input = input;
+  child.output = output;
   auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    std::perror("posix_spawn");
+  try {
+    pid = torva::testing::spawn(child);
+  } catch (const std::runtime_error& error) {
+    std::fprintf(stderr, "%s\n", error.what());
     std::exit(2);
   }
-  int status = 0;
   rusage usage{};
-  wait4(pid, &status, 0, &usage);
+  int status = torva::testing::wait_for(pid, &usage);
   auto end = std::chrono::steady_clock::now();
-  posix_spawn_file_actions_destroy(&actions);
-  return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss,
-          WIFEXITED(status) ? WEXITSTATUS(status) : 128};
+  return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss, status};
 }
 
 // Runs a program and returns what it wrote on standard output (tmux's answers).
 std::string output_of(const std::vector<std::string>& words) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) return {};
-  std::vector<std::string> copy = words;
-  std::vector<char*> argv;
-  for (std::string& w : copy) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-  pid_t pid = 0;
-  int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  torva::testing::Child child;
+  child.argv = words;
+  child.output_fd = pipe_fds[1];
+  child.close_fds = {pipe_fds[0]};
+  pid_t pid = -1;
+  try {
+    pid = torva::testing::spawn(child);
+  } catch (const std::runtime_error&) {
+  }
   close(pipe_fds[1]);
   std::string out;
   char buffer[4096];
-  for (ssize_t n; !failed && (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
+  for (ssize_t n; pid > 0 && (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
   close(pipe_fds[0]);
-  int status = 0;
-  if (!failed) waitpid(pid, &status, 0);
+  if (pid > 0) torva::testing::wait_for(pid);
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   return out;
 }

@@ -18,11 +18,7 @@
 // run, with SIGKILL, SIGTERM, SIGINT or SIGHUP in turn. Leftovers (the
 // scratch file of a replacement cut short by SIGKILL, which no handler can
 // remove) are counted and removed.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,9 +36,8 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 #include "bench_files.h"
+#include "support/spawn.h"
 
 namespace {
 
@@ -53,39 +48,23 @@ using torva::bench::lines_of;
 using torva::bench::read_all;
 using torva::bench::write_all;
 
+using torva::testing::wait_for;
+
 // Starts the program in its own process group (so that a kill reaches the
 // children it starts too), input from `input` and output thrown away.
 pid_t start(const std::vector<std::string>& words, const std::string& directory, const std::string& input) {
-  std::vector<std::string> copy = words;
-  std::vector<char*> argv;
-  for (std::string& w : copy) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ) != 0) {
-    std::perror("posix_spawn");
+  torva::testing::Child child;
+  child.argv = words;
+  child.directory = directory;
+  child.input = input;
+  child.error = "/dev/null";
+  child.own_group = true;
+  try {
+    return torva::testing::spawn(child);
+  } catch (const std::runtime_error& error) {
+    std::fprintf(stderr, "%s\n", error.what());
     std::exit(2);
   }
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-// The exit status, or 128 + the signal that ended it.
-int wait_for(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
 }
 
 int run(const std::vector<std::string>& words, const std::string& directory, const std::string& input) {

@@ -6,10 +6,6 @@
 // none run into another. Prints the runs per second and the slowest run.
 //
 //   soak TORVA_BINARY [nodes [calls per node [pool size [other records]]]]
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,9 +22,8 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 #include "bench_files.h"
+#include "support/spawn.h"
 
 namespace {
 
@@ -41,21 +36,15 @@ using torva::bench::write_all;
 
 // Runs the door in `node` with its trace into `trace`; the exit status.
 int door_run(const std::string& torva, const std::string& node, const std::string& trace) {
-  std::string program = torva, config = "TRV.CFG";
-  char* argv[] = {program.data(), config.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, trace.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addchdir_np(&actions, node.c_str());
-  pid_t pid = 0;
-  int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) return -1;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  torva::testing::Child child;
+  child.argv = {torva, "TRV.CFG"};
+  child.directory = node;
+  child.output = trace;
+  try {
+    return torva::testing::run_and_wait(child);
+  } catch (const std::runtime_error&) {
+    return -1;
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 std::string caller_name(int c) { return "SOAK CALLER " + std::to_string(c); }

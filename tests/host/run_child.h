@@ -4,21 +4,12 @@
 // added to the environment.
 #pragma once
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <fstream>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "support/spawn.h"
 #include "support/test_platform.h"
-
-extern char** environ;
 
 namespace torva::testing {
 
@@ -31,30 +22,15 @@ inline Ran run_child(const std::vector<std::string>& argv, const std::string& di
                      const std::string& input = {}, const std::vector<std::string>& env = {}) {
   TempDir io;
   write_file(io / "in", input);
-  std::vector<std::string> words = argv;
-  std::vector<char*> args;
-  for (std::string& w : words) args.push_back(w.data());
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, (io / "in").c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, (io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, (io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-  std::vector<std::string> variables = env;
-  for (char** e = environ; *e != nullptr; ++e) variables.emplace_back(*e);
-  std::vector<char*> envp;
-  for (std::string& v : variables) envp.push_back(v.data());
-  envp.push_back(nullptr);
-  pid_t pid = 0;
-  int error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) throw std::runtime_error("cannot start " + argv[0]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  Child child;
+  child.argv = argv;
+  child.directory = directory;
+  child.input = io / "in";
+  child.output = io / "out";
+  child.error = io / "err";
+  child.env = env;
   Ran ran;
-  ran.status = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+  ran.status = run_and_wait(child);
   ran.out = read_file(io / "out");
   ran.err = read_file(io / "err");
   return ran;

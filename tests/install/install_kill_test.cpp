@@ -21,11 +21,9 @@ namespace torva::testing {
 namespace {
 
 int wait_for_group(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  int status = wait_for(pid);
   kill(-pid, SIGKILL);  // a form that outlived the installer
-  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+  return status;
 }
 
 std::string lines(const std::string& stem, int count) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/spawn.h"
+
 namespace torva::testing {
 
 // Starts TORVA_BINARY with `arguments` in `directory`, standard input from
@@ -17,8 +19,6 @@ pid_t start_torva(const std::string& directory, const std::vector<std::string>& 
 // so that a kill of the group reaches the children it starts too.
 pid_t start_torva_group(const std::string& directory, const std::vector<std::string>& arguments,
                         const std::string& input);
-// Waits for the child; its exit status, or 128 + the signal that ended it.
-int wait_for(pid_t pid);
 // Both in one.
 int run_torva(const std::string& directory, const std::vector<std::string>& arguments,
               const std::string& output = "/dev/null");

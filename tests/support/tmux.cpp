@@ -1,8 +1,6 @@
 #include "support/tmux.h"
 
 #include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,7 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
-extern char** environ;
+#include "support/spawn.h"
 
 namespace torva::testing {
 
@@ -69,21 +67,22 @@ Captured run_captured(const std::vector<std::string>& argv, const std::string& d
                       std::string_view input) {
   int in_pipe[2], out_pipe[2];
   if (::pipe(in_pipe) != 0 || ::pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
-  for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1]}) posix_spawn_file_actions_addclose(&actions, fd);
-  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
+  Child child;
+  child.argv = argv;
+  child.directory = directory;
+  child.input_fd = in_pipe[0];
+  child.output_fd = out_pipe[1];
+  child.close_fds = {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1]};
   pid_t pid = 0;
-  int failed = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  bool failed = false;
+  try {
+    pid = spawn(child);
+  } catch (const std::runtime_error&) {
+    failed = true;
+  }
   ::close(in_pipe[0]);
   ::close(out_pipe[1]);
-  if (failed != 0) {
+  if (failed) {
     ::close(in_pipe[1]);
     ::close(out_pipe[0]);
     throw std::runtime_error("cannot start " + argv[0]);
@@ -119,10 +118,7 @@ Captured run_captured(const std::vector<std::string>& argv, const std::string& d
   }
   if (writer >= 0) ::close(writer);
   ::close(out_pipe[0]);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.status = wait_for(pid);
   return result;
 }
 
