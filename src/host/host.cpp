@@ -47,10 +47,10 @@ struct MenuDoor {
 };
 
 std::optional<MenuDoor> menu_door(std::string_view menu, char letter) {
-  size_t position = kDoorLetters.find(letter);
+  int position = menu_position(letter);
   std::vector<std::string> lines = batch_lines(menu);
-  if (position == std::string_view::npos || position >= lines.size()) return std::nullopt;
-  const std::string& line = lines[position];
+  if (position == 0 || static_cast<size_t>(position) > lines.size()) return std::nullopt;
+  const std::string& line = lines[position - 1];
   size_t sec = line.find(",SEC=");
   if (sec == std::string::npos) return std::nullopt;
   std::optional<int> level = whole_number(std::string_view(line).substr(sec + 5));

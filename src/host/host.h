@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "frame/clock.h"
+#include "frame/door_letters.h"
 #include "frame/platform.h"
 #include "host/batch.h"
 #include "host/host_programs.h"
@@ -33,9 +34,6 @@ struct HostOptions {
 // SFSEC20.BAT, the work directory WORK/ and an empty user base. Refuses a
 // directory that already holds a board.
 void lay_out_board(const std::string& directory);
-
-// The letters of the door menu, in menu order: A to Z without G and Q.
-inline constexpr std::string_view kDoorLetters = "ABCDEFHIJKLMNOPRSTUVWXYZ";
 
 class Host {
  public:

@@ -55,7 +55,7 @@ int run(const std::vector<std::string>& words, bool quiet) {
     Host(directory, options).post(words[2], *count);
   } else if (command == "door" && words.size() == 4) {
     std::string letter = torva::upper_case(words[3]);
-    if (letter.size() != 1 || kDoorLetters.find(letter[0]) == std::string_view::npos) {
+    if (letter.size() != 1 || torva::menu_position(letter[0]) == 0) {
       throw HostError("a door letter is one of A to Z but G and Q, not " + words[3]);
     }
     Host(directory, options).door(words[2], letter[0]);

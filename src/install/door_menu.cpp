@@ -6,11 +6,6 @@
 
 namespace torva {
 
-int menu_position(char door_letter) {
-  size_t at = kDoorLetters.find(door_letter);
-  return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
-}
-
 std::string door_entry(std::string_view violator_level) {
   return "TORVA Fix Security,SEC=" + std::string(violator_level);
 }

@@ -5,15 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "frame/door_letters.h"
 #include "install/install_session.h"
 
 namespace torva {
 
-inline constexpr std::string_view kDoorLetters = "ABCDEFHIJKLMNOPRSTUVWXYZ";
 inline constexpr std::string_view kFillerEntry = "Door,SEC=9999";
 
-// The menu line of a door letter, 1 to 24; 0 for G, Q or anything else.
-int menu_position(char door_letter);
 // "TORVA Fix Security,SEC=" and the violator level as stored.
 std::string door_entry(std::string_view violator_level);
 // The menu with line `position` replaced by `entry`; a shorter menu is

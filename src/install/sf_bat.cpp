@@ -1,5 +1,6 @@
 #include "install/sf_bat.h"
 
+#include "frame/door_letters.h"
 #include "install/host_text.h"
 
 namespace torva {
@@ -13,10 +14,8 @@ void ask_door_letter(InstallSession& session) {
   console.print_line("[[[ DO NOT PRESS ANY OTHER KEY BESIDES A to Z or it will not work ]]]");
   for (;;) {
     Text key = upper_case(console.read_key());
-    if (key.empty() || key == "Q" || key == "G") continue;
-    unsigned char code = static_cast<unsigned char>(key[0]);
-    if (code < 'A' || code > 'Z') continue;
-    session.door_letter = static_cast<char>(code);
+    if (key.size() != 1 || menu_position(key[0]) == 0) continue;
+    session.door_letter = key[0];
     return;
   }
 }
