@@ -1,5 +1,6 @@
-// Text files on numbered slots 1 to 10, as the modes address them. Failures
-// raise the error numbers of the run-time list; nothing returns a code.
+// Text files on numbered slots 1 to 10, as the modes address them: the slot
+// table over the readers (file_reader.h) and writers (file_writer.h).
+// Failures raise the error numbers of the run-time list; nothing returns a code.
 #pragma once
 
 #include <array>
@@ -10,16 +11,11 @@
 
 #include "frame/console.h"
 #include "frame/disk.h"
+#include "frame/file_mode.h"
 
 namespace torva {
 
-enum class FileMode {
-  read,
-  write,    // created, or emptied if it exists
-  append,   // created if missing; all that is written reaches the file in one write at close
-  replace,  // written beside the file and renamed over it at close_file, so the old
-            // file stays whole until the new one is complete; keeps the old permissions
-};
+class FileReader;
 
 class Files {
  public:
@@ -75,6 +71,7 @@ class Files {
 
  private:
   OpenFile& slot_file(int slot);
+  FileReader& reader(int slot);  // error 52 unless the slot is open for reading
   // Each starts empty. (No "{}": clang would then need OpenFile complete here.)
   std::array<std::unique_ptr<OpenFile>, 11> slots_;
   Disk& disk_;

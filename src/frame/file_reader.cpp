@@ -1,0 +1,192 @@
+#include "frame/file_reader.h"
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "frame/byte_scan.h"
+#include "frame/disk.h"
+#include "frame/error.h"
+#include "frame/numbers.h"
+#include "frame/system_calls.h"
+
+namespace torva {
+
+namespace {
+constexpr size_t kReadChunk = 64 * 1024;
+constexpr char kCtrlZ = 26;
+// Long files are read through a window mapped on them rather than copied
+// into a buffer: a door run reads the whole user file once or twice.
+constexpr long long kMapAtLeast = 256 * 1024;
+constexpr size_t kViewSize = 4 * 1024 * 1024;
+}  // namespace
+
+FileReader::~FileReader() {
+  if (view_) munmap(view_, filled_);
+}
+
+// Maps the window that holds the next n bytes, or the rest of the file;
+// false when the system cannot. (A file cut short by another program while
+// it is mapped raises SIGBUS, which the signal handlers report.)
+bool FileReader::map_window(size_t n) {
+  const long long from = offset();
+  const long long start = from & ~static_cast<long long>(sysconf(_SC_PAGESIZE) - 1);
+  const size_t wanted = std::max(kViewSize, 2 * (n + static_cast<size_t>(from - start)));
+  const long long length = std::min(file_size_ - start, static_cast<long long>(wanted));
+  void* mapped = sys::map_read(static_cast<size_t>(length), fd_, start);
+  if (mapped == MAP_FAILED) return false;
+  if (view_) munmap(view_, filled_);
+  view_ = static_cast<char*>(mapped);
+  base_ = start;
+  position_ = static_cast<size_t>(from - start);
+  filled_ = static_cast<size_t>(length);
+  source_done_ = start + length == file_size_;
+  return true;
+}
+
+bool FileReader::long_file() {
+  struct stat info{};
+  if (fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < kMapAtLeast) return false;
+  file_size_ = info.st_size;
+  return true;
+}
+
+// Makes at least n bytes available unless the file ends first.
+bool FileReader::fill(size_t n) {
+  if (view_) {
+    if (available() < n && !source_done_ && !map_window(n)) raise_error(Disk::error_for(errno, path_), path_);
+    return available() >= n;
+  }
+  // A file the system will not map is read as a short one.
+  if (filled_ == 0 && base_ == 0 && !source_done_ && long_file() && map_window(n)) return available() >= n;
+  while (available() < n && !source_done_) {
+    if (position_ > 0) {
+      std::memmove(store_.get(), next(), available());
+      filled_ -= position_;
+      base_ += static_cast<long long>(position_);
+      position_ = 0;
+    }
+    if (capacity_ - filled_ < kReadChunk) {
+      size_t grown = std::max(capacity_ * 2, filled_ + kReadChunk);
+      std::unique_ptr<char[]> bigger(new char[grown]);
+      if (filled_) std::memcpy(bigger.get(), store_.get(), filled_);
+      store_ = std::move(bigger);
+      capacity_ = grown;
+    }
+    ssize_t got;
+    do {
+      got = sys::read(fd_, store_.get() + filled_, capacity_ - filled_);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) raise_error(Disk::error_for(errno, path_), path_);
+    filled_ += static_cast<size_t>(got);
+    if (got == 0) source_done_ = true;
+  }
+  return available() >= n;
+}
+
+// The next byte, or -1 at the end. A Ctrl-Z as the very last byte of the
+// file is the end of the file: DOS editors and COPY leave one there.
+int FileReader::peek() {
+  if (position_ >= filled_ && !fill(1)) return -1;
+  char c = bytes()[position_];
+  if (c == kCtrlZ && position_ + 1 >= filled_ && !fill(2)) return -1;
+  return static_cast<unsigned char>(c);
+}
+
+int FileReader::get() {
+  int c = peek();
+  if (c >= 0) ++position_;
+  return c;
+}
+
+bool FileReader::at_end() {
+  if (available() > 1) return false;  // a Ctrl-Z ends the file only as its last byte
+  return peek() < 0;
+}
+
+std::string_view FileReader::lines_ahead() {
+  size_t scanned = 0;  // bytes already known to hold no whole line
+  for (;;) {
+    const char* begin = next();
+    size_t held = available();
+    if (source_done_) {
+      if (held > 0 && begin[held - 1] == kCtrlZ) --held;
+      return {begin, held};
+    }
+    const char* stop = begin + held;
+    // A CR as the last byte read so far may have its LF still to come.
+    const char* known = held > scanned && stop[-1] == '\r' ? stop - 1 : stop;
+    const char* end = after_last_line_end(begin + scanned, known);
+    if (end != begin + scanned) return {begin, static_cast<size_t>(end - begin)};
+    scanned = static_cast<size_t>(known - begin);
+    // The line runs past what has been read: read on, keeping it whole.
+    fill(held + 1);
+  }
+}
+
+void FileReader::skip(size_t n) {
+  if (n > available()) raise_error(kBadSlot);
+  position_ += n;
+}
+
+void FileReader::read_line(std::string& line) {
+  if (peek() < 0) raise_error(kInputPastEnd, path_);
+  line.clear();
+  for (;;) {
+    // Scan the buffered bytes for the line end in one go.
+    if (position_ >= filled_ && !fill(1)) break;
+    const char* begin = next();
+    size_t held = available();
+    // A CR is looked for only before the first LF, so that a file of LF
+    // lines is not scanned to the end of the buffer for every line.
+    const char* lf = static_cast<const char*>(std::memchr(begin, '\n', held));
+    const char* cr = static_cast<const char*>(std::memchr(begin, '\r', lf ? static_cast<size_t>(lf - begin) : held));
+    const char* end = cr ? cr : lf;
+    if (!end) {
+      line.append(begin, held);
+      position_ += held;
+      continue;
+    }
+    line.append(begin, static_cast<size_t>(end - begin));
+    position_ += static_cast<size_t>(end - begin) + 1;
+    // CR LF ends a line, and so does a lone CR. A LF that follows no CR ends
+    // a line too: files edited on this system have LF alone.
+    if (*end == '\r' && peek() == '\n') get();
+    return;
+  }
+  // A last line without a line end; drop the final Ctrl-Z that ended the file.
+  if (!line.empty() && line.back() == kCtrlZ) line.pop_back();
+}
+
+std::int32_t FileReader::read_number() {
+  int c = peek();
+  while (c == ' ' || c == '\r' || c == '\n') {
+    get();
+    c = peek();
+  }
+  if (c < 0) raise_error(kInputPastEnd, path_);
+  std::string item;
+  while (c >= 0 && c != ' ' && c != ',' && c != '\r' && c != '\n') {
+    item += static_cast<char>(get());
+    c = peek();
+  }
+  while (c == ' ') {
+    get();
+    c = peek();
+  }
+  if (c == ',') {
+    get();
+  } else if (c == '\r') {
+    get();
+    if (peek() == '\n') get();
+  } else if (c == '\n') {
+    get();
+  }
+  return to_int32(number_value(item));
+}
+
+}  // namespace torva

@@ -1,0 +1,111 @@
+#include "frame/file_writer.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "frame/disk.h"
+#include "frame/error.h"
+#include "frame/replace.h"
+#include "frame/system_calls.h"
+
+namespace torva {
+
+namespace {
+// Writes are held back until close, up to this much, so that a log entry or
+// a record reaches the disk in one write and never interleaves with another run's.
+constexpr size_t kWriteHoldBack = 256 * 1024;
+}  // namespace
+
+void FileWriter::add(std::string_view bytes) {
+  buffer_.append(bytes);
+  if (buffer_.size() >= kWriteHoldBack && mode_ != FileMode::append) flush();
+}
+
+void FileWriter::write_out(std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t put = sys::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) raise_error(Disk::error_for(errno, path_), path_);
+    if (put == 0) raise_error(kDiskFull, path_);
+    done += static_cast<size_t>(put);
+  }
+}
+
+void FileWriter::flush() {
+  if (buffer_.empty()) return;
+  // Cleared even when the write fails, so a failure is reported once; the
+  // storage stays for the next bytes.
+  std::string_view pending = buffer_;
+  try {
+    write_out(pending);
+  } catch (...) {
+    buffer_.clear();
+    write_failed_ = true;
+    throw;
+  }
+  buffer_.clear();
+}
+
+void FileWriter::copy_from(int from_fd, const std::string& from_path, long long at, long long length) {
+  try {
+    flush();
+    off_t offset = static_cast<off_t>(at);
+    while (length > 0) {
+      // The system copies between the files itself where it can, as cp does.
+      ssize_t done = sys::copy_file_range(from_fd, &offset, fd_, static_cast<size_t>(length));
+      if (done < 0 && errno == EINTR) continue;
+      if (done <= 0) break;
+      length -= done;
+    }
+    char chunk[64 * 1024];
+    while (length > 0) {
+      ssize_t got = sys::pread(from_fd, chunk, static_cast<size_t>(std::min<long long>(length, sizeof chunk)), offset);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) raise_error(Disk::error_for(errno, from_path), from_path);
+      if (got == 0) raise_error(kInputPastEnd, from_path);
+      write_out(std::string_view(chunk, static_cast<size_t>(got)));
+      offset += got;
+      length -= got;
+    }
+  } catch (...) {
+    write_failed_ = true;
+    throw;
+  }
+}
+
+void FileWriter::commit() {
+  try {
+    flush();
+  } catch (...) {
+    abandon();
+    throw;
+  }
+  if (mode_ == FileMode::replace) {
+    // A replacement that lost bytes on the way is never put in place.
+    if (write_failed_) {
+      discard_replacement(fd_, temp_path_);
+      raise_error(kDeviceError, path_);
+    }
+    int error = commit_replacement(fd_, temp_path_, path_);
+    if (error) raise_error(Disk::error_for(error, path_), path_);
+    return;
+  }
+  if (sys::close(fd_) != 0) raise_error(Disk::error_for(errno, path_), path_);
+}
+
+void FileWriter::abandon() noexcept {
+  if (mode_ == FileMode::replace) {
+    discard_replacement(fd_, temp_path_);
+    return;
+  }
+  try {
+    flush();
+  } catch (...) {
+  }
+  sys::close(fd_);
+}
+
+}  // namespace torva
