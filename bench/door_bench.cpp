@@ -262,7 +262,10 @@ int main(int argc, char** argv) {
     for (int round = 0; round < kRounds; ++round) {
       restore(board + "/SF.BAT.fixture", board + "/SF.BAT");
       restore(board + "/SFDOOR.MNU.fixture", board + "/SFDOOR.MNU");
-      for (const char* made : {"SFSEC10.BAT", "SFSEC20.BAT", "SFINIT.BAT", "WORK/TRVUSER.DAT"}) fs::remove(board + "/" + made);
+      // The form would show a configuration left by the round before.
+      for (const char* made : {"SFSEC10.BAT", "SFSEC20.BAT", "SFINIT.BAT", "WORK/TRVUSER.DAT", "TRV.CFG", "NEW.CFG"}) {
+        fs::remove(board + "/" + made);
+      }
       Sample s = run({torva, "install"}, board, board + "/keys");
       if (s.status != 0) {
         std::fprintf(stderr, "the installation ended with status %d\n", s.status);

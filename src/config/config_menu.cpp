@@ -1,6 +1,7 @@
 // The configuration form: a blue box drawn through the console device, the
-// fifteen settings asked once each from top to bottom, saved as typed.
-#include <array>
+// fifteen settings asked once each from top to bottom, saved as typed. When
+// the file is there already, each answer starts as its current line.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,25 +14,6 @@ namespace torva {
 
 namespace {
 
-// Right-aligned so that every label ends in column 49.
-constexpr std::array<std::string_view, kConfigLines> kLabels = {
-    "   Drive, Path & Filename To Ansi Display File:",
-    "  Drive, Path & Filename To Ascii Display File:",
-    "   Security Level Given If TRVUSER.DAT Deleted:",
-    "  Security Level To Give Users Who Violate TRV:",
-    "                               POST CALL RATIO:",
-    "Calls A User Must Make Before TORVA Checks TRV:",
-    " Ansi Path & Display File To Show If Skips TRV:",
-    "Ascii Path & Display File To Show If Skips TRV:",
-    "Spitfire Work Directory: (include trailing '\\')",
-    "                 First Security Level To Check:",
-    "(Put 0 For None)Second Security Level To Check:",
-    "(Put 0 For None) Third Security Level To Check:",
-    "(Put 0 For None) Forth Security Level To Check:",
-    "(Put 0 For None) Fifth Security Level To Check:",
-    "(Put 0 For None) Sixth Security Level To Check:",
-};
-constexpr int kRatioField = 5;  // typed after the prompt "1:"
 constexpr std::string_view kClosingLine = "                 READ TORVA.DOC IF YOU COME ACROSS ANY PROBLEMS";
 
 constexpr char kEsc = 27;
@@ -62,6 +44,17 @@ void draw_box(Files& files) {
   files.close_file(1);
 }
 
+// A line longer than the line editor takes could be neither shown nor
+// kept as it stands.
+void refuse_lines_too_long(const ConfigAnswers& lines, std::string_view name) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].size() <= Console::kLongestLine) continue;
+    throw ProgramExit{ExitStatus::refused, "torva: line " + std::to_string(i + 1) + " of " + std::string(name) +
+                                               " is longer than the form's " + std::to_string(Console::kLongestLine) +
+                                               " characters; shorten it in a text editor, or remove the file"};
+  }
+}
+
 }  // namespace
 
 void run_config(Platform& platform, std::string_view tail) {
@@ -76,22 +69,35 @@ void run_config(Platform& platform, std::string_view tail) {
                       "torva: the configuration form needs a screen of 80 columns by 25 rows; enlarge the window and try again"};
   }
 
+  // The current values, read before anything is drawn: a file the form
+  // cannot read or show is refused while nothing has been typed.
+  const std::optional<ConfigAnswers> current = read_config_lines(platform.files, name);
+  if (current) refuse_lines_too_long(*current, name);
+
   console.clear_screen();
   draw_box(platform.files);
   console.move_cursor(2, 30);
   console.set_colour(12, 1);
   console.print_line("CONFIGURATION MENU");
   console.set_colour(15, 1);
-  for (int i = 1; i <= kConfigLines; ++i) {
-    console.move_cursor(4 + i, 3);
-    console.print_line(kLabels[static_cast<size_t>(i - 1)]);
+  for (size_t i = 0; i < kConfigTable.size(); ++i) {
+    console.move_cursor(kConfigFormRow + 1 + static_cast<int>(i), 3);
+    console.print_line(kConfigTable[i].label);
   }
 
   console.set_colour(13, 1);
+  if (current) {
+    // The whole of the current configuration at a glance, before the first question.
+    for (size_t i = 0; i < kConfigTable.size(); ++i) {
+      console.move_cursor(kConfigFormRow + 1 + static_cast<int>(i), 51);
+      console.print_text(kConfigTable[i].prompt);
+      console.print_text((*current)[i]);
+    }
+  }
   ConfigAnswers answers{};
-  for (int i = 1; i <= kConfigLines; ++i) {
-    console.move_cursor(4 + i, 51);
-    answers[static_cast<size_t>(i - 1)] = console.read_console_line(i == kRatioField ? "1:" : "");
+  for (size_t i = 0; i < kConfigTable.size(); ++i) {
+    console.move_cursor(kConfigFormRow + 1 + static_cast<int>(i), 51);
+    answers[i] = console.read_console_line(kConfigTable[i].prompt, current ? (*current)[i] : Text());
   }
   write_config(platform, name, answers);
 

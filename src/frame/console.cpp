@@ -10,7 +10,6 @@
 namespace torva {
 
 namespace {
-constexpr size_t kLongestLine = 255;  // what the DOS line editor accepts
 constexpr char kEsc = 27;
 }  // namespace
 
@@ -106,9 +105,10 @@ std::string Console::read_key() {
   return {};
 }
 
-std::string Console::read_console_line(std::string_view prompt) {
+std::string Console::read_console_line(std::string_view prompt, std::string_view initial) {
   print_text(prompt);
-  std::string line;
+  print_text(initial);
+  std::string line(initial);
   for (;;) {
     std::string key = read_key();
     if (key.empty()) continue;

@@ -33,7 +33,11 @@ class Console {
   // idle_ms), otherwise the key, consumed. Ends the program when the input
   // has ended, since no key can ever come.
   std::string read_key();
-  std::string read_console_line(std::string_view prompt);
+  // A line typed after `prompt`, ended by Enter. `initial` stands already
+  // typed: Enter keeps it, Backspace takes it back a character at a time.
+  std::string read_console_line(std::string_view prompt, std::string_view initial = {});
+  // The longest line the line editor accepts; a longer `initial` is kept whole.
+  static constexpr size_t kLongestLine = 255;
   // Pauses n seconds or until a key is pressed; that key stays unread.
   void wait_seconds(std::int32_t n);
   // True once no key can come any more (standard input has ended).

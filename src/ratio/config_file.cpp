@@ -18,25 +18,24 @@ void read_config(DoorRun& run) {
   Config& c = run.config;
   run.location = kLocConfigOpen;
   files.open_text(run.config_name, 1, FileMode::read);
-
-  run.location = kLocConfigText;
-  c.ansi_display_file = files.read_line(1);
-  c.ascii_display_file = files.read_line(1);
-  c.level_if_user_file_deleted = files.read_line(1);
-  c.violator_level = files.read_line(1);
-  c.violator_value = to_int32(number_value(c.violator_level));
-
-  // Each numeric setting is read from its own line, so that an empty line 5
-  // cannot shift every later field up by one.
-  run.location = kLocConfigNumbers;
-  c.required_ratio = config_line_number(files.read_line(1));
-  c.calls_before_check = config_line_number(files.read_line(1));
-
-  run.location = kLocConfigRest;
-  c.ansi_skip_file = files.read_line(1);
-  c.ascii_skip_file = files.read_line(1);
-  c.work_directory = files.read_line(1);
-  for (Text& level : c.checked_levels) level = files.read_line(1);
+  for (const ConfigLine& line : kConfigTable) {
+    run.location = line.location;
+    Text text = files.read_line(1);
+    switch (line.read) {
+      case ConfigRead::text:
+        (line.text ? c.*line.text : c.checked_levels[static_cast<size_t>(line.checked_level)]) = std::move(text);
+        break;
+      case ConfigRead::level:
+        c.*line.number = to_int32(number_value(text));
+        c.*line.text = std::move(text);
+        break;
+      case ConfigRead::number:
+        // From its own line, so that an empty line 5 cannot shift every
+        // later field up by one.
+        c.*line.number = config_line_number(text);
+        break;
+    }
+  }
   files.close_file(1);
 }
 
@@ -46,6 +45,22 @@ void write_config(Platform& platform, std::string_view name, const ConfigAnswers
   files.open_text(name, 1, FileMode::replace);
   for (const Text& answer : answers) files.write_line(1, answer);
   files.close_file(1);
+}
+
+std::optional<ConfigAnswers> read_config_lines(Files& files, std::string_view name) {
+  try {
+    files.open_text(name, 1, FileMode::read);
+  } catch (const TorvaError& error) {
+    if (error.number() == kFileNotFound) return std::nullopt;
+    throw;
+  }
+  ConfigAnswers lines{};
+  for (Text& line : lines) {
+    if (files.at_end(1)) break;
+    line = files.read_line(1);
+  }
+  files.close_file(1);
+  return lines;
 }
 
 }  // namespace torva

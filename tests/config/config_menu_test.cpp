@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "frame/error.h"
+#include "support/line_model.h"
 #include "support/test_platform.h"
 
 namespace torva {
@@ -11,6 +14,7 @@ namespace {
 
 using testing::TestPlatform;
 using testing::crlf;
+using testing::crlf_joined;
 using testing::file_exists;
 using testing::read_file;
 using testing::write_file;
@@ -132,14 +136,89 @@ TEST(ConfigForm, BackspaceTakesBackTheLastCharacterOnScreenAndInTheFile) {
   EXPECT_EQ(s.cell(5, 60).bg, 1);
 }
 
-TEST(ConfigForm, EmptyAnswersGiveFifteenEmptyLinesAndReplaceAnOldFile) {
+TEST(ConfigForm, EmptyAnswersToANewFileGiveFifteenEmptyLines) {
   TestPlatform tp;
-  write_file(tp.dir / "TRV.CFG", "old contents that must go\r\n");
   tp.face.type(std::string(15, '\n'));
   ASSERT_EQ(tp.run("CONFIG TRV.CFG"), 0) << tp.report;
   std::string expected;
   for (int i = 0; i < 15; ++i) expected += "\r\n";
   EXPECT_EQ(read_file(tp.dir / "TRV.CFG"), expected);
+}
+
+// An existing file: every answer starts as its line, so Enter keeps it.
+TEST(ConfigForm, AnExistingFileFillsTheFormAndFifteenEntersKeepItByteForByte) {
+  TestPlatform tp;
+  std::array<std::string, 15> lines = kAnswers;
+  lines[0] = " C:\\SF\\TRV.ANS ";
+  lines[6] = "SKIP\x01.ANS";  // a byte nobody can type stays too
+  const std::string old = crlf_joined({lines.begin(), lines.end()});
+  write_file(tp.dir / "trv.cfg", old);
+  tp.face.type(std::string(15, '\n'));
+  ASSERT_EQ(tp.run("config trv.cfg"), 0) << tp.report;
+  EXPECT_EQ(read_file(tp.dir / "trv.cfg"), old);
+
+  const Screen& s = tp.platform.console.screen();
+  for (int i = 0; i < 15; ++i) {
+    const int row = 5 + i, from = row == 9 ? 53 : 51;
+    const std::string& line = lines[static_cast<size_t>(i)];
+    EXPECT_EQ(text_at(s, row, 3, 47), kLabels[static_cast<size_t>(i)]) << row;
+    EXPECT_EQ(text_at(s, row, from, line.size() + 1), line + " ") << row;
+    if (!line.empty()) expect_colours(s, row, from, from + static_cast<int>(line.size()) - 1, 13, 1);
+  }
+  EXPECT_EQ(text_at(s, 9, 51, 3), "1:3");
+}
+
+TEST(ConfigForm, OneEditedAnswerChangesOnlyItsLine) {
+  struct Case { int line; const char* keys; const char* becomes; };
+  for (Case c : {Case{1, "\b\b\bASX\b\b\bANX\n", "C:\\SF\\TRV.ANX"}, {5, "\b12\n", "12"},
+                 {9, "\b\b\b\b\bBBS\\\n", "C:\\SF\\BBS\\"}, {12, "40\n", "40"}}) {
+    TestPlatform tp;
+    std::vector<std::string> lines(kAnswers.begin(), kAnswers.end());
+    write_file(tp.dir / "TRV.CFG", crlf_joined(lines));
+    for (int i = 1; i <= 15; ++i) tp.face.type(i == c.line ? c.keys : "\n");
+    ASSERT_EQ(tp.run("config trv.cfg"), 0) << tp.report;
+    lines[static_cast<size_t>(c.line - 1)] = c.becomes;
+    EXPECT_EQ(read_file(tp.dir / "TRV.CFG"), crlf_joined(lines)) << "line " << c.line;
+  }
+}
+
+// Whatever the old file's shape, what is saved is fifteen CR LF lines.
+TEST(ConfigForm, AnOldFileOfAnotherShapeIsSavedAsFifteenLines) {
+  const std::string fifteen_empty = crlf_joined(std::vector<std::string>(15, ""));
+  std::vector<std::string> two(15, "");
+  two[0] = "A.ANS";
+  two[1] = "A.ASC";
+  std::vector<std::string> sixteen(kAnswers.begin(), kAnswers.end());
+  struct Case { std::string old, saved; };
+  for (const Case& c : {Case{"", fifteen_empty}, {"A.ANS\r\nA.ASC", crlf_joined(two)}, {"A.ANS\nA.ASC\n\x1a", crlf_joined(two)},
+                        {crlf_joined(sixteen) + "line 16\r\n", crlf_joined(sixteen)}}) {
+    TestPlatform tp;
+    write_file(tp.dir / "TRV.CFG", c.old);
+    tp.face.type(std::string(15, '\n'));
+    ASSERT_EQ(tp.run("config trv.cfg"), 0) << tp.report;
+    EXPECT_EQ(read_file(tp.dir / "TRV.CFG"), c.saved) << c.old;
+  }
+}
+
+// Refused before the form is drawn, the old file left as it was.
+TEST(ConfigForm, AFileTheFormCannotShowIsRefusedBeforeAnythingIsTyped) {
+  TestPlatform tp;
+  const std::string old = crlf({"A.ANS", std::string(256, 'x'), "10"});
+  write_file(tp.dir / "TRV.CFG", old);
+  tp.face.type(std::string(15, '\n'));
+  EXPECT_EQ(tp.run("config trv.cfg"), static_cast<int>(ExitStatus::refused));
+  EXPECT_EQ(tp.report, "torva: line 2 of TRV.CFG is longer than the form's 255 characters; shorten it in a text "
+                       "editor, or remove the file");
+  EXPECT_EQ(tp.face.polls(), 0);
+  EXPECT_EQ(read_file(tp.dir / "TRV.CFG"), old);
+
+  TestPlatform folder;
+  std::filesystem::create_directory(folder.dir / "TRV.CFG");
+  folder.face.type(std::string(15, '\n'));
+  EXPECT_EQ(folder.run("config trv.cfg"), static_cast<int>(ExitStatus::error_report));
+  EXPECT_NE(folder.report.find("TRV.CFG"), std::string::npos) << folder.report;
+  EXPECT_EQ(folder.face.polls(), 0);
+  EXPECT_EQ(folder.platform.console.screen().cell(1, 1).ch, ' ');
 }
 
 TEST(ConfigForm, FileNameIsWhatFollowsConfigAndOneCharacter) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "support/line_model.h"
 #include "support/test_platform.h"
 #include "support/tmux.h"
 
@@ -19,9 +20,6 @@ std::string repeated(std::string_view glyph, int times) {
   for (int i = 0; i < times; ++i) out += glyph;
   return out;
 }
-
-
-
 
 TEST(ConfigTerminal, TypedFormIsSavedByteForByteAndStaysOnTheScreen) {
   TempDir folder;
@@ -63,6 +61,36 @@ TEST(ConfigTerminal, TypedFormIsSavedByteForByteAndStaysOnTheScreen) {
     EXPECT_EQ(style.fg, look.fg) << look.text;
     EXPECT_EQ(style.bg == 0 ? -1 : style.bg, look.bg) << look.text;
   }
+}
+
+// Run again on the file it wrote: each field shows its value, Enter keeps it.
+TEST(ConfigTerminal, TheFormShowsTheCurrentValuesAndKeepsWhatIsNotEdited) {
+  TempDir folder;
+  const std::vector<std::string> lines = {"TRVRES.ANS", "TRVRES.ASC", "10", "5", "3", "4", " SKIP.ANS ", "SKIP.ASC",
+                                          "WORK\\", "20", "30", "0", "", "", ""};
+  const std::string old = crlf_joined(lines);
+  write_file(folder / "TRV.CFG", old);
+  {
+    TmuxSession tmux(folder.path(), torva_in_shell("CONFIG TRV.CFG"));
+    ASSERT_TRUE(tmux.wait_for("Sixth Security Level To Check:")) << tmux.screen();
+    EXPECT_EQ(tmux.row(9), "\u2502" + std::string(32, ' ') + "POST CALL RATIO: 1:3" + std::string(24, ' ') + "\u2502");
+    EXPECT_EQ(tmux.row(13),
+              "\u2502 Spitfire Work Directory: (include trailing '\\') WORK\\" + std::string(22, ' ') + "\u2502");
+    for (int i = 0; i < 15; ++i) type_line(tmux, "");
+    ASSERT_EQ(shell_exit_status(tmux), 0) << tmux.screen();
+    EXPECT_EQ(read_file(folder / "TRV.CFG"), old);
+  }
+  TmuxSession tmux(folder.path(), torva_in_shell("CONFIG TRV.CFG"));
+  ASSERT_TRUE(tmux.wait_for("Sixth Security Level To Check:")) << tmux.screen();
+  for (int i = 0; i < 4; ++i) type_line(tmux, "");
+  ASSERT_TRUE(tmux.wait_for("1:3")) << tmux.screen();
+  tmux.send_key("BSpace");
+  type_line(tmux, "2");
+  for (int i = 5; i < 15; ++i) type_line(tmux, "");
+  ASSERT_EQ(shell_exit_status(tmux), 0) << tmux.screen();
+  std::vector<std::string> edited = lines;
+  edited[4] = "2";
+  EXPECT_EQ(read_file(folder / "TRV.CFG"), crlf_joined(edited));
 }
 
 TEST(ConfigTerminal, ASmallTerminalIsRefusedInOneLine) {

@@ -56,6 +56,17 @@ TEST_F(ConsoleTest, ReadConsoleLineEchoesAndEditsWithBackspace) {
   EXPECT_EQ(screen().column(), 1);
 }
 
+TEST_F(ConsoleTest, AStartingTextStandsTypedAndIsEditedAsTypedText) {
+  struct Case { const char* initial; const char* keys; const char* line; };
+  for (Case c : {Case{"WORK\\", "\n", "WORK\\"}, {"WORK\\", "\b\b\bX\n", "WOX"},
+                 {"ab", "\b\b\b\bz\n", "z"}, {"", "\n", ""}, {"\x01\x1b x", "\n", "\x01\x1b x"}}) {
+    face.type(c.keys);
+    console.clear_screen();
+    EXPECT_EQ(console.read_console_line("1:", c.initial), c.line) << c.initial;
+    EXPECT_EQ(screen().row_text(1), std::string("1:") + c.line) << c.initial;
+  }
+}
+
 TEST_F(ConsoleTest, ReadConsoleLineKeepsBlanksAndSkipsNonTextKeys) {
   face.type(" x");
   face.key(scan_key(59));  // F1

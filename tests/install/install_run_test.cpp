@@ -65,11 +65,14 @@ TEST(InstallRun, EditsEveryHostFileAndCreatesTheUserFile) {
 TEST(InstallRun, ASecondInstallationAddsNoSecondDoorLineAndKeepsTheUsers) {
   TestPlatform tp;
   testing::set_up_board(tp);
-  tp.face.type(whole_installation_keys() + whole_installation_keys());
+  // The second time the form shows the first answers, and Enter keeps each.
+  tp.face.type(whole_installation_keys() + "kkyk" + std::string(15, '\n') + "y\nY\nkDk");
   ASSERT_EQ(tp.run("install"), 0) << tp.report;
+  const std::string config = read_file(tp.dir / "TRV.CFG");
   tp.platform.disk.change_directory(tp.dir.path());
   write_file(tp.dir / "WORK/TRVUSER.DAT", testing::user_file({"10,JOHN DOE;00002;3"}));
   ASSERT_EQ(tp.run("install"), 0) << tp.report;
+  EXPECT_EQ(read_file(tp.dir / "TRV.CFG"), config);
 
   EXPECT_EQ(read_file(tp.dir / "SFSEC20.BAT"), crlf({"TORVA TRV.CFG"}));
   EXPECT_EQ(read_file(tp.dir / "SFSEC10.BAT"), crlf({"REM Log-on batch for level 10", "TORVA TRV.CFG"}));

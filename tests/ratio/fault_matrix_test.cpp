@@ -84,6 +84,7 @@ Expect trapped(int error, int location, int reached = nothing) {
   return {1, error, location, reached, "ERROR OCCURRED!!! CHECK CONFIGURATION FILE!"};
 }
 Expect stops(const char* report, int reached) { return {2, 0, 0, reached, report}; }
+Expect refused(const char* report) { return {4, 0, 0, nothing, report}; }
 Expect new_record() { return {0, 0, 0, nothing, "", true}; }
 // Installed to the end, with one step's files left as they were.
 Expect skipping(int step, const char* shown = "") { return {0, 0, 0, work_done, shown, false, step}; }
@@ -102,6 +103,9 @@ struct Cell {
 const int kDone = all_done;
 const int kInstalled = work_done;
 
+constexpr const char* kLineTooLong = "is longer than the form's 255 characters";
+constexpr const char* kFewerThanFifteen = "trv.cfg holds fewer than fifteen lines";
+constexpr const char* kFormRefuses = "the form refuses a line too long to show; the old file is read back";
 constexpr const char* kInstallDirFirst = "the board's folder holds INSTALL.DIR, which is written first";
 
 const std::vector<Cell>& cells() {
@@ -228,10 +232,11 @@ const std::vector<Cell>& cells() {
       {P::form, File::form_config, F::missing, works(saved)},
       {P::form, File::form_config, F::empty, works(saved)},
       {P::form, File::form_config, F::folder, stops("path/file access error", nothing)},
-      {P::form, File::form_config, F::unreadable, works(saved), "replaced; keeps its mode"},
+      {P::form, File::form_config, F::unreadable, stops("path/file access error", nothing),
+       "the form shows the current values, so it reads the file first"},
       {P::form, File::form_config, F::read_only, stops("path/file access error", nothing)},
-      {P::form, File::form_config, F::garbage, works(saved)},
-      {P::form, File::form_config, F::long_line, works(saved)},
+      {P::form, File::form_config, F::garbage, refused(kLineTooLong), "600 bytes without a line end"},
+      {P::form, File::form_config, F::long_line, refused(kLineTooLong)},
       {P::form, File::form_config, F::cr_only, works(saved)},
       {P::form, File::form_config, F::lf_only, works(saved)},
       {P::form, File::form_config, F::ctrl_z, works(saved)},
@@ -257,11 +262,11 @@ const std::vector<Cell>& cells() {
       {P::installer, File::trv_cfg, F::missing, works(kInstalled)},
       {P::installer, File::trv_cfg, F::empty, works(kInstalled)},
       {P::installer, File::trv_cfg, F::folder, stops("cannot read trv.cfg", listed)},
-      {P::installer, File::trv_cfg, F::unreadable, stops("cannot read trv.cfg", form_saved),
-       "the form replaces it keeping its mode 000, so it cannot be read back"},
+      {P::installer, File::trv_cfg, F::unreadable, stops("cannot read trv.cfg", listed),
+       "the form cannot show its values and saves nothing"},
       {P::installer, File::trv_cfg, F::read_only, stops("path/file access error (INSTALL.DIR)", nothing), kInstallDirFirst},
-      {P::installer, File::trv_cfg, F::garbage, works(kInstalled)},
-      {P::installer, File::trv_cfg, F::long_line, works(kInstalled)},
+      {P::installer, File::trv_cfg, F::garbage, stops(kFewerThanFifteen, listed), kFormRefuses},
+      {P::installer, File::trv_cfg, F::long_line, stops(kFewerThanFifteen, listed), kFormRefuses},
       {P::installer, File::trv_cfg, F::cr_only, works(kInstalled)},
       {P::installer, File::trv_cfg, F::lf_only, works(kInstalled)},
       {P::installer, File::trv_cfg, F::ctrl_z, works(kInstalled)},
@@ -477,6 +482,14 @@ const char* const kOldLog = "PASSED;20:00:00;07-03-1996;-=[ 2 ]=- ANN\r\n";
 const char* const kCheckLine = "FAILED;21:05:09;07-04-1996;-=[ 13 ]=- JANE ROE\r\n";
 const char* const kFormKeys = "A.ANS\nA.ASC\n10\n5\n3\n5\nS.ANS\nS.ASC\nWORK\\\n10\n0\n\n\n\n\n";
 
+// The form starts each answer as the old file's line: the keys take that
+// back first, as far as the form could show it.
+std::string over_old_values(std::string_view answers) {
+  std::string keys;
+  for (const std::string& answer : model_lines(answers)) keys += std::string(255, '\b') + answer + "\n";
+  return keys;
+}
+
 std::string trap_entry(int error, int location) {
   const std::string bar = "=========================================\r\n";
   return bar + "ERROR OCCURRED AT: 21:05:09 07-04-1996\r\n" + bar + "====[ " +
@@ -679,8 +692,8 @@ class FaultBoard {
     if (cell_.program == Program::form) tail = "CONFIG " + std::string(cell_.fault == Fault::odd_name ? "My Board.Cfg" : "TRV.CFG");
     if (cell_.program == Program::installer) tail = "INSTALL";
     if (cell_.file == File::config && cell_.fault == Fault::odd_name) tail = "My Board.Cfg";
-    if (cell_.program == Program::form) tp.face.type(kFormKeys);
-    if (cell_.program == Program::installer) tp.face.type(std::string("kkyk") + kFormAnswers + "y\nY\nkDk");
+    if (cell_.program == Program::form) tp.face.type(over_old_values(kFormKeys));
+    if (cell_.program == Program::installer) tp.face.type("kkyk" + over_old_values(kFormAnswers) + "y\nY\nkDk");
     if (geteuid() == 0) chown_tree(tp.dir.path());
     return run_as_nobody(tp, tail);
   }
@@ -988,7 +1001,7 @@ TEST_P(FaultMatrix, EndsAsTheTableSaysAndLosesNothing) {
 
   const Expect& e = cell.expect;
   EXPECT_EQ(ran.status, e.status) << ran.report << "\n" << ran.screen.substr(0, 2000);
-  const std::string& where = e.status == 2 ? ran.report : ran.screen;
+  const std::string& where = e.status == 2 || e.status == 4 ? ran.report : ran.screen;
   EXPECT_NE(where.find(e.shown), std::string::npos) << "wanted: " << e.shown << "\ngot: " << where.substr(0, 2000);
 
   Checker check{cell, before, after, ran};
@@ -1090,6 +1103,8 @@ std::string outcome(const Cell& c, std::vector<std::string>& notes) {
     text = "trap " + std::to_string(e.error) + " at " + std::to_string(e.location);
   } else if (e.status == 2) {
     text = "stops: \"" + std::string(e.shown) + "\"";
+  } else if (e.status == 4) {
+    text = "refused: \"" + std::string(e.shown) + "\"";
   } else if (e.new_record) {
     text = "new record";
   } else if (e.skipped) {
@@ -1124,6 +1139,8 @@ std::string printed_matrix() {
          "  TRV.LOG and the notice \"ERROR OCCURRED!!! CHECK CONFIGURATION FILE!\"; what came before L is done.\n"
          "- **stops**: the program ends with the one-line report quoted (status 2), having changed nothing\n"
          "  beyond the steps before the failing one.\n"
+         "- **refused**: the program refuses at its start with the one-line report quoted (status 4) and\n"
+         "  changes nothing.\n"
          "- **new record**: the caller has no record in the file; a new one is added and the run ends.\n"
          "- **works, step skipped**: the installer's trap shows the error number and the step's files stay as\n"
          "  they were; the installation goes on.\n"
