@@ -51,6 +51,7 @@ class Console {
   void child_starting() { face_.child_starting(screen_); }
   void child_ended() { face_.child_ended(); }
   bool fits(int rows, int columns) const { return face_.fits(rows, columns); }
+  bool on_terminal() const { return face_.on_terminal(); }
   void finish();
 
   // How long an empty poll yields, so that key waits never spin a core.

@@ -73,6 +73,8 @@ class Face {
   virtual bool shows_screen() const { return true; }
   // Whether the face can show a screen of that size (a terminal may be smaller).
   virtual bool fits(int /*rows*/, int /*columns*/) const { return true; }
+  // Whether a person reads it on a terminal (glyphs then beat plain characters).
+  virtual bool on_terminal() const { return false; }
   virtual KeyPoll poll_key() = 0;
   // Called once at the end of the program, after the last flush.
   virtual void finish(const Screen&) {}

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "frame/modes.h"
 #include "frame/system_face.h"
@@ -16,13 +17,15 @@ int main(int argc, char** argv) {
   std::string cwd = std::filesystem::current_path(ignored).string();
 
   install_signal_handlers();
-  std::unique_ptr<Face> face = make_system_face();
+  std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const bool plain = writes_plain_stream(choose_mode(command_tail(join_arguments(argc, argv))));
+  std::unique_ptr<Face> face = plain ? make_stream_face() : make_system_face();
   SystemClock clock;
   SystemPrograms programs(self);
   Platform platform(*face, clock, programs, Disk(cwd, Disk::drives_from_environment()));
 
   std::string report;
-  int status = run_program(platform, join_arguments(argc, argv), report);
+  int status = run_program(platform, words, report);
   face.reset();
   if (!report.empty()) std::fprintf(stderr, "%s\n", report.c_str());
   return status;

@@ -21,6 +21,8 @@ class MemoryFace : public Face {
   void line_ended() override { transcript_ += '\n'; }
   void child_starting(const Screen&) override { ++children_; }
   bool fits(int rows, int columns) const override { return rows <= rows_ && columns <= columns_; }
+  bool on_terminal() const override { return on_terminal_; }
+  void set_on_terminal(bool yes) { on_terminal_ = yes; }
   // When the script runs out, the input has ended.
   KeyPoll poll_key() override;
 
@@ -40,6 +42,7 @@ class MemoryFace : public Face {
   int polls_ = 0;
   int children_ = 0;
   int rows_ = 25, columns_ = 80;
+  bool on_terminal_ = false;
 };
 
 }  // namespace torva

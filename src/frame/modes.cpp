@@ -2,27 +2,37 @@
 
 #include <exception>
 
+#include "frame/command_line.h"
 #include "frame/error.h"
+#include "frame/programs.h"
 #include "frame/text.h"
 
 namespace torva {
 
-std::string command_tail(std::string_view raw_tail) { return upper_case(strip_leading_blanks(raw_tail)); }
+namespace {
 
-RunMode choose_mode(std::string_view tail) {
-  if (tail == "INSTALL") return RunMode::install;
-  if (tail.substr(0, 6) == "CONFIG") return RunMode::config;
-  return RunMode::check;
-}
+// Said after a door run started with no word at all: most likely a sysop
+// trying the program by hand.
+constexpr std::string_view kHelpPointer = "torva: no configuration file was named; torva --help lists the commands";
 
-int run_program(Platform& platform, std::string_view raw_tail, std::string& error_report) {
+int run_mode(Platform& platform, std::string_view raw_tail, const std::vector<std::string>& words,
+             std::string& error_report) {
   ExitStatus status = ExitStatus::ok;
   std::string tail = command_tail(raw_tail);
+  const RunMode mode = choose_mode(tail);
+  // The words after the mode word (leading empty words are no words).
+  auto first = words.begin();
+  while (first != words.end() && strip_leading_blanks(*first).empty()) ++first;
+  const std::vector<std::string> after_mode_word(first == words.end() ? first : first + 1, words.end());
   try {
-    switch (choose_mode(tail)) {
+    switch (mode) {
       case RunMode::install: run_installer(platform); break;
       case RunMode::config: run_config(platform, tail); break;
       case RunMode::check: run_door(platform, tail); break;
+      case RunMode::report: run_report(platform, after_mode_word); break;
+      case RunMode::user: run_user_edit(platform, after_mode_word); break;
+      case RunMode::help: print_help(platform); break;
+      case RunMode::version: print_version(platform); break;
     }
   } catch (const ProgramExit& exit) {
     status = exit.status;
@@ -38,7 +48,38 @@ int run_program(Platform& platform, std::string_view raw_tail, std::string& erro
   }
   platform.files.close_all();
   platform.console.finish();
+  if (tail.empty()) error_report += (error_report.empty() ? "" : "\n") + std::string(kHelpPointer);
   return static_cast<int>(status);
+}
+
+}  // namespace
+
+std::string command_tail(std::string_view raw_tail) { return upper_case(strip_leading_blanks(raw_tail)); }
+
+RunMode choose_mode(std::string_view tail) {
+  if (tail == "INSTALL") return RunMode::install;
+  if (tail.substr(0, 6) == "CONFIG") return RunMode::config;
+  // The sysop's commands: a word of its own at the front of the tail.
+  const std::string word = first_word(tail).word;
+  if (word == "REPORT") return RunMode::report;
+  if (word == "USER") return RunMode::user;
+  if (word == "--HELP" || word == "-H") return RunMode::help;
+  if (word == "--VERSION") return RunMode::version;
+  return RunMode::check;
+}
+
+bool writes_plain_stream(RunMode mode) {
+  return mode == RunMode::report || mode == RunMode::user || mode == RunMode::help || mode == RunMode::version;
+}
+
+int run_program(Platform& platform, std::string_view raw_tail, std::string& error_report) {
+  return run_mode(platform, raw_tail, split_tail(raw_tail), error_report);
+}
+
+int run_program(Platform& platform, const std::vector<std::string>& words, std::string& error_report) {
+  std::string tail;
+  for (size_t i = 0; i < words.size(); ++i) tail += (i > 0 ? " " : "") + words[i];
+  return run_mode(platform, tail, words, error_report);
 }
 
 }  // namespace torva

@@ -73,6 +73,7 @@ class TerminalFace : public Face {
   void child_starting(const Screen& screen) override;
   void child_ended() override;
   bool fits(int rows, int columns) const override;
+  bool on_terminal() const override { return true; }
   KeyPoll poll_key() override;
   // Cursor to the line after the last used row, colours reset, cursor
   // shown, autowrap on, the terminal's mode back. Idempotent; the

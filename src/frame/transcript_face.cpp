@@ -23,8 +23,8 @@ TranscriptFace::Writer descriptor_writer(int fd) {
   };
 }
 
-TranscriptFace::TranscriptFace(Writer write, std::unique_ptr<KeySource> keys)
-    : write_(std::move(write)), keys_(std::move(keys)) {}
+TranscriptFace::TranscriptFace(Writer write, std::unique_ptr<KeySource> keys, bool on_terminal)
+    : write_(std::move(write)), keys_(std::move(keys)), on_terminal_(on_terminal) {}
 
 TranscriptFace::~TranscriptFace() { write_out(); }
 

@@ -17,7 +17,8 @@ class TranscriptFace : public Face {
  public:
   using Writer = std::function<void(std::string_view)>;
   // `write` receives the stream in pieces; its failures are not reported.
-  TranscriptFace(Writer write, std::unique_ptr<KeySource> keys);
+  // `on_terminal`: the stream goes to a terminal, read by a person.
+  TranscriptFace(Writer write, std::unique_ptr<KeySource> keys, bool on_terminal = false);
   ~TranscriptFace() override;
   TranscriptFace(const TranscriptFace&) = delete;
   TranscriptFace& operator=(const TranscriptFace&) = delete;
@@ -28,6 +29,7 @@ class TranscriptFace : public Face {
   void printed_lines(std::string_view lines, std::string_view head, std::optional<std::string_view> before) override;
   void flush(const Screen&) override { write_out(); }
   bool shows_screen() const override { return false; }
+  bool on_terminal() const override { return on_terminal_; }
   void child_starting(const Screen&) override;
   void child_ended() override;
   KeyPoll poll_key() override;
@@ -48,6 +50,7 @@ class TranscriptFace : public Face {
   // pages written to are ever touched.
   std::unique_ptr<char[]> buffer_;
   size_t capacity_ = 0, used_ = 0;
+  bool on_terminal_ = false;
 };
 
 // Writes everything to `fd`, giving up quietly when it fails (a closed pipe).

@@ -30,6 +30,16 @@ TEST(ModeChoice, FromTheUpperCasedTail) {
       {"", "", RunMode::check},
       {"   ", "", RunMode::check},
       {"c:\\sf\\trv.cfg \x81", "C:\\SF\\TRV.CFG \x81", RunMode::check},
+      {"report", "REPORT", RunMode::report},
+      {" Report trv.cfg --csv", "REPORT TRV.CFG --CSV", RunMode::report},
+      {"report.cfg", "REPORT.CFG", RunMode::check},
+      {"reports", "REPORTS", RunMode::check},
+      {"user JANE --reset", "USER JANE --RESET", RunMode::user},
+      {"users.cfg /d", "USERS.CFG /D", RunMode::check},
+      {"--help", "--HELP", RunMode::help},
+      {"-h", "-H", RunMode::help},
+      {"--version", "--VERSION", RunMode::version},
+      {"--versions", "--VERSIONS", RunMode::check},
   };
   for (const TailCase& c : cases) {
     const std::string tail = command_tail(c.raw);
@@ -41,7 +51,7 @@ TEST(ModeChoice, FromTheUpperCasedTail) {
 TEST(RunProgram, AFailedDoorRunEndsTrappedWithEverySlotClosed) {
   testing::TestPlatform t;
   EXPECT_EQ(t.run(""), static_cast<int>(ExitStatus::trapped));
-  EXPECT_EQ(t.report, "");
+  EXPECT_EQ(t.report, "torva: no configuration file was named; torva --help lists the commands");
   for (int slot = 1; slot <= 10; ++slot) EXPECT_FALSE(t.platform.files.is_open(slot));
   EXPECT_EQ(testing::read_file(t.dir / "TRV.LOG").substr(0, 41), std::string(41, '='));
 }

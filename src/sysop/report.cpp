@@ -1,0 +1,219 @@
+#include "sysop/report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "frame/error.h"
+#include "frame/numbers.h"
+#include "ratio/user_file.h"
+#include "sysop/sysop_board.h"
+
+namespace torva {
+
+namespace {
+
+constexpr int kUserSlot = 1;
+constexpr size_t kNameColumns = 25;
+constexpr size_t kProblemsShown = 10;
+constexpr int kBarColumns = 40;
+
+void note_problem(Standing& standing, const std::string& file, long line, const std::string& what) {
+  if (++standing.problem_count <= kProblemsShown)
+    standing.problems.push_back("torva report: " + file + " line " + std::to_string(line) + ": " + what);
+}
+
+// What is wrong with a record the door reads, and how to mend it; empty
+// when nothing is.
+std::string record_trouble(const Config& config, const RecordParts& parts, std::string_view config_name) {
+  if (!parts.complete)
+    return "the record lacks its message base; make it read LEVEL,NAME;CCCCC;BASE";
+  if (!count_field_sound(parts.count)) {
+    std::string count(parts.count);
+    std::string fixed = count;
+    if (fixed.size() < 5 && fixed.find_first_not_of("0123456789") == std::string::npos)
+      fixed.insert(0, 5 - fixed.size(), '0');
+    return "the count \"" + count + "\" is not five digits, so the door reads the message base wrongly; "
+           "make the line read " + std::string(parts.level) + "," + std::string(parts.name) + ";" + fixed + ";" +
+           std::string(parts.base);
+  }
+  if (!checked_level(config, parts.level))
+    return "level " + std::string(parts.level) + " is not among the checked levels (lines 10 to 15 of " +
+           std::string(config_name) + "), so the door never finds this record; delete the line or check the level";
+  return {};
+}
+
+float ratio_value(const LastCheck& check) {
+  if (check.ratio_text.empty()) return std::numeric_limits<float>::infinity();
+  return static_cast<float>(number_value(check.ratio_text));
+}
+
+void rank(ReportRow& row, const Config& config) {
+  if (!row.check) {
+    row.group = 2;
+    row.rank = static_cast<float>(calls_to_go(config, row));
+  } else {
+    row.group = row.lowered() ? 0 : 1;
+    row.rank = -ratio_value(*row.check);
+  }
+}
+
+Text short_number(float value) { return strip_leading_blanks(number_text(value)); }
+
+std::string padded(std::string_view text, size_t width) {
+  std::string out(text.substr(0, width));
+  if (text.size() > width) out.back() = '~';
+  out.resize(width, ' ');
+  return out;
+}
+
+// A spreadsheet cell: quoted when it holds a separator, a quote or a line
+// end; a leading character that a spreadsheet takes for a formula is kept
+// from acting as one.
+std::string csv_cell(std::string_view text) {
+  std::string cell(text);
+  if (!cell.empty() && std::string_view("=+-@\t\r").find(cell[0]) != std::string_view::npos) cell.insert(0, "'");
+  if (cell.find_first_of(",\"\r\n") == std::string::npos && (cell.empty() || cell[0] != ' ')) return cell;
+  std::string quoted = "\"";
+  for (char c : cell) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+}  // namespace
+
+std::int32_t calls_to_go(const Config& config, const ReportRow& row) {
+  long long to_go = static_cast<long long>(config.calls_before_check) - row.calls + 1;
+  long long least = row.calls == 0 ? 1 : 0;  // a count of 0 is never checked
+  return static_cast<std::int32_t>(std::clamp(to_go, least, 2147483647LL));
+}
+
+Standing read_standing(DoorRun& run, const CheckLog& log) {
+  Standing standing;
+  Files& files = run.p.files;
+  files.open_text(user_file_name(run.config), kUserSlot, FileMode::read);
+  const std::string file = files.path(kUserSlot);
+  // The door's own reading of a record, so that the report shows what the
+  // door will make of it.
+  DoorRun reader(run.p);
+  Text line_text;
+  long number = 0;
+  for_each_line(files, kUserSlot, [&](std::string_view text) {
+    ++number;
+    if (text.find(';') == std::string_view::npos) {
+      if (number > 2 && text.find_first_not_of(' ') != std::string_view::npos)
+        note_problem(standing, file, number, "not a record (it holds no \";\"); the door passes over it: delete it");
+      return;
+    }
+    RecordParts parts = record_parts(text);
+    if (std::string trouble = record_trouble(run.config, parts, run.config_name); !trouble.empty())
+      note_problem(standing, file, number, trouble);
+    ReportRow row;
+    line_text.assign(text);
+    try {
+      read_user_record(reader, line_text);
+      row.level = to_int32(number_value(reader.stored_level));
+    } catch (const TorvaError&) {
+      note_problem(standing, file, number, "a number in the record is out of range; correct it by hand");
+      return;
+    }
+    row.calls = reader.call_count;
+    row.base = reader.message_base;
+    row.line = number;
+    row.name_at = standing.names.size();
+    row.name_size = parts.name.size();
+    standing.names.append(parts.name);
+    row.check = log.last_of(parts.name);
+    rank(row, run.config);
+    standing.rows.push_back(row);
+  });
+  std::sort(standing.rows.begin(), standing.rows.end(), [](const ReportRow& a, const ReportRow& b) {
+    if (a.group != b.group) return a.group < b.group;
+    if (a.rank != b.rank) return a.rank < b.rank;
+    return a.line < b.line;
+  });
+  if (standing.problem_count > kProblemsShown)
+    standing.problems.push_back("torva report: " + file + ": " + std::to_string(standing.problem_count - kProblemsShown) +
+                                " more lines like these");
+  return standing;
+}
+
+std::string table_heading() {
+  return padded("CALLER", kNameColumns) + " LEVEL CALLS  BASE  LAST CHECK OUTCOME RATIO";
+}
+
+std::string table_line(const Standing& standing, const ReportRow& row, const Config& config) {
+  std::string line = padded(standing.name(row), kNameColumns);
+  char numbers[64];
+  std::snprintf(numbers, sizeof numbers, " %5d %5d %5d  ", row.level, row.calls, row.base);
+  line += numbers;
+  if (!row.check) {
+    std::int32_t to_go = calls_to_go(config, row);
+    line += to_go == 0 ? "not tested, checked next call"
+                       : "not tested, " + std::to_string(to_go) + (to_go == 1 ? " call" : " calls") + " to go";
+    return line;
+  }
+  const LastCheck& check = *row.check;
+  line += padded(check.date, 10) + " " + (check.failed ? "FAILED " : "PASSED ");
+  line += padded(check.ratio_text.empty() ? "none" : "1:" + check.ratio_text, 8);
+  if (check.failed) line += " lowered";
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+std::vector<std::string> summary_lines(const Standing& standing, const Config& config, bool glyphs) {
+  size_t lowered = 0, untested = 0;
+  // The last ratios in six bins: two that pass, three that fail, and the
+  // failures with no message at all.
+  std::array<size_t, 6> bins{};
+  const float r = static_cast<float>(config.required_ratio);
+  const float scale = r > 0 ? r : 1.0f;
+  for (const ReportRow& row : standing.rows) {
+    if (!row.check) {
+      ++untested;
+      continue;
+    }
+    if (row.lowered()) ++lowered;
+    float v = ratio_value(*row.check);
+    if (!row.lowered()) {
+      bins[v <= scale / 2 ? 0 : 1]++;
+    } else if (std::isinf(v)) {
+      bins[5]++;
+    } else {
+      bins[v <= scale * 1.5f ? 2 : v <= scale * 2 ? 3 : 4]++;
+    }
+  }
+  const std::string required = short_number(r);
+  std::vector<std::string> lines;
+  lines.push_back(std::to_string(standing.rows.size()) + " callers, " + std::to_string(lowered) + " lowered, " +
+                  std::to_string(untested) + " not yet tested; required ratio 1:" + required);
+  const std::array<std::string, 6> labels = {
+      "up to 1:" + short_number(scale / 2), "up to 1:" + required,
+      "up to 1:" + short_number(scale * 1.5f), "up to 1:" + short_number(scale * 2),
+      "above 1:" + short_number(scale * 2), "no messages"};
+  size_t most = *std::max_element(bins.begin(), bins.end());
+  if (most == 0) return lines;
+  lines.push_back("Last ratios (calls per message entered):");
+  const Text block = glyphs ? character(219) : Text("#");
+  for (size_t i = 0; i < bins.size(); ++i) {
+    size_t width = bins[i] == 0 ? 0 : std::max<size_t>(1, bins[i] * kBarColumns / most);
+    std::string bar;
+    for (size_t w = 0; w < width; ++w) bar += block;
+    lines.push_back("  " + padded(labels[i], 14) + (i < 2 ? "passed " : "failed ") + bar +
+                    std::string(kBarColumns - width + 1, ' ') + std::to_string(bins[i]));
+  }
+  return lines;
+}
+
+std::string csv_heading() { return "name,level,calls,base,last_check_date,last_check_time,outcome,ratio,lowered,calls_to_go"; }
+
+std::string csv_line(const Standing& standing, const ReportRow& row, const Config& config) {
+  std::string line = csv_cell(standing.name(row)) + "," + std::to_string(row.level) + "," + std::to_string(row.calls) +
+                     "," + std::to_string(row.base) + ",";
+  if (!row.check) return line + ",,,,no," + std::to_string(calls_to_go(config, row));
+  const LastCheck& check = *row.check;
+  return line + csv_cell(check.date) + "," + csv_cell(check.time) + "," + (check.failed ? "FAILED," : "PASSED,") +
+         csv_cell(check.ratio_text) + "," + (check.failed ? "yes," : "no,");
+}
+
+}  // namespace torva

@@ -1,0 +1,127 @@
+// torva report [CONFIG] [--lowered] [--csv] [--log FILE]... [--bulletin ANSI ASCII]
+#include "frame/error.h"
+#include "frame/modes.h"
+#include "ratio/user_file.h"
+#include "sysop/bulletin.h"
+#include "sysop/report.h"
+#include "sysop/sysop_board.h"
+
+namespace torva {
+
+namespace {
+
+constexpr std::string_view kCommand = "report";
+constexpr int kBulletinSlot = 5;
+
+struct ReportOptions {
+  Text config_name = "TRV.CFG";
+  bool config_named = false;
+  bool lowered_only = false, csv = false;
+  std::vector<Text> logs;
+  Text bulletin_ansi, bulletin_ascii;
+};
+
+ReportOptions read_options(const std::vector<std::string>& words) {
+  ReportOptions options;
+  Words w(kCommand, words);
+  while (!w.done()) {
+    const std::string& word = w.next();
+    const Text option = lower_case(word);
+    if (option == "--lowered") {
+      options.lowered_only = true;
+    } else if (option == "--csv") {
+      options.csv = true;
+    } else if (option == "--log") {
+      options.logs.push_back(w.value_of(word));
+    } else if (option == "--bulletin") {
+      options.bulletin_ansi = w.value_of(word);
+      options.bulletin_ascii = w.value_of(word);
+    } else if (word.starts_with("-") || options.config_named) {
+      w.unknown(word);
+    } else {
+      options.config_name = word;
+      options.config_named = true;
+    }
+  }
+  if (options.csv && !options.bulletin_ansi.empty()) give_up(kCommand, "--csv and --bulletin write different things; choose one");
+  return options;
+}
+
+CheckLog read_logs(Platform& platform, const ReportOptions& options, std::string_view config_name) {
+  CheckLog log;
+  // Without --log, the board directory's own log; none there yet is no check yet.
+  const std::vector<Text> names = options.logs.empty() ? std::vector<Text>{"TRV.LOG"} : options.logs;
+  for (size_t i = 0; i < names.size(); ++i) {
+    try {
+      if (!log.read(platform, names[i], static_cast<int>(i)) && !options.logs.empty())
+        give_up(kCommand, names[i] + ": no such log; name each node's TRV.LOG after --log");
+    } catch (const TorvaError& error) {
+      platform.files.close_all();
+      throw ProgramExit{ExitStatus::error_report,
+                        problem_line(kCommand, BoardFile::log, names[i], error.number(), config_name)};
+    }
+  }
+  return log;
+}
+
+void write_display_file(Platform& platform, const Text& name, const Text& bytes, std::string_view config_name) {
+  try {
+    platform.files.open_text(name, kBulletinSlot, FileMode::replace);
+    platform.files.print_text(kBulletinSlot, bytes);
+    platform.files.close_file(kBulletinSlot);
+  } catch (const TorvaError& error) {
+    platform.files.close_all();
+    throw ProgramExit{ExitStatus::error_report,
+                      problem_line(kCommand, BoardFile::output, name, error.number(), config_name)};
+  }
+}
+
+void write_bulletin(Platform& platform, const Standing& standing, const Config& config, const ReportOptions& options) {
+  std::vector<BulletinEntry> lowered;
+  for (const ReportRow& row : standing.rows)
+    if (row.lowered()) lowered.push_back({Text(standing.name(row)), row.check->date, row.check->ratio_text});
+  write_display_file(platform, options.bulletin_ansi, bulletin_ansi(lowered, config), options.config_name);
+  write_display_file(platform, options.bulletin_ascii, bulletin_ascii(lowered, config), options.config_name);
+  platform.console.print_line("torva report: " + options.bulletin_ansi + " and " + options.bulletin_ascii +
+                              " list " + std::to_string(lowered.size()) + " lowered callers");
+}
+
+}  // namespace
+
+void run_report(Platform& platform, const std::vector<std::string>& words) {
+  const ReportOptions options = read_options(words);
+  DoorRun run(platform);
+  load_config(run, kCommand, options.config_name);
+  const CheckLog log = read_logs(platform, options, options.config_name);
+  Standing standing;
+  try {
+    standing = read_standing(run, log);
+  } catch (const TorvaError& error) {
+    platform.files.close_all();
+    throw ProgramExit{ExitStatus::error_report,
+                      problem_line(kCommand, BoardFile::user_file, error.file().empty() ? user_file_name(run.config) : error.file(),
+                                   error.number(), options.config_name)};
+  }
+
+  Console& console = platform.console;
+  if (!options.bulletin_ansi.empty()) {
+    write_bulletin(platform, standing, run.config, options);
+  } else {
+    console.print_line(options.csv ? csv_heading() : table_heading());
+    for (const ReportRow& row : standing.rows) {
+      if (options.lowered_only && !row.lowered()) continue;
+      console.print_line(options.csv ? csv_line(standing, row, run.config) : table_line(standing, row, run.config));
+    }
+    if (!options.csv) {
+      console.print_line();
+      for (const std::string& line : summary_lines(standing, run.config, console.on_terminal())) console.print_line(line);
+    }
+  }
+  if (standing.problem_count > 0) {
+    std::string lines;
+    for (const std::string& problem : standing.problems) lines += (lines.empty() ? "" : "\n") + problem;
+    throw ProgramExit{ExitStatus::not_done, lines};
+  }
+}
+
+}  // namespace torva

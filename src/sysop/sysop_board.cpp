@@ -1,0 +1,99 @@
+#include "sysop/sysop_board.h"
+
+#include "frame/error.h"
+#include "ratio/config_file.h"
+
+namespace torva {
+
+const std::string& Words::value_of(std::string_view option) {
+  if (done()) give_up(command_, std::string(option) + " needs a value; see torva --help");
+  return next();
+}
+
+void Words::unknown(std::string_view word) const {
+  give_up(command_, "unknown word \"" + std::string(word) + "\"; see torva --help");
+}
+
+void give_up(std::string_view command, std::string_view line) {
+  throw ProgramExit{ExitStatus::error_report, "torva " + std::string(command) + ": " + std::string(line)};
+}
+
+namespace {
+
+std::string fix_for(BoardFile which, int error, std::string_view config_name) {
+  const std::string config(config_name);
+  switch (error) {
+    case kFileNotFound:
+    case kPathNotFound:
+      if (which == BoardFile::config)
+        return "run the command in the board's directory, or name the configuration file after the "
+               "command; torva config " + config + " makes one";
+      if (which == BoardFile::user_file)
+        return "line 9 of " + config + " names the work directory, with its trailing \\; torva install "
+               "makes the file there";
+      return "name a file that exists";
+    case kInputPastEnd:
+      if (which == BoardFile::config)
+        return "it needs fifteen lines, and lines 5 and 6 a number each; torva config " + config +
+               " writes it whole";
+      return "it holds no line; torva install writes its two header lines";
+    case kOverflow: return "a number in it is out of range; torva config " + config + " writes it anew";
+    case kPermissionDenied:
+    case kAccessError: return "give the user who runs torva the right to read and write it";
+    case kDriveNotReady: return "set TORVA_DRIVE_<letter> to the directory the drive stands for";
+    case kBadFileName: return "name the file without wildcards or empty parts";
+    case kDiskFull: return "make room on the disk and run the command again; nothing was changed";
+    default: return "see the exit statuses in TORVA.DOC";
+  }
+}
+
+}  // namespace
+
+std::string problem_line(std::string_view command, BoardFile which, std::string_view name, int error,
+                         std::string_view config_name) {
+  return "torva " + std::string(command) + ": " + std::string(name) + ": " + error_meaning(error) + " (error " +
+         std::to_string(error) + "); " + fix_for(which, error, config_name);
+}
+
+void load_config(DoorRun& run, std::string_view command, std::string_view config_name) {
+  run.config_name = Text(config_name);
+  try {
+    read_config(run);
+  } catch (const TorvaError& error) {
+    run.p.files.close_all();
+    throw ProgramExit{ExitStatus::error_report,
+                      problem_line(command, BoardFile::config, config_name, error.number(), config_name)};
+  }
+}
+
+RecordParts record_parts(std::string_view line) {
+  RecordParts parts;
+  size_t semi = line.find(';');
+  if (semi == std::string_view::npos) return parts;
+  std::string_view key = line.substr(0, semi);
+  size_t comma = key.find(',');
+  parts.level = key.substr(0, comma);
+  parts.name = comma == std::string_view::npos ? std::string_view{} : key.substr(comma + 1);
+  std::string_view rest = line.substr(semi + 1);
+  size_t second = rest.find(';');
+  parts.count = rest.substr(0, second);
+  if (second == std::string_view::npos) return parts;
+  parts.base = rest.substr(second + 1);
+  parts.complete = comma != std::string_view::npos;
+  return parts;
+}
+
+bool count_field_sound(std::string_view count) {
+  if (count.size() < 5) return false;
+  for (char c : count)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+bool checked_level(const Config& config, std::string_view level) {
+  for (const Text& checked : config.checked_levels)
+    if (checked == level) return true;
+  return false;
+}
+
+}  // namespace torva

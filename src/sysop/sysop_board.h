@@ -1,0 +1,69 @@
+// What the sysop's commands share: their words, the configuration they read
+// as the door reads it, the lines they print about problems, and a scan of
+// a file's lines.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frame/line_split.h"
+#include "ratio/door_state.h"
+
+namespace torva {
+
+// The words of one command, taken one by one.
+class Words {
+ public:
+  Words(std::string_view command, const std::vector<std::string>& words) : command_(command), words_(words) {}
+  bool done() const { return at_ >= words_.size(); }
+  const std::string& next() { return words_[at_++]; }
+  // The value after an option; ends the command (status 2) when there is none.
+  const std::string& value_of(std::string_view option);
+  [[noreturn]] void unknown(std::string_view word) const;
+
+ private:
+  std::string_view command_;
+  const std::vector<std::string>& words_;
+  size_t at_ = 0;
+};
+
+// Ends the command with status 2 and `line` (already naming the file and
+// the fix) on standard error.
+[[noreturn]] void give_up(std::string_view command, std::string_view line);
+
+// Which file a failure concerns, for the fix its line suggests.
+enum class BoardFile { config, user_file, log, output };
+// One line for a failure of a service on `name`: the file, what went wrong
+// and what to do about it.
+std::string problem_line(std::string_view command, BoardFile which, std::string_view name, int error,
+                         std::string_view config_name);
+
+// The configuration read as the door reads it; a failure ends the command.
+void load_config(DoorRun& run, std::string_view command, std::string_view config_name);
+
+// Calls `take(line)` for every line of the file open for reading on `slot`,
+// then closes the slot. The line's text is valid during the call only.
+template <typename Take>
+void for_each_line(Files& files, int slot, Take&& take) {
+  for (std::string_view ahead; !(ahead = files.lines_ahead(slot)).empty();) {
+    for (std::string_view rest = ahead; !rest.empty();) take(take_line(rest).text);
+    files.skip_read(slot, ahead.size());
+  }
+  files.close_file(slot);
+}
+
+// The fields of a record as a sysop reads them: the text up to the first
+// ",", the name up to the first ";", the count up to the next ";", the base
+// after it. `complete` is false for a line without the two ";".
+struct RecordParts {
+  std::string_view level, name, count, base;
+  bool complete = false;
+};
+RecordParts record_parts(std::string_view line);
+// Whether a count field is as the door writes it: five digits or more.
+bool count_field_sound(std::string_view count);
+// Whether `level` is one of the configuration's checked levels, as text.
+bool checked_level(const Config& config, std::string_view level);
+
+}  // namespace torva

@@ -1,0 +1,49 @@
+// torva --help, -h and --version as a sysop types them, and torva with no
+// word at all.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "host/run_child.h"
+
+namespace torva::testing {
+namespace {
+
+TEST(Help, ListsEveryModeInEightyColumnsAndTouchesNoFile) {
+  for (const char* word : {"--help", "-h", "--HELP"}) {
+    TempDir board;
+    Ran ran = run_child({TORVA_BINARY, word}, board.path());
+    EXPECT_EQ(ran.status, 0) << word;
+    EXPECT_EQ(ran.err, "") << word;
+    for (const std::string& line : lines_of(ran.out)) EXPECT_LE(line.size(), 80u) << line;
+    for (const char* mode : {"torva install", "torva config FILE", "torva report", "torva user NAME", "/D",
+                             "--lowered", "--csv", "--log FILE", "--bulletin", "--level L", "--reset",
+                             "--base N", "--remove", "--version", "REPORT or USER"})
+      EXPECT_NE(ran.out.find(mode), std::string::npos) << mode;
+    EXPECT_TRUE(std::filesystem::is_empty(board.path())) << word;
+  }
+}
+
+TEST(Help, VersionIsOneLine) {
+  TempDir board;
+  Ran ran = run_child({TORVA_BINARY, "--version"}, board.path());
+  EXPECT_EQ(ran.status, 0);
+  EXPECT_EQ(ran.out, "torva 1.10\n");
+  EXPECT_TRUE(std::filesystem::is_empty(board.path()));
+}
+
+TEST(Help, NoWordRunsTheDoorAndThenPointsToHelp) {
+  TempDir board;
+  Ran ran = run_child({TORVA_BINARY}, board.path());
+  // The door run as before: no drop files, so the trap logs its entry.
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_NE(read_file(board / "TRV.LOG").find("ERROR OCCURRED AT: "), std::string::npos);
+  EXPECT_EQ(ran.err, "torva: no configuration file was named; torva --help lists the commands\n");
+  // A named configuration gets no such line.
+  Ran named = run_child({TORVA_BINARY, "TRV.CFG"}, board.path());
+  EXPECT_EQ(named.status, 1);
+  EXPECT_EQ(named.err, "");
+}
+
+}  // namespace
+}  // namespace torva::testing

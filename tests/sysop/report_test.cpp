@@ -1,0 +1,224 @@
+// torva report over small boards: the order, the lowered, the callers not
+// yet tested, the summary, CSV, the bulletin's bytes and the problems it
+// names.
+#include "sysop/report.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <functional>
+
+#include "frame/modes.h"
+#include "support/board.h"
+
+namespace torva::testing {
+namespace {
+
+// Ratio 1:3, checking after 5 calls, levels 10 and 20.
+struct ReportBoard : Board {
+  ReportBoard() {
+    users(user_file({"10,ANN;00009;10", "10,JANE ROE;00013;123", "20,BOB;00020;7", "10,CAL;00008;1",
+                     "10,DOT;00002;50", "10,EVE;00000;5", "10,FAY;00007;3", "20,GUS;00030;0"}));
+    mkdir((tp.dir / "NODE1").c_str(), 0755);
+    mkdir((tp.dir / "NODE2").c_str(), 0755);
+    // Node 1 saw JANE ROE pass first; node 2 saw her fail a day later.
+    put("NODE1/TRV.LOG", crlf({"PASSED;10:00:00;06-14-1996;-=[ 2.5 ]=- JANE ROE",
+                               "PASSED;11:00:00;06-15-1996;-=[ .9 ]=- ANN",
+                               "=========================================",
+                               "ERROR OCCURRED AT: 11:30:00 06-15-1996", "====[  53  1500]====",
+                               "FAILED;12:00:00;06-15-1996;-=[  ]=- BOB"}));
+    put("NODE2/TRV.LOG", crlf({"FAILED;09:00:00;06-15-1996;-=[ 4.33 ]=- JANE ROE",
+                               "PASSED;09:00:00;06-15-1996;-=[ 2.8 ]=- CAL",
+                               "FAILED;09:00:00;06-16-1996;-=[ 9.5 ]=- GUS"}));
+  }
+  int report(std::vector<std::string> words) {
+    tp.face.clear_transcript();
+    tp.report.clear();
+    words.insert(words.begin(), "report");
+    return run_program(tp.platform, words, tp.report);
+  }
+  std::vector<std::string> lines() const {
+    std::vector<std::string> out;
+    std::string t = transcript();
+    for (size_t at = 0; at < t.size();) {
+      size_t end = t.find('\n', at);
+      out.push_back(t.substr(at, end - at));
+      at = end + 1;
+    }
+    return out;
+  }
+};
+
+const std::vector<std::string> kNodes = {"--log", "NODE2/TRV.LOG", "--log", "NODE1/TRV.LOG"};
+
+TEST(Report, LoweredFirstThenWorstRatioThenTheUntestedByCallsToGo) {
+  ReportBoard b;
+  ASSERT_EQ(b.report(kNodes), 0) << b.tp.report;
+  std::vector<std::string> lines = b.lines();
+  ASSERT_GE(lines.size(), 10u);
+  const std::vector<std::string> expected = {
+      "CALLER                    LEVEL CALLS  BASE  LAST CHECK OUTCOME RATIO",
+      "BOB                          20    20     7  06-15-1996 FAILED none     lowered",
+      "GUS                          20    30     0  06-16-1996 FAILED 1:9.5    lowered",
+      "JANE ROE                     10    13   123  06-15-1996 FAILED 1:4.33   lowered",
+      "CAL                          10     8     1  06-15-1996 PASSED 1:2.8",
+      "ANN                          10     9    10  06-15-1996 PASSED 1:.9",
+      "FAY                          10     7     3  not tested, checked next call",
+      "DOT                          10     2    50  not tested, 4 calls to go",
+      "EVE                          10     0     5  not tested, 6 calls to go",
+      "",
+      "8 callers, 3 lowered, 3 not yet tested; required ratio 1:3",
+  };
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[i], expected[i]) << "line " << i + 1;
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 80u) << line;
+}
+
+TEST(Report, LoweredOnlyKeepsTheWholeBoardInTheSummary) {
+  ReportBoard b;
+  std::vector<std::string> words = kNodes;
+  words.push_back("--LOWERED");
+  ASSERT_EQ(b.report(words), 0) << b.tp.report;
+  std::vector<std::string> lines = b.lines();
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(lines[1].substr(0, 3), "BOB");
+  EXPECT_EQ(lines[2].substr(0, 3), "GUS");
+  EXPECT_EQ(lines[3].substr(0, 8), "JANE ROE");
+  EXPECT_EQ(lines[4], "");
+  EXPECT_EQ(lines[5], "8 callers, 3 lowered, 3 not yet tested; required ratio 1:3");
+}
+
+TEST(Report, ChartShowsTheBinsInBlocksOnATerminalAndPlainOtherwise) {
+  for (bool terminal : {false, true}) {
+    ReportBoard b;
+    b.tp.face.set_on_terminal(terminal);
+    ASSERT_EQ(b.report(kNodes), 0);
+    std::string t = b.transcript();
+    const std::string block = terminal ? std::string(1, '\xdb') : "#";
+    // Two passed callers at most 1:1.5 or 1:3, one failed up to 1:4.5, one above 1:6, one with no message.
+    std::string bar40;
+    for (int i = 0; i < 40; ++i) bar40 += block;
+    EXPECT_NE(t.find("  up to 1:1.5   passed " + bar40 + " 1\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("  up to 1:3     passed " + bar40 + " 1\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("  up to 1:4.5   failed " + bar40 + " 1\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("  up to 1:6     failed " + std::string(41, ' ') + "0\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("  above 1:6     failed " + bar40 + " 1\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("  no messages   failed " + bar40 + " 1\n"), std::string::npos) << t;
+    EXPECT_EQ(t.find(terminal ? "#" : "\xdb"), std::string::npos);
+  }
+}
+
+TEST(Report, TheBoardsOwnLogByDefaultAndNoneIsNoCheckYet) {
+  ReportBoard b;
+  ASSERT_EQ(b.report({}), 0) << b.tp.report;
+  EXPECT_NE(b.transcript().find("8 callers, 0 lowered, 8 not yet tested"), std::string::npos);
+  b.put("TRV.LOG", b.file("NODE1/TRV.LOG"));
+  ASSERT_EQ(b.report({"trv.cfg"}), 0) << b.tp.report;
+  EXPECT_NE(b.transcript().find("BOB                          20    20     7  06-15-1996 FAILED none     lowered"),
+            std::string::npos);
+  EXPECT_NE(b.transcript().find("8 callers, 1 lowered, 5 not yet tested"), std::string::npos);
+}
+
+TEST(Report, CsvHasAHeaderAndCellsASpreadsheetCannotMisread) {
+  ReportBoard b;
+  b.users(user_file({"10,=SUM(A1),\"X\";00013;123", "10,DOT;00002;50"}));
+  b.put("TRV.LOG", crlf({"FAILED;09:00:00;06-15-1996;-=[ 4.33 ]=- =SUM(A1),\"X\""}));
+  ASSERT_EQ(b.report({"--csv"}), 0) << b.tp.report;
+  EXPECT_EQ(b.transcript(),
+            "name,level,calls,base,last_check_date,last_check_time,outcome,ratio,lowered,calls_to_go\n"
+            "\"'=SUM(A1),\"\"X\"\"\",10,13,123,06-15-1996,09:00:00,FAILED,4.33,yes,\n"
+            "DOT,10,2,50,,,,,no,4\n");
+}
+
+TEST(Report, BulletinIsADisplayFilePairOfTheLowered) {
+  ReportBoard b;
+  b.users(user_file({"10,JANE ROE;00013;123", "10,\x1b[2JEVIL;00020;0", "10,CAL;00008;1"}));
+  b.put("TRV.LOG", crlf({"FAILED;09:00:00;06-15-1996;-=[ 4.33 ]=- JANE ROE",
+                         "FAILED;09:00:00;06-16-1996;-=[  ]=- \x1b[2JEVIL",
+                         "PASSED;09:00:00;06-15-1996;-=[ 2.8 ]=- CAL"}));
+  ASSERT_EQ(b.report({"--bulletin", "BEHIND.ANS", "BEHIND.ASC"}), 0) << b.tp.report;
+  EXPECT_EQ(b.transcript(), "torva report: BEHIND.ANS and BEHIND.ASC list 2 lowered callers\n");
+  EXPECT_EQ(b.file("BEHIND.ASC"),
+            crlf({" \x0c", std::string(42, '-'), "----------- TORVA TALLY KEEPER -----------", std::string(42, '-'),
+                  "-------------  BELOW THE RATIO  ----------", std::string(42, '-'), "    REQUIRED RATIO: 1:3", "",
+                  "  ?[2JEVIL                 : no messages  checked 06-16-1996",
+                  "  JANE ROE                 : 1:4.33  checked 06-15-1996", std::string(42, '-'), "\x10"}));
+  const std::string e = "\x1b";
+  EXPECT_EQ(b.file("BEHIND.ANS"),
+            crlf({e + "[?7h" + e + "[1C" + e + "[0;1m " + e + "[D\x0c", e + "[0;34m" + std::string(42, '-'),
+                  "----------- " + e + "[1;33mTORVA TALLY KEEPER " + e + "[0;34m-----------",
+                  "-------------  " + e + "[1;33mBELOW THE RATIO  " + e + "[0;34m----------", std::string(42, '-'),
+                  e + "[12C" + e + "[1;32mREQUIRED RATIO" + e + "[34m: " + e + "[35m1:3", "",
+                  e + "[2C" + e + "[32m?[2JEVIL                 " + e + "[34m: " + e + "[5;31mno messages" + e +
+                      "[0;35m  checked 06-16-1996",
+                  e + "[2C" + e + "[32mJANE ROE                 " + e + "[34m: " + e + "[5;31m1:4.33" + e +
+                      "[0;35m  checked 06-15-1996",
+                  e + "[0;34m" + std::string(42, '-'), e + "[1;37m " + e + "[D\x10" + e + "[0m"}));
+
+  b.put("TRV.LOG", "");
+  ASSERT_EQ(b.report({"--bulletin", "BEHIND.ANS", "BEHIND.ASC"}), 0);
+  EXPECT_NE(b.file("BEHIND.ASC").find("\r\n  Nobody is below the ratio.\r\n"), std::string::npos);
+}
+
+TEST(Report, DamagedRecordsAreListedAndNamedOneLineEach) {
+  ReportBoard b;
+  b.users(user_file({"10,ZED;2;00050", "30,OLD;00001;5", "JUNK LINE", "10,NOBASE;00003", "10,ANN;00009;10"}));
+  EXPECT_EQ(b.report({}), 1);
+  const std::string path = b.path("WORK/TRVUSER.DAT");
+  EXPECT_EQ(b.tp.report,
+            "torva report: " + path + " line 3: the count \"2\" is not five digits, so the door reads the message "
+            "base wrongly; make the line read 10,ZED;00002;00050\n"
+            "torva report: " + path + " line 4: level 30 is not among the checked levels (lines 10 to 15 of "
+            "TRV.CFG), so the door never finds this record; delete the line or check the level\n"
+            "torva report: " + path + " line 5: not a record (it holds no \";\"); the door passes over it: delete it\n"
+            "torva report: " + path + " line 6: the record lacks its message base; make it read "
+            "LEVEL,NAME;CCCCC;BASE");
+  // The rows still show what the door makes of each record.
+  EXPECT_NE(b.transcript().find("ZED "), std::string::npos);
+  EXPECT_NE(b.transcript().find("4 callers, 0 lowered, 4 not yet tested"), std::string::npos);
+}
+
+TEST(Report, WhatStopsItIsOneLineNamingTheFileAndTheFix) {
+  struct Case {
+    std::vector<std::string> words;
+    std::function<void(Board&)> spoil;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"NONE.CFG"}, nullptr,
+       "torva report: NONE.CFG: file not found (error 53); run the command in the board's directory, or name the "
+       "configuration file after the command; torva config NONE.CFG makes one"},
+      {{}, [](Board& b) { b.put("TRV.CFG", crlf({"A", "B", "10", "5"})); },
+       "torva report: TRV.CFG: input past end (error 62); it needs fifteen lines, and lines 5 and 6 a number "
+       "each; torva config TRV.CFG writes it whole"},
+      {{}, [](Board& b) { std::remove(b.path("WORK/TRVUSER.DAT").c_str()); },
+       "torva report: WORK\\trvuser.dat: file not found (error 53); line 9 of TRV.CFG names the work directory, "
+       "with its trailing \\; torva install makes the file there"},
+      {{"--log", "NODE9/TRV.LOG"}, nullptr,
+       "torva report: NODE9/TRV.LOG: no such log; name each node's TRV.LOG after --log"},
+      {{"--bulletin", "ONLY.ANS"}, nullptr, "torva report: --bulletin needs a value; see torva --help"},
+      {{"--sort"}, nullptr, "torva report: unknown word \"--sort\"; see torva --help"},
+      {{"TRV.CFG", "OTHER.CFG"}, nullptr, "torva report: unknown word \"OTHER.CFG\"; see torva --help"},
+  };
+  for (const Case& c : cases) {
+    ReportBoard b;
+    if (c.spoil) c.spoil(b);
+    EXPECT_EQ(b.report(c.words), 2) << c.line;
+    EXPECT_EQ(b.tp.report, c.line);
+    EXPECT_FALSE(b.has("TRV.LOG"));
+  }
+}
+
+TEST(Report, LongNamesAreCutToKeepEightyColumns) {
+  ReportBoard b;
+  const std::string name(60, 'N');
+  b.users(user_file({"10," + name + ";00013;99999"}));
+  b.put("TRV.LOG", crlf({"FAILED;09:00:00;06-15-1996;-=[ 1000.0 ]=- " + name}));
+  ASSERT_EQ(b.report({}), 0);
+  std::vector<std::string> lines = b.lines();
+  EXPECT_EQ(lines[1], std::string(24, 'N') + "~    10    13 99999  06-15-1996 FAILED 1:1000.0 lowered");
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 80u);
+}
+
+}  // namespace
+}  // namespace torva::testing

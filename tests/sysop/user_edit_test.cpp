@@ -1,0 +1,188 @@
+// torva user NAME: each change to a caller's record, the names that match
+// nothing, the refusals, and the lock shared with door runs.
+#include "sysop/user_edit.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "frame/modes.h"
+#include "host/run_child.h"
+#include "support/board.h"
+#include "support/process.h"
+
+namespace torva::testing {
+namespace {
+
+// Every other line must come through byte for byte: one that ends in LF
+// alone, and a last line without a line end.
+const std::string kUsers = "--- TORVA v1.10 ---\r\n----[07-01-1996]----- \r\n10,ANN;00009;10\r\n"
+                           "10,JANE ROE;00013;123\r\n20,BOB;00020;7\n10,CAL;00008;1";
+
+struct UserBoard : Board {
+  UserBoard() { users(kUsers); }
+  int user(std::vector<std::string> words) {
+    tp.face.clear_transcript();
+    tp.report.clear();
+    words.insert(words.begin(), "user");
+    return run_program(tp.platform, words, tp.report);
+  }
+};
+
+std::string with_line(const std::string& from, const std::string& to) {
+  std::string users = kUsers;
+  size_t at = users.find(from);
+  return users.replace(at, from.size(), to);
+}
+
+TEST(UserEdit, EachChangeRewritesTheOneRecordInPlace) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string users_after;
+    std::string printed;
+  };
+  const Case cases[] = {
+      {{"JANE ROE", "--level", "20"}, with_line("10,JANE ROE;00013;123", "20,JANE ROE;00013;123"),
+       "before: 10,JANE ROE;00013;123\nafter:  20,JANE ROE;00013;123\n"},
+      {{"JANE ROE", "--reset"}, with_line("10,JANE ROE;00013;123", "10,JANE ROE;00000;123"),
+       "before: 10,JANE ROE;00013;123\nafter:  10,JANE ROE;00000;123\n"},
+      {{"JANE ROE", "TRV.CFG", "--base", "200"}, with_line("10,JANE ROE;00013;123", "10,JANE ROE;00013;200"),
+       "before: 10,JANE ROE;00013;123\nafter:  10,JANE ROE;00013;200\n"},
+      {{"JANE ROE", "--reset", "--base", "0", "--level", "20"},
+       with_line("10,JANE ROE;00013;123", "20,JANE ROE;00000;0"),
+       "before: 10,JANE ROE;00013;123\nafter:  20,JANE ROE;00000;0\n"},
+      {{"JANE ROE", "--remove"}, with_line("10,JANE ROE;00013;123\r\n", ""),
+       "before: 10,JANE ROE;00013;123\nafter:  (removed)\n"},
+      // The last line, without its line end, and one that ended in LF alone.
+      {{"CAL", "--reset"}, with_line("10,CAL;00008;1", "10,CAL;00000;1\r\n"),
+       "before: 10,CAL;00008;1\nafter:  10,CAL;00000;1\n"},
+      {{"BOB", "--remove"}, with_line("20,BOB;00020;7\n", ""), "before: 20,BOB;00020;7\nafter:  (removed)\n"},
+      // No change asked for: the record is shown and the file left alone.
+      {{"BOB"}, kUsers, "record: 20,BOB;00020;7\n"},
+      {{"ANN", "--base", "10"}, kUsers,
+       "before: 10,ANN;00009;10\nafter:  10,ANN;00009;10\n(the record was already so; the file was left as it was)\n"},
+  };
+  for (const Case& c : cases) {
+    UserBoard b;
+    EXPECT_EQ(b.user(c.words), 0) << c.words[1] << ": " << b.tp.report;
+    EXPECT_EQ(b.users_text(), c.users_after) << c.words[0] << " " << c.words[1];
+    EXPECT_EQ(b.transcript(), c.printed);
+    EXPECT_EQ(b.tp.report, "");
+  }
+}
+
+TEST(UserEdit, ANameThatMatchesNothingChangesNothingWithStatusOne) {
+  UserBoard b;
+  b.users(kUsers + "\r\n30,OLD;00001;5\r\n");
+  const std::string users = b.users_text();
+  const std::string path = b.path("WORK/TRVUSER.DAT");
+  struct Case {
+    std::string name, said;
+  };
+  const Case cases[] = {
+      {"NOBODY", "torva user: " + path + ": no record of \"NOBODY\" under the checked levels; nothing was changed; "
+                 "torva report lists the callers"},
+      // Matched as the door matches: exactly, case and blanks included.
+      {"jane roe", "torva user: " + path + ": no record of \"jane roe\" under the checked levels; nothing was "
+                   "changed; torva report lists the callers"},
+      {"OLD", "torva user: " + path + ": no record of \"OLD\" under the checked levels; nothing was changed; "
+              "torva report lists the callers (the file holds one under level 30, which is not checked)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(b.user({c.name, "--reset"}), 1) << c.name;
+    EXPECT_EQ(b.tp.report, c.said);
+    EXPECT_EQ(b.users_text(), users);
+  }
+}
+
+TEST(UserEdit, ChangesTheDoorCouldNotReadAreRefused) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string said;
+  };
+  const Case cases[] = {
+      {{"ANN", "--level", "30"},
+       "torva user: level 30 is not among the checked levels (lines 10 to 15 of TRV.CFG), so the door would never "
+       "find the record; add it there first"},
+      {{"ANN", "--level", "010"}, "torva user: --level takes a security level from 1 to 999, digits only"},
+      {{"ANN", "--level", "1,X"}, "torva user: --level takes a security level from 1 to 999, digits only"},
+      {{"ANN", "--base", "-3"}, "torva user: --base takes a number of messages, digits only"},
+      {{"ANN", "--base", "123456"},
+       "torva user: the door would not read the record 10,ANN;00009;123456 as written (a message base has at most "
+       "five digits); nothing was changed"},
+      {{"ANN", "--level", "20", "--remove"}, "torva user: --remove takes no other change"},
+      {{"ANN", "--level"}, "torva user: --level needs a value; see torva --help"},
+      {{}, "torva user: name the caller: torva user NAME [CONFIG] ...; see torva --help"},
+      {{"ANN", "--levels", "20"}, "torva user: unknown word \"--levels\"; see torva --help"},
+  };
+  for (const Case& c : cases) {
+    UserBoard b;
+    b.users(kUsers + "\r\n20,ANN;00001;1\r\n");
+    const std::string users = b.users_text();
+    EXPECT_EQ(b.user(c.words), 2) << c.said;
+    EXPECT_EQ(b.tp.report, c.said);
+    EXPECT_EQ(b.users_text(), users);
+  }
+  // A second record under the new level: the door would find only one of them.
+  UserBoard b;
+  b.users(kUsers + "\r\n20,ANN;00001;1\r\n");
+  EXPECT_EQ(b.user({"ANN", "--level", "20"}), 2);
+  EXPECT_EQ(b.tp.report, "torva user: " + b.path("WORK/TRVUSER.DAT") +
+                             " already holds a record of \"ANN\" under level 20; remove one of them first");
+}
+
+TEST(UserEdit, RemovingALoweredCallerSaysHowToGiveTheLevelBack) {
+  UserBoard b;
+  b.put("TRV.LOG", crlf({"FAILED;09:00:00;06-15-1996;-=[ 4.33 ]=- JANE ROE", "PASSED;09:00:00;06-15-1996;-=[ 1 ]=- ANN"}));
+  EXPECT_EQ(b.user({"JANE ROE", "--remove"}), 0);
+  EXPECT_EQ(b.tp.report,
+            "torva user: JANE ROE was lowered at the last check (06-15-1996) and the host still holds the violator "
+            "level: give the caller level 10 back in the host's user editor (sfhost level DIR NAME 10 on the "
+            "stand-in)");
+  EXPECT_EQ(b.user({"ANN", "--remove"}), 0);
+  EXPECT_EQ(b.tp.report, "");
+}
+
+TEST(UserEdit, AsAProcessANameWithBlanksIsOneWord) {
+  UserBoard b;
+  Ran ran = run_child({TORVA_BINARY, "user", "JANE ROE", "--reset"}, b.tp.dir.path());
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.out, "before: 10,JANE ROE;00013;123\nafter:  10,JANE ROE;00000;123\n");
+  EXPECT_EQ(b.users_text(), with_line("10,JANE ROE;00013;123", "10,JANE ROE;00000;123"));
+}
+
+// The edit waits for the user file's lock as a door run does, and the two
+// take their turns: no count and no change is lost, whichever goes first.
+TEST(UserEdit, TakesItsTurnUnderTheLockWithADoorRun) {
+  UserBoard b;
+  b.caller("JANE ROE", "10", "200");
+  const std::string dir = b.tp.dir.path();
+  int fd = open(b.path("WORK/TRVUSER.DAT").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  pid_t edit = start_torva(dir, {"user", "CAL", "--level", "20"});
+  pid_t door = start_torva(dir, {"TRV.CFG"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(b.users_text(), kUsers);  // both wait
+  int status = 0;
+  EXPECT_EQ(waitpid(edit, &status, WNOHANG), 0);
+  flock(fd, LOCK_UN);
+  close(fd);
+  EXPECT_EQ(wait_for(edit), 0);
+  EXPECT_EQ(wait_for(door), 0);
+  const std::string users = b.users_text();
+  // The door moved JANE ROE's counted record to the end; the edit changed CAL's level.
+  EXPECT_NE(users.find("20,CAL;00008;1\r\n"), std::string::npos) << users;
+  EXPECT_NE(users.find("10,JANE ROE;00014;123\r\n"), std::string::npos) << users;
+  EXPECT_EQ(users.find("10,CAL;"), std::string::npos) << users;
+  EXPECT_EQ(users.find("JANE ROE"), users.rfind("JANE ROE"));
+  EXPECT_NE(users.find("10,ANN;00009;10\r\n"), std::string::npos);
+  EXPECT_NE(users.find("20,BOB;00020;7"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace torva::testing
