@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <array>
@@ -13,6 +12,8 @@
 #include "frame/line_split.h"
 #include "frame/terminal_face.h"
 #include "frame/transcript_face.h"
+#include "support/board.h"
+#include "support/process.h"
 
 namespace torva {
 namespace {
@@ -377,23 +378,45 @@ TEST_F(TranscriptFaceTest, ARunOfLinesIsTracedAsItsLinesOneByOne) {
   }
 }
 
-TEST(TranscriptWriter, AClosedPipeIsIgnored) {
-  struct sigaction ignore{}, old{};
-  ignore.sa_handler = SIG_IGN;
-  ::sigaction(SIGPIPE, &ignore, &old);
+// A local screen that is a pipe whose reader went away: torva, with its own
+// signal settings, carries the run through and ends as it would have, having
+// written up to then exactly what it writes to a file.
+TEST(TranscriptWriter, AClosedPipeEndsNoRun) {
+  // Enough trace (a line for each record rewritten) to fill the pipe many
+  // times over, so that the writes after the close meet a closed pipe.
+  std::string users = testing::user_file({"10,JOHN DOE;00009;0"});
+  for (int i = 0; i < 30000; ++i) users += "10,CALLER " + std::to_string(i) + ";00001;0\r\n";
+  testing::Board to_file, to_pipe;
+  for (testing::Board* board : {&to_file, &to_pipe}) {
+    board->caller("JOHN DOE", "10", "9");
+    board->users(users);
+  }
+  ASSERT_EQ(testing::run_torva(to_file.tp.dir.path(), {"TRV.CFG"}, to_file.path("trace")), 0);
+  const std::string trace = to_file.file("trace");
+  ASSERT_GT(trace.size(), 200000u);
+
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
-  ::close(fds[0]);
-  {
-    TranscriptFace face(descriptor_writer(fds[1]), nullptr);
-    face.printed("nobody reads this");
-    face.line_ended();
-    Screen screen;
-    face.flush(screen);
-    face.finish(screen);
-  }
+  testing::Child child;
+  child.argv = {TORVA_BINARY, "TRV.CFG"};
+  child.directory = to_pipe.tp.dir.path();
+  child.output_fd = fds[1];
+  child.close_fds = {fds[0]};
+  pid_t pid = testing::spawn(child);
   ::close(fds[1]);
-  ::sigaction(SIGPIPE, &old, nullptr);
+  std::string read;
+  char buffer[4096];
+  for (ssize_t n; read.size() < 8192 && (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
+    read.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fds[0]);
+  EXPECT_EQ(testing::wait_for(pid), 0);
+  ASSERT_GE(read.size(), 8192u);
+  EXPECT_EQ(read, trace.substr(0, read.size()));
+  // Whole files of 30,000 lines: compared, not printed.
+  EXPECT_TRUE(to_pipe.users_text() == to_file.users_text()) << "TRVUSER.DAT differs";
+  EXPECT_EQ(to_pipe.file("SFDOORS.DAT"), to_file.file("SFDOORS.DAT"));
+  EXPECT_EQ(to_pipe.file("TRVRES.ASC"), to_file.file("TRVRES.ASC"));
 }
 
 }  // namespace
