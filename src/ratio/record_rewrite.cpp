@@ -18,13 +18,22 @@ namespace {
 constexpr std::int32_t kLargestCount = 99999;
 constexpr int kLockedSlot = 1, kNewSlot = 2, kAboveSlot = 3;
 
+// The door's own account of the rewrite on the local screen, kept verbatim
+// from the historical door because sysops and their logs know these texts:
+// odd as they read, they are output, not leftovers, and are not to be tidied.
+constexpr char kTraceRecordMissing[] = "line 357";       // the record vanished after the check
+constexpr char kTraceRecordLine[] = "line481, I = ";     // before each line above the record
+constexpr char kTraceFewCalls[] = "what?";               // a count below 10
+constexpr char kTraceSomeCalls[] = "yo:";                // a count of 10 to 99
+constexpr char kTraceCountedText[] = "ncal1$ =";         // the count as stored
+
 // The caller's record is not in the file. The look for it is made under the
 // lock that the rewrite then keeps, so the record cannot vanish between the
 // look and the rewrite, and this is the one place it can be missed.
 [[noreturn]] void record_missing(DoorRun& run, RewritePass pass) {
   run.p.files.close_file(kLockedSlot);
   run.p.console.print_line("MAJOR ERROR!!!!!!!!!!!!!!!!!!");
-  if (pass == RewritePass::after_check) run.p.console.print_line("line 357");
+  if (pass == RewritePass::after_check) run.p.console.print_line(kTraceRecordMissing);
   run.p.run_command("PAUSE");
   throw ProgramExit{ExitStatus::record_missing, {}};
 }
@@ -95,9 +104,9 @@ void print_counts(Console& console, RewritePass pass, std::int32_t new_count, co
     console.print_text(character(224) + ".");
     console.print_line(new_count);
     if (new_count < 10) {
-      console.print_line("what?");
+      console.print_line(kTraceFewCalls);
     } else if (new_count <= 99) {
-      console.print_text("yo:");
+      console.print_text(kTraceSomeCalls);
       console.print_line(counted);
     }
     return;
@@ -107,7 +116,7 @@ void print_counts(Console& console, RewritePass pass, std::int32_t new_count, co
   console.print_line(";");
   console.print_text("ncall$ =");
   console.print_line(plain_digits(new_count));
-  console.print_text("ncal1$ =");
+  console.print_text(kTraceCountedText);
   console.print_line(counted);
 }
 
@@ -166,7 +175,7 @@ void rewrite_user_record(DoorRun& run, RewritePass pass) {
   if (!unchanged) files.open_text(name, kAboveSlot, FileMode::read);
   // Every line is traced on the screen; the line number trace is made
   // once, since it never changes.
-  const Text line_number_trace = "line481, I = " + printed_number(static_cast<std::int32_t>(record_line));
+  const Text line_number_trace = kTraceRecordLine + printed_number(static_cast<std::int32_t>(record_line));
   LineCopier above(files, above_slot, kNewSlot);
   trace_and_copy(files, above_slot, console, above, record_line - 1, "---=",
                  after_check ? std::optional<std::string_view>(line_number_trace) : std::nullopt);
