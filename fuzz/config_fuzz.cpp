@@ -1,14 +1,131 @@
-// The configuration read over arbitrary bytes: it ends in error 62 or 6 or
-// gives exactly the file's lines; and fifteen answers the form saves come
-// back from the door run's read as typed.
+// The configuration read over arbitrary bytes, held to a model of the
+// fifteen lines written apart from the program: it ends in error 62 or 6
+// exactly where the model says, or gives the file's lines and the numbers
+// the model works out; and fifteen answers the form saves come back from
+// the door run's read as typed.
+#include <optional>
+
 #include "frame/error.h"
-#include "frame/numbers.h"
 #include "ratio/config_file.h"
 #include "sandbox.h"
 
 using namespace torva;
 
 namespace {
+
+// What a numeric text comes to by the model: a value, an error number, or
+// nothing known (more significant digits than a double keeps, where the
+// program's rounding through a double may differ from the exact one).
+struct Outcome {
+  std::int32_t value = 0;
+  int error = 0;  // 62 or 6; 0 for a value
+  bool known = true;
+};
+const Outcome kUnknown{0, 0, false};
+
+Outcome value_of(long long value) { return {static_cast<std::int32_t>(value)}; }
+Outcome error_of(int error) { return {0, error}; }
+
+// The value of a text as BASIC's VAL reads it, rounded half to even into
+// 32 bits, worked out on the decimal digits themselves: blanks, tabs and line
+// feeds are dropped, then an optional sign, digits with at most one point
+// (at least one digit, else 0), and an optional exponent E or e with its
+// own sign and digits.
+Outcome model_value(std::string_view text) {
+  std::string clean;
+  for (char c : text) {
+    if (c != ' ' && c != '\t' && c != '\n') clean += c;
+  }
+  size_t i = 0;
+  bool negative = false;
+  if (i < clean.size() && (clean[i] == '+' || clean[i] == '-')) negative = clean[i++] == '-';
+  std::string digits;  // every digit, the point left out
+  long long point = -1;  // digits before the point
+  while (i < clean.size()) {
+    if (clean[i] >= '0' && clean[i] <= '9') {
+      digits += clean[i];
+    } else if (clean[i] == '.' && point < 0) {
+      point = static_cast<long long>(digits.size());
+    } else {
+      break;
+    }
+    ++i;
+  }
+  if (digits.empty()) return value_of(0);
+  if (point < 0) point = static_cast<long long>(digits.size());
+  long long exponent = 0;
+  if (i < clean.size() && (clean[i] == 'E' || clean[i] == 'e')) {
+    size_t j = i + 1;
+    bool down = false;
+    if (j < clean.size() && (clean[j] == '+' || clean[j] == '-')) down = clean[j++] == '-';
+    for (; j < clean.size() && clean[j] >= '0' && clean[j] <= '9'; ++j) {
+      exponent = std::min(exponent * 10 + (clean[j] - '0'), 1000000000LL);
+    }
+    if (down) exponent = -exponent;
+  }
+  // The value is 0.DIGITS times ten to the power `point + exponent`.
+  size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) return value_of(0);
+  size_t last = digits.find_last_not_of('0');
+  std::string significant = digits.substr(first, last - first + 1);
+  long long magnitude = point + exponent - static_cast<long long>(first);  // digits before the point
+  if (significant.size() > 14) return kUnknown;
+  if (magnitude > 11) return error_of(kOverflow);
+  if (magnitude < 0) return value_of(0);  // below 0.1
+  std::string whole = significant.substr(0, std::min<size_t>(significant.size(), static_cast<size_t>(magnitude)));
+  whole.append(static_cast<size_t>(magnitude) - whole.size(), '0');
+  std::string fraction = significant.size() > whole.size() && magnitude >= 0
+                             ? significant.substr(static_cast<size_t>(magnitude))
+                             : std::string();
+  long long value = whole.empty() ? 0 : std::stoll(whole);
+  bool half = !fraction.empty() && fraction[0] == '5' && fraction.size() == 1;
+  bool above_half = !fraction.empty() && (fraction[0] > '5' || (fraction[0] == '5' && fraction.size() > 1));
+  if (above_half || (half && value % 2 == 1)) ++value;
+  if (negative) value = -value;
+  if (value < -2147483648LL || value > 2147483647LL) return error_of(kOverflow);
+  return value_of(value);
+}
+
+// A numeric line: its first item after leading blanks, up to a blank, a
+// comma or the end; a line of blanks only is error 62.
+Outcome model_line_number(std::string_view line) {
+  size_t start = line.find_first_not_of(' ');
+  if (start == std::string_view::npos) return error_of(kInputPastEnd);
+  line.remove_prefix(start);
+  return model_value(line.substr(0, line.find_first_of(" ,")));
+}
+
+struct Expected {
+  int error = 0;      // the error the read must end in, 0 for none
+  bool known = true;         // false: the model cannot tell
+  std::int32_t violator = 0, ratio = 0, calls = 0;
+};
+
+// The read goes line by line: a missing line is error 62 where it is
+// missed, and each number is converted as soon as its line is read.
+Expected model_config(const std::vector<std::string>& lines) {
+  Expected e;
+  const struct {
+    size_t line;
+    Outcome (*model)(std::string_view);
+    std::int32_t* value;
+  } numbers[] = {{3, model_value, &e.violator}, {4, model_line_number, &e.ratio}, {5, model_line_number, &e.calls}};
+  for (const auto& n : numbers) {
+    if (lines.size() <= n.line) {
+      e.error = kInputPastEnd;
+      return e;
+    }
+    Outcome o = n.model(lines[n.line]);
+    if (!o.known || o.error != 0) {
+      e.known = o.known;
+      e.error = o.error;
+      return e;
+    }
+    *n.value = o.value;
+  }
+  if (lines.size() < 15) e.error = kInputPastEnd;
+  return e;
+}
 
 std::vector<Text> texts_of(const Config& c) {
   std::vector<Text> texts = {c.ansi_display_file, c.ascii_display_file, c.level_if_user_file_deleted,
@@ -25,17 +142,26 @@ std::vector<Text> text_lines(const std::vector<std::string>& lines) {
   return texts;
 }
 
-// Reads the file; the error number, or 0.
-int read_back(fuzz::FuzzPlatform& fp, DoorRun& run) {
+// Reads the file back and holds the outcome to the model of `lines`.
+void check_read(fuzz::FuzzPlatform& fp, const std::vector<std::string>& lines) {
+  DoorRun run(fp.platform);
   run.config_name = "TRV.CFG";
+  Expected expected = model_config(lines);
+  int error = 0;
   try {
     read_config(run);
-  } catch (const TorvaError& error) {
+  } catch (const TorvaError& raised) {
     fp.platform.files.close_all();
-    FUZZ_CHECK(error.number() == kInputPastEnd || error.number() == kOverflow);
-    return error.number();
+    error = raised.number();
   }
-  return 0;
+  FUZZ_CHECK(error == kInputPastEnd || error == kOverflow || error == 0);
+  if (!expected.known) return;
+  FUZZ_CHECK(error == expected.error);
+  if (error != 0) return;
+  FUZZ_CHECK(texts_of(run.config) == text_lines(lines));
+  FUZZ_CHECK(run.config.violator_value == expected.violator);
+  FUZZ_CHECK(run.config.required_ratio == expected.ratio);
+  FUZZ_CHECK(run.config.calls_before_check == expected.calls);
 }
 
 }  // namespace
@@ -45,14 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::reset_sandbox();
   fuzz::put("TRV.CFG", bytes);
   fuzz::FuzzPlatform fp;
-  DoorRun run(fp.platform);
-  std::vector<std::string> lines = fuzz::model_lines(bytes);
-  if (read_back(fp, run) == 0) {
-    FUZZ_CHECK(lines.size() >= 15);
-    FUZZ_CHECK(texts_of(run.config) == text_lines(lines));
-    FUZZ_CHECK(run.config.required_ratio == config_line_number(lines[4]));
-    FUZZ_CHECK(run.config.calls_before_check == config_line_number(lines[5]));
-  }
+  check_read(fp, fuzz::model_lines(bytes));
 
   // The same bytes as fifteen typed answers (an answer holds no line end).
   ConfigAnswers answers{};
@@ -64,22 +183,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     next = end + 1;
   }
   write_config(fp.platform, "TRV.CFG", answers);
-  DoorRun again(fp.platform);
-  int error = read_back(fp, again);
-  std::vector<std::string> typed(answers.begin(), answers.end());
-  if (error == 0) {
-    FUZZ_CHECK(texts_of(again.config) == text_lines(typed));
-  } else {
-    // A violator level past 32 bits, or a blank or too large ratio or threshold.
-    bool bad_number = false;
-    try {
-      to_int32(number_value(typed[3]));
-      config_line_number(typed[4]);
-      config_line_number(typed[5]);
-    } catch (const TorvaError&) {
-      bad_number = true;
-    }
-    FUZZ_CHECK(bad_number);
-  }
+  check_read(fp, std::vector<std::string>(answers.begin(), answers.end()));
   return 0;
 }
