@@ -1,12 +1,15 @@
 #include "frame/programs.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <ctime>
 
 #include "frame/disk.h"
 #include "frame/error.h"
@@ -16,6 +19,33 @@ extern char** environ;
 namespace torva {
 
 namespace {
+
+// The child that has the console now, so that a signal ending this program
+// ends it too: left running, it would go on reading a terminal its parent
+// no longer holds, and leave it raw when it stops.
+std::atomic<pid_t> running_child{0};
+static_assert(std::atomic<pid_t>::is_always_lock_free);
+
+// How long a child is given to tidy up after the signal is passed on.
+constexpr long kChildGraceMs = 2000;
+
+// The signals that end this program, held back while the child's pid is
+// written or cleared so that a handler never sees a child half-recorded.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, number);
+    pthread_sigmask(SIG_BLOCK, &ending, &before_);
+  }
+  ~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
 
 // Starts `path` with `arguments` in `directory` and waits for it. Returns 0,
 // or the error that kept the child from starting. The child gets default
@@ -41,10 +71,24 @@ int spawn_and_wait(const std::string& path, const std::vector<std::string>& argu
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
   pid_t pid = 0;
-  int error = posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
+  int error = 0;
+  {
+    EndingSignalsHeld held;
+    error = posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
+    if (error == 0) running_child = pid;
+  }
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) return error;
+  // Waited for without reaping first: until the pid is cleared it must
+  // stay this child's, never a new process's.
+  siginfo_t info{};
+  while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  {
+    EndingSignalsHeld held;
+    running_child = 0;
+  }
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
@@ -52,6 +96,27 @@ int spawn_and_wait(const std::string& path, const std::vector<std::string>& argu
 }
 
 }  // namespace
+
+bool end_running_child(int number) noexcept {
+  pid_t pid = running_child;
+  if (pid <= 0) return false;
+  ::kill(pid, number);
+  int status = 0;
+  for (long waited_ms = 0;; waited_ms += 10) {
+    pid_t ended = ::waitpid(pid, &status, WNOHANG);
+    if (ended == pid || (ended < 0 && errno != EINTR)) break;
+    if (waited_ms >= kChildGraceMs) {
+      ::kill(pid, SIGKILL);
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      break;
+    }
+    struct timespec tick{0, 10'000'000};
+    ::nanosleep(&tick, nullptr);
+  }
+  running_child = 0;
+  return true;
+}
 
 void SystemPrograms::run_self(std::string_view tail, const std::string& directory) {
   if (int error = spawn_and_wait(self_, split_tail(tail), directory); error != 0) {

@@ -33,6 +33,11 @@ class SystemPrograms : public Programs {
   std::string self_;
 };
 
+// Passes the signal `number` on to the child started by SystemPrograms that
+// is running now, and waits for it to end (killing it when it takes more
+// than two seconds). False when no child is running. Async-signal-safe.
+bool end_running_child(int number) noexcept;
+
 // The command tail split into arguments the way a child receives it, and
 // joined again on the other side.
 std::vector<std::string> split_tail(std::string_view tail);

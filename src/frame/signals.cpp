@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "frame/error.h"
+#include "frame/programs.h"
 #include "frame/replace.h"
 #include "frame/system_face.h"
 #include "frame/terminal_mode.h"
@@ -17,9 +18,15 @@ namespace torva {
 
 namespace {
 
-// Only async-signal-safe calls from here: tcsetattr, write, unlink, _exit.
+// Only async-signal-safe calls from here: kill, waitpid, tcsetattr, write,
+// unlink, _exit. A child on the console (the installer's form) ends first,
+// so that the terminal is this program's alone to put back.
 void on_signal(int number) {
-  leave_raw_mode();
+  if (end_running_child(number)) {
+    restore_saved_mode();
+  } else {
+    leave_raw_mode();
+  }
   write_signal_farewell();
   remove_pending_replacements();
   ExitStatus status = number == SIGINT    ? ExitStatus::interrupted

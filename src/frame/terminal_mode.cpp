@@ -67,6 +67,13 @@ void leave_raw_mode() noexcept {
   }
 }
 
+void restore_saved_mode() noexcept {
+  raw_active = 0;
+  if (saved_fd < 0) return;
+  while (::tcsetattr(saved_fd, TCSANOW, &saved_mode) != 0 && errno == EINTR) {
+  }
+}
+
 bool raw_mode_active() noexcept { return raw_active != 0; }
 
 void release_terminal() noexcept {

@@ -17,6 +17,10 @@ bool enter_raw_mode(int fd);
 // Async-signal-safe.
 void leave_raw_mode() noexcept;
 bool raw_mode_active() noexcept;
+// Puts the saved mode back even when raw mode is not in force here: a child
+// that had the terminal may have been killed before it could. Nothing when
+// no mode was saved. Async-signal-safe.
+void restore_saved_mode() noexcept;
 // Leaves raw mode and forgets the saved mode, for a key source that is done
 // with its terminal (the next one saves its own).
 void release_terminal() noexcept;

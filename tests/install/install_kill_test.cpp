@@ -1,6 +1,7 @@
 // The installer killed at random moments, its keys on a pipe: every host
 // file it edits is afterwards its old self or the one a whole installation
 // writes, never a cut one. (bench/kill_runs does the same a thousand times.)
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -75,6 +76,32 @@ TEST(InstallKill, EveryHostFileIsOldOrNewAfterAKillAtAnyMoment) {
       EXPECT_TRUE(!file_exists(dir / name) || read_file(dir / name) == new_files[name])
           << name << " is cut in round " << round;
     }
+  }
+}
+
+// A kill meant for the installer (not its group: a service manager or a
+// sysop's kill names one pid) while its form is up ends the form too, and
+// the installer is gone only after the form is.
+TEST(InstallKill, ASignalToTheInstallerEndsItsFormFirst) {
+  for (int signal : {SIGTERM, SIGHUP}) {
+    TempDir dir;
+    std::filesystem::copy(fixture_board(), dir.path(), std::filesystem::copy_options::recursive);
+    std::filesystem::create_directory(dir / "WORK");
+    // Keys come through a FIFO held open here, so the form waits for more.
+    ASSERT_EQ(mkfifo((dir / "keys").c_str(), 0600), 0);
+    int keys = ::open((dir / "keys").c_str(), O_RDWR);
+    ASSERT_GE(keys, 0);
+    ASSERT_EQ(::write(keys, "kkyk", 4), 4);
+    pid_t installer = start_torva_group(dir.path(), {"install"}, dir / "keys");
+    pid_t form = wait_for_child_of(installer);
+    ASSERT_NE(form, 0) << "the form never started";
+
+    kill(installer, signal);
+    EXPECT_EQ(wait_for(installer), 128 + signal);
+    EXPECT_FALSE(process_exists(form)) << "the form outlived the installer after signal " << signal;
+    kill(-installer, SIGKILL);
+    ::close(keys);
+    EXPECT_FALSE(file_exists(dir / "TRV.CFG"));
   }
 }
 

@@ -1,12 +1,14 @@
 // One whole installation in a real terminal (tmux, 80 by 25) on the fixture
 // board, answered key by key, then a door run with what it left.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 
 #include "support/board.h"
+#include "support/process.h"
 #include "support/test_platform.h"
 #include "support/tmux.h"
 
@@ -152,6 +154,75 @@ TEST(InstallTerminal, CtrlCInTheChildFormChangesNoHostFile) {
   }
   EXPECT_EQ(board.names(), (std::set<std::string>{"INSTALL.DIR", "SF.BAT", "SFDOOR.MNU", "SFINIT.BAT", "SFSEC10.BAT",
                                                   "WORK"}));
+}
+
+// A kill of the installer alone while its form is on the screen: the form
+// ends with it, and the shell after it finds the terminal as it was (line
+// editing and echo on), not raw.
+TEST(InstallTerminal, AKillOfTheInstallerEndsTheFormAndGivesTheTerminalBack) {
+  for (int signal : {SIGTERM, SIGHUP}) {
+    TerminalBoard board;
+    TmuxSession tmux(board.dir.path(),
+                     {"sh", "-c", "'" + kTorva + "' INSTALL; echo torva-status=$?; " +
+                                      "echo tty: $(stty -a | tr ' ;' '\\n\\n' | grep -x -e '-*icanon' -e '-*echo'). ; " +
+                                      "exec sleep 600"});
+    through_introduction(tmux);
+    tmux.send_text("k");
+    ASSERT_TRUE(tmux.wait_for("Sixth Security Level To Check:")) << tmux.screen();
+    pid_t shell = std::atoi(tmux.format("#{pane_pid}").c_str());
+    std::vector<pid_t> installer = children_of(shell);
+    ASSERT_EQ(installer.size(), 1u);
+    pid_t form = wait_for_child_of(installer.front());
+    ASSERT_NE(form, 0);
+
+    kill(installer.front(), signal);
+    EXPECT_EQ(shell_exit_status(tmux), 128 + signal) << tmux.screen();
+    EXPECT_FALSE(process_exists(form)) << "the form outlived the installer after signal " << signal;
+    ASSERT_TRUE(tmux.wait_for("tty: ")) << tmux.screen();
+    EXPECT_NE(tmux.screen().find("tty: icanon echo."), std::string::npos) << tmux.screen();
+    if (process_exists(form)) kill(form, SIGKILL);
+  }
+}
+
+// A board program the installer runs (DAILYLMT.COM) that ignores the
+// signal and leaves the terminal raw: it is given its moment, then killed,
+// and the installer puts the terminal back itself.
+TEST(InstallTerminal, AChildThatIgnoresTheKillIsEndedAndTheTerminalStillComesBack) {
+  TerminalBoard board;
+  write_file(board.dir / "DAILYLMT.COM", "#!/bin/sh\ntrap '' TERM HUP\nstty raw -echo\necho daily-limits-up\nexec sleep 60\n");
+  std::filesystem::permissions(board.dir / "DAILYLMT.COM", std::filesystem::perms::owner_all);
+  TmuxSession tmux(board.dir.path(),
+                   {"sh", "-c", "'" + kTorva + "' INSTALL; echo torva-status=$?; " +
+                                    "echo tty: $(stty -a | tr ' ;' '\\n\\n' | grep -x -e '-*icanon' -e '-*echo'). ; " +
+                                    "exec sleep 600"});
+  through_introduction(tmux);
+  tmux.send_text("k");
+  ASSERT_TRUE(tmux.wait_for("Sixth Security Level To Check:")) << tmux.screen();
+  for (std::string_view answer : {"TRV.ANS", "TRV.ASC", "10", "20", "3", "5", "SKIP.ANS", "SKIP.ASC", "WORK\\",
+                                  "10", "0", "", "", "", ""}) {
+    type_line(tmux, answer);
+  }
+  ASSERT_TRUE(tmux.wait_for("SFSEC20.BAT ?")) << tmux.screen();
+  type_line(tmux, "n");
+  ASSERT_TRUE(tmux.wait_for("SFSEC10.BAT ?")) << tmux.screen();
+  type_line(tmux, "n");
+  ASSERT_TRUE(tmux.wait_for("Press Any Key To Continue Installation")) << tmux.screen();
+  tmux.send_text("k");
+  ASSERT_TRUE(tmux.wait_for("What Door do you wish")) << tmux.screen();
+  tmux.send_text("d");
+  ASSERT_TRUE(tmux.wait_for("DAILYLMT.COM, if it exists.")) << tmux.screen();
+  tmux.send_text("k");
+  ASSERT_TRUE(tmux.wait_for("daily-limits-up")) << tmux.screen();
+  pid_t shell = std::atoi(tmux.format("#{pane_pid}").c_str());
+  pid_t installer = children_of(shell).at(0);
+  pid_t daily = children_of(installer).at(0);
+
+  kill(installer, SIGTERM);
+  EXPECT_EQ(shell_exit_status(tmux), 143) << tmux.screen();
+  EXPECT_FALSE(process_exists(daily));
+  ASSERT_TRUE(tmux.wait_for("tty: ")) << tmux.screen();
+  EXPECT_NE(tmux.screen().find("tty: icanon echo."), std::string::npos) << tmux.screen();
+  if (process_exists(daily)) kill(daily, SIGKILL);
 }
 
 }  // namespace

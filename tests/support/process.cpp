@@ -1,5 +1,12 @@
 #include "support/process.h"
 
+#include <signal.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
 #include "support/spawn.h"
 
 namespace torva::testing {
@@ -31,6 +38,25 @@ pid_t start_torva_group(const std::string& directory, const std::vector<std::str
   child.own_group = true;
   return spawn(child);
 }
+
+std::vector<pid_t> children_of(pid_t pid) {
+  std::string task = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children";
+  std::ifstream in(task);
+  std::vector<pid_t> out;
+  for (pid_t child = 0; in >> child;) out.push_back(child);
+  return out;
+}
+
+pid_t wait_for_child_of(pid_t pid, int timeout_ms) {
+  for (int waited = 0; waited <= timeout_ms; waited += 10) {
+    std::vector<pid_t> children = children_of(pid);
+    if (!children.empty()) return children.front();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return 0;
+}
+
+bool process_exists(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
 int run_torva(const std::string& directory, const std::vector<std::string>& arguments,
               const std::string& output) {

@@ -19,6 +19,12 @@ pid_t start_torva(const std::string& directory, const std::vector<std::string>& 
 // so that a kill of the group reaches the children it starts too.
 pid_t start_torva_group(const std::string& directory, const std::vector<std::string>& arguments,
                         const std::string& input);
+// The processes `pid` started that are still there (zombies included), and
+// the first of them to appear within `timeout_ms`, or 0.
+std::vector<pid_t> children_of(pid_t pid);
+pid_t wait_for_child_of(pid_t pid, int timeout_ms = 5000);
+// Whether `pid` is a process, running or not yet reaped.
+bool process_exists(pid_t pid);
 // Both in one.
 int run_torva(const std::string& directory, const std::vector<std::string>& arguments,
               const std::string& output = "/dev/null");
