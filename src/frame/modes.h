@@ -31,6 +31,9 @@ int run_program(Platform& platform, const std::vector<std::string>& words, std::
 // The modes themselves (src/ratio, src/config, src/install, src/sysop).
 // `words` are the command's words after the mode word.
 void run_door(Platform& platform, std::string_view tail);
+// The configuration file a door run's tail names: the whole tail, or what
+// stands before its door switch "/D".
+std::string door_config_name(std::string_view tail);
 void run_config(Platform& platform, std::string_view tail);
 void run_installer(Platform& platform);
 void run_report(Platform& platform, const std::vector<std::string>& words);

@@ -1,14 +1,21 @@
 #include "host/host.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <sstream>
 
+#include "frame/command_line.h"
 #include "frame/error.h"
+#include "frame/modes.h"
+#include "frame/text.h"
 #include "frame/replace.h"
 #include "host/display.h"
 #include "host/host_drop_files.h"
@@ -17,7 +24,7 @@ namespace torva::host {
 
 namespace {
 
-std::string messages_text(int count) { return std::to_string(count) + (count == 1 ? " message" : " messages"); }
+std::string messages_text(std::int32_t count) { return std::to_string(count) + (count == 1 ? " message" : " messages"); }
 
 void say(const std::string& line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
@@ -58,25 +65,56 @@ std::optional<MenuDoor> menu_door(std::string_view menu, char letter) {
   return MenuDoor{line.substr(0, sec), *level};
 }
 
-// The display files are the door's, named on lines 1 (ANSI) and 2 (plain)
-// of its configuration; the board is set to show them after log-on.
-struct DisplayNames {
-  std::string ansi, plain;
+// The configuration the first line that starts TORVA names, as the door
+// takes it from its command tail.
+std::optional<std::string> torva_config(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    FirstWord command = first_word(parse_command_line(line).text);
+    std::string program = upper_case(command.word);
+    if (!program.empty() && program.front() == '@') program.erase(0, 1);
+    if (program != "TORVA" && program != "TORVA.EXE") continue;
+    std::string name = door_config_name(command_tail(command.rest));
+    if (name.empty()) return std::nullopt;
+    return name;
+  }
+  return std::nullopt;
+}
+
+// The lines under the label line ":" + label, up to the next label or jump.
+std::vector<std::string> section_lines(const std::vector<std::string>& lines, std::string_view label) {
+  auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) { return label_of(line) == label; });
+  if (at == lines.end()) return {};
+  auto end = std::find_if(at + 1, lines.end(), [](const std::string& line) {
+    return label_of(line).has_value() || jump_of(line).has_value();
+  });
+  return {at + 1, end};
+}
+
+// What tells one state of a file from the next: a door replaces its
+// display files, which changes the inode, or rewrites them.
+struct FileMark {
+  bool exists = false;
+  ino_t inode = 0;
+  off_t size = 0;
+  long long modified_ns = 0;
+  bool operator==(const FileMark&) const = default;
 };
 
-std::optional<DisplayNames> display_names(const std::string& config_path) {
-  std::optional<std::string> bytes = read_bytes(config_path);
-  if (!bytes) return std::nullopt;
-  std::vector<std::string> lines = batch_lines(*bytes);
-  if (lines.size() < 2) return std::nullopt;
-  return DisplayNames{lines[0], lines[1]};
+FileMark mark_of(const std::string& path) {
+  struct stat info{};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  return {true, info.st_ino, info.st_size, info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec};
+}
+
+void say_levels(const Caller& caller, std::int32_t before) {
+  say(caller.name + ": security level " + std::to_string(before) + " before, " + std::to_string(caller.level) +
+      " after");
 }
 
 }  // namespace
 
 Host::Host(const std::string& directory, const HostOptions& options)
     : directory_(absolute(directory)),
-      user_base_path_(directory_ + "/" + std::string(kUserBaseName)),
       options_(options),
       local_(!options.quiet),
       face_(local_),
@@ -84,6 +122,7 @@ Host::Host(const std::string& directory, const HostOptions& options)
       platform_(face_, clock_, programs_, Disk(directory_, Disk::drives_from_environment())),
       batch_(platform_) {}
 
+// Any letter case finds the board's files, as the door's own names do.
 std::string Host::path_of(std::string_view name) const { return platform_.disk.resolve(name); }
 
 Caller& Host::known_caller(UserBase& users, std::string_view name) {
@@ -114,10 +153,22 @@ void Host::read_level_back(Caller& caller) {
   caller.level = *level;
 }
 
-void Host::remove_display_files() {
-  std::optional<DisplayNames> names = display_names(path_of("TRV.CFG"));
-  if (!names) return;
-  for (const std::string& name : {names->ansi, names->plain}) {
+std::optional<DisplayNames> Host::display_names(const std::vector<std::string>& lines) {
+  std::optional<std::string> config = torva_config(lines);
+  if (!config) return std::nullopt;
+  std::optional<std::string> bytes;
+  try {
+    if (platform_.disk.exists(*config)) bytes = read_bytes(path_of(*config));
+  } catch (const TorvaError&) {
+    // A name the door cannot use either; its own run reports it.
+  }
+  std::vector<std::string> config_lines = bytes ? batch_lines(*bytes) : std::vector<std::string>{};
+  if (config_lines.size() < 2) return std::nullopt;
+  return DisplayNames{config_lines[0], config_lines[1]};
+}
+
+void Host::remove_display_files(const DisplayNames& names) {
+  for (const std::string& name : {names.ansi, names.plain}) {
     try {
       if (platform_.disk.exists(name)) ::unlink(path_of(name).c_str());
     } catch (const TorvaError&) {
@@ -126,13 +177,7 @@ void Host::remove_display_files() {
   }
 }
 
-void Host::show_display_file(const Caller& caller) {
-  std::optional<DisplayNames> names = display_names(path_of("TRV.CFG"));
-  if (!names) {
-    say("(there is no TRV.CFG in the board directory, so no display file to show)");
-    return;
-  }
-  const std::string& name = options_.terminal ? names->ansi : names->plain;
+void Host::show_display_file(const Caller& caller, const std::string& name) {
   std::optional<std::string> bytes;
   try {
     if (platform_.disk.exists(name)) bytes = read_bytes(path_of(name));
@@ -150,39 +195,57 @@ void Host::show_display_file(const Caller& caller) {
   std::fflush(stdout);
 }
 
-void Host::logon(std::string_view name) {
+void Host::logon(std::string_view name, std::optional<std::int32_t> new_level) {
   if (name.empty()) throw HostError("a caller needs a name");
-  UserBase users = UserBase::load(user_base_path_);
+  UserBase users = UserBase::load(user_base_path());
   Caller* found = users.find(name);
-  Caller& caller = found != nullptr ? *found : users.add(name);
+  if (found != nullptr && new_level) {
+    throw HostError(found->name + " has called before, at level " + std::to_string(found->level) +
+                    "; sfhost level changes a caller's level");
+  }
+  Caller& caller = found != nullptr ? *found : users.add(name, new_level.value_or(kNewCallerLevel));
+  if (caller.calls == std::numeric_limits<std::int32_t>::max()) {
+    throw HostError(caller.name + " has made " + std::to_string(caller.calls) +
+                    " calls, the most the board can count; the call is refused");
+  }
   ++caller.calls;
-  const int before = caller.level;
+  const std::int32_t before = caller.level;
   say(caller.name + " logs on: call " + std::to_string(caller.calls) + ", level " + std::to_string(caller.level) +
       ", " + messages_text(caller.messages) + " entered");
   write_drop_files(users, caller);
+  const std::string batch = "SFSEC" + std::to_string(caller.level) + ".BAT";
+  std::optional<std::string> batch_bytes;
+  if (platform_.disk.exists(batch)) batch_bytes = read_bytes(path_of(batch));
+  const std::optional<DisplayNames> names = display_names(batch_lines(batch_bytes.value_or("")));
   // As SFINIT.BAT does at start-up: no caller is shown the one before's panel.
-  remove_display_files();
-  std::string batch = "SFSEC" + std::to_string(caller.level) + ".BAT";
+  if (names) remove_display_files(*names);
   if (batch_.run_file(batch) == BatchResult::no_file) local_.write("(no " + batch + " for this level)\n");
   local_.flush();
   read_level_back(caller);
-  users.save(user_base_path_);
-  show_display_file(caller);
-  say(caller.name + ": security level " + std::to_string(before) + " before, " + std::to_string(caller.level) +
-      " after");
+  users.save(user_base_path());
+  if (names) {
+    show_display_file(caller, options_.terminal ? names->ansi : names->plain);
+  } else {
+    say("(" + caller.name + " is shown no display file: " + batch + " runs no TORVA with a configuration naming one)");
+  }
+  say_levels(caller, before);
 }
 
-void Host::post(std::string_view name, int count) {
-  UserBase users = UserBase::load(user_base_path_);
+void Host::post(std::string_view name, std::int32_t count) {
+  UserBase users = UserBase::load(user_base_path());
   Caller& caller = known_caller(users, name);
+  if (caller.messages > std::numeric_limits<std::int32_t>::max() - count) {
+    throw HostError(caller.name + " has entered " + std::to_string(caller.messages) + " messages; " +
+                    std::to_string(count) + " more would pass 2147483647, the most the board can count, so none " +
+                    "were entered");
+  }
   caller.messages += count;
-  users.save(user_base_path_);
-  say(caller.name + " enters " + messages_text(count) + " (" +
-      std::to_string(caller.messages) + " in all)");
+  users.save(user_base_path());
+  say(caller.name + " enters " + messages_text(count) + " (" + std::to_string(caller.messages) + " in all)");
 }
 
 void Host::door(std::string_view name, char letter) {
-  UserBase users = UserBase::load(user_base_path_);
+  UserBase users = UserBase::load(user_base_path());
   Caller& caller = known_caller(users, name);
   std::optional<std::string> menu = read_bytes(path_of("SFDOOR.MNU"));
   std::optional<MenuDoor> entry = menu ? menu_door(*menu, letter) : std::nullopt;
@@ -191,17 +254,40 @@ void Host::door(std::string_view name, char letter) {
     throw HostError(caller.name + " (level " + std::to_string(caller.level) + ") may not open door " + letter +
                     ", " + entry->name + ", which needs level " + std::to_string(entry->level));
   }
-  const int before = caller.level;
+  const std::int32_t before = caller.level;
   say(caller.name + " picks door " + letter + ": " + entry->name);
   write_drop_files(users, caller);
-  BatchResult ran = batch_.run_section("SF.BAT", std::string("DOOR_") + letter);
+  const std::string label = std::string("DOOR_") + letter;
+  std::optional<std::string> sf_bat = platform_.disk.exists("SF.BAT") ? read_bytes(path_of("SF.BAT")) : std::nullopt;
+  const std::optional<DisplayNames> names = display_names(section_lines(batch_lines(sf_bat.value_or("")), label));
+  const std::string shown = !names ? std::string() : options_.terminal ? names->ansi : names->plain;
+  auto mark = [&]() {
+    try {
+      return shown.empty() ? FileMark{} : mark_of(path_of(shown));
+    } catch (const TorvaError&) {
+      return FileMark{};
+    }
+  };
+  const FileMark shown_before = mark();
+  BatchResult ran = batch_.run_section("SF.BAT", label);
   local_.flush();
   if (ran == BatchResult::no_file) throw HostError("the board has no SF.BAT");
   if (ran == BatchResult::no_label) say(std::string("(SF.BAT has no :DOOR_") + letter + " section)");
   read_level_back(caller);
-  users.save(user_base_path_);
-  say(caller.name + ": security level " + std::to_string(before) + " before, " + std::to_string(caller.level) +
-      " after");
+  users.save(user_base_path());
+  // A door run leaves its panel to be seen, when it writes one at all.
+  if (const FileMark after = mark(); after.exists && after != shown_before) show_display_file(caller, shown);
+  say_levels(caller, before);
+}
+
+void Host::set_level(std::string_view name, std::int32_t level) {
+  UserBase users = UserBase::load(user_base_path());
+  Caller& caller = known_caller(users, name);
+  const std::int32_t before = caller.level;
+  caller.level = level;
+  users.save(user_base_path());
+  say("The sysop gives " + caller.name + " another level");
+  say_levels(caller, before);
 }
 
 void Host::start() {

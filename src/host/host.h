@@ -3,9 +3,12 @@
 // of the board's, run to its end.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frame/clock.h"
 #include "frame/door_letters.h"
@@ -21,6 +24,11 @@ namespace torva::host {
 class HostError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// The door's display files: lines 1 (ANSI) and 2 (plain) of its configuration.
+struct DisplayNames {
+  std::string ansi, plain;
 };
 
 struct HostOptions {
@@ -40,11 +48,14 @@ class Host {
   Host(const std::string& directory, const HostOptions& options);
 
   // The caller logs on: drop files, SFSEC<level>.BAT, the level read back,
-  // the display file the caller is shown, the level before and after.
-  void logon(std::string_view name);
-  void post(std::string_view name, int count);
+  // the display file the caller is shown, the level before and after. A
+  // caller the board has not seen is made, at `new_level` when given.
+  void logon(std::string_view name, std::optional<std::int32_t> new_level = std::nullopt);
+  void post(std::string_view name, std::int32_t count);
   // The caller picks door `letter` from the menu: its SF.BAT section runs.
   void door(std::string_view name, char letter);
+  // The sysop gives a caller another level.
+  void set_level(std::string_view name, std::int32_t level);
   // The board starts: SFINIT.BAT runs.
   void start();
 
@@ -53,12 +64,15 @@ class Host {
   void write_drop_files(const UserBase& users, const Caller& caller);
   // SFDOORS.DAT line 11 becomes the caller's level, when it holds one.
   void read_level_back(Caller& caller);
-  void show_display_file(const Caller& caller);
-  void remove_display_files();
+  // The display files named in the configuration of the first TORVA line
+  // among `lines`; nothing when no line runs TORVA.
+  std::optional<DisplayNames> display_names(const std::vector<std::string>& lines);
+  void show_display_file(const Caller& caller, const std::string& name);
+  void remove_display_files(const DisplayNames& names);
   std::string path_of(std::string_view name) const;
+  std::string user_base_path() const { return path_of(kUserBaseName); }
 
   std::string directory_;
-  std::string user_base_path_;
   HostOptions options_;
   LocalScreen local_;
   LocalFace face_;

@@ -3,6 +3,7 @@
 // level read back, the display file the caller is shown.
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,14 +21,21 @@ enum Status { kDone = 0, kRefused = 1, kUsage = 2 };
 const char kUsageText[] =
     "usage: sfhost [-q] new DIR\n"
     "       sfhost [-q] start DIR\n"
-    "       sfhost [-q] logon DIR NAME\n"
+    "       sfhost [-q] logon DIR NAME [--level LEVEL]\n"
     "       sfhost [-q] post DIR NAME COUNT\n"
     "       sfhost [-q] door DIR NAME LETTER\n"
+    "       sfhost [-q] level DIR NAME LEVEL\n"
     "  -q  quiet: do not show the local screen (what batch files and doors print)\n";
 
 int usage() {
   std::fputs(kUsageText, stderr);
   return kUsage;
+}
+
+std::int32_t level_argument(const std::string& text) {
+  std::optional<std::int32_t> level = whole_number(text);
+  if (!level) throw HostError("a security level is a whole number from 0 to 2147483647, not " + text);
+  return *level;
 }
 
 int run(const std::vector<std::string>& words, bool quiet) {
@@ -49,9 +57,15 @@ int run(const std::vector<std::string>& words, bool quiet) {
     Host(directory, options).start();
   } else if (command == "logon" && words.size() == 3) {
     Host(directory, options).logon(words[2]);
+  } else if (command == "logon" && words.size() == 5 && words[3] == "--level") {
+    Host(directory, options).logon(words[2], level_argument(words[4]));
+  } else if (command == "level" && words.size() == 4) {
+    Host(directory, options).set_level(words[2], level_argument(words[3]));
   } else if (command == "post" && words.size() == 4) {
-    std::optional<int> count = whole_number(words[3]);
-    if (!count) throw HostError("the number of messages must be a whole number of 0 or more, not " + words[3]);
+    std::optional<std::int32_t> count = whole_number(words[3]);
+    if (!count) {
+      throw HostError("the number of messages must be a whole number from 0 to 2147483647, not " + words[3]);
+    }
     Host(directory, options).post(words[2], *count);
   } else if (command == "door" && words.size() == 4) {
     std::string letter = torva::upper_case(words[3]);

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 #include "frame/replace.h"
@@ -10,16 +11,17 @@
 
 namespace torva::host {
 
-std::optional<int> whole_number(std::string_view text) {
+std::optional<std::int32_t> whole_number(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  if (text.empty() || text.size() > 9) return std::nullopt;
-  int value = 0;
+  if (text.empty()) return std::nullopt;
+  std::int64_t value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
     value = value * 10 + (c - '0');
+    if (value > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
   }
-  return value;
+  return static_cast<std::int32_t>(value);
 }
 
 UserBase UserBase::load(const std::string& path) {
@@ -32,7 +34,7 @@ UserBase UserBase::load(const std::string& path) {
   for (const std::string& line : batch_lines(bytes.str())) {
     ++number;
     if (line.empty()) continue;
-    std::optional<int> fields[3];
+    std::optional<std::int32_t> fields[3];
     size_t start = 0;
     for (std::optional<int>& field : fields) {
       size_t end = line.find(';', start);
@@ -66,7 +68,9 @@ Caller* UserBase::find(std::string_view name) {
   return nullptr;
 }
 
-Caller& UserBase::add(std::string_view name) { return callers_.emplace_back(Caller{std::string(name)}); }
+Caller& UserBase::add(std::string_view name, std::int32_t level) {
+  return callers_.emplace_back(Caller{std::string(name), level});
+}
 
 int UserBase::number_of(const Caller& caller) const { return static_cast<int>(&caller - callers_.data()) + 1; }
 

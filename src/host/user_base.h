@@ -3,6 +3,7 @@
 // character), lines ended by CR LF.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,11 +15,12 @@ inline constexpr std::string_view kUserBaseName = "SFHOST.USR";
 // A caller the board has not seen before.
 inline constexpr int kNewCallerLevel = 10;
 
+// Numbers are 32-bit, as the door reads them from the drop files.
 struct Caller {
   std::string name;
-  int level = kNewCallerLevel;
-  int messages = 0;  // messages entered, in all
-  int calls = 0;     // log-ons, in all
+  std::int32_t level = kNewCallerLevel;
+  std::int32_t messages = 0;  // messages entered, in all
+  std::int32_t calls = 0;     // log-ons, in all
 };
 
 class UserBase {
@@ -30,7 +32,7 @@ class UserBase {
 
   // Names are compared exactly, as the door compares them.
   Caller* find(std::string_view name);
-  Caller& add(std::string_view name);
+  Caller& add(std::string_view name, std::int32_t level = kNewCallerLevel);
   // The record number of a caller (from 1), as the drop files carry it.
   int number_of(const Caller& caller) const;
 
@@ -38,7 +40,8 @@ class UserBase {
   std::vector<Caller> callers_;
 };
 
-// A decimal number of 0 and up, blanks around it allowed; nothing otherwise.
-std::optional<int> whole_number(std::string_view text);
+// A decimal number from 0 to 2147483647, blanks around it allowed; nothing
+// otherwise.
+std::optional<std::int32_t> whole_number(std::string_view text);
 
 }  // namespace torva::host

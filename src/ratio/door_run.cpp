@@ -20,15 +20,23 @@ long door_switch_position(std::string_view tail) {
   return 0;
 }
 
+}  // namespace
+
+std::string door_config_name(std::string_view tail) {
+  if (long p = door_switch_position(tail); p > 0) return strip_trailing_blanks(left_part(tail, p - 1));
+  return std::string(tail);
+}
+
+namespace {
+
 void take_command_tail(DoorRun& run, std::string_view tail) {
   run.location = kLocCommandTail;
   if (long p = door_switch_position(tail); p > 0) {
     run.door_flag = true;
     run.p.console.print_line("Y");
-    run.config_name = strip_trailing_blanks(left_part(tail, p - 1));
   }
   if (tail.empty()) run.p.console.print_line("You Must Enter A Configuration File Name");
-  if (!run.door_flag) run.config_name = Text(tail);
+  run.config_name = door_config_name(tail);
 }
 
 // The first lookup. A caller without a record gets one on a log-on run,

@@ -204,6 +204,96 @@ TEST_F(HostBoard, RefusesWhatTheBoardOrTheCallerDoesNotAllow) {
   EXPECT_EQ(level_of("JANE ROE"), "10");
 }
 
+TEST_F(HostBoard, FindsItsUserBaseInAnyLetterCase) {
+  std::filesystem::rename(board / "SFHOST.USR", board / "sfhost.usr");
+  ASSERT_EQ(host({"-q", "logon", "ANN"}).status, 0);
+  EXPECT_EQ(read_file(board / "sfhost.usr"), "10;0;1;ANN\r\n");
+  EXPECT_FALSE(file_exists(board / "SFHOST.USR"));
+}
+
+TEST_F(HostBoard, ANewCallerAtAGivenLevelAndALevelChangedByTheSysop) {
+  write_file(board / "SFSEC20.BAT", "ECHO the level-20 log-on batch\r\n");
+  Ran ann = host({"logon", "ANN", "--level", "20"});
+  ASSERT_EQ(ann.status, 0) << ann.err;
+  EXPECT_NE(ann.out.find("  | the level-20 log-on batch\n"), std::string::npos) << ann.out;
+  EXPECT_EQ(level_of("ANN"), "20");
+
+  Ran lowered = host({"level", "ANN", "5"});
+  ASSERT_EQ(lowered.status, 0) << lowered.err;
+  EXPECT_NE(lowered.out.find("ANN: security level 20 before, 5 after\n"), std::string::npos) << lowered.out;
+  EXPECT_EQ(level_of("ANN"), "5");
+
+  struct Case {
+    std::vector<std::string> call;
+    int status;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"logon", "ANN", "--level", "20"}, 1, "ANN has called before, at level 5"},
+      {{"logon", "BEN", "--level", "x"}, 1, "a security level is a whole number"},
+      {{"logon", "BEN", "--level", "2147483648"}, 1, "a security level is a whole number"},
+      {{"level", "NOBODY", "5"}, 1, "NOBODY has never logged on"},
+      {{"level", "ANN", "-5"}, 1, "a security level is a whole number"},
+      {{"level", "ANN"}, 2, "usage"},
+  };
+  for (const Case& c : cases) {
+    Ran ran = host(c.call);
+    EXPECT_EQ(ran.status, c.status) << c.says << ran.err;
+    EXPECT_NE(ran.err.find(c.says), std::string::npos) << ran.err;
+  }
+  EXPECT_EQ(level_of("ANN"), "5");
+  EXPECT_EQ(level_of("BEN"), "(none)");
+}
+
+// The display files are those of the configuration that the batch's TORVA
+// line names. Here the batch writes the panel itself after the door.
+TEST_F(HostBoard, TheDisplayFilesAreNamedByTheConfigurationTheBatchRuns) {
+  write_file(board / "TRV.CFG", "TRVRES.ANS\r\nTRVRES.ASC\r\n");
+  write_file(board / "OTHER.CFG", "OTHER.ANS\r\nOTHER.ASC\r\n");
+  write_file(board / "PANEL.TXT", "the other board's panel\r\n");
+  write_file(board / "TRVRES.ASC", "not this one\r\n");
+  write_file(board / "SFSEC10.BAT", "TORVA other.cfg\r\nCOPY PANEL.TXT OTHER.ASC\r\n");
+  Ran ran = host({"-q", "logon", "ANN"});
+  EXPECT_NE(ran.out.find("ANN is shown OTHER.ASC:\nthe other board's panel\n"), std::string::npos) << ran.out;
+
+  write_file(board / "SFSEC10.BAT", "REM no door at this level\r\n");
+  ran = host({"-q", "logon", "ANN"});
+  EXPECT_NE(ran.out.find("(ANN is shown no display file: SFSEC10.BAT runs no TORVA"), std::string::npos) << ran.out;
+}
+
+TEST_F(HostBoard, ADoorPickShowsWhatTheDoorLeft) {
+  write_file(board / "OTHER.CFG", "OTHER.ANS\r\nOTHER.ASC\r\n");
+  write_file(board / "PANEL.TXT", "written by door A\r\n");
+  write_file(board / "SF.BAT", "@ECHO OFF\r\n:DOOR_A\r\nTORVA OTHER.CFG /D\r\nCOPY PANEL.TXT OTHER.ASC\r\nGOTO END\r\n"
+                               ":DOOR_B\r\nTORVA OTHER.CFG /D\r\nGOTO END\r\n:END\r\n");
+  write_file(board / "SFDOOR.MNU", "Door A,SEC=10\r\nDoor B,SEC=10\r\n");
+  ASSERT_EQ(host({"-q", "logon", "ANN"}).status, 0);
+  Ran a = host({"-q", "door", "ANN", "A"});
+  EXPECT_NE(a.out.find("ANN is shown OTHER.ASC:\nwritten by door A\nANN: security level 10 before, 10 after\n"),
+            std::string::npos)
+      << a.out;
+  Ran b = host({"-q", "door", "ANN", "B"});  // the file stays as door A left it
+  EXPECT_EQ(b.out.find("is shown"), std::string::npos) << b.out;
+  EXPECT_NE(b.out.find("ANN: security level 10 before, 10 after\n"), std::string::npos) << b.out;
+}
+
+// SFHOST.USR must always be readable again: a total that would not fit in
+// 32 bits is refused, and the largest one that fits reads back.
+TEST_F(HostBoard, AMessageTotalPastThirtyTwoBitsIsRefused) {
+  ASSERT_EQ(host({"-q", "logon", "ANN"}).status, 0);
+  ASSERT_EQ(host({"post", "ANN", "2147483640"}).status, 0);
+  Ran over = host({"post", "ANN", "8"});
+  EXPECT_EQ(over.status, 1);
+  EXPECT_NE(over.err.find("ANN has entered 2147483640 messages; 8 more would pass 2147483647"), std::string::npos)
+      << over.err;
+  Ran fits = host({"post", "ANN", "7"});
+  EXPECT_EQ(fits.status, 0) << fits.err;
+  Ran again = host({"-q", "logon", "ANN"});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(again.out.find("2147483647 messages entered"), std::string::npos) << again.out;
+  EXPECT_EQ(host({"post", "ANN", "1"}).status, 1);
+}
+
 TEST_F(HostBoard, ADoorThatFailsIsReportedAndTheLevelStays) {
   // The log-on batch runs the door, but the board has no configuration.
   write_file(board / "SFSEC10.BAT", "@ECHO OFF\r\nTORVA TRV.CFG\r\n");
