@@ -43,7 +43,7 @@ test-fuzz: deps
 test-as-user: deps
 	@sh tools/test-as-user
 
-# Door-run timings beside a plain copy of the user file (see the README).
+# Every speed target beside its figure, met or missed, from one run (see the README).
 bench: $(BUILD)/torva
 	$(BUILD)/door_bench $(BUILD)/torva
 	$(BUILD)/face_bench

@@ -1,22 +1,27 @@
-// Times the door and the installer beside plain copies of the files they
-// rewrite, and reports the ratios and the door's peak memory:
+// Times the door, the installer and the report beside the floors they are
+// held to, and prints every figure beside its target with "met" or
+// "MISSED", all from one run:
 //
 //   1. a complete log-on run (tested, PASSED, the record rewritten, the
-//      panels written) on user files of several sizes, beside cp of the
-//      same user file, with the targets: at most twice the copy at 32,767
-//      records, time per record no worse at a million, under 64 MB there;
-//   2. the same run at 32,767 records with its trace going to a real
-//      terminal (a tmux pane) beside /dev/null;
-//   3. a whole installation over a 100,000-line SF.BAT and SFDOOR.MNU,
-//      beside cp of those two files, and the configuration form.
+//      panels written) at 32,767 and at 1,000,000 records, its trace to
+//      /dev/null, beside a plain cp of the user file and beside a durable
+//      copy of it (the same bytes copied and flushed: dd conv=fsync);
+//   2. the same run at 32,767 records with its trace on a real terminal (a
+//      tmux pane of 80 by 25), beside the run to /dev/null, round by round;
+//   3. peak memory at a million records, and the time per record there
+//      beside the time per record at 32,767;
+//   4. a whole installation over a 100,000-line SF.BAT and SFDOOR.MNU,
+//      beside a copy of those two files, and the configuration form;
+//   5. torva report over a million records.
 //
-//   door_bench TORVA_BINARY [records ...]
+//   door_bench TORVA_BINARY
 //
 // Each figure is the median of `kRounds` runs, each from a fresh copy of
-// its fixture. Peak memory comes from wait4 after posix_spawn, whose child
-// counts the spawner's pages until it execs: so this program never holds a
-// fixture in memory, writing each one as a stream and restoring it with a
-// file copy, and it reports the peak of /bin/true as the floor.
+// its fixture; the runs it is compared with are made in the same rounds.
+// Peak memory comes from wait4 after posix_spawn, whose child counts the
+// spawner's pages until it execs: so this program never holds a fixture in
+// memory, writing each one as a stream and restoring it with a file copy,
+// and it reports the peak of /bin/true as the floor.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -126,27 +131,60 @@ void write_users(const std::string& path, long records) {
   }
 }
 
-struct DoorFigures {
-  double torva_ms = 0, copy_ms = 0;
+// What a round of runs gives: each run's time, and the largest peak.
+struct Timings {
+  std::vector<double> seconds;
   long peak_kib = 0;
+  double ms() const { return median(seconds) * 1000; }
 };
 
-DoorFigures time_door(const std::string& torva, const std::string& root, const std::string& fixture,
-                      const std::string& output) {
-  std::vector<double> door, copy;
-  long peak = 0;
-  for (int round = 0; round < kRounds; ++round) {
-    restore(fixture, root + "/WORK/TRVUSER.DAT");
-    Sample s = run({torva, "TRV.CFG"}, root, "/dev/null", output);
-    if (s.status != 0) {
-      std::fprintf(stderr, "torva ended with status %d\n", s.status);
-      std::exit(1);
-    }
-    door.push_back(s.seconds);
-    peak = std::max(peak, s.peak_kib);
-    copy.push_back(run({"cp", fixture, root + "/copy.dat"}, root).seconds);
+// One figure held to its target: measured <= limit.
+struct Verdict {
+  std::string figure;
+  double measured, limit;
+  const char* unit;
+};
+std::vector<Verdict> verdicts;
+
+void judge(std::string figure, double measured, double limit, const char* unit = "") {
+  std::printf("  %-58s %8.2f%s  target <= %.2f%s  %s\n", figure.c_str(), measured, unit, limit, unit,
+              measured <= limit ? "met" : "MISSED");
+  verdicts.push_back({std::move(figure), measured, limit, unit});
+}
+
+Sample checked(const Sample& s, const char* what) {
+  if (s.status != 0) {
+    std::fprintf(stderr, "%s ended with status %d\n", what, s.status);
+    std::exit(1);
   }
-  return {median(door) * 1000, median(copy) * 1000, peak};
+  return s;
+}
+
+// The door's log-on run to each of `outputs` and the two copies of its user
+// file, one after the other in every round.
+struct DoorRound {
+  std::vector<Timings> door;  // one per output
+  Timings copy, durable;
+};
+
+DoorRound time_door(const std::string& torva, const std::string& root, const std::string& fixture,
+                    const std::vector<std::string>& outputs) {
+  DoorRound r;
+  r.door.resize(outputs.size());
+  for (int round = 0; round < kRounds; ++round) {
+    for (size_t o = 0; o < outputs.size(); ++o) {
+      restore(fixture, root + "/WORK/TRVUSER.DAT");
+      Sample s = checked(run({torva, "TRV.CFG"}, root, "/dev/null", outputs[o]), "torva");
+      r.door[o].seconds.push_back(s.seconds);
+      r.door[o].peak_kib = std::max(r.door[o].peak_kib, s.peak_kib);
+    }
+    r.copy.seconds.push_back(checked(run({"cp", fixture, root + "/copy.dat"}, root), "cp").seconds);
+    r.durable.seconds.push_back(
+        checked(run({"dd", "if=" + fixture, "of=" + root + "/durable.dat", "bs=1M", "conv=fsync", "status=none"}, root),
+                "dd")
+            .seconds);
+  }
+  return r;
 }
 
 // A detached tmux pane of 80 by 25 on a private server; its terminal.
@@ -168,17 +206,36 @@ class TerminalPane {
   std::string socket_, conf_, tty_;
 };
 
+// The installer's fixtures: a 100,000-line SF.BAT with three doors and a
+// SFDOOR.MNU of as many lines, and the keys that install door D.
+constexpr long kHostLines = 100000;
+
+void write_install_fixtures(const std::string& board) {
+  fs::create_directories(board + "/WORK");
+  LineWriter sf(board + "/SF.BAT.fixture");
+  sf.line("@ECHO OFF");
+  sf.line(":START");
+  for (long i = 0; i < kHostLines - 8; ++i) sf.line("REM board line " + std::to_string(i));
+  for (const char* label : {":DOOR_A", ":DOOR_B", ":DOOR_D"}) {
+    sf.line(label);
+    sf.line("GOTO START");
+  }
+  LineWriter menu(board + "/SFDOOR.MNU.fixture");
+  for (long i = 0; i < kHostLines; ++i) menu.line("Door " + std::to_string(i) + ",SEC=9999");
+  lines(board + "/keys", {"kkykTRV.ANS", "TRV.ASC", "10", "20", "3", "5", "SKIP.ANS", "SKIP.ASC", "WORK\\", "10", "0",
+                          "", "", "", "", "y", "Y", "kDk"});
+  lines(board + "/form.keys", {"TRV.ANS", "TRV.ASC", "10", "20", "3", "5", "SKIP.ANS", "SKIP.ASC", "WORK\\", "10", "0",
+                               "", "", "", ""});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: door_bench TORVA_BINARY [records ...]\n");
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: door_bench TORVA_BINARY\n");
     return 2;
   }
   std::string torva = fs::absolute(argv[1]).string();
-  std::vector<long> sizes;
-  for (int i = 2; i < argc; ++i) sizes.push_back(std::atol(argv[i]));
-  if (sizes.empty()) sizes = {1000, 32767, 1000000};
 
   std::string root = (fs::temp_directory_path() / "torva-bench-XXXXXX").string();
   if (!mkdtemp(root.data())) return 2;
@@ -192,47 +249,64 @@ int main(int argc, char** argv) {
   }
   lines(root + "/TRV.CFG", {"TRVRES.ANS", "TRVRES.ASC", "10", "5", "3", "5", "SKIP.ANS", "SKIP.ASC", work + "/", "10",
                             "20", "0", "0", "0", "0"});
-
-  std::printf("Door run (median of %d; peak of /bin/true here: %ld KiB)\n", kRounds, run({"true"}, root).peak_kib);
-  std::printf("%10s %12s %12s %8s %12s %14s\n", "records", "torva ms", "cp ms", "ratio", "peak KiB", "torva us/rec");
-  std::vector<std::pair<long, DoorFigures>> figures;
   const std::string fixture = root + "/users.fixture";
-  for (long records : sizes) {
-    write_users(fixture, records);
-    DoorFigures f = time_door(torva, root, fixture, "/dev/null");
-    figures.emplace_back(records, f);
-    std::printf("%10ld %12.2f %12.2f %8.2f %12ld %14.3f\n", records, f.torva_ms, f.copy_ms, f.torva_ms / f.copy_ms,
-                f.peak_kib, f.torva_ms * 1000 / static_cast<double>(records));
-  }
-  for (const auto& [records, f] : figures) {
-    if (records == 32767) {
-      std::printf("  target at 32,767 records, at most twice the copy: %.2f, %s\n", f.torva_ms / f.copy_ms,
-                  f.torva_ms <= 2 * f.copy_ms ? "met" : "MISSED");
-    }
-    if (records >= 1000000) {
-      std::printf("  target at %ld records, under 64 MB: %.1f MB, %s\n", records, f.peak_kib / 1024.0,
-                  f.peak_kib < 64 * 1024 ? "met" : "MISSED");
-      for (const auto& [small, g] : figures) {
-        if (small != 32767) continue;
-        double growth = (f.torva_ms / static_cast<double>(records)) / (g.torva_ms / static_cast<double>(small));
-        std::printf("  time per record at %ld beside 32,767: %.2f, %s\n", records, growth,
-                    growth <= 1.5 ? "linear" : "MORE THAN LINEAR");
-      }
-    }
-  }
 
-  // The same run with its trace on a real terminal.
+  std::printf("Median of %d rounds; the durable copy is dd bs=1M conv=fsync; peak of /bin/true here: %ld KiB\n\n",
+              kRounds, run({"true"}, root).peak_kib);
+
+  // 32,767 records, the trace to /dev/null and to a terminal in the same rounds.
+  constexpr long kSmall = 32767, kLarge = 1000000;
+  double small_ms = 0;
   {
     TerminalPane pane(root);
-    write_users(fixture, 32767);
-    if (pane.tty().empty()) {
-      std::printf("\nTrace to a terminal: tmux could not be started, skipped\n");
+    write_users(fixture, kSmall);
+    std::vector<std::string> outputs = {"/dev/null"};
+    if (!pane.tty().empty()) outputs.push_back(pane.tty());
+    DoorRound r = time_door(torva, root, fixture, outputs);
+    small_ms = r.door[0].ms();
+    std::printf("Log-on run at 32,767 records (%ld KiB): torva %.2f ms, cp %.2f ms, durable copy %.2f ms, "
+                "peak %ld KiB\n",
+                static_cast<long>(fs::file_size(fixture) / 1024), small_ms, r.copy.ms(), r.durable.ms(),
+                r.door[0].peak_kib);
+    judge("32,767 records, trace to /dev/null, beside the durable copy", small_ms / r.durable.ms(), 1.3);
+    judge("32,767 records, trace to /dev/null, beside cp", small_ms / r.copy.ms(), 1.6);
+    if (outputs.size() > 1) {
+      std::printf("  trace to a tmux pane of 80 by 25: %.2f ms\n", r.door[1].ms());
+      judge("32,767 records, trace to a terminal, beside /dev/null", r.door[1].ms() / small_ms, 1.5);
     } else {
-      DoorFigures quiet = time_door(torva, root, fixture, "/dev/null");
-      DoorFigures shown = time_door(torva, root, fixture, pane.tty());
-      std::printf("\nTrace at 32,767 records (a trace line for every line rewritten): /dev/null %.2f ms, "
-                  "tmux pane %.2f ms, ratio %.2f\n",
-                  quiet.torva_ms, shown.torva_ms, shown.torva_ms / quiet.torva_ms);
+      std::printf("  trace to a terminal: tmux could not be started, not measured\n");
+    }
+  }
+
+  // A million records.
+  write_users(fixture, kLarge);
+  {
+    DoorRound r = time_door(torva, root, fixture, {"/dev/null"});
+    double ms = r.door[0].ms();
+    std::printf("\nLog-on run at 1,000,000 records (%ld KiB): torva %.2f ms, cp %.2f ms, durable copy %.2f ms\n",
+                static_cast<long>(fs::file_size(fixture) / 1024), ms, r.copy.ms(), r.durable.ms());
+    judge("1,000,000 records, beside the durable copy", ms / r.durable.ms(), 1.6);
+    judge("1,000,000 records, peak memory", r.door[0].peak_kib / 1024.0, 64, " MB");
+    double per_large = ms * 1000 / kLarge, per_small = small_ms * 1000 / kSmall;
+    std::printf("  time per record: %.4f us at 1,000,000, %.4f us at 32,767\n", per_large, per_small);
+    judge("time per record at 1,000,000 beside 32,767", per_large / per_small, 1.0);
+  }
+
+  // torva report over the same million records.
+  {
+    Timings report;
+    int status = 0;
+    for (int round = 0; round < kRounds && status == 0; ++round) {
+      restore(fixture, root + "/WORK/TRVUSER.DAT");
+      Sample s = run({torva, "report", "TRV.CFG"}, root);
+      status = s.status;
+      report.seconds.push_back(s.seconds);
+    }
+    if (status == 0) {
+      std::printf("\ntorva report over 1,000,000 records: %.2f ms\n", report.ms());
+      judge("torva report, 1,000,000 records", report.ms() / 1000, 1.0, " s");
+    } else {
+      std::printf("\ntorva report over 1,000,000 records: not built (torva report ended with status %d)\n", status);
     }
   }
   fs::remove(fixture);
@@ -240,25 +314,8 @@ int main(int argc, char** argv) {
   // The installer and the form over large host files.
   {
     const std::string board = root + "/INSTALL";
-    fs::create_directories(board + "/WORK");
-    const long kHostLines = 100000;
-    {
-      LineWriter sf(board + "/SF.BAT.fixture");
-      sf.line("@ECHO OFF");
-      sf.line(":START");
-      for (long i = 0; i < kHostLines - 8; ++i) sf.line("REM board line " + std::to_string(i));
-      for (const char* label : {":DOOR_A", ":DOOR_B", ":DOOR_D"}) {
-        sf.line(label);
-        sf.line("GOTO START");
-      }
-      LineWriter menu(board + "/SFDOOR.MNU.fixture");
-      for (long i = 0; i < kHostLines; ++i) menu.line("Door " + std::to_string(i) + ",SEC=9999");
-      lines(board + "/keys", {"kkykTRV.ANS", "TRV.ASC", "10", "20", "3", "5", "SKIP.ANS", "SKIP.ASC", "WORK\\", "10",
-                              "0", "", "", "", "", "y", "Y", "kDk"});
-      lines(board + "/form.keys", {"TRV.ANS", "TRV.ASC", "10", "20", "3", "5", "SKIP.ANS", "SKIP.ASC", "WORK\\", "10",
-                                   "0", "", "", "", ""});
-    }
-    std::vector<double> install, copies, form;
+    write_install_fixtures(board);
+    Timings install, copies, form;
     for (int round = 0; round < kRounds; ++round) {
       restore(board + "/SF.BAT.fixture", board + "/SF.BAT");
       restore(board + "/SFDOOR.MNU.fixture", board + "/SFDOOR.MNU");
@@ -266,21 +323,20 @@ int main(int argc, char** argv) {
       for (const char* made : {"SFSEC10.BAT", "SFSEC20.BAT", "SFINIT.BAT", "WORK/TRVUSER.DAT", "TRV.CFG", "NEW.CFG"}) {
         fs::remove(board + "/" + made);
       }
-      Sample s = run({torva, "install"}, board, board + "/keys");
-      if (s.status != 0) {
-        std::fprintf(stderr, "the installation ended with status %d\n", s.status);
-        return 1;
-      }
-      install.push_back(s.seconds);
-      copies.push_back(run({"cp", board + "/SF.BAT.fixture", board + "/copy1"}, board).seconds +
-                       run({"cp", board + "/SFDOOR.MNU.fixture", board + "/copy2"}, board).seconds);
-      form.push_back(run({torva, "config", "NEW.CFG"}, board, board + "/form.keys").seconds);
+      install.seconds.push_back(checked(run({torva, "install"}, board, board + "/keys"), "the installation").seconds);
+      copies.seconds.push_back(checked(run({"cp", board + "/SF.BAT.fixture", board + "/copy1"}, board), "cp").seconds +
+                               checked(run({"cp", board + "/SFDOOR.MNU.fixture", board + "/copy2"}, board), "cp").seconds);
+      form.seconds.push_back(checked(run({torva, "config", "NEW.CFG"}, board, board + "/form.keys"), "the form").seconds);
     }
-    double i = median(install) * 1000, c = median(copies) * 1000;
-    std::printf("\nInstallation over a %ld-line SF.BAT and SFDOOR.MNU: torva %.2f ms, cp of both %.2f ms, ratio %.2f\n",
-                kHostLines, i, c, i / c);
-    std::printf("Configuration form (fifteen answers, the file written): %.2f ms\n", median(form) * 1000);
+    std::printf("\nInstallation over a %ld-line SF.BAT and SFDOOR.MNU: torva %.2f ms, cp of both %.2f ms\n", kHostLines,
+                install.ms(), copies.ms());
+    judge("installation beside a copy of the two files", install.ms() / copies.ms(), 3.0);
+    std::printf("Configuration form (fifteen answers, the file written): %.2f ms\n", form.ms());
   }
   fs::remove_all(root);
+
+  int missed = 0;
+  for (const Verdict& v : verdicts) missed += v.measured > v.limit;
+  std::printf("\n%zu targets: %zu met, %d missed\n", verdicts.size(), verdicts.size() - missed, missed);
   return 0;
 }
