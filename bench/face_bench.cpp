@@ -1,6 +1,8 @@
 // Times a million printed trace lines through each face, beside the screen
 // model alone, and reports the bytes each face wrote: the terminal face
 // redraws lazily, so a door run's trace costs little more than the model.
+// Then the same through print_lines, a run of user-file lines at a time as
+// the door traces them, where the screen takes only what stays on it.
 //
 //   face_bench [lines]
 //
@@ -45,6 +47,23 @@ double print_lines(Face& face, long lines) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The door's way: runs of 64 KiB of records, each line after a line of
+// its own, the file's lines to the screen a run at a time.
+double print_runs(Face& face, long lines) {
+  SystemClock clock;
+  Console console(face, clock);
+  std::string run;
+  long in_run = 0;
+  for (long i = 0; in_run < lines && run.size() < 64 * 1024; ++i, ++in_run) {
+    run += "10,CALLER NUMBER " + std::to_string(i) + ";00012;345\r\n";
+  }
+  auto start = std::chrono::steady_clock::now();
+  console.clear_screen();
+  for (long done = 0; done < lines; done += in_run) console.print_lines(run, "---=", "line481, I =  16386 ");
+  console.finish();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void report(const char* name, double seconds, long lines, long bytes) {
   std::printf("%-28s %8.3f s  %8.0f ns/line  %12ld bytes written\n", name, seconds, seconds * 1e9 / lines, bytes);
 }
@@ -63,20 +82,17 @@ TerminalPort counting_port(int fd, long& bytes) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  long lines = argc > 1 ? std::atol(argv[1]) : 1000000;
-  if (lines <= 0) lines = 1000000;
-  int null_fd = ::open("/dev/null", O_WRONLY);
-
+// Each face in turn, printing `lines` lines the way `print` does.
+void time_faces(double (*print)(Face&, long), long lines, int null_fd) {
   {
     ModelOnly face;
-    double seconds = print_lines(face, lines);
+    double seconds = print(face, lines);
     report("screen model alone", seconds, lines, 0);
   }
   {
     long bytes = 0;
     TerminalFace face(counting_port(null_fd, bytes), nullptr);
-    double seconds = print_lines(face, lines);
+    double seconds = print(face, lines);
     report("terminal face, /dev/null", seconds, lines, bytes);
   }
   {
@@ -95,7 +111,7 @@ int main(int argc, char** argv) {
       double seconds = 0;
       {
         TerminalFace face(counting_port(terminal, bytes), nullptr);
-        seconds = print_lines(face, lines);
+        seconds = print(face, lines);
       }
       done = true;
       drain.join();
@@ -113,9 +129,19 @@ int main(int argc, char** argv) {
           write(b);
         },
         nullptr);
-    double seconds = print_lines(face, lines);
+    double seconds = print(face, lines);
     report("transcript face, /dev/null", seconds, lines, bytes);
   }
+}
+
+int main(int argc, char** argv) {
+  long lines = argc > 1 ? std::atol(argv[1]) : 1000000;
+  if (lines <= 0) lines = 1000000;
+  int null_fd = ::open("/dev/null", O_WRONLY);
+  std::printf("print_line, one trace line at a time\n");
+  time_faces(print_lines, lines, null_fd);
+  std::printf("print_lines, runs of user-file lines (lines here are records, two trace lines each)\n");
+  time_faces(print_runs, lines, null_fd);
   ::close(null_fd);
   return 0;
 }

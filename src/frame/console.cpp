@@ -53,17 +53,51 @@ void Console::print_line(std::string_view text) {
   face_.screen_changed(screen_);
 }
 
+namespace {
+
+// Screen rows a line takes when printed from column 1: it wraps at column
+// 80, and an empty line still takes its row.
+size_t rows_of(size_t size) { return size == 0 ? 1 : (size + kColumns - 1) / kColumns; }
+
+}  // namespace
+
+void Console::put_model_line(std::string_view head, std::string_view text) {
+  screen_.put_text(head);
+  screen_.put_text(text);
+  screen_.line_end();
+}
+
 void Console::print_lines(std::string_view lines, std::string_view head, std::optional<std::string_view> before) {
-  if (!model_) {
-    face_.printed_lines(lines, head, before);
-    return;
+  face_.printed_lines(lines, head, before);
+  if (!model_) return;
+  // Once the screen scrolls at its foot, a line that scrolls off before the
+  // run ends is never seen: only the rows that are on the screen when the
+  // run ends are put on it, and the others are counted as scrolled away.
+  // A run of thousands of lines then costs the screen one screenful.
+  auto put_one = [&](std::string_view& rest) {
+    SplitLine line = take_line(rest);
+    if (before) put_model_line({}, *before);
+    put_model_line(head, line.text);
+  };
+  while (!lines.empty() && !screen_.scrolling_at_foot()) put_one(lines);
+  if (!lines.empty()) {
+    const size_t shown = kScrollRows - 1;  // the foot row is the blank one scrolled in last
+    size_t rows = 0;
+    std::string_view kept = lines;
+    for (std::string_view rest = lines; !rest.empty() && rows < shown;) {
+      std::string_view text = take_last_line(rest);
+      rows += rows_of(head.size() + text.size()) + (before ? rows_of(before->size()) : 0);
+      kept = lines.substr(rest.size());
+    }
+    size_t hidden = 0;
+    for (std::string_view skipped = lines.substr(0, lines.size() - kept.size()); !skipped.empty();) {
+      SplitLine line = take_line(skipped);
+      hidden += rows_of(head.size() + line.text.size()) + (before ? rows_of(before->size()) : 0);
+    }
+    screen_.scrolled_unseen(hidden);
+    while (!kept.empty()) put_one(kept);
   }
-  while (!lines.empty()) {
-    SplitLine line = take_line(lines);
-    if (before) print_line(*before);
-    put(head);
-    print_line(line.text);
-  }
+  face_.screen_changed(screen_);
 }
 
 void Console::print_line(std::int32_t number) { print_line(printed_number(number)); }

@@ -63,6 +63,8 @@ class Console {
  private:
   void put(std::string_view text);
   void end_line();
+  // The screen model alone, for a line the face was given already.
+  void put_model_line(std::string_view head, std::string_view text);
   KeyPoll next_key();
   void apply_sgr(std::string_view params);
   void flush_device_pending();

@@ -29,4 +29,20 @@ inline SplitLine take_line(std::string_view& lines) {
   return line;
 }
 
+// Takes the last line off a run of whole lines, by the same rule read from
+// the end: an LF after a CR ends its line with it.
+inline std::string_view take_last_line(std::string_view& lines) {
+  const char* begin = lines.data();
+  const char* end = begin + lines.size();
+  if (end != begin && end[-1] == '\n') {
+    --end;
+    if (end != begin && end[-1] == '\r') --end;
+  } else if (end != begin && end[-1] == '\r') {
+    --end;
+  }
+  const char* start = after_last_line_end(begin, end);
+  lines = std::string_view(begin, static_cast<std::size_t>(start - begin));
+  return {start, static_cast<std::size_t>(end - start)};
+}
+
 }  // namespace torva

@@ -68,6 +68,14 @@ void Screen::scroll_up() {
   ++scrolls_;
 }
 
+bool Screen::scrolling_at_foot() const {
+  if (row_ != kScrollRows || column_ != 1) return false;
+  const Cell blank{' ', static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)};
+  for (int c = 1; c <= kColumns; ++c)
+    if (!(cell(kScrollRows, c) == blank)) return false;
+  return true;
+}
+
 std::string Screen::row_text(int row) const {
   std::string text;
   for (int c = 1; c <= kColumns; ++c) text += static_cast<char>(cell(row, c).ch);

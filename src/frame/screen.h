@@ -42,6 +42,13 @@ class Screen {
   void put_text(std::string_view cp437);
   // Cursor to column 1 of the next row, scrolling rows 2 to 24 up on row 24.
   void line_end();
+  // The cursor waits at the start of row 24, which is blank in the current
+  // colours: from here each line end scrolls, and the screen shows only
+  // the last rows printed.
+  bool scrolling_at_foot() const;
+  // Counts rows that were printed and scrolled off without being put on
+  // the screen (a face never saw them either).
+  void scrolled_unseen(std::uint64_t rows) { scrolls_ += rows; }
   // The text of a row without trailing blanks, for tests and diagnostics.
   std::string row_text(int row) const;
 

@@ -69,6 +69,8 @@ class TerminalFace : public Face {
   // Redraws at most every kRedrawMs, so that printing many lines costs
   // little screen output; flush always draws.
   void screen_changed(const Screen& screen) override;
+  // The terminal shows the screen model, never the stream of text.
+  void printed_lines(std::string_view, std::string_view, std::optional<std::string_view>) override {}
   void flush(const Screen& screen) override;
   void child_starting(const Screen& screen) override;
   void child_ended() override;

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "frame/error.h"
+#include "frame/line_split.h"
 #include "frame/memory_face.h"
 #include "support/test_platform.h"
 
@@ -202,6 +206,112 @@ TEST(ConsoleDevice, ConsSlotWritesThroughTheColourInterpreter) {
   EXPECT_EQ(screen.row(), 3);
   EXPECT_FALSE(testing::file_exists(t.dir / "CONS:"));
   EXPECT_FALSE(testing::file_exists(t.dir / "cons:"));
+}
+
+
+// Where two screens differ first, or "" when they are the same, scroll
+// count included.
+std::string first_difference(const Screen& a, const Screen& b) {
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const Cell &x = a.cell(row, column), &y = b.cell(row, column);
+      if (!(x == y)) {
+        return "cell " + std::to_string(row) + "," + std::to_string(column) + ": '" + std::string(1, x.ch) + "' " +
+               std::to_string(x.fg) + "/" + std::to_string(x.bg) + " against '" + std::string(1, y.ch) + "' " +
+               std::to_string(y.fg) + "/" + std::to_string(y.bg);
+      }
+    }
+  }
+  if (a.row() != b.row() || a.column() != b.column()) return "cursor";
+  if (a.foreground() != b.foreground() || a.background() != b.background()) return "colours";
+  if (a.scrolls() != b.scrolls()) return "scrolls " + std::to_string(a.scrolls()) + " against " + std::to_string(b.scrolls());
+  return "";
+}
+
+// A run of lines puts on the screen only what is still there when the run
+// ends; screen, cursor, colours, scroll count and the face's transcript
+// must all be what the same lines printed one by one give.
+TEST(ConsoleLines, ARunLeavesWhatItsLinesPrintedOneByOneLeave) {
+  std::string records;
+  for (int i = 0; i < 3000; ++i) records += "10,CALLER " + std::to_string(i) + ";00012;345\r\n";
+  const std::string runs[] = {
+      "",
+      "one\r\ntwo\r\n",
+      records + std::string(79, 'a') + "\r\n" + std::string(80, 'b') + "\r\n" + std::string(81, 'c') + "\n\r" +
+          std::string(200, 'd') + "\r\n\xC9\xCD\xBB lone CR\r\r\n\n" + "no end",
+      records + std::string(2000, 'w') + "\r\n",  // a last line taller than the screen
+  };
+  struct Start {
+    const char* name;
+    std::function<void(Console&)> set_up;
+  };
+  auto old_lines = [](Console& c) {
+    for (int i = 0; i < 30; ++i) c.print_line("old " + std::to_string(i));
+  };
+  const Start starts[] = {
+      {"a cleared screen", [](Console& c) { c.clear_screen(); }},
+      {"mid-row, in colour",
+       [](Console& c) {
+         c.set_colour(28, 1);
+         c.move_cursor(10, 37);
+         c.print_text("half a line ");
+       }},
+      {"scrolling at the foot", old_lines},
+      {"text on the foot row",
+       [&](Console& c) {
+         old_lines(c);
+         c.print_text("x");
+         c.move_cursor(24, 1);
+       }},
+      {"blanks printed on the foot row",
+       [&](Console& c) {
+         old_lines(c);
+         c.print_text("   ");
+       }},
+      {"colours changed at the foot",
+       [&](Console& c) {
+         old_lines(c);
+         c.set_colour(14, 1);
+       }},
+      {"on row 25", [](Console& c) { c.move_cursor(25, 3); }},
+  };
+  struct Lead {
+    std::string head;
+    std::optional<std::string> before;
+  };
+  const Lead leads[] = {{"--=---", std::nullopt}, {"---=", "line481, I =  7 "}, {std::string(85, 'h'), std::string(90, 'b')}};
+  FixedClock clock;
+  for (const Start& start : starts) {
+    for (const std::string& run : runs) {
+      for (const Lead& lead : leads) {
+        std::optional<std::string_view> before;
+        if (lead.before) before = *lead.before;
+        MemoryFace run_face, line_face;
+        Console by_run(run_face, clock), by_line(line_face, clock);
+        start.set_up(by_run);
+        start.set_up(by_line);
+        by_run.print_lines(run, lead.head, before);
+        for (std::string_view rest = run; !rest.empty();) {
+          std::string_view text = take_line(rest).text;
+          if (before) by_line.print_line(*before);
+          by_line.print_line(lead.head + std::string(text));
+        }
+        EXPECT_EQ(first_difference(by_run.screen(), by_line.screen()), "")
+            << start.name << ", a run of " << run.size() << " bytes, head " << lead.head.size();
+        EXPECT_TRUE(run_face.transcript() == line_face.transcript()) << start.name;
+      }
+    }
+  }
+}
+
+TEST(LineSplit, TheLastLineTakenFromTheEndIsTheLastTakenFromTheStart) {
+  const std::string runs[] = {"a\r\nb\r\n", "a\r\r\n", "a\n\r\n", "a\r\n\r", "\n\n", "a\rb", "no end", "x\r\nno end"};
+  for (const std::string& run : runs) {
+    std::vector<std::string_view> forward, backward;
+    for (std::string_view rest = run; !rest.empty();) forward.push_back(take_line(rest).text);
+    for (std::string_view rest = run; !rest.empty();) backward.insert(backward.begin(), take_last_line(rest));
+    EXPECT_EQ(backward, forward) << run;
+  }
 }
 
 }  // namespace

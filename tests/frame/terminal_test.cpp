@@ -11,9 +11,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <sstream>
 #include <string>
 #include <thread>
 
+#include "support/board.h"
 #include "support/test_platform.h"
 #include "support/tmux.h"
 
@@ -96,6 +98,47 @@ TEST(Terminal, DoorRunInAnEmptyFolderShowsTheNoticeAndGivesTheTerminalBack) {
   EXPECT_EQ(shell.tmux.format("#{wrap_flag}"), "1");
   EXPECT_EQ(shell.tmux.format("#{cursor_flag}"), "1");
   EXPECT_TRUE(shell.usable()) << shell.tmux.screen();
+}
+
+// A door run traces every line of the user file; on a terminal only what
+// is left on the screen at the end need be drawn, and that must be the end
+// of the trace, as a pipe gets it, cut into rows of 80.
+TEST(Terminal, ADoorRunLeavesTheLastRowsOfItsTrace) {
+  Board board;
+  board.caller("JANE ROE", "10", "1000");
+  std::string users = user_file({});
+  for (int i = 0; i < 3000; ++i) {
+    if (i == 1500) users += "10,JANE ROE;00500;600\r\n";
+    // Some names wrap: a long trace line takes two rows.
+    users += "10,CALLER " + std::string(i % 7 == 0 ? 90 : 3, 'N') + std::to_string(i) + ";00012;345\r\n";
+  }
+  users += "10," + std::string(200, 'Z') + ";00001;1\r\n";  // three rows near the end
+  board.users(users);
+  const std::string sfdoors = board.file("SFDOORS.DAT");
+
+  Captured piped = run_captured({kTorva, "TRV.CFG"}, board.tp.dir.path());
+  ASSERT_EQ(piped.status, 0) << piped.output;
+  std::vector<std::string> rows;
+  std::stringstream trace(piped.output);
+  for (std::string line; std::getline(trace, line);) {
+    do {
+      rows.push_back(line.substr(0, std::min<size_t>(line.size(), 80)));
+      line.erase(0, std::min<size_t>(line.size(), 80));
+    } while (!line.empty());
+  }
+  ASSERT_GT(rows.size(), 23u);
+
+  board.users(users);
+  board.put("SFDOORS.DAT", sfdoors);
+  TmuxSession tmux(board.tp.dir.path(), {kTorva, "TRV.CFG"});
+  ASSERT_EQ(tmux.wait_for_exit(), 0) << tmux.screen();
+  for (int row = 1; row <= 23; ++row) {
+    std::string expected = rows[rows.size() - 23 + static_cast<size_t>(row) - 1];
+    while (!expected.empty() && expected.back() == ' ') expected.pop_back();
+    EXPECT_EQ(tmux.row(row), expected) << "row " << row;
+  }
+  EXPECT_EQ(tmux.row(24), "");
+  EXPECT_EQ(board.users_text().size(), users.size());  // the run was a whole one
 }
 
 TEST(Terminal, CtrlCInTheFormGivesTheTerminalBack) {
