@@ -73,10 +73,14 @@ std::optional<std::string> read_whole_file(const std::string& path, std::string_
     sys::close(fd);
     raise_error(kAccessError, std::string(name));
   }
+  // Read straight into the string, sized by what the file holds now; a
+  // file that grows meanwhile is read on to its end.
   std::string bytes;
-  char buffer[64 * 1024];
+  size_t used = 0;
+  bytes.resize(info.st_size > 0 ? static_cast<size_t>(info.st_size) + 1 : 64 * 1024);
   for (;;) {
-    ssize_t got = sys::read(fd, buffer, sizeof buffer);
+    if (used == bytes.size()) bytes.resize(2 * bytes.size());
+    ssize_t got = sys::read(fd, bytes.data() + used, bytes.size() - used);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       int error = errno;
@@ -84,8 +88,9 @@ std::optional<std::string> read_whole_file(const std::string& path, std::string_
       raise_error(Disk::error_for(error, path), std::string(name));
     }
     if (got == 0) break;
-    bytes.append(buffer, static_cast<size_t>(got));
+    used += static_cast<size_t>(got);
   }
+  bytes.resize(used);
   sys::close(fd);
   return bytes;
 }

@@ -12,14 +12,28 @@ std::string door_entry(std::string_view violator_level) {
 
 std::string door_menu_with_entry(std::string_view menu, int position, std::string_view entry) {
   if (position < 1) return std::string(menu);
-  std::vector<std::string> lines;
-  for (HostLine& line : split_host_lines(menu)) lines.push_back(std::move(line.text));
-  size_t index = static_cast<size_t>(position - 1);
-  while (lines.size() < index) lines.emplace_back(kFillerEntry);
-  if (lines.size() == index) lines.emplace_back(entry);
-  else lines[index] = entry;
+  // Every line comes out ended by CR LF; one that has it already is copied
+  // with it, so the run of such lines goes out in one piece.
   std::string out;
-  for (const std::string& line : lines) out += line + "\r\n";
+  out.reserve(menu.size() + entry.size() + 2 * static_cast<size_t>(position) * (kFillerEntry.size() + 2));
+  std::string_view rest = without_end_mark(menu);
+  const char* run = rest.data();  // lines ended by CR LF not copied yet
+  auto copy_run = [&](const char* to) {
+    out.append(run, static_cast<size_t>(to - run));
+    run = to;
+  };
+  int n = 0;
+  while (!rest.empty()) {
+    ++n;
+    const char* start = rest.data();
+    HostLine line = take_host_line(rest);
+    if (n != position && line.end == "\r\n") continue;
+    copy_run(start);
+    out.append(n == position ? entry : line.text).append("\r\n");
+    run = rest.data();
+  }
+  copy_run(rest.data());
+  while (++n <= position) out.append(n == position ? entry : kFillerEntry).append("\r\n");
   return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "frame/error.h"
 #include "frame/file_queries.h"
+#include "frame/line_split.h"
 #include "frame/replace.h"
 
 namespace torva {
@@ -26,21 +27,22 @@ void replace_host_file(Platform& platform, std::string_view name, std::string_vi
   if (int error = replace_whole_file(path, bytes)) raise_error(Disk::error_for(error, path), std::string(name));
 }
 
-std::vector<HostLine> split_host_lines(std::string_view bytes) {
+std::string_view without_end_mark(std::string_view bytes) {
   if (!bytes.empty() && bytes.back() == kCtrlZ) bytes.remove_suffix(1);
+  return bytes;
+}
+
+HostLine take_host_line(std::string_view& bytes) {
+  const std::string_view before = bytes;
+  SplitLine line = take_line(bytes);
+  const size_t text_end = line.text.size();
+  return {line.text, before.substr(text_end, before.size() - bytes.size() - text_end)};
+}
+
+std::vector<HostLine> split_host_lines(std::string_view bytes) {
+  bytes = without_end_mark(bytes);
   std::vector<HostLine> lines;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      lines.push_back({std::string(bytes.substr(start)), ""});
-      break;
-    }
-    size_t after = end + 1;
-    if (bytes[end] == '\r' && after < bytes.size() && bytes[after] == '\n') ++after;
-    lines.push_back({std::string(bytes.substr(start, end - start)), std::string(bytes.substr(end, after - end))});
-    start = after;
-  }
+  while (!bytes.empty()) lines.push_back(take_host_line(bytes));
   return lines;
 }
 

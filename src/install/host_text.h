@@ -14,10 +14,10 @@
 namespace torva {
 
 // One line of a host file: its text and the line end it had ("" for a last
-// line without one).
+// line without one), both within the bytes it was split from.
 struct HostLine {
-  std::string text;
-  std::string end;
+  std::string_view text;
+  std::string_view end;
 };
 
 // The file's bytes exactly, or nothing when there is no such file. Other
@@ -28,8 +28,13 @@ void replace_host_file(Platform& platform, std::string_view name, std::string_vi
 
 // Lines as the host's reader splits them: CR LF, a lone CR or a lone LF ends
 // a line; a last line without a line end is a line too. A Ctrl-Z that ends
-// the file (DOS editors leave one) is not part of its text.
+// the file (DOS editors leave one) is not part of its text. The lines view
+// `bytes`, which must outlive them.
 std::vector<HostLine> split_host_lines(std::string_view bytes);
+// The bytes without the Ctrl-Z that may end them.
+std::string_view without_end_mark(std::string_view bytes);
+// Takes the first line off `bytes` (see split_host_lines).
+HostLine take_host_line(std::string_view& bytes);
 bool has_line(const std::vector<HostLine>& lines, std::string_view text);
 // The bytes with their last line ended by CR LF (and a final Ctrl-Z
 // dropped), so that a line added next stands on a line of its own and is

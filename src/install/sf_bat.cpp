@@ -22,19 +22,28 @@ void ask_door_letter(InstallSession& session) {
 
 std::optional<std::string> sf_bat_with_door(std::string_view sf_bat, char door_letter) {
   const std::string label = ":DOOR_" + std::string(1, door_letter);
-  std::vector<HostLine> lines = split_host_lines(sf_bat);
-  size_t label_at = 0;
-  while (label_at < lines.size() && lines[label_at].text.find(label) == std::string::npos) ++label_at;
-  if (label_at == lines.size()) return std::nullopt;
+  // Every line but the door's two is kept as it stands, so the file is
+  // copied around them in two pieces.
+  const std::string_view body = without_end_mark(sf_bat);
+  std::string_view rest = body;
+  HostLine line;
+  do {
+    if (rest.empty()) return std::nullopt;
+    line = take_host_line(rest);
+  } while (line.text.find(label) == std::string_view::npos);
 
   std::string out;
-  for (size_t i = 0; i <= label_at; ++i) out += lines[i].text + lines[i].end;
-  if (lines[label_at].end.empty()) out += "\r\n";
-  out += std::string(kDoorLine) + "\r\n";
-  out += std::string(kDoorRemark) + "\r\n";
-  size_t rest = label_at + 1;
-  if (rest < lines.size() && (lines[rest].text == kDoorLine || lines[rest].text == kDoorRemark)) ++rest;
-  for (size_t i = rest; i < lines.size(); ++i) out += lines[i].text + lines[i].end;
+  out.reserve(body.size() + kDoorLine.size() + kDoorRemark.size() + 6);
+  out.append(body.substr(0, body.size() - rest.size()));
+  if (line.end.empty()) out += "\r\n";
+  out.append(kDoorLine).append("\r\n");
+  out.append(kDoorRemark).append("\r\n");
+  if (!rest.empty()) {
+    std::string_view after = rest;
+    HostLine next = take_host_line(after);
+    if (next.text == kDoorLine || next.text == kDoorRemark) rest = after;
+  }
+  out.append(rest);
   return out;
 }
 

@@ -55,6 +55,7 @@ TEST(DoorMenu, TheEntryLandsOnTheLetterLineWhateverTheMenuLength) {
       {"H on five lines, the last unended", "A\r\nB\r\nC\r\nD\r\nE", 'H',
        crlf({"A", "B", "C", "D", "E", kFiller, kEntry})},
       {"LF line ends and a Ctrl-Z", "A\nB\n\x1A", 'C', crlf({"A", "B", kEntry})},
+      {"mixed line ends all become CR LF", "A\r\nB\rC\nD\r\nE\r\n", 'C', crlf({"A", "B", kEntry, "D", "E"})},
       {"empty lines of the menu stay", "A\r\n\r\nC\r\n", 'E', crlf({"A", "", "C", kFiller, kEntry})},
   };
   for (const Case& c : cases) {

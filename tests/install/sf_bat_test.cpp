@@ -49,6 +49,7 @@ TEST(SfBat, PutsTheDoorLinesRightUnderTheFirstLineHoldingTheLabel) {
        crlf({":DOOR_B", kDoor, kRem, "GOTO END"})},
       {"an old remark after the label goes", 'B', crlf({":DOOR_B", kRem, "GOTO END"}),
        crlf({":DOOR_B", kDoor, kRem, "GOTO END"})},
+      {"the end mark goes", 'B', crlf({":DOOR_B", "GOTO END"}) + "\x1A", crlf({":DOOR_B", kDoor, kRem, "GOTO END"})},
       {"other lines keep their line ends", 'B', "A\n:DOOR_B\nGOTO END\nEND",
        "A\n:DOOR_B\n" + kDoor + "\r\n" + kRem + "\r\nGOTO END\nEND"},
   };
