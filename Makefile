@@ -47,6 +47,7 @@ test-as-user: deps
 bench: $(BUILD)/torva
 	$(BUILD)/door_bench $(BUILD)/torva
 	$(BUILD)/face_bench
+	$(BUILD)/report_bench $(BUILD)/torva
 
 # Sixteen nodes at once on one user file: counts, records and logs checked.
 soak: $(BUILD)/torva

@@ -1,6 +1,11 @@
 #include "sysop/check_log.h"
 
+#include <charconv>
+#include <limits>
+
 #include "frame/error.h"
+#include "frame/file_queries.h"
+#include "frame/numbers.h"
 #include "sysop/sysop_board.h"
 
 namespace torva {
@@ -31,6 +36,16 @@ long long moment_of(std::string_view date, std::string_view time) {
   long long s = digits_value(time.substr(6, 2));
   if (month < 0 || day < 0 || year < 0 || h < 0 || m < 0 || s < 0) return -1;
   return ((year * 100 + month) * 100 + day) * 1000000 + (h * 100 + m) * 100 + s;
+}
+
+// The door writes the ratio as a plain decimal (".9", "4.33"); anything
+// else is read as the door reads numbers.
+float ratio_value(std::string_view text) {
+  if (text.empty()) return std::numeric_limits<float>::infinity();
+  float value = 0.0f;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+  if (error == std::errc{} && end == text.data() + text.size()) return value;
+  return static_cast<float>(number_value(text));
 }
 
 bool later(const LastCheck& a, const LastCheck& b) {
@@ -70,26 +85,85 @@ bool CheckLog::read(Platform& platform, std::string_view name, int log) {
   Files& files = platform.files;
   if (!platform.disk.exists(name) && !platform.disk.is_directory(name)) return false;
   files.open_text(name, kLogSlot, FileMode::read);
+  if (slots_.empty()) grow();
+  // About one check line in 64 bytes of log; more only costs a move.
+  if (checks_.empty()) checks_.reserve(static_cast<size_t>(stamp_of(files, kLogSlot).size / 64 + 16));
   long number = 0;
   for_each_line(files, kLogSlot, [&](std::string_view text) {
     ++number;
     std::optional<CheckLine> check = parse_check_line(text);
     if (!check) return;
-    LastCheck seen{check->failed, Text(check->date), Text(check->time), Text(check->ratio),
-                   moment_of(check->date, check->time), log, number};
-    auto found = by_name_.find(check->name);
-    if (found == by_name_.end()) {
-      by_name_.emplace(std::string(check->name), std::move(seen));
-    } else if (later(seen, found->second)) {
-      found->second = std::move(seen);
+    LastCheck seen;
+    seen.failed = check->failed;
+    seen.moment = moment_of(check->date, check->time);
+    seen.log = log;
+    seen.line = number;
+    const std::uint64_t hash = std::hash<std::string_view>{}(check->name);
+    Slot* slot = slot_of(check->name, hash);
+    if (slot->check != 0 && !later(seen, checks_[slot->check - 1])) return;
+    // Kept whole, so that its parts stay views of one stored text.
+    CheckLine kept = *parse_check_line(store_.keep(text));
+    seen.date = kept.date;
+    seen.time = kept.time;
+    seen.ratio_text = kept.ratio;
+    seen.ratio = ratio_value(kept.ratio);
+    if (slot->check != 0) {
+      seen.name = checks_[slot->check - 1].name;
+      checks_[slot->check - 1] = seen;
+      return;
     }
+    seen.name = kept.name;
+    checks_.push_back(seen);
+    *slot = {hash, seen.name, static_cast<std::uint32_t>(checks_.size())};
+    if (checks_.size() * 2 > slots_.size()) grow();
   });
   return true;
 }
 
+CheckLog::Slot* CheckLog::slot_of(std::string_view name, std::uint64_t hash) {
+  return const_cast<Slot*>(static_cast<const CheckLog*>(this)->slot_of(name, hash));
+}
+
+const CheckLog::Slot* CheckLog::slot_of(std::string_view name, std::uint64_t hash) const {
+  static const Slot kFree{};
+  if (slots_.empty()) return &kFree;  // nothing read: a look that finds nothing
+  const size_t mask = slots_.size() - 1;
+  for (size_t at = hash & mask;; at = (at + 1) & mask) {
+    const Slot& slot = slots_[at];
+    if (slot.check == 0 || (slot.hash == hash && slot.name == name)) return &slot;
+  }
+}
+
+void CheckLog::grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.empty() ? 1024 : old.size() * 4, Slot{});
+  const size_t mask = slots_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.check == 0) continue;
+    size_t at = slot.hash & mask;
+    while (slots_[at].check != 0) at = (at + 1) & mask;
+    slots_[at] = slot;
+  }
+}
+
+void CheckLog::look_up(const std::vector<std::string_view>& names, std::vector<const LastCheck*>& found) const {
+  constexpr size_t kSlotsAhead = 16, kNamesAhead = 8;
+  found.assign(names.size(), nullptr);
+  if (slots_.empty()) return;
+  const size_t n = names.size(), mask = slots_.size() - 1;
+  std::vector<std::uint64_t> hashes(n);
+  for (size_t i = 0; i < n; ++i) hashes[i] = std::hash<std::string_view>{}(names[i]);
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kSlotsAhead < n) __builtin_prefetch(&slots_[hashes[i + kSlotsAhead] & mask]);
+    if (i + kNamesAhead < n) __builtin_prefetch(slots_[hashes[i + kNamesAhead] & mask].name.data());
+    const Slot* slot = slot_of(names[i], hashes[i]);
+    if (slot->check != 0) found[i] = &checks_[slot->check - 1];
+  }
+}
+
 const LastCheck* CheckLog::last_of(std::string_view name) const {
-  auto found = by_name_.find(name);
-  return found == by_name_.end() ? nullptr : &found->second;
+  const Slot* slot = slot_of(name, std::hash<std::string_view>{}(name));
+  return slot->check == 0 ? nullptr : &checks_[slot->check - 1];
 }
 
 }  // namespace torva

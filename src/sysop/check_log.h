@@ -3,14 +3,13 @@
 // trap share the file and are passed over.
 #pragma once
 
+#include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "frame/platform.h"
-#include "frame/text.h"
+#include "sysop/text_store.h"
 
 namespace torva {
 
@@ -20,10 +19,12 @@ struct CheckLine {
 };
 std::optional<CheckLine> parse_check_line(std::string_view line);
 
+// Views into the log's own store, valid as long as the CheckLog.
 struct LastCheck {
+  std::string_view name, date, time;
+  std::string_view ratio_text;  // empty after a failure with no message since the base
+  float ratio = 0.0f;           // its value; infinite for no message
   bool failed = false;
-  Text date, time;
-  Text ratio_text;  // empty after a failure with no message since the base
   // Which check came last: the logged moment, then the log, then the line.
   long long moment = -1;
   int log = 0;
@@ -37,14 +38,25 @@ class CheckLog {
   // failures raise their error number.
   bool read(Platform& platform, std::string_view name, int log);
   const LastCheck* last_of(std::string_view name) const;
-  size_t callers() const { return by_name_.size(); }
+  // The same for many names: a look costs a few reads from memory far
+  // apart, so the looks for the names ahead are started early.
+  void look_up(const std::vector<std::string_view>& names, std::vector<const LastCheck*>& found) const;
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  // An open-addressed table of indexes into checks_, by the name's hash.
+  // The name is kept in the slot too, so that a look compares it at once.
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::string_view name;
+    std::uint32_t check = 0;  // index + 1; 0: free
   };
-  std::unordered_map<std::string, LastCheck, Hash, std::equal_to<>> by_name_;
+  Slot* slot_of(std::string_view name, std::uint64_t hash);
+  const Slot* slot_of(std::string_view name, std::uint64_t hash) const;
+  void grow();
+
+  TextStore store_;
+  std::vector<LastCheck> checks_;
+  std::vector<Slot> slots_;
 };
 
 }  // namespace torva

@@ -1,11 +1,12 @@
 #include "sysop/report.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 #include "frame/error.h"
+#include "frame/file_queries.h"
 #include "frame/numbers.h"
 #include "ratio/user_file.h"
 #include "sysop/sysop_board.h"
@@ -44,28 +45,37 @@ std::string record_trouble(const Config& config, const RecordParts& parts, std::
   return {};
 }
 
-float ratio_value(const LastCheck& check) {
-  if (check.ratio_text.empty()) return std::numeric_limits<float>::infinity();
-  return static_cast<float>(number_value(check.ratio_text));
-}
-
 void rank(ReportRow& row, const Config& config) {
   if (!row.check) {
     row.group = 2;
     row.rank = static_cast<float>(calls_to_go(config, row));
   } else {
     row.group = row.lowered() ? 0 : 1;
-    row.rank = -ratio_value(*row.check);
+    row.rank = -row.check->ratio;
   }
 }
 
 Text short_number(float value) { return strip_leading_blanks(number_text(value)); }
 
-std::string padded(std::string_view text, size_t width) {
-  std::string out(text.substr(0, width));
+// `text` in `width` columns: cut (the cut marked with "~") or filled with blanks.
+void append_padded(std::string& out, std::string_view text, size_t width) {
+  out.append(text.substr(0, width));
   if (text.size() > width) out.back() = '~';
-  out.resize(width, ' ');
+  out.append(width - std::min(width, text.size()), ' ');
+}
+
+std::string padded(std::string_view text, size_t width) {
+  std::string out;
+  append_padded(out, text, width);
   return out;
+}
+
+void append_number(std::string& out, std::int32_t value, size_t width) {
+  char digits[16];
+  auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  size_t size = static_cast<size_t>(end - digits);
+  out.append(width - std::min(width, size), ' ');
+  out.append(digits, size);
 }
 
 // A spreadsheet cell: quoted when it holds a separator, a quote or a line
@@ -78,6 +88,25 @@ std::string csv_cell(std::string_view text) {
   std::string quoted = "\"";
   for (char c : cell) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
   return quoted + "\"";
+}
+
+// The rows' order, sorted through small keys, which move cheaply.
+std::vector<std::uint32_t> report_order(const std::vector<ReportRow>& rows) {
+  struct Key {
+    int group;
+    float rank;
+    std::uint32_t row;  // rows stand in file order, so this breaks ties by line
+  };
+  std::vector<Key> keys(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) keys[i] = {rows[i].group, rows[i].rank, static_cast<std::uint32_t>(i)};
+  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    if (a.group != b.group) return a.group < b.group;
+    if (a.rank != b.rank) return a.rank < b.rank;
+    return a.row < b.row;
+  });
+  std::vector<std::uint32_t> order(rows.size());
+  for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].row;
+  return order;
 }
 
 }  // namespace
@@ -96,6 +125,8 @@ Standing read_standing(DoorRun& run, const CheckLog& log) {
   // The door's own reading of a record, so that the report shows what the
   // door will make of it.
   DoorRun reader(run.p);
+  // Never moved while read: a record is a dozen bytes at the least.
+  standing.rows.reserve(static_cast<size_t>(stamp_of(files, kUserSlot).size / 12 + 1));
   Text line_text;
   long number = 0;
   for_each_line(files, kUserSlot, [&](std::string_view text) {
@@ -112,7 +143,7 @@ Standing read_standing(DoorRun& run, const CheckLog& log) {
     line_text.assign(text);
     try {
       read_user_record(reader, line_text);
-      row.level = to_int32(number_value(reader.stored_level));
+      std::from_chars(reader.stored_level.data(), reader.stored_level.data() + reader.stored_level.size(), row.level);
     } catch (const TorvaError&) {
       note_problem(standing, file, number, "a number in the record is out of range; correct it by hand");
       return;
@@ -120,18 +151,18 @@ Standing read_standing(DoorRun& run, const CheckLog& log) {
     row.calls = reader.call_count;
     row.base = reader.message_base;
     row.line = number;
-    row.name_at = standing.names.size();
-    row.name_size = parts.name.size();
-    standing.names.append(parts.name);
-    row.check = log.last_of(parts.name);
-    rank(row, run.config);
+    row.name = standing.names.keep(parts.name);
     standing.rows.push_back(row);
   });
-  std::sort(standing.rows.begin(), standing.rows.end(), [](const ReportRow& a, const ReportRow& b) {
-    if (a.group != b.group) return a.group < b.group;
-    if (a.rank != b.rank) return a.rank < b.rank;
-    return a.line < b.line;
-  });
+  std::vector<std::string_view> names(standing.rows.size());
+  for (size_t i = 0; i < names.size(); ++i) names[i] = standing.rows[i].name;
+  std::vector<const LastCheck*> checks;
+  log.look_up(names, checks);
+  for (size_t i = 0; i < names.size(); ++i) {
+    standing.rows[i].check = checks[i];
+    rank(standing.rows[i], run.config);
+  }
+  standing.order = report_order(standing.rows);
   if (standing.problem_count > kProblemsShown)
     standing.problems.push_back("torva report: " + file + ": " + std::to_string(standing.problem_count - kProblemsShown) +
                                 " more lines like these");
@@ -142,23 +173,35 @@ std::string table_heading() {
   return padded("CALLER", kNameColumns) + " LEVEL CALLS  BASE  LAST CHECK OUTCOME RATIO";
 }
 
-std::string table_line(const Standing& standing, const ReportRow& row, const Config& config) {
-  std::string line = padded(standing.name(row), kNameColumns);
-  char numbers[64];
-  std::snprintf(numbers, sizeof numbers, " %5d %5d %5d  ", row.level, row.calls, row.base);
-  line += numbers;
+void table_line(const ReportRow& row, const Config& config, std::string& line) {
+  line.clear();
+  append_padded(line, row.name, kNameColumns);
+  append_number(line, row.level, 6);
+  append_number(line, row.calls, 6);
+  append_number(line, row.base, 6);
+  line += "  ";
   if (!row.check) {
     std::int32_t to_go = calls_to_go(config, row);
-    line += to_go == 0 ? "not tested, checked next call"
-                       : "not tested, " + std::to_string(to_go) + (to_go == 1 ? " call" : " calls") + " to go";
-    return line;
+    if (to_go == 0) {
+      line += "not tested, checked next call";
+    } else {
+      line += "not tested, ";
+      append_number(line, to_go, 0);
+      line += to_go == 1 ? " call to go" : " calls to go";
+    }
+    return;
   }
   const LastCheck& check = *row.check;
-  line += padded(check.date, 10) + " " + (check.failed ? "FAILED " : "PASSED ");
-  line += padded(check.ratio_text.empty() ? "none" : "1:" + check.ratio_text, 8);
+  append_padded(line, check.date, 10);
+  line += check.failed ? " FAILED " : " PASSED ";
+  if (check.ratio_text.empty()) {
+    line += "none    ";
+  } else {
+    line += "1:";
+    append_padded(line, check.ratio_text, 6);
+  }
   if (check.failed) line += " lowered";
   while (!line.empty() && line.back() == ' ') line.pop_back();
-  return line;
 }
 
 std::vector<std::string> summary_lines(const Standing& standing, const Config& config, bool glyphs) {
@@ -174,7 +217,7 @@ std::vector<std::string> summary_lines(const Standing& standing, const Config& c
       continue;
     }
     if (row.lowered()) ++lowered;
-    float v = ratio_value(*row.check);
+    const float v = row.check->ratio;
     if (!row.lowered()) {
       bins[v <= scale / 2 ? 0 : 1]++;
     } else if (std::isinf(v)) {
@@ -207,8 +250,8 @@ std::vector<std::string> summary_lines(const Standing& standing, const Config& c
 
 std::string csv_heading() { return "name,level,calls,base,last_check_date,last_check_time,outcome,ratio,lowered,calls_to_go"; }
 
-std::string csv_line(const Standing& standing, const ReportRow& row, const Config& config) {
-  std::string line = csv_cell(standing.name(row)) + "," + std::to_string(row.level) + "," + std::to_string(row.calls) +
+std::string csv_line(const ReportRow& row, const Config& config) {
+  std::string line = csv_cell(row.name) + "," + std::to_string(row.level) + "," + std::to_string(row.calls) +
                      "," + std::to_string(row.base) + ",";
   if (!row.check) return line + ",,,,no," + std::to_string(calls_to_go(config, row));
   const LastCheck& check = *row.check;

@@ -10,11 +10,12 @@
 
 #include "ratio/door_state.h"
 #include "sysop/check_log.h"
+#include "sysop/text_store.h"
 
 namespace torva {
 
 struct ReportRow {
-  size_t name_at = 0, name_size = 0;  // in Standing::names
+  std::string_view name;              // in Standing::names
   std::int32_t level = 0, calls = 0, base = 0;  // as the door reads them
   const LastCheck* check = nullptr;   // none: not tested yet
   long line = 0;                      // in the user file
@@ -25,13 +26,14 @@ struct ReportRow {
   bool lowered() const { return check && check->failed; }
 };
 
-// The board's standing: the rows in the report's order.
+// The board's standing: the rows in the user file's order, and the
+// report's order of them.
 struct Standing {
-  std::string names;
+  TextStore names;
   std::vector<ReportRow> rows;
+  std::vector<std::uint32_t> order;
   std::vector<std::string> problems;  // the first few, each one line
   size_t problem_count = 0;
-  std::string_view name(const ReportRow& row) const { return std::string_view(names).substr(row.name_at, row.name_size); }
 };
 
 // Reads the user file the configuration names (without its lock: a reader
@@ -42,9 +44,10 @@ std::int32_t calls_to_go(const Config& config, const ReportRow& row);
 
 // The printed forms, each line without its line end.
 std::string table_heading();
-std::string table_line(const Standing& standing, const ReportRow& row, const Config& config);
+// Into `line`, whose storage is reused from row to row.
+void table_line(const ReportRow& row, const Config& config, std::string& line);
 std::vector<std::string> summary_lines(const Standing& standing, const Config& config, bool glyphs);
 std::string csv_heading();
-std::string csv_line(const Standing& standing, const ReportRow& row, const Config& config);
+std::string csv_line(const ReportRow& row, const Config& config);
 
 }  // namespace torva

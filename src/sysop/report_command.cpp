@@ -78,8 +78,8 @@ void write_display_file(Platform& platform, const Text& name, const Text& bytes,
 
 void write_bulletin(Platform& platform, const Standing& standing, const Config& config, const ReportOptions& options) {
   std::vector<BulletinEntry> lowered;
-  for (const ReportRow& row : standing.rows)
-    if (row.lowered()) lowered.push_back({Text(standing.name(row)), row.check->date, row.check->ratio_text});
+  for (std::uint32_t i : standing.order)
+    if (const ReportRow& row = standing.rows[i]; row.lowered()) lowered.push_back({Text(row.name), Text(row.check->date), Text(row.check->ratio_text)});
   write_display_file(platform, options.bulletin_ansi, bulletin_ansi(lowered, config), options.config_name);
   write_display_file(platform, options.bulletin_ascii, bulletin_ascii(lowered, config), options.config_name);
   platform.console.print_line("torva report: " + options.bulletin_ansi + " and " + options.bulletin_ascii +
@@ -108,9 +108,16 @@ void run_report(Platform& platform, const std::vector<std::string>& words) {
     write_bulletin(platform, standing, run.config, options);
   } else {
     console.print_line(options.csv ? csv_heading() : table_heading());
-    for (const ReportRow& row : standing.rows) {
+    std::string line;
+    for (std::uint32_t i : standing.order) {
+      const ReportRow& row = standing.rows[i];
       if (options.lowered_only && !row.lowered()) continue;
-      console.print_line(options.csv ? csv_line(standing, row, run.config) : table_line(standing, row, run.config));
+      if (options.csv) {
+        console.print_line(csv_line(row, run.config));
+      } else {
+        table_line(row, run.config, line);
+        console.print_line(line);
+      }
     }
     if (!options.csv) {
       console.print_line();

@@ -115,7 +115,7 @@ std::string removal_warning(Platform& platform, const UserOptions& options, cons
   }
   const LastCheck* last = log.last_of(options.name);
   if (!last || !last->failed) return {};
-  return "torva user: " + options.name + " was lowered at the last check (" + last->date +
+  return "torva user: " + options.name + " was lowered at the last check (" + Text(last->date) +
          ") and the host still holds the violator level: give the caller level " + level +
          " back in the host's user editor (sfhost level DIR NAME " + level + " on the stand-in)";
 }
