@@ -53,7 +53,7 @@ bool plain_config(const std::optional<std::string>& config) {
 
 void check_drop_file(const std::string& before, const std::string& after) {
   if (before == after) return;
-  std::vector<std::string> old_lines = fuzz::model_lines(before), new_lines = fuzz::model_lines(after);
+  std::vector<std::string> old_lines = fuzz::model_drop_lines(before), new_lines = fuzz::model_drop_lines(after);
   FUZZ_CHECK(after == fuzz::crlf_joined(new_lines));
   FUZZ_CHECK(old_lines.size() == new_lines.size() && old_lines.size() >= 34);
   new_lines[10] = old_lines[10];

@@ -33,13 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::FuzzPlatform fp;
   DoorRun run(fp.platform);
 
-  std::vector<std::string> door_sys = fuzz::model_lines(pieces[0].value_or(""));
+  std::vector<std::string> door_sys = fuzz::model_drop_lines(pieces[0].value_or(""));
   if (attempt(fp, [&] { read_door_sys(run); }) == 0) {
     FUZZ_CHECK(door_sys.size() >= 52);
     FUZZ_CHECK(run.door_level_text == door_sys[14] && run.door_message_total_text == door_sys[51]);
   }
 
-  std::vector<std::string> sfdoors = fuzz::model_lines(pieces[1].value_or(""));
+  std::vector<std::string> sfdoors = fuzz::model_drop_lines(pieces[1].value_or(""));
   if (attempt(fp, [&] { read_caller_name(run); }) == 0) {
     FUZZ_CHECK(sfdoors.size() >= 2 && run.caller_name == sfdoors[1]);
   }

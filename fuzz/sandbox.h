@@ -22,6 +22,7 @@ namespace torva::fuzz {
 // The plain model of how files split into lines, shared with the tests.
 using testing::crlf_joined;
 using testing::model_lines;
+using testing::model_drop_lines;
 
 // The scratch directory, made on first use and removed when the fuzzer ends.
 const std::string& sandbox();

@@ -1,9 +1,21 @@
 // How the board's text files split into lines: CR LF, a lone CR and a lone
 // LF each end a line. The readers of files and the faces that trace runs of
 // lines all split here, so that they cannot disagree.
+//
+// That rule suits the files the sysop and this program write: the
+// configuration, the user file (whose records never hold a line end, since
+// a name with CR, LF or Ctrl-Z gets no record) and the host's batch and
+// menu files. It forgives a hand-edited file of mixed ends and loses no
+// line of it. The host's drop files are another matter: they hold texts a
+// caller typed (the name, the city), and a CR or LF a caller slips into one
+// of them must not end its line, or every later line moves up by one and the
+// door reads another caller's name and the wrong level. They are split by
+// drop_file_lines below. (The skip files are copied whole, never split.)
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "frame/byte_scan.h"
 
@@ -43,6 +55,23 @@ inline std::string_view take_last_line(std::string_view& lines) {
   const char* start = after_last_line_end(begin, end);
   lines = std::string_view(begin, static_cast<std::size_t>(start - begin));
   return {start, static_cast<std::size_t>(end - start)};
+}
+
+// The lines of a drop file. A file that holds CR LF anywhere was written by
+// a DOS host, which ends every line so: it is split at CR LF alone, and a
+// lone CR or LF is part of its line. A file without any was written by a
+// tool of this system and is split at LF alone. A last line without a line
+// end is a line; a Ctrl-Z that ends the file is no part of it.
+inline std::vector<std::string> drop_file_lines(std::string_view bytes) {
+  if (!bytes.empty() && bytes.back() == 26) bytes.remove_suffix(1);
+  const std::string_view end = bytes.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
+  std::vector<std::string> lines;
+  while (!bytes.empty()) {
+    size_t at = bytes.find(end);
+    lines.emplace_back(bytes.substr(0, at));
+    bytes.remove_prefix(at == std::string_view::npos ? bytes.size() : at + end.size());
+  }
+  return lines;
 }
 
 }  // namespace torva

@@ -197,6 +197,11 @@ void Host::show_display_file(const Caller& caller, const std::string& name) {
 
 void Host::logon(std::string_view name, std::optional<std::int32_t> new_level) {
   if (name.empty()) throw HostError("a caller needs a name");
+  // The host writes the name into its CR LF drop files and its user base;
+  // a line end or other control byte in it would spoil them.
+  for (unsigned char c : name) {
+    if (c < 0x20 || c == 0x7F) throw HostError("a caller's name may hold no control character (code " + std::to_string(c) + ")");
+  }
   UserBase users = UserBase::load(user_base_path());
   Caller* found = users.find(name);
   if (found != nullptr && new_level) {

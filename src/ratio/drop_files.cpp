@@ -1,5 +1,10 @@
 #include "ratio/drop_files.h"
 
+#include <cerrno>
+
+#include "frame/error.h"
+#include "frame/file_queries.h"
+#include "frame/line_split.h"
 #include "frame/numbers.h"
 #include "ratio/locations.h"
 
@@ -9,26 +14,37 @@ namespace {
 constexpr int kDoorSysLevelLine = 15;
 constexpr int kDoorSysMessagesLine = 52;
 
-Text nth_line(Files& files, const char* name, int n) {
-  files.open_text(name, 1, FileMode::read);
-  Text line;
-  for (int i = 0; i < n; ++i) line = files.read_line(1);
-  files.close_file(1);
-  return line;
+// A drop file's bytes, read whole: whether a CR or LF ends a line depends
+// on the whole file (see drop_file_lines).
+std::string drop_file_bytes(DoorRun& run, const char* name) {
+  std::string path = run.p.disk.resolve(name);
+  std::optional<std::string> bytes = read_whole_file(path, name);
+  if (!bytes) raise_error(Disk::error_for(ENOENT, path), name);
+  return std::move(*bytes);
+}
+
+// Error 62 when the file has fewer than n lines.
+std::vector<Text> at_least(std::vector<Text> lines, size_t n, const char* name) {
+  if (lines.size() < n) raise_error(kInputPastEnd, name);
+  return lines;
+}
+
+Text nth_line(DoorRun& run, const char* name, int n) {
+  return at_least(drop_file_lines(drop_file_bytes(run, name)), static_cast<size_t>(n), name)[static_cast<size_t>(n - 1)];
 }
 }  // namespace
 
 void read_caller_name(DoorRun& run) {
   run.location = kLocCallerName;
-  run.caller_name = nth_line(run.p.files, "SFDOORS.DAT", 2);
+  run.caller_name = nth_line(run, "SFDOORS.DAT", 2);
 }
 
 void read_door_sys(DoorRun& run) {
   run.location = kLocDoorSysMessages;
-  run.door_message_total_text = nth_line(run.p.files, "DOOR.SYS", kDoorSysMessagesLine);
+  run.door_message_total_text = nth_line(run, "DOOR.SYS", kDoorSysMessagesLine);
   run.door_message_total = to_int32(number_value(run.door_message_total_text));
   run.location = kLocDoorSysLevel;
-  run.door_level_text = nth_line(run.p.files, "door.SYS", kDoorSysLevelLine);
+  run.door_level_text = nth_line(run, "door.SYS", kDoorSysLevelLine);
   run.door_level = to_int32(number_value(run.door_level_text));
   run.p.console.print_text("SECURITY -> ");
   run.p.console.print_line(run.door_level);
@@ -36,15 +52,11 @@ void read_door_sys(DoorRun& run) {
 
 DropFile read_drop_file(DoorRun& run, void (*before_read)(DoorRun&)) {
   run.location = kLocDropRead;
-  Files& files = run.p.files;
-  files.open_text("SFDOORS.DAT", 1, FileMode::read);
+  std::string bytes = drop_file_bytes(run, "SFDOORS.DAT");
   if (before_read) before_read(run);
-  DropFile drop;
-  for (int i = 0; i < kDropFileLines; ++i) drop.lines.push_back(files.read_line(1));
   // Lines after the 34th belong to the host (later versions write 39); they
   // are kept so the host gets back what it wrote.
-  while (!files.at_end(1)) drop.lines.push_back(files.read_line(1));
-  files.close_file(1);
+  DropFile drop{at_least(drop_file_lines(bytes), kDropFileLines, "SFDOORS.DAT")};
   run.caller_name = drop.lines[1];
   return drop;
 }

@@ -1,6 +1,8 @@
 // The host's drop files: DOOR.SYS (read only: the caller's level on line
 // 15, message total on line 52) and SFDOORS.DAT (the caller's name on line 2,
 // the level on line 11, which the door rewrites for the host to read back).
+// Both are split into lines by drop_file_lines: a caller's own texts in them
+// may hold a lone CR or LF.
 #pragma once
 
 #include <vector>
@@ -24,7 +26,7 @@ struct DropFile {
 };
 
 // The reading half: sets run.caller_name again from line 2. `before_read`
-// runs once the file is open, before its lines are read (the PASSED trace).
+// runs once the file is read, before its lines are counted (the PASSED trace).
 DropFile read_drop_file(DoorRun& run, void (*before_read)(DoorRun&) = nullptr);
 // The writing half: line 11 becomes `new_level_text`; the file is replaced
 // in one step, so a failure leaves the old one whole. With `trace_line_1`,

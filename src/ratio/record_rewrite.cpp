@@ -154,11 +154,13 @@ void rewrite_user_record(DoorRun& run, RewritePass pass) {
   }
   if (record_line == 0) record_missing(run, pass);
 
-  std::int32_t old_count = to_int32(number_value(middle_part(found, run.count_field_start, 5)));
+  // The record as it stands now: another node may have counted a call since
+  // the lookup. Its key text stays as it is (a level written 010 is still
+  // found by the key 010,NAME;), and so does its message base.
+  const RecordFields fields = record_fields(found);
+  std::int32_t old_count = field_value(fields.count);
   std::int32_t new_count = old_count >= kLargestCount ? kLargestCount : old_count + 1;
-  Text level_text = run.stored_level;
   if (after_check) {
-    level_text = record_level_text(found);
     console.print_text("***");
     console.print_line(left_part(found, 3));
   }
@@ -194,7 +196,7 @@ void rewrite_user_record(DoorRun& run, RewritePass pass) {
 
   Text counted = count_text(new_count);
   print_counts(console, pass, new_count, counted);
-  Text record = level_text + "," + run.caller_name + ";" + counted + ";" + run.message_base_text;
+  Text record = Text(fields.key) + counted + ";" + Text(fields.message_base);
   console.print_line(record);
   files.write_line(kNewSlot, record);
   files.close_file(kNewSlot);     // the new file replaces the old one here

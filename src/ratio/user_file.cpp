@@ -11,10 +11,17 @@ namespace torva {
 
 Text user_file_name(const Config& config) { return work_file_name(config.work_directory, "trvuser.dat"); }
 
+namespace {
+// A key with a CR or LF in it could never be a line of the user file, which
+// ends lines there; one with a Ctrl-Z would end the file for DOS readers and
+// for COPY, losing every record after it.
+bool fits_in_a_line(std::string_view key) { return key.find_first_of(std::string_view("\r\n\x1a")) == std::string_view::npos; }
+}  // namespace
+
 RecordKeys::RecordKeys(const Config& config, const Text& caller_name) {
   for (const Text& level : config.checked_levels) {
     Text key = level + "," + caller_name + ";";
-    if (key.find(';') + 1 != key.size()) continue;
+    if (key.find(';') + 1 != key.size() || !fits_in_a_line(key)) continue;
     bool known = false;
     for (size_t i = 0; i < count_; ++i) known = known || keys_[i] == key;
     if (!known) keys_[count_++] = std::move(key);
@@ -63,6 +70,10 @@ std::optional<Text> find_user_record(DoorRun& run) {
     return run.record_line;
   }
   if (files.at_end(1)) raise_error(kInputPastEnd, files.path(1));
+  if (keys.empty()) {
+    files.close_file(1);
+    return std::nullopt;
+  }
   FoundRecord found = read_to_record(files, 1, keys);
   files.close_file(1);
   if (found.line == 0) return std::nullopt;
@@ -75,19 +86,41 @@ Text record_level_text(std::string_view line) {
   return plain_digits(to_int32(number_value(line.substr(0, comma))));
 }
 
+RecordFields record_fields(std::string_view line) {
+  RecordFields fields;
+  size_t key_end = line.find(';');
+  if (key_end == std::string_view::npos) return fields;
+  fields.key = line.substr(0, key_end + 1);
+  std::string_view rest = line.substr(key_end + 1);
+  size_t count_end = rest.find(';');
+  fields.count = rest.substr(0, count_end);
+  if (count_end != std::string_view::npos) fields.message_base = rest.substr(count_end + 1);
+  return fields;
+}
+
+std::int32_t field_value(std::string_view field) {
+  // A field too long for 32 bits is as good as the range's end; a record
+  // spoilt so is not worth a trap at every call.
+  double value = number_value(field);
+  if (value >= 2147483647.0) return 2147483647;
+  if (value <= -2147483648.0) return -2147483647 - 1;
+  return to_int32(value);
+}
+
 void read_user_record(DoorRun& run, const Text& line) {
+  RecordFields fields = record_fields(line);
   run.record_line = line;
   run.stored_level = record_level_text(line);
-  run.count_field_start = static_cast<long>(line.find(';')) + 2;
-  run.call_count = to_int32(number_value(middle_part(line, run.count_field_start, 5)));
-  run.message_base_text = middle_part(line, run.count_field_start + 6, 5);
-  run.message_base = to_int32(number_value(run.message_base_text));
+  run.count_field_start = static_cast<long>(fields.key.size()) + 1;
+  run.call_count = field_value(fields.count);
+  run.message_base_text = Text(fields.message_base);
+  run.message_base = field_value(run.message_base_text);
 }
 
 bool trackable(const DoorRun& run) {
-  if (run.caller_name.find(';') != Text::npos) return false;
+  RecordKeys keys(run.config, run.caller_name);
   for (const Text& level : run.config.checked_levels)
-    if (level == run.door_level_text) return true;
+    if (level == run.door_level_text) return keys.matches(level + "," + run.caller_name + ";");
   return false;
 }
 

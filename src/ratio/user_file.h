@@ -14,10 +14,14 @@ namespace torva {
 Text user_file_name(const Config& config);
 // The six keys the caller's record may carry, one per checked level. A line
 // matches when its text up to and including its first ";" is one of them.
+// A key that no line could be (a name with ";", CR, LF or Ctrl-Z) is left
+// out.
 class RecordKeys {
  public:
   RecordKeys(const Config& config, const Text& caller_name);
   bool matches(std::string_view line) const;
+  // No key at all: the caller can have no record.
+  bool empty() const { return count_ == 0; }
 
  private:
   // Only keys whose one ";" is their last character can be a line's text up
@@ -42,6 +46,17 @@ std::optional<Text> find_user_record(DoorRun& run);
 // Whether the user file open with `stamp` is as it was when the record was
 // found, so that the record still stands where it stood.
 bool unchanged_since_lookup(const DoorRun& run, const FileStamp& stamp);
+// The fields of a record line, as views into it: the key (up to and with
+// the first ";"), the count (up to the next ";": five digits as this door
+// writes it, six as an older one wrote 100000) and the message base (the
+// rest of the line). All empty for a line without ";".
+struct RecordFields {
+  std::string_view key, count, message_base;
+};
+RecordFields record_fields(std::string_view line);
+// The value of a count or message base field; past the 32-bit range, the
+// range's end.
+std::int32_t field_value(std::string_view field);
 // Sets stored_level, count_field_start, call_count, message_base_text and
 // message_base from the found line.
 void read_user_record(DoorRun& run, const Text& line);
@@ -49,7 +64,8 @@ void read_user_record(DoorRun& run, const Text& line);
 Text record_level_text(std::string_view line);
 
 // Whether a new record for this caller could ever be found again: the
-// caller's level is exactly a checked level and the name holds no ";".
+// caller's level is exactly a checked level and its key is kept (the name
+// holds no ";", CR, LF or Ctrl-Z).
 bool trackable(const DoorRun& run);
 // Appends the caller's new record under the user file's lock, unless a
 // record for the caller is there by now. A file whose last line lacks its

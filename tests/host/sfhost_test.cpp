@@ -191,6 +191,8 @@ TEST_F(HostBoard, RefusesWhatTheBoardOrTheCallerDoesNotAllow) {
       {{"door", "JANE ROE", "E"}, 1, "door E is not on the door menu"},
       {{"door", "JANE ROE", "G"}, 1, "A to Z but G and Q"},
       {{"post", "JANE ROE", "-3"}, 1, "whole number"},
+      {{"logon", "JANE\nEVE"}, 1, "may hold no control character (code 10)"},
+      {{"logon", "JANE\x1b[2JROE"}, 1, "may hold no control character (code 27)"},
       {{"logon"}, 2, "usage"},
       {{"visit", "JANE ROE"}, 2, "usage"},
   };

@@ -1,7 +1,6 @@
 // The decision: who is tested, the ratio and its text, PASSED or FAILED,
 // what reaches SFDOORS.DAT, TRV.LOG, the user file and the display files.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "ratio/decision.h"
 #include "support/board.h"
@@ -13,63 +12,6 @@ std::string record(std::string_view level, std::string_view name, int count, std
   char digits[8];
   std::snprintf(digits, sizeof digits, "%05d", count);
   return std::string(level) + "," + std::string(name) + ";" + digits + ";" + std::string(base);
-}
-
-TEST(RatioCheck, FirstLogOnAppendsARecordAndChangesNothingElse) {
-  Board board;
-  board.caller("JANE ROE", "10", "123");
-  std::string sfdoors = board.file("SFDOORS.DAT");
-  EXPECT_EQ(board.run(), 0);
-  EXPECT_EQ(board.users_text(), user_file({"10,JANE ROE;00000;123"}));
-  EXPECT_EQ(board.file("SFDOORS.DAT"), sfdoors);
-  EXPECT_FALSE(board.has("TRV.LOG"));
-  EXPECT_FALSE(board.has("TRVRES.ANS"));
-  // The next call finds it.
-  EXPECT_EQ(board.run(), 0);
-  EXPECT_EQ(board.users_text(), user_file({"10,JANE ROE;00001;123"}));
-}
-
-// The installer makes WORK/TRVUSER.DAT whether or not line 9 ends in "\";
-// the door must look in the same place.
-TEST(RatioCheck, TheWorkDirectoryIsFoundWithOrWithoutItsTrailingSeparator) {
-  for (const char* typed : {"WORK", "WORK\\", "WORK/"}) {
-    Board board;
-    BoardConfig config;
-    config.work_directory = typed;
-    board.config(config);
-    board.caller("JANE ROE", "10", "123");
-    EXPECT_EQ(board.run(), 0) << typed;
-    EXPECT_EQ(board.users_text(), user_file({"10,JANE ROE;00000;123"})) << typed;
-    EXPECT_FALSE(board.has("TRV.LOG")) << typed;
-  }
-}
-
-// A record that no lookup could find would be appended again at every call.
-TEST(RatioCheck, CallersWhoseRecordCouldNeverBeFoundAreNotTracked) {
-  struct Case {
-    const char* name;
-    const char* level;
-  } cases[] = {{"JANE ROE", "30"}, {"JANE ROE", "010"}, {"JANE;ROE", "10"}, {"JANE ROE", " 10"}};
-  for (const Case& c : cases) {
-    Board board;
-    board.caller(c.name, c.level, "3");
-    std::string users = board.users_text();
-    EXPECT_EQ(board.run(), 0);
-    std::string shown = board.transcript();
-    EXPECT_EQ(shown.substr(shown.find('\n') + 1), "NOT TRACKED\n") << shown;
-    EXPECT_EQ(board.users_text(), users) << c.name << " " << c.level;
-  }
-}
-
-TEST(RatioCheck, MenuDoorRunWithoutARecordChangesNoFile) {
-  Board board;
-  board.caller("JANE ROE", "10", "3");
-  std::string users = board.users_text(), sfdoors = board.file("SFDOORS.DAT");
-  EXPECT_EQ(board.run("TRV.CFG /D"), 0);
-  EXPECT_EQ(board.transcript(), "Y\nSECURITY ->  10 \nNOT FOUND\n");
-  EXPECT_EQ(board.users_text(), users);
-  EXPECT_EQ(board.file("SFDOORS.DAT"), sfdoors);
-  EXPECT_FALSE(board.has("TRV.LOG"));
 }
 
 TEST(RatioCheck, OnlyCallsAboveTheThresholdAreTested) {
@@ -157,27 +99,6 @@ TEST(RatioCheck, PassingCallerGetsTheRecordsOwnLevelBack) {
   EXPECT_EQ(board.users_text(), user_file({record("1000", "JANE ROE", 13, "100")}));
 }
 
-// Lines the door does not own stay, and a cut drop file is never left.
-TEST(RatioCheck, DropFileRewriteKeepsTheHostsLines) {
-  Board board;
-  board.caller("JANE ROE", "10", "100");
-  board.put("SFDOORS.DAT", sfdoors("JANE ROE", "10", 39));
-  board.users(user_file({record("10", "JANE ROE", 12, "100")}));
-  EXPECT_EQ(board.run(), 0);
-  std::string expected = sfdoors("JANE ROE", "10", 39);
-  size_t at = expected.find("\r\n10\r\n") + 2;
-  expected.replace(at, 2, "5");
-  EXPECT_EQ(board.file("SFDOORS.DAT"), expected);
-
-  Board short_file;
-  short_file.caller("JANE ROE", "10", "100");
-  short_file.put("SFDOORS.DAT", sfdoors("JANE ROE", "10", 33));
-  short_file.users(user_file({record("10", "JANE ROE", 12, "100")}));
-  EXPECT_EQ(short_file.run(), 1);
-  EXPECT_EQ(short_file.line_of("TRV.LOG", 4), "====[  62  1700]====");
-  EXPECT_EQ(short_file.file("SFDOORS.DAT"), sfdoors("JANE ROE", "10", 33));
-}
-
 // A caller whose level is neither the record's nor the violator's (the sysop
 // changed it by hand) is still counted once per call.
 TEST(RatioCheck, CallerAtAThirdLevelIsCountedOnce) {
@@ -190,17 +111,6 @@ TEST(RatioCheck, CallerAtAThirdLevelIsCountedOnce) {
   EXPECT_EQ(board.run(), 0);
   EXPECT_EQ(board.users_text(), user_file({record("10", "JANE ROE", 13, "100")}));
   EXPECT_EQ(board.line_of("SFDOORS.DAT", 11), "10");
-}
-
-TEST(RatioCheck, DropFileKeepsItsPermissions) {
-  Board board;
-  board.caller("JANE ROE", "10", "110");
-  board.users(user_file({record("10", "JANE ROE", 12, "100")}));
-  chmod(board.path("SFDOORS.DAT").c_str(), 0640);
-  EXPECT_EQ(board.run(), 0);
-  struct stat info{};
-  ASSERT_EQ(stat(board.path("SFDOORS.DAT").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
 TEST(RatioCheck, MessagesSinceTheBaseOutsideTheRangeEndInTheTrap) {

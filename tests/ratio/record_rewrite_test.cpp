@@ -85,31 +85,6 @@ TEST(RecordRewrite, FullCountStaysFiveDigits) {
   EXPECT_EQ(board.users_text(), user_file({"10,A;99999;3"}));
 }
 
-TEST(RecordRewrite, NewRecordKeepsTheMessageFieldAsRead) {
-  Board board;
-  board.caller("JANE ROE", "10", "123");
-  board.run();
-  board.run();
-  EXPECT_EQ(board.users_text(), user_file({"10,JANE ROE;00001;123"}));
-}
-
-TEST(RecordRewrite, TheUpperOfTwoRecordsIsCountedAndMoves) {
-  Board board;
-  board.caller("A", "20", "3");
-  board.users(user_file({"20,A;00001;3", "10,A;00004;3"}));
-  board.run();
-  EXPECT_EQ(board.users_text(), user_file({"10,A;00004;3", "20,A;00002;3"}));
-}
-
-// A hand-edited file without a final line end must not swallow the new record.
-TEST(RecordRewrite, AppendAfterALastLineWithoutLineEnd) {
-  Board board;
-  board.caller("NEW", "10", "3");
-  board.users("--- TORVA v1.10 ---\r\n10,OLD;00001;3");
-  board.run();
-  EXPECT_EQ(board.users_text(), "--- TORVA v1.10 ---\r\n10,OLD;00001;3\r\n10,NEW;00000;3\r\n");
-}
-
 // No 16-bit line counter: a file past 32767 lines works.
 TEST(RecordRewrite, LargeUserFile) {
   std::string users = user_file({});

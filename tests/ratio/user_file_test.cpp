@@ -1,0 +1,161 @@
+// TRVUSER.DAT: who gets a record, how a record is found and read, and that
+// a rewritten record keeps every field but its count as it was written.
+#include <gtest/gtest.h>
+
+#include "support/board.h"
+
+namespace torva::testing {
+namespace {
+
+TEST(UserFile, FirstLogOnAppendsARecordAndChangesNothingElse) {
+  Board board;
+  board.caller("JANE ROE", "10", "123");
+  std::string sfdoors = board.file("SFDOORS.DAT");
+  EXPECT_EQ(board.run(), 0);
+  EXPECT_EQ(board.users_text(), user_file({"10,JANE ROE;00000;123"}));
+  EXPECT_EQ(board.file("SFDOORS.DAT"), sfdoors);
+  EXPECT_FALSE(board.has("TRV.LOG"));
+  EXPECT_FALSE(board.has("TRVRES.ANS"));
+  // The next call finds it; the message field stays as it was read.
+  EXPECT_EQ(board.run(), 0);
+  EXPECT_EQ(board.users_text(), user_file({"10,JANE ROE;00001;123"}));
+}
+
+// The installer makes WORK/TRVUSER.DAT whether or not line 9 ends in "\";
+// the door must look in the same place.
+TEST(UserFile, TheWorkDirectoryIsFoundWithOrWithoutItsTrailingSeparator) {
+  for (const char* typed : {"WORK", "WORK\\", "WORK/"}) {
+    Board board;
+    BoardConfig config;
+    config.work_directory = typed;
+    board.config(config);
+    board.caller("JANE ROE", "10", "123");
+    EXPECT_EQ(board.run(), 0) << typed;
+    EXPECT_EQ(board.users_text(), user_file({"10,JANE ROE;00000;123"})) << typed;
+    EXPECT_FALSE(board.has("TRV.LOG")) << typed;
+  }
+}
+
+// A record that no lookup could find would be appended again at every call;
+// a name with a byte that ends a line or a file would break the file.
+TEST(UserFile, CallersWhoseRecordCouldNeverBeFoundAreNotTracked) {
+  struct Case {
+    const char* name;
+    const char* level;
+  } cases[] = {{"JANE ROE", "30"},   {"JANE ROE", "010"}, {"JANE;ROE", "10"},   {"JANE ROE", " 10"},
+               {"JANE\rROE", "10"},  {"JANE\nROE", "10"}, {"JANE\x1aROE", "10"}, {"JANE ROE\x1a", "10"}};
+  for (const Case& c : cases) {
+    Board board;
+    board.caller(c.name, c.level, "3");
+    std::string users = board.users_text();
+    EXPECT_EQ(board.run(), 0);
+    std::string shown = board.transcript();
+    EXPECT_EQ(shown.substr(shown.find('\n') + 1), "NOT TRACKED\n") << shown;
+    EXPECT_EQ(board.users_text(), users) << c.name << " " << c.level;
+  }
+}
+
+// An old record whose name holds a Ctrl-Z is not used either.
+TEST(UserFile, ARecordWithACtrlZInItsNameIsNotCounted) {
+  Board board;
+  board.caller("JANE\x1a", "10", "3");
+  std::string users = user_file({"10,JANE\x1a;00007;3", "10,JOHN;00001;3"});
+  board.users(users);
+  EXPECT_EQ(board.run(), 0);
+  EXPECT_EQ(board.transcript(), "SECURITY ->  10 \nNOT TRACKED\n");
+  EXPECT_EQ(board.users_text(), users);
+}
+
+// Other control characters are the host's business: the record keeps them
+// and is found again.
+TEST(UserFile, OtherControlCharactersStayInTheName) {
+  for (const char* name : {"JANE\x1b[2JROE", "JANE\tROE", "\x01JANE"}) {
+    Board board;
+    board.caller(name, "10", "3");
+    EXPECT_EQ(board.run(), 0);
+    EXPECT_EQ(board.run(), 0);
+    EXPECT_EQ(board.users_text(), user_file({"10," + std::string(name) + ";00001;3"})) << name;
+  }
+}
+
+TEST(UserFile, MenuDoorRunWithoutARecordChangesNoFile) {
+  Board board;
+  board.caller("JANE ROE", "10", "3");
+  std::string users = board.users_text(), sfdoors = board.file("SFDOORS.DAT");
+  EXPECT_EQ(board.run("TRV.CFG /D"), 0);
+  EXPECT_EQ(board.transcript(), "Y\nSECURITY ->  10 \nNOT FOUND\n");
+  EXPECT_EQ(board.users_text(), users);
+  EXPECT_EQ(board.file("SFDOORS.DAT"), sfdoors);
+  EXPECT_FALSE(board.has("TRV.LOG"));
+}
+
+TEST(UserFile, TheUpperOfTwoRecordsIsCountedAndMoves) {
+  Board board;
+  board.caller("A", "20", "3");
+  board.users(user_file({"20,A;00001;3", "10,A;00004;3"}));
+  board.run();
+  EXPECT_EQ(board.users_text(), user_file({"10,A;00004;3", "20,A;00002;3"}));
+}
+
+// A hand-edited file without a final line end must not swallow the new record.
+TEST(UserFile, AppendAfterALastLineWithoutLineEnd) {
+  Board board;
+  board.caller("NEW", "10", "3");
+  board.users("--- TORVA v1.10 ---\r\n10,OLD;00001;3");
+  board.run();
+  EXPECT_EQ(board.users_text(), "--- TORVA v1.10 ---\r\n10,OLD;00001;3\r\n10,NEW;00000;3\r\n");
+}
+
+// A level checked as 010 (as typed in DOOR.SYS and TRV.CFG alike) keys its
+// record as 010: rewritten as 10, the record would be lost to the next call
+// and a new one made every other call. The host still gets the level as
+// digits back.
+TEST(UserFile, ARecordKeepsItsLevelTextThroughEveryRewrite) {
+  for (const char* level : {"010", " 10", "+10"}) {
+    BoardConfig config;
+    config.checked_levels = {level, "0", "0", "0", "0", "0"};
+    config.calls_before_check = "1";
+    Board board;
+    board.config(config);
+    board.caller("JANE ROE", level, "110");
+    for (int call = 0; call < 3; ++call) EXPECT_EQ(board.run(), 0) << level;  // made, counted twice
+    board.caller("JANE ROE", level, "112");
+    EXPECT_EQ(board.run(), 0) << level;  // 2 calls for 2 messages: PASSED
+    EXPECT_EQ(board.file("TRV.LOG").substr(0, 7), "PASSED;") << level;
+    EXPECT_EQ(board.line_of("SFDOORS.DAT", 11), "10") << level;
+    EXPECT_EQ(board.users_text(), user_file({std::string(level) + ",JANE ROE;00003;110"})) << level;
+  }
+}
+
+// The count is the digits up to the next ";" (an older door wrote 100000 as
+// six digits), the message base the rest of the line; the count goes back
+// in five digits at most.
+TEST(UserFile, FieldsAreReadWholeAndWrittenBackAsFound) {
+  struct Case {
+    const char* record;
+    const char* messages;  // the traces of the messages since the base
+    const char* times_on;  // and of the count read, as console numbers
+    const char* after;
+  } cases[] = {
+      {"10,JANE ROE;123456;00050", " 950", " 123456", "10,JANE ROE;99999;00050"},
+      {"10,JANE ROE;00012;00050", " 950", " 12", "10,JANE ROE;00013;00050"},
+      {"10,JANE ROE;12;50", " 950", " 12", "10,JANE ROE;00013;50"},
+      {"10,JANE ROE;00012;123456", "-122456", " 12", "10,JANE ROE;00013;123456"},
+      {"10,JANE ROE;99999999999;50", " 950", " 2147483647", "10,JANE ROE;99999;50"},
+      {"10,JANE ROE;00012", " 1000", " 12", "10,JANE ROE;00013;"},
+  };
+  for (const Case& c : cases) {
+    Board board;
+    board.caller("JANE ROE", "10", "1000");
+    board.users(user_file({c.record, "20,OTHER;00001;7"}));
+    EXPECT_EQ(board.run(), 0) << c.record;
+    std::string shown = board.transcript();
+    EXPECT_NE(shown.find(std::string("MESSAGES -> ") + c.messages + " \nTIMES ON -> " + c.times_on + " \n"),
+              std::string::npos)
+        << c.record << "\n" << shown;
+    EXPECT_EQ(board.users_text(), user_file({"20,OTHER;00001;7", c.after})) << c.record;
+  }
+}
+
+}  // namespace
+}  // namespace torva::testing
