@@ -31,13 +31,9 @@ std::string record_trouble(const Config& config, const RecordParts& parts, std::
   if (!parts.complete)
     return "the record lacks its message base; make it read LEVEL,NAME;CCCCC;BASE";
   if (!count_field_sound(parts.count)) {
-    std::string count(parts.count);
-    std::string fixed = count;
-    if (fixed.size() < 5 && fixed.find_first_not_of("0123456789") == std::string::npos)
-      fixed.insert(0, 5 - fixed.size(), '0');
-    return "the count \"" + count + "\" is not five digits, so the door reads the message base wrongly; "
-           "make the line read " + std::string(parts.level) + "," + std::string(parts.name) + ";" + fixed + ";" +
-           std::string(parts.base);
+    return "the count \"" + std::string(parts.count) + "\" is not digits alone, so the door reads it as " +
+           std::to_string(field_value(parts.count)) + " calls; make the line read " + std::string(parts.level) +
+           "," + std::string(parts.name) + ";CCCCC;" + std::string(parts.base) + " with the count in digits";
   }
   if (!checked_level(config, parts.level))
     return "level " + std::string(parts.level) + " is not among the checked levels (lines 10 to 15 of " +

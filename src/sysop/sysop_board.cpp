@@ -84,7 +84,7 @@ RecordParts record_parts(std::string_view line) {
 }
 
 bool count_field_sound(std::string_view count) {
-  if (count.size() < 5) return false;
+  if (count.empty()) return false;
   for (char c : count)
     if (c < '0' || c > '9') return false;
   return true;

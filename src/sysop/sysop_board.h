@@ -61,7 +61,8 @@ struct RecordParts {
   bool complete = false;
 };
 RecordParts record_parts(std::string_view line);
-// Whether a count field is as the door writes it: five digits or more.
+// Whether a count field is digits alone (the door writes five; an older
+// door wrote six, which the door reads whole as well).
 bool count_field_sound(std::string_view count);
 // Whether `level` is one of the configuration's checked levels, as text.
 bool checked_level(const Config& config, std::string_view level);

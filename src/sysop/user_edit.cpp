@@ -132,8 +132,7 @@ Text changed_record(DoorRun& run, const Text& line, const RecordChange& change) 
   DoorRun reader(run.p);
   read_user_record(reader, record);
   if (reader.stored_level != level || reader.call_count != count || reader.message_base_text != base)
-    give_up(kCommand, "the door would not read the record " + record + " as written (a message base has at most "
-                      "five digits); nothing was changed");
+    give_up(kCommand, "the door would not read the record " + record + " as written; nothing was changed");
   return record;
 }
 

@@ -162,12 +162,12 @@ TEST(Report, BulletinIsADisplayFilePairOfTheLowered) {
 
 TEST(Report, DamagedRecordsAreListedAndNamedOneLineEach) {
   ReportBoard b;
-  b.users(user_file({"10,ZED;2;00050", "30,OLD;00001;5", "JUNK LINE", "10,NOBASE;00003", "10,ANN;00009;10"}));
+  b.users(user_file({"10,ZED;2X;00050", "30,OLD;00001;5", "JUNK LINE", "10,NOBASE;00003", "10,ANN;00009;10"}));
   EXPECT_EQ(b.report({}), 1);
   const std::string path = b.path("WORK/TRVUSER.DAT");
   EXPECT_EQ(b.tp.report,
-            "torva report: " + path + " line 3: the count \"2\" is not five digits, so the door reads the message "
-            "base wrongly; make the line read 10,ZED;00002;00050\n"
+            "torva report: " + path + " line 3: the count \"2X\" is not digits alone, so the door reads it as 2 "
+            "calls; make the line read 10,ZED;CCCCC;00050 with the count in digits\n"
             "torva report: " + path + " line 4: level 30 is not among the checked levels (lines 10 to 15 of "
             "TRV.CFG), so the door never finds this record; delete the line or check the level\n"
             "torva report: " + path + " line 5: not a record (it holds no \";\"); the door passes over it: delete it\n"

@@ -52,6 +52,9 @@ TEST(UserEdit, EachChangeRewritesTheOneRecordInPlace) {
        "before: 10,JANE ROE;00013;123\nafter:  10,JANE ROE;00000;123\n"},
       {{"JANE ROE", "TRV.CFG", "--base", "200"}, with_line("10,JANE ROE;00013;123", "10,JANE ROE;00013;200"),
        "before: 10,JANE ROE;00013;123\nafter:  10,JANE ROE;00013;200\n"},
+      // The door reads a message base to the end of the line.
+      {{"JANE ROE", "--base", "123456"}, with_line("10,JANE ROE;00013;123", "10,JANE ROE;00013;123456"),
+       "before: 10,JANE ROE;00013;123\nafter:  10,JANE ROE;00013;123456\n"},
       {{"JANE ROE", "--reset", "--base", "0", "--level", "20"},
        with_line("10,JANE ROE;00013;123", "20,JANE ROE;00000;0"),
        "before: 10,JANE ROE;00013;123\nafter:  20,JANE ROE;00000;0\n"},
@@ -111,9 +114,6 @@ TEST(UserEdit, ChangesTheDoorCouldNotReadAreRefused) {
       {{"ANN", "--level", "010"}, "torva user: --level takes a security level from 1 to 999, digits only"},
       {{"ANN", "--level", "1,X"}, "torva user: --level takes a security level from 1 to 999, digits only"},
       {{"ANN", "--base", "-3"}, "torva user: --base takes a number of messages, digits only"},
-      {{"ANN", "--base", "123456"},
-       "torva user: the door would not read the record 10,ANN;00009;123456 as written (a message base has at most "
-       "five digits); nothing was changed"},
       {{"ANN", "--level", "20", "--remove"}, "torva user: --remove takes no other change"},
       {{"ANN", "--level"}, "torva user: --level needs a value; see torva --help"},
       {{}, "torva user: name the caller: torva user NAME [CONFIG] ...; see torva --help"},
