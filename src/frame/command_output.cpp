@@ -7,32 +7,11 @@
 
 #include "frame/disk.h"
 #include "frame/error.h"
+#include "frame/file_writer.h"
 #include "frame/replace.h"
-#include "frame/system_calls.h"
+#include "frame/write_access.h"
 
 namespace torva {
-
-namespace {
-
-int append_to_file(const std::string& path, std::string_view bytes) {
-  int fd = sys::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return errno;
-  int error = 0;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t put = sys::write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      error = put < 0 ? errno : ENOSPC;
-      break;
-    }
-    done += static_cast<size_t>(put);
-  }
-  if (sys::close(fd) != 0 && error == 0) error = errno;
-  return error;
-}
-
-}  // namespace
 
 void CommandOutput::print_text(std::string_view text) {
   switch (kind_) {
@@ -58,7 +37,18 @@ void CommandOutput::print_line(std::string_view text) {
 void CommandOutput::commit() {
   int error = 0;
   if (kind_ == OutputKind::replace) error = replace_whole_file(path_, collected_);
-  if (kind_ == OutputKind::append) error = append_to_file(path_, collected_);
+  if (kind_ == OutputKind::append) {
+    bool created = false;
+    int fd = open_for_writing(path_, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, created);
+    if (fd < 0) {
+      error = errno;
+    } else {
+      FileWriter appended(fd, path_, FileMode::append, created);
+      appended.add(collected_);
+      collected_.clear();
+      appended.commit();
+    }
+  }
   collected_.clear();
   if (error != 0) raise_error(Disk::error_for(error, path_), path_);
 }

@@ -12,15 +12,7 @@
 
 namespace torva {
 
-void lock_slot(Files& files, int slot) {
-  int fd = files.descriptor(slot);
-  if (fd < 0) raise_error(kBadSlot);
-  int locked;
-  do {
-    locked = sys::flock(fd, LOCK_EX);
-  } while (locked != 0 && errno == EINTR);
-  if (locked != 0) raise_error(kAccessError, files.path(slot));
-}
+void lock_slot(Files& files, int slot) { files.lock(slot); }
 
 bool slot_still_named(Files& files, int slot) {
   struct stat held{}, named{};

@@ -1,5 +1,7 @@
 #include "frame/file_writer.h"
 
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,15 +25,20 @@ void FileWriter::add(std::string_view bytes) {
   if (buffer_.size() >= kWriteHoldBack && mode_ != FileMode::append) flush();
 }
 
-void FileWriter::write_out(std::string_view bytes) {
+int FileWriter::write_all(std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t put = sys::write(fd_, bytes.data() + done, bytes.size() - done);
     if (put < 0 && errno == EINTR) continue;
-    if (put < 0) raise_error(Disk::error_for(errno, path_), path_);
-    if (put == 0) raise_error(kDiskFull, path_);
+    if (put < 0) return errno;
+    if (put == 0) return ENOSPC;
     done += static_cast<size_t>(put);
   }
+  return 0;
+}
+
+void FileWriter::write_out(std::string_view bytes) {
+  if (int error = write_all(bytes)) raise_error(Disk::error_for(error, path_), path_);
 }
 
 void FileWriter::flush() {
@@ -76,34 +83,56 @@ void FileWriter::copy_from(int from_fd, const std::string& from_path, long long 
   }
 }
 
-void FileWriter::commit() {
+void FileWriter::commit(bool lock_held) {
+  if (mode_ == FileMode::append) return commit_append(lock_held);
   try {
     flush();
   } catch (...) {
     abandon();
     throw;
   }
-  if (mode_ == FileMode::replace) {
+  if (replacing()) {
     // A replacement that lost bytes on the way is never put in place.
     if (write_failed_) {
-      discard_replacement(fd_, temp_path_);
+      discard_replacement(replacement_);
       raise_error(kDeviceError, path_);
     }
-    int error = commit_replacement(fd_, temp_path_, path_);
+    int error = commit_replacement(replacement_);
     if (error) raise_error(Disk::error_for(error, path_), path_);
     return;
   }
   if (sys::close(fd_) != 0) raise_error(Disk::error_for(errno, path_), path_);
 }
 
-void FileWriter::abandon() noexcept {
-  if (mode_ == FileMode::replace) {
-    discard_replacement(fd_, temp_path_);
-    return;
+void FileWriter::commit_append(bool lock_held) {
+  if (!lock_held) {
+    while (sys::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
   }
+  int error = 0;
+  struct stat before{};
+  if (fstat(fd_, &before) != 0) error = errno;
+  if (!error && !buffer_.empty()) {
+    error = write_all(buffer_);
+    buffer_.clear();
+    if (!error) sys::point("append.written");
+    if (!error && sys::fsync(fd_) != 0) error = errno;
+    if (!error && created_) error = sys::flush_folder(path_);
+    // Whatever part reached the file is cut off again, so that the file is
+    // exactly as it was: a fragment would be read as a line of its own.
+    if (error && sys::ftruncate(fd_, before.st_size) == 0) sys::fsync(fd_);
+  }
+  if (sys::close(fd_) != 0 && !error) error = errno;
+  if (error) raise_error(Disk::error_for(error, path_), path_);
+}
+
+void FileWriter::abandon() noexcept {
   try {
+    if (replacing()) return discard_replacement(replacement_);
+    if (mode_ == FileMode::append) return commit_append(false);
     flush();
   } catch (...) {
+    if (mode_ == FileMode::append) return;  // closed already
   }
   sys::close(fd_);
 }

@@ -1,6 +1,7 @@
 #include "frame/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include "frame/numbers.h"
 #include "frame/replace.h"
 #include "frame/system_calls.h"
+#include "frame/write_access.h"
 
 namespace torva {
 
@@ -28,6 +30,7 @@ struct Files::OpenFile {
   FileMode mode = FileMode::read;
   std::optional<FileReader> reader;
   std::optional<FileWriter> writer;
+  bool locked = false;  // this program holds the file's lock through this slot
   bool console() const { return !reader && !writer; }
 };
 
@@ -73,33 +76,26 @@ void Files::open_text(std::string_view name, int slot, FileMode mode) {
     return;
   }
   std::string path = disk_.resolve(name);
-  std::string temp_path;
-  int fd = -1;
-  switch (mode) {
-    case FileMode::read: {
-      fd = sys::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-      struct stat info{};
-      if (fd >= 0 && fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        sys::close(fd);
-        raise_error(kAccessError, std::string(name));
-      }
-      break;
-    }
-    case FileMode::write:
-      fd = sys::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-      break;
-    case FileMode::append:
-      fd = sys::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-      break;
-    case FileMode::replace:
-      fd = open_replacement(path, temp_path);
-      break;
-  }
-  if (fd < 0) raise_error(Disk::error_for(errno, path), std::string(name));
   if (mode == FileMode::read) {
+    int fd = sys::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) raise_error(Disk::error_for(errno, path), std::string(name));
+    struct stat info{};
+    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+      sys::close(fd);
+      raise_error(kAccessError, std::string(name));
+    }
     file->reader.emplace(fd, std::move(path));
+  } else if (mode == FileMode::replace || mode == FileMode::replace_unflushed) {
+    Replacement replacement;
+    int error = open_replacement(path, mode == FileMode::replace ? Flush::durable : Flush::none, replacement);
+    if (error) raise_error(Disk::error_for(error, path), std::string(name));
+    file->writer.emplace(std::move(replacement), std::move(path), mode);
   } else {
-    file->writer.emplace(fd, std::move(path), mode, std::move(temp_path));
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == FileMode::append ? O_APPEND : O_TRUNC);
+    bool created = false;
+    int fd = open_for_writing(path, flags, created);
+    if (fd < 0) raise_error(Disk::error_for(errno, path), std::string(name));
+    file->writer.emplace(fd, std::move(path), mode, created);
   }
   slots_[static_cast<size_t>(slot)] = std::move(file);
 }
@@ -164,19 +160,49 @@ void Files::print_line(int slot, std::int32_t number) { write_line(slot, printed
 
 bool Files::at_end(int slot) { return reader(slot).at_end(); }
 
+void Files::lock(int slot) {
+  OpenFile& f = slot_file(slot);
+  int fd = descriptor(slot);
+  if (fd < 0) raise_error(kBadSlot);
+  int locked;
+  do {
+    locked = sys::flock(fd, LOCK_EX);
+  } while (locked != 0 && errno == EINTR);
+  if (locked != 0) raise_error(kAccessError, path(slot));
+  f.locked = true;
+}
+
+bool Files::lock_held_elsewhere(int slot) const {
+  struct stat mine{};
+  if (fstat(descriptor(slot), &mine) != 0) return false;
+  for (int other = 1; other <= 10; ++other) {
+    struct stat held{};
+    if (other != slot && is_open(other) && slots_[static_cast<size_t>(other)]->locked &&
+        fstat(descriptor(other), &held) == 0 && held.st_ino == mine.st_ino && held.st_dev == mine.st_dev) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void Files::close_file(int slot) {
   if (!is_open(slot)) return;
+  const bool lock_held = lock_held_elsewhere(slot);
   std::unique_ptr<OpenFile> f = std::move(slots_[static_cast<size_t>(slot)]);
-  if (f->writer) f->writer->commit();
+  if (f->writer) f->writer->commit(lock_held);
   if (f->reader) sys::close(f->reader->fd());
 }
 
 void Files::close_all() noexcept {
-  for (int slot = 1; slot <= 10; ++slot) {
-    if (!is_open(slot)) continue;
-    std::unique_ptr<OpenFile> f = std::move(slots_[static_cast<size_t>(slot)]);
-    if (f->writer) f->writer->abandon();
-    if (f->reader) sys::close(f->reader->fd());
+  // Readers first: an append waits for the file's lock, which a reader of
+  // this program may hold.
+  for (bool readers : {true, false}) {
+    for (int slot = 1; slot <= 10; ++slot) {
+      if (!is_open(slot) || slots_[static_cast<size_t>(slot)]->reader.has_value() != readers) continue;
+      std::unique_ptr<OpenFile> f = std::move(slots_[static_cast<size_t>(slot)]);
+      if (f->writer) f->writer->abandon();
+      if (f->reader) sys::close(f->reader->fd());
+    }
   }
 }
 

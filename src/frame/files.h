@@ -62,7 +62,12 @@ class Files {
   void close_all() noexcept;
   void delete_file(std::string_view name);
   bool is_open(int slot) const;
-  // The descriptor behind a slot (for locks); -1 for the console or a free slot.
+  // Takes an exclusive lock on the file open on `slot`, waiting for it; the
+  // lock goes when the slot is closed. Error 75 when the file cannot be
+  // locked. An append to the same file on another slot is then made under
+  // this lock.
+  void lock(int slot);
+  // The descriptor behind a slot; -1 for the console or a free slot.
   int descriptor(int slot) const;
   // The path on this system of the file on a slot.
   const std::string& path(int slot) const;
@@ -72,6 +77,7 @@ class Files {
  private:
   OpenFile& slot_file(int slot);
   FileReader& reader(int slot);  // error 52 unless the slot is open for reading
+  bool lock_held_elsewhere(int slot) const;
   // Each starts empty. (No "{}": clang would then need OpenFile complete here.)
   std::array<std::unique_ptr<OpenFile>, 11> slots_;
   Disk& disk_;

@@ -2,14 +2,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <set>
 
 #include "frame/system_calls.h"
+#include "frame/write_access.h"
 
 namespace torva {
 
@@ -45,9 +48,9 @@ void forget(const std::string& path) {
   }
 }
 
-std::string directory_of(const std::string& path) {
+std::string folder_of(const std::string& path) {
   size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string base_of(const std::string& path) {
@@ -55,83 +58,160 @@ std::string base_of(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+bool is_replacement_name(std::string_view name) {
+  const size_t mark = name.rfind(kReplacementMark);
+  return name.size() > 1 && name[0] == '.' && mark != std::string_view::npos && mark > 1 &&
+         name.size() == mark + std::strlen(kReplacementMark) + 6;
+}
+
+// A replacement is locked by its writer from before its name appears until
+// after it is renamed or removed, and the name appears only under a shared
+// lock on the folder, which the sweeper takes exclusively: so the sweeper,
+// which takes each replacement's lock without waiting, never meets one whose
+// writer lives and has not locked it yet.
+int lock_folder(const std::string& folder, int how) {
+  int fd = sys::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  while (sys::flock(fd, how) != 0) {
+    if (errno != EINTR) {
+      sys::close(fd);
+      return -1;
+    }
+  }
+  return fd;
+}
+
+int make_locked_temp(const std::string& target, std::string& temp_path) {
+  std::string name = folder_of(target) + "/." + base_of(target) + kReplacementMark + "XXXXXX";
+  int folder = lock_folder(folder_of(target), LOCK_SH);
+  int fd = sys::make_temp(name.data(), O_CLOEXEC);
+  int error = errno;
+  if (fd >= 0 && sys::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    error = errno;
+    sys::close(fd);
+    sys::unlink(name.c_str());
+    fd = -1;
+  }
+  if (folder >= 0) sys::close(folder);
+  if (fd < 0) {
+    errno = error;
+    return -1;
+  }
+  temp_path = name;
+  return fd;
+}
+
+std::set<std::string>& swept_folders() {
+  static std::set<std::string> folders;
+  return folders;
+}
+
 }  // namespace
 
-int open_replacement(const std::string& path, std::string& temp_path) {
-  std::string pattern = directory_of(path) + "." + base_of(path) + kReplacementMark + "XXXXXX";
-  std::string buffer = pattern;
-  int fd = sys::make_temp(buffer.data(), O_CLOEXEC);
-  if (fd < 0) return -1;
-  temp_path = buffer;
-  remember(temp_path);
-  // The new file gets the old one's permissions, or the usual ones for a new file.
-  struct stat info{};
+int open_replacement(const std::string& path, Flush flush, Replacement& replacement) {
+  replacement = Replacement{};
+  replacement.flush = flush;
+  replacement.target = final_target(path);
+  const std::string& target = replacement.target;
+  struct stat old{};
+  const bool exists = stat(target.c_str(), &old) == 0;
+  if (exists && S_ISDIR(old.st_mode)) return EISDIR;
+  if (int refused = write_refusal(target)) return refused;
+  sweep_leftover_replacements(target);
+  int fd = make_locked_temp(target, replacement.temp_path);
+  if (fd < 0) return errno;
+  remember(replacement.temp_path);
+  replacement.fd = fd;
+  // The new file gets the old one's owner, group and mode, or, when there
+  // is none, the folder's owner (for root) and the usual mode. The owner
+  // goes first: a change of owner clears the set-id bits of the mode. A
+  // user who may not give the old owner keeps the file under their own.
   mode_t mode;
-  if (stat(path.c_str(), &info) == 0) {
-    mode = info.st_mode & 07777;
+  if (exists) {
+    if (sys::fchown(fd, old.st_uid, old.st_gid) != 0) sys::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    mode = old.st_mode & 07777;
   } else {
+    give_folder_owner(fd, target);
     mode_t mask = umask(0);
     umask(mask);
     mode = 0666 & ~mask;
   }
   sys::fchmod(fd, mode);
-  return fd;
+  return 0;
 }
 
-int commit_replacement(int fd, const std::string& temp_path, const std::string& path) {
+int commit_replacement(Replacement& r) {
+  const bool durable = r.flush == Flush::durable;
   int error = 0;
-  if (sys::close(fd) != 0) error = errno;
+  if (durable && sys::fsync(r.fd) != 0) error = errno;
   struct stat info{};
-  if (!error && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) error = EISDIR;
+  if (!error && stat(r.target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) error = EISDIR;
   if (!error) sys::point("replace.written");
-  if (!error && sys::rename(temp_path.c_str(), path.c_str()) != 0) error = errno;
-  if (error) sys::unlink(temp_path.c_str());
-  else sys::point("replace.renamed");
-  forget(temp_path);
+  if (!error && sys::rename(r.temp_path.c_str(), r.target.c_str()) != 0) error = errno;
+  if (error) {
+    discard_replacement(r);
+    return error;
+  }
+  forget(r.temp_path);
+  sys::point("replace.renamed");
+  // Closed only now: the lock on the new file keeps sweepers off it until
+  // it has its final name.
+  if (sys::close(r.fd) != 0 && !durable) error = errno;
+  r.fd = -1;
+  if (durable && !error) error = sys::flush_folder(r.target);
   return error;
 }
 
-void discard_replacement(int fd, const std::string& temp_path) noexcept {
-  sys::close(fd);
-  sys::unlink(temp_path.c_str());
-  forget(temp_path);
+void discard_replacement(Replacement& r) noexcept {
+  if (r.fd >= 0) sys::close(r.fd);
+  r.fd = -1;
+  if (!r.temp_path.empty()) {
+    sys::unlink(r.temp_path.c_str());
+    forget(r.temp_path);
+  }
 }
 
-int replace_whole_file(const std::string& path, std::string_view content) {
-  std::string temp_path;
-  int fd = open_replacement(path, temp_path);
-  if (fd < 0) return errno;
+int replace_whole_file(const std::string& path, std::string_view content, Flush flush) {
+  Replacement r;
+  if (int error = open_replacement(path, flush, r)) return error;
   size_t done = 0;
   while (done < content.size()) {
-    ssize_t put = sys::write(fd, content.data() + done, content.size() - done);
+    ssize_t put = sys::write(r.fd, content.data() + done, content.size() - done);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       int error = put < 0 ? errno : ENOSPC;
-      discard_replacement(fd, temp_path);
+      discard_replacement(r);
       return error;
     }
     done += static_cast<size_t>(put);
   }
-  return commit_replacement(fd, temp_path, path);
+  return commit_replacement(r);
 }
 
-void remove_stale_replacements(const std::string& path) noexcept {
-  std::string directory = directory_of(path);
-  std::string prefix = "." + base_of(path) + kReplacementMark;
-  DIR* dir = opendir(directory.c_str());
-  if (!dir) return;
-  while (dirent* entry = readdir(dir)) {
-    std::string_view name = entry->d_name;
-    // Exactly the names open_replacement makes: the prefix and six characters.
-    if (name.size() == prefix.size() + 6 && name.substr(0, prefix.size()) == prefix) {
-      ::unlinkat(dirfd(dir), entry->d_name, 0);
+void sweep_leftover_replacements(const std::string& path) noexcept {
+  try {
+    std::string folder = folder_of(path);
+    if (!swept_folders().insert(folder).second) return;
+    int folder_fd = lock_folder(folder, LOCK_EX);
+    if (folder_fd < 0) return;
+    if (DIR* dir = fdopendir(dup(folder_fd))) {
+      while (dirent* entry = readdir(dir)) {
+        if (!is_replacement_name(entry->d_name)) continue;
+        int fd = openat(dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        // Unlocked: its writer is gone (a live one holds the lock).
+        struct stat info{};
+        if (sys::flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+          unlinkat(dirfd(dir), entry->d_name, 0);
+        }
+        ::close(fd);
+      }
+      closedir(dir);
     }
+    sys::close(folder_fd);
+  } catch (...) {
+    // Out of memory for the folder's name: the leftovers wait for another run.
   }
-  closedir(dir);
-}
-
-void forget_pending_replacements() noexcept {
-  for (auto& used : pending_used) used.store(false);
 }
 
 void remove_pending_replacements() noexcept {

@@ -166,9 +166,6 @@ void rewrite_user_record(DoorRun& run, RewritePass pass) {
   }
 
   Text name = user_file_name(run.config);
-  // Every replacement of the user file is made under its lock, so one found
-  // now was left by a run that was killed outright.
-  remove_stale_replacements(files.path(kLockedSlot));
   files.open_text(name, kNewSlot, FileMode::replace);
   // The lines above the record: from the locked slot itself when the file
   // is as the lookup left it, otherwise read again from the top (the locked

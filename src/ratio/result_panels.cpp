@@ -22,7 +22,8 @@ void add(Text& panel, const Text& line) { panel += line + "\r\n"; }
 
 void write_whole(DoorRun& run, const Text& name, const Text& panel) {
   Files& files = run.p.files;
-  files.open_text(name, 1, FileMode::replace);
+  // Made anew at every call: a power cut that empties one costs nothing.
+  files.open_text(name, 1, FileMode::replace_unflushed);
   files.print_text(1, panel);
   files.close_file(1);
 }

@@ -5,7 +5,6 @@
 #include "frame/line_split.h"
 #include "frame/modes.h"
 #include "frame/numbers.h"
-#include "frame/replace.h"
 #include "ratio/record_rewrite.h"
 #include "ratio/user_file.h"
 #include "sysop/check_log.h"
@@ -175,9 +174,6 @@ void run_user_edit(Platform& platform, const std::vector<std::string>& words) {
     after = change.remove ? Text{} : changed_record(run, place.text, change);
     if (after != before) {
       const long long size = stamp_of(files, kLockedSlot).size;
-      // Every replacement of the user file is made under its lock, so one
-      // found now was left by a run that was killed outright.
-      remove_stale_replacements(file);
       files.open_text(user_file_name(run.config), kNewSlot, FileMode::replace);
       files.copy_bytes(kLockedSlot, 0, place.start, kNewSlot);
       if (!change.remove) files.write_line(kNewSlot, after);

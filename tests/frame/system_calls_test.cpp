@@ -45,7 +45,7 @@ TEST_F(SystemCallsTest, AFailedStepOfAReplacementLeavesTheOldFileAndNoLeftover) 
   };
   const Case cases[] = {
       {Call::open, EACCES, kAccessError}, {Call::write, ENOSPC, kDiskFull},
-      {Call::write, EIO, kDeviceError},   {Call::close, EIO, kDeviceError},
+      {Call::write, EIO, kDeviceError},   {Call::flush, EIO, kDeviceError},
       {Call::rename, EIO, kDeviceError},  {Call::rename, ENOSPC, kDiskFull},
   };
   write_file(path("T.DAT"), "old\r\n");

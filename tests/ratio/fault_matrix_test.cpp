@@ -183,7 +183,7 @@ const std::vector<Cell>& cells() {
       {P::door, File::ansi_panel, F::missing, works(kDone)},
       {P::door, File::ansi_panel, F::empty, works(kDone)},
       {P::door, File::ansi_panel, F::folder, trapped(75, kLocPanels, counted)},
-      {P::door, File::ansi_panel, F::unreadable, works(kDone), "replaced; keeps its mode"},
+      {P::door, File::ansi_panel, F::unreadable, trapped(75, kLocPanels, counted), "no write bit: not replaced"},
       {P::door, File::ansi_panel, F::read_only, trapped(75, kLocPanels, counted)},
       {P::door, File::ansi_panel, F::garbage, works(kDone)},
       {P::door, File::ansi_panel, F::long_line, works(kDone)},
@@ -195,7 +195,7 @@ const std::vector<Cell>& cells() {
       {P::door, File::ascii_panel, F::missing, works(kDone)},
       {P::door, File::ascii_panel, F::empty, works(kDone)},
       {P::door, File::ascii_panel, F::folder, trapped(75, kLocPanels, ansi_done)},
-      {P::door, File::ascii_panel, F::unreadable, works(kDone), "replaced; keeps its mode"},
+      {P::door, File::ascii_panel, F::unreadable, trapped(75, kLocPanels, ansi_done), "no write bit: not replaced"},
       {P::door, File::ascii_panel, F::read_only, trapped(75, kLocPanels, counted), "both panels share the folder"},
       {P::door, File::ascii_panel, F::garbage, works(kDone)},
       {P::door, File::ascii_panel, F::long_line, works(kDone)},
@@ -250,7 +250,8 @@ const std::vector<Cell>& cells() {
       {P::installer, File::listing, F::missing, works(kInstalled)},
       {P::installer, File::listing, F::empty, works(kInstalled)},
       {P::installer, File::listing, F::folder, stops("path/file access error (INSTALL.DIR)", nothing)},
-      {P::installer, File::listing, F::unreadable, works(kInstalled), "replaced; keeps its mode"},
+      {P::installer, File::listing, F::unreadable, stops("path/file access error (INSTALL.DIR)", nothing),
+       "no write bit: not replaced"},
       {P::installer, File::listing, F::read_only, stops("path/file access error (INSTALL.DIR)", nothing)},
       {P::installer, File::listing, F::garbage, works(kInstalled)},
       {P::installer, File::listing, F::long_line, works(kInstalled)},
@@ -303,7 +304,7 @@ const std::vector<Cell>& cells() {
       {P::installer, File::sf_bak, F::missing, works(kInstalled)},
       {P::installer, File::sf_bak, F::empty, works(kInstalled)},
       {P::installer, File::sf_bak, F::folder, skipping(sf_backup), "no backup; the edit goes on"},
-      {P::installer, File::sf_bak, F::unreadable, works(kInstalled), "replaced; keeps its mode"},
+      {P::installer, File::sf_bak, F::unreadable, skipping(sf_backup), "no write bit: the old backup stays"},
       {P::installer, File::sf_bak, F::read_only, stops("path/file access error (INSTALL.DIR)", nothing), kInstallDirFirst},
       {P::installer, File::sf_bak, F::garbage, works(kInstalled)},
       {P::installer, File::sf_bak, F::long_line, works(kInstalled)},
@@ -329,7 +330,7 @@ const std::vector<Cell>& cells() {
       {P::installer, File::menu_bak, F::missing, works(kInstalled)},
       {P::installer, File::menu_bak, F::empty, works(kInstalled)},
       {P::installer, File::menu_bak, F::folder, skipping(menu_done, "ERROR:  75"), "the menu step is skipped"},
-      {P::installer, File::menu_bak, F::unreadable, works(kInstalled), "replaced; keeps its mode"},
+      {P::installer, File::menu_bak, F::unreadable, skipping(menu_done, "ERROR:  75"), "no write bit: the menu step is skipped"},
       {P::installer, File::menu_bak, F::read_only, stops("path/file access error (INSTALL.DIR)", nothing), kInstallDirFirst},
       {P::installer, File::menu_bak, F::garbage, works(kInstalled)},
       {P::installer, File::menu_bak, F::long_line, works(kInstalled)},
@@ -355,7 +356,7 @@ const std::vector<Cell>& cells() {
       {P::installer, File::work_listing, F::missing, works(kInstalled)},
       {P::installer, File::work_listing, F::empty, works(kInstalled)},
       {P::installer, File::work_listing, F::folder, skipping(work_done, "ERROR:  75"), "no user file is made"},
-      {P::installer, File::work_listing, F::unreadable, works(kInstalled), "replaced; keeps its mode"},
+      {P::installer, File::work_listing, F::unreadable, skipping(work_done, "ERROR:  75"), "no write bit: no user file is made"},
       {P::installer, File::work_listing, F::read_only, skipping(work_done, "ERROR:  75"), "no user file is made"},
       {P::installer, File::work_listing, F::garbage, works(kInstalled)},
       {P::installer, File::work_listing, F::long_line, works(kInstalled)},
@@ -1155,7 +1156,9 @@ std::string printed_matrix() {
          "folder is a 256 KiB tmpfs filled to the last block; TRV.LOG is instead a link to /dev/full). Only\n"
          "root with the right to mount can make that tmpfs: elsewhere (an ordinary user, a container without\n"
          "the right) the full-disk cells but TRV.LOG's are skipped, with that reason, before they write\n"
-         "anything.\n\n"
+         "anything. A file the running user may not write, or one without any write bit (DOS's read-only\n"
+         "attribute, which binds root too), is never replaced, even in a folder that may be written: no\n"
+         "read permission (mode 000) is such a file.\n\n"
          "The door run is a tested log-on call (13 calls, one message: FAILED, level 5 written, the call\n"
          "counted, both panels written); the skip files are met by a caller below the threshold. The form is\n"
          "`TORVA CONFIG TRV.CFG`; the installer is a whole installation choosing door D.\n";

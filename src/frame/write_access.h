@@ -1,0 +1,32 @@
+// Whether and where a file may be written, as a sysop who protected or
+// linked it expects: a link is written through, a read-only file is left
+// alone, and a file made by root belongs to the folder's owner.
+#pragma once
+
+#include <string>
+
+namespace torva {
+
+// The file a name stands for once every symbolic link on the way is
+// followed (the link's target may not exist yet). A loop of links gives the
+// name itself, which then fails where it is opened.
+std::string final_target(const std::string& path);
+
+// 0 when the existing file at `path` may be written, or the errno value
+// that refuses it: EACCES for a file the running user may not write and,
+// for every user root included, a file without any write bit (the DOS
+// read-only attribute); EROFS on a read-only file system. A missing file is
+// not refused here.
+int write_refusal(const std::string& path);
+
+// A file just made by root takes the owner and group of its folder, so that
+// the board's own user, who runs the door, can write it later. Does nothing
+// for other users.
+void give_folder_owner(int fd, const std::string& path);
+
+// Opens `path` for writing with `flags` (O_CREAT among them), after
+// write_refusal; a file it creates gets the folder's owner (above).
+// `created` tells whether it made the file. -1 with errno set on failure.
+int open_for_writing(const std::string& path, int flags, bool& created);
+
+}  // namespace torva
