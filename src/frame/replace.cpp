@@ -113,6 +113,7 @@ int open_replacement(const std::string& path, Flush flush, Replacement& replacem
   replacement.flush = flush;
   replacement.target = final_target(path);
   const std::string& target = replacement.target;
+  if (target.empty()) return ELOOP;
   struct stat old{};
   const bool exists = stat(target.c_str(), &old) == 0;
   if (exists && S_ISDIR(old.st_mode)) return EISDIR;

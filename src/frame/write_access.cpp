@@ -26,11 +26,11 @@ std::string final_target(const std::string& path) {
     if (lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return at;
     std::string target(static_cast<size_t>(info.st_size > 0 ? info.st_size : 4096) + 1, '\0');
     ssize_t length = readlink(at.c_str(), target.data(), target.size());
-    if (length < 0 || static_cast<size_t>(length) >= target.size()) return path;
+    if (length < 0 || static_cast<size_t>(length) >= target.size()) return {};
     target.resize(static_cast<size_t>(length));
     at = target.front() == '/' ? target : folder_of(at) + "/" + target;
   }
-  return path;
+  return {};
 }
 
 int write_refusal(const std::string& path) {

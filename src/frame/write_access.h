@@ -8,8 +8,7 @@
 namespace torva {
 
 // The file a name stands for once every symbolic link on the way is
-// followed (the link's target may not exist yet). A loop of links gives the
-// name itself, which then fails where it is opened.
+// followed (the link's target may not exist yet); empty for a loop of links.
 std::string final_target(const std::string& path);
 
 // 0 when the existing file at `path` may be written, or the errno value

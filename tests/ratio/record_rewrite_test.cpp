@@ -102,7 +102,7 @@ TEST(RecordRewrite, LargeUserFile) {
 
 // Lines ended by CR LF are copied as they stand, others come out with CR LF.
 // A run killed outright leaves its unfinished new user file behind; the
-// next rewrite, holding the lock, clears it away.
+// next run clears it away.
 TEST(RecordRewrite, LeftoversOfAKilledRewriteAreRemoved) {
   Board board;
   board.caller("A", "10", "3");

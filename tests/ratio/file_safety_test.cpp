@@ -1,0 +1,190 @@
+// The door run's files on an unlucky sysop's disk: full, write-protected,
+// linked from another board. In-process through the fault seam, and as
+// whole processes on real files.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "frame/numbers.h"
+#include "frame/system_calls.h"
+#include "ratio/locations.h"
+#include "support/board.h"
+#include "support/process.h"
+#include "support/small_disk.h"
+
+namespace torva::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using sys::Call;
+using sys::Fault;
+
+std::string trap_line(int error, int location) {
+  return "====[ " + number_text(static_cast<std::int16_t>(error)) + " " +
+         number_text(static_cast<std::int32_t>(location)) + "]====";
+}
+
+bool logged(const Board& board, int error, int location) {
+  return board.has("TRV.LOG") && board.file("TRV.LOG").find(trap_line(error, location)) != std::string::npos;
+}
+
+const std::string kUsers = user_file({"10,ANN;00003;5"});
+
+TEST(FileSafety, ANewRecordThatMeetsAFullDiskLeavesTheUserFileAsItWas) {
+  Board board;
+  board.caller("JANE ROE", "10", "7");
+  board.users(kUsers);
+  {
+    sys::FaultScope faults;
+    sys::arm(Fault(Call::write, ENOSPC).on("trvuser.dat").writes_only(6).stays());
+    EXPECT_EQ(board.run(), 1);
+  }
+  EXPECT_EQ(board.users_text(), kUsers);
+  EXPECT_TRUE(logged(board, 61, kLocNewRecord)) << board.file("TRV.LOG");
+  // Once there is room again the record is made whole; no fragment of the
+  // failed one is taken for it.
+  EXPECT_EQ(board.run(), 0);
+  EXPECT_EQ(board.users_text(), user_file({"10,ANN;00003;5", "10,JANE ROE;00000;7"}));
+}
+
+TEST(FileSafety, ALogLineThatMeetsAFullDiskLeavesNoFragment) {
+  Board board;
+  board.caller("ANN", "10", "5");
+  board.users(user_file({"10,ANN;00013;0"}));
+  board.put("TRV.LOG", "PASSED;earlier\r\n");
+  sys::FaultScope faults;
+  sys::arm(Fault(Call::write, ENOSPC).on("trv.log").writes_only(9).stays());
+  // The check line fails, and so does the trap's entry: the report is the last word.
+  EXPECT_EQ(board.run(), 2);
+  EXPECT_EQ(board.file("TRV.LOG"), "PASSED;earlier\r\n");
+}
+
+TEST(FileSafety, AppendsAreFlushedBeforeTheRunEnds) {
+  Board board;
+  board.caller("JANE ROE", "10", "7");
+  sys::FaultScope watching;
+  EXPECT_EQ(board.run(), 0);
+  EXPECT_EQ(sys::calls_made(Call::flush, "trvuser.dat"), 1);
+  board.users(user_file({"10,JANE ROE;00013;0"}));
+  sys::disarm_all();
+  sys::watch(true);
+  EXPECT_EQ(board.run(), 0);
+  EXPECT_EQ(sys::calls_made(Call::flush, "trv.log"), 1);
+  EXPECT_EQ(sys::calls_made(Call::flush, ".trvuser.dat.torva-new-"), 1);
+  EXPECT_EQ(sys::calls_made(Call::flush, ".sfdoors.dat.torva-new-"), 1);
+  EXPECT_EQ(sys::calls_made(Call::flush, ".trvres.ans.torva-new-"), 0) << "display files are made anew at every call";
+}
+
+// Runs the door as a process in the board, as nobody when `as_nobody` (the
+// test then runs as root), and gives its exit status; 77 when privileges
+// could not be dropped.
+int run_door_process(Board& board, bool as_nobody) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (as_nobody && (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)) _exit(77);
+    _exit(run_torva(board.tp.dir.path(), {"TRV.CFG"}));
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+}
+
+TEST(FileSafety, AWriteProtectedFileEndsTheRunInTheTrapAndStaysAsItWas) {
+  struct Case {
+    const char* file;
+    const char* users;  // the caller's record, or none for a new caller
+    int location;
+  };
+  const Case cases[] = {
+      {"SFDOORS.DAT", "10,ANN;00013;0", kLocDropWrite},
+      {"WORK/TRVUSER.DAT", "10,ANN;00013;0", kLocRewrite},
+      {"WORK/TRVUSER.DAT", nullptr, kLocNewRecord},
+      {"TRVRES.ANS", "10,ANN;00013;0", kLocPanels},
+  };
+  // Root meets DOS's read-only attribute (no write bit); an ordinary user,
+  // or nobody, a file of root's they may not write. The folders stay
+  // writable: renaming over the file would be allowed.
+  for (bool nobody : {false, true}) {
+    if (nobody && geteuid() != 0) continue;
+    for (const Case& c : cases) {
+      Board board;
+      board.caller("ANN", "10", "5");
+      board.users(c.users ? user_file({c.users}) : user_file({}));
+      board.put("TRVRES.ANS", "old panel\r\n");
+      for (const char* folder : {"", "WORK"}) chmod(board.path(folder).c_str(), 0777);
+      for (const char* file : {"DOOR.SYS", "SFDOORS.DAT", "TRV.CFG", "WORK/TRVUSER.DAT", "TRVRES.ANS", "SKIP.ANS", "SKIP.ASC"})
+        chmod(board.path(file).c_str(), 0666);
+      chmod(board.path(c.file).c_str(), nobody ? 0644 : 0444);
+      const std::string before = board.file(c.file);
+      int status = run_door_process(board, nobody);
+      ASSERT_NE(status, 77) << "cannot drop root privileges";
+      EXPECT_EQ(status, 1) << c.file << (nobody ? " as nobody" : "");
+      EXPECT_TRUE(logged(board, 75, c.location)) << c.file << "\n" << board.file("TRV.LOG");
+      EXPECT_EQ(board.file(c.file), before) << c.file;
+      for (const auto& entry : fs::directory_iterator(board.tp.dir.path())) {
+        EXPECT_EQ(entry.path().filename().string().find(".torva-new-"), std::string::npos) << entry.path();
+      }
+    }
+  }
+}
+
+TEST(FileSafety, AUserFileSharedByTwoBoardsThroughALinkStaysShared) {
+  Board first, second;
+  first.caller("ANN", "10", "5");
+  second.caller("ANN", "10", "5");
+  first.users(user_file({"10,ANN;00001;5"}));
+  fs::remove(second.path("WORK/TRVUSER.DAT"));
+  fs::create_symlink(first.path("WORK/TRVUSER.DAT"), second.path("WORK/TRVUSER.DAT"));
+  EXPECT_EQ(run_torva(second.tp.dir.path(), {"TRV.CFG"}), 0);
+  EXPECT_EQ(run_torva(first.tp.dir.path(), {"TRV.CFG"}), 0);
+  EXPECT_EQ(run_torva(second.tp.dir.path(), {"TRV.CFG"}), 0);
+  EXPECT_TRUE(fs::is_symlink(second.path("WORK/TRVUSER.DAT")));
+  EXPECT_EQ(first.users_text(), user_file({"10,ANN;00004;5"}));
+  EXPECT_EQ(second.users_text(), first.users_text());
+}
+
+TEST(FileSafety, ALaterRunRemovesWhatKilledRunsLeftButNotWhatALiveOneWrites) {
+  Board board;
+  board.caller("ANN", "10", "5");
+  board.users(user_file({"10,ANN;00013;0"}));
+  const char* const dead[] = {".SFDOORS.DAT.torva-new-k1ll3d", ".TRVRES.ANS.torva-new-x9y8z7",
+                              ".SF.BAT.torva-new-aaaaaa", "WORK/.TRVUSER.DAT.torva-new-qwerty"};
+  for (const char* name : dead) board.put(name, "half a file");
+  const std::string live = board.path(".TRVRES.ASC.torva-new-l1v3ly");
+  write_file(live, "another node's, being written");
+  int held = open(live.c_str(), O_RDONLY);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  EXPECT_EQ(run_torva(board.tp.dir.path(), {"TRV.CFG"}), 0);
+  for (const char* name : dead) EXPECT_FALSE(board.has(name)) << name;
+  EXPECT_EQ(read_file(live), "another node's, being written");
+  close(held);
+}
+
+TEST(FileSafety, ANewRecordOnARealFullDiskLeavesTheUserFileAsItWas) {
+  Board board;
+  board.caller("JANE ROE", "10", "7");
+  const std::string work = board.path("WORK");
+  // The user file leaves 5 bytes of its last block free: the record's
+  // first bytes fit there, the rest needs a block the disk no longer has.
+  std::string users = user_file({"10,ANN;00003;5"});
+  while (users.size() + 64 < 4091) users += "10,CALLER " + std::to_string(users.size()) + ";00001;5\r\n";
+  users += "10," + std::string(4091 - users.size() - 13, 'X') + ";00001;5\r\n";
+  ASSERT_EQ(users.size(), 4091u);
+  fs::remove_all(work);
+  SmallDisk disk(work);
+  if (!disk.refusal().empty()) GTEST_SKIP() << disk.refusal();
+  board.users(users);
+  disk.fill();
+  EXPECT_EQ(run_torva(board.tp.dir.path(), {"TRV.CFG"}), 1);
+  EXPECT_EQ(board.users_text(), users);
+  EXPECT_TRUE(logged(board, 61, kLocNewRecord)) << board.file("TRV.LOG");
+}
+
+}  // namespace
+}  // namespace torva::testing
