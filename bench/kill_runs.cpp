@@ -15,9 +15,14 @@
 // installation writes (a file the installer makes: absent or whole).
 //
 // The kill lands anywhere from the start to a little after the end of a
-// run, with SIGKILL, SIGTERM, SIGINT or SIGHUP in turn. Leftovers (the
-// scratch file of a replacement cut short by SIGKILL, which no handler can
-// remove) are counted and removed.
+// run, with SIGKILL, SIGTERM, SIGINT or SIGHUP in turn; a door run's whole
+// process group gets it, an installation's catchable signal goes to the
+// installer alone (as a service manager or a sysop's kill sends it), which
+// must end the form it started too. Leftovers (any file in the board's
+// folders that is none of the board's own) are counted by how the killed
+// run ended: after SIGINT, SIGTERM or SIGHUP there must be none; the one a
+// SIGKILL leaves (the scratch file of a replacement cut short, which no
+// handler can remove) must be gone after the next whole run.
 #include <signal.h>
 #include <unistd.h>
 
@@ -31,6 +36,7 @@
 #include <map>
 #include <random>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -71,38 +77,81 @@ int run(const std::vector<std::string>& words, const std::string& directory, con
   return wait_for(start(words, directory, input));
 }
 
-// Starts a run and kills its process group after `delay`. The status it ended with.
-int killed(const std::vector<std::string>& words, const std::string& directory, const std::string& input,
-           std::chrono::microseconds delay, int signal_number) {
+std::string ending(int status);
+
+struct Killed {
+  int status = 0;          // how the run ended
+  bool outlived = false;   // a process of its group was still there after it
+};
+
+// Starts a run and, after `delay`, sends the signal to its process group,
+// or to the run alone when `group` is false.
+Killed killed(const std::vector<std::string>& words, const std::string& directory, const std::string& input,
+              std::chrono::microseconds delay, int signal_number, bool group) {
   pid_t pid = start(words, directory, input);
   std::this_thread::sleep_for(delay);
-  kill(-pid, signal_number);
-  int status = wait_for(pid);
-  // The group may hold a child that outlived its parent (the form).
-  kill(-pid, SIGKILL);
-  return status;
+  kill(group ? -pid : pid, signal_number);
+  Killed k;
+  k.status = wait_for(pid);
+  k.outlived = kill(-pid, 0) == 0;
+  kill(-pid, SIGKILL);  // a child that outlived its parent, so it changes nothing more
+  return k;
 }
 
-// Scratch files of replacements, ".NAME.torva-new-XXXXXX", removed and counted.
-int sweep_leftovers(const std::string& directory) {
-  int found = 0;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    std::string name = entry.path().filename().string();
-    if (name[0] == '.' && name.find(".torva-new-") != std::string::npos) {
-      fs::remove(entry.path());
-      ++found;
+// What the folders hold beyond the board's own names ("WORK/TRVUSER.DAT").
+std::vector<std::string> strays(const std::string& board, const std::set<std::string>& own) {
+  std::vector<std::string> found;
+  for (const std::string& folder : {std::string(), std::string("WORK/")}) {
+    for (const auto& entry : fs::directory_iterator(board + "/" + folder)) {
+      std::string name = folder + entry.path().filename().string();
+      if (!own.count(name)) found.push_back(name);
     }
   }
   return found;
 }
 
+void remove_strays(const std::string& board, const std::vector<std::string>& names) {
+  for (const std::string& name : names) fs::remove_all(board + "/" + name);
+}
+
+std::string listed(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& name : names) out += (out.empty() ? "" : ", ") + name;
+  return out;
+}
+
+// Files left behind, by how the killed run ended.
+struct Leftovers {
+  int rounds = 0;      // rounds that ended so
+  int with_files = 0;  // of them, rounds that left any file
+  int files = 0;
+  int after_next = 0;  // files still there after the next whole run
+};
+
 struct Tally {
   std::map<std::string, int> ended;  // how the killed runs ended
   std::map<std::string, int> states; // what each file was found as
-  int leftovers = 0;
+  std::map<std::string, Leftovers> left;
   int faults = 0;
   void fault(const std::string& what, int round) {
     if (faults++ < 20) std::fprintf(stderr, "round %d: %s\n", round, what.c_str());
+  }
+  // Counts what the killed run left; after a catchable signal (or none)
+  // anything at all is a fault.
+  void leftovers(int status, const std::vector<std::string>& found, int round) {
+    Leftovers& l = left[ending(status)];
+    ++l.rounds;
+    l.files += static_cast<int>(found.size());
+    if (!found.empty()) ++l.with_files;
+    if (!found.empty() && status != 128 + SIGKILL) {
+      fault("left after " + ending(status) + ": " + listed(found), round);
+    }
+  }
+  // What the next whole run did not sweep of a SIGKILL's leftovers.
+  void unswept(const std::vector<std::string>& found, int round) {
+    if (found.empty()) return;
+    left[ending(128 + SIGKILL)].after_next += static_cast<int>(found.size());
+    fault("the run after a SIGKILL left " + listed(found) + " in place", round);
   }
 };
 
@@ -110,9 +159,9 @@ std::string ending(int status) {
   switch (status) {
     case 0: return "finished before the kill";
     case 128 + SIGKILL: return "SIGKILL";
-    case 129: return "SIGHUP, tidied up";
-    case 130: return "SIGINT, tidied up";
-    case 143: return "SIGTERM, tidied up";
+    case 129: return "SIGHUP, handled";
+    case 130: return "SIGINT, handled";
+    case 143: return "SIGTERM, handled";
     default: return "status " + std::to_string(status);
   }
 }
@@ -121,7 +170,12 @@ void print(const char* title, const Tally& t, int rounds, double seconds) {
   std::printf("%s: %d rounds in %.1f s, %d faults\n", title, rounds, seconds, t.faults);
   for (const auto& [what, n] : t.ended) std::printf("  killed run: %-28s %5d\n", what.c_str(), n);
   for (const auto& [what, n] : t.states) std::printf("  found: %-33s %5d\n", what.c_str(), n);
-  std::printf("  scratch files left by SIGKILL (removed): %d\n", t.leftovers);
+  for (const auto& [what, l] : t.left) {
+    std::printf("  left after %-28s %5d files in %d of %d rounds", (what + ":").c_str(), l.files, l.with_files,
+                l.rounds);
+    if (what == "SIGKILL") std::printf(", %d still there after the next run", l.after_next);
+    std::printf("\n");
+  }
 }
 
 constexpr int kSignals[] = {SIGKILL, SIGTERM, SIGINT, SIGHUP};
@@ -150,6 +204,8 @@ int door_rounds(const std::string& torva, const std::string& root, int rounds, s
   write_all(board + "/TRV.CFG", crlf({"TRVRES.ANS", "TRVRES.ASC", "10", "5", "3", "5", "SKIP.ANS", "SKIP.ASC",
                                       work + "/", "10", "20", "0", "0", "0", "0"}));
   const std::vector<std::string> words = {torva, "TRV.CFG"};
+  const std::set<std::string> own = {"DOOR.SYS",   "SFDOORS.DAT", "TRV.CFG", "TRV.LOG",
+                                     "TRVRES.ANS", "TRVRES.ASC",  "WORK",    "WORK/TRVUSER.DAT"};
 
   // How long a whole run takes here, so that the kills spread over it.
   std::vector<double> times;
@@ -219,16 +275,23 @@ int door_rounds(const std::string& torva, const std::string& root, int rounds, s
   for (int round = 0; round < rounds; ++round) {
     write_all(board + "/SFDOORS.DAT", old_sfdoors);
     int sig = kSignals[round % 4];
-    int status = killed(words, board, "/dev/null",
-                        std::chrono::microseconds(static_cast<long>(moment(random) * 1e6)), sig);
-    ++t.ended[ending(status)];
-    t.leftovers += sweep_leftovers(work) + sweep_leftovers(board);
+    Killed k = killed(words, board, "/dev/null",
+                      std::chrono::microseconds(static_cast<long>(moment(random) * 1e6)), sig, true);
+    ++t.ended[ending(k.status)];
+    std::vector<std::string> left = strays(board, own);
+    t.leftovers(k.status, left, round);
+    // What a SIGKILL left waits for the next run to sweep; anything else was a fault already.
+    if (k.status != 128 + SIGKILL) remove_strays(board, left);
     check(round, true);
-    // The next run, unkilled, works and counts.
+    // The next run, unkilled, works and counts, and sweeps what a SIGKILL left.
     write_all(board + "/SFDOORS.DAT", old_sfdoors);
     int next = run(words, board, "/dev/null");
     if (next != 0) t.fault("the run after the kill ended with status " + std::to_string(next), round);
     check(round, false);
+    std::vector<std::string> still = strays(board, own);
+    if (k.status == 128 + SIGKILL) t.unswept(still, round);
+    else if (!still.empty()) t.fault("an unkilled run left " + listed(still), round);
+    remove_strays(board, still);
   }
   print("door runs", t, rounds, std::chrono::duration<double>(Clock::now() - begin).count());
   return t.faults ? 1 : 0;
@@ -259,6 +322,9 @@ int install_rounds(const std::string& torva, const std::string& root, int rounds
   const std::string keys = root + "/keys";
   write_all(keys, "kkykTRV.ANS\nTRV.ASC\n10\n20\n3\n5\nSKIP.ANS\nSKIP.ASC\nWORK\\\n10\n0\n\n\n\n\ny\nY\nkDk");
   const std::vector<std::string> words = {torva, "install"};
+  std::set<std::string> own = {"WORK"};
+  for (const auto& [name, bytes] : old_files) own.insert(name);
+  own.insert(made.begin(), made.end());
   auto reset = [&] {
     for (const auto& [name, bytes] : old_files) write_all(board + "/" + name, bytes);
     for (const std::string& name : made) fs::remove(board + "/" + name);
@@ -288,9 +354,18 @@ int install_rounds(const std::string& torva, const std::string& root, int rounds
   for (int round = 0; round < rounds; ++round) {
     reset();
     int sig = kSignals[round % 4];
-    int status = killed(words, board, keys, std::chrono::microseconds(static_cast<long>(moment(random) * 1e6)), sig);
-    ++t.ended[ending(status)];
-    t.leftovers += sweep_leftovers(board) + sweep_leftovers(board + "/WORK");
+    Killed k = killed(words, board, keys, std::chrono::microseconds(static_cast<long>(moment(random) * 1e6)), sig,
+                      sig == SIGKILL);
+    ++t.ended[ending(k.status)];
+    if (k.outlived && sig != SIGKILL) {
+      t.fault("a program the installer started outlived it after " + ending(k.status), round);
+    }
+    std::vector<std::string> left = strays(board, own);
+    t.leftovers(k.status, left, round);
+    if (k.status != 128 + SIGKILL) {
+      remove_strays(board, left);
+      left.clear();
+    }
     for (const auto& [name, bytes] : old_files) {
       std::string now = read_all(board + "/" + name);
       if (now == bytes) ++t.states[name + ": old"];
@@ -305,6 +380,16 @@ int install_rounds(const std::string& torva, const std::string& root, int rounds
       bool whole_file = now == new_files[name] || (listing && !now.empty() && now.back() == '\n');
       if (!absent && !whole_file) t.fault(name + " is cut", round);
     }
+    // A whole installation on the board as it was sweeps what a SIGKILL left.
+    if (!left.empty() && k.status == 128 + SIGKILL) {
+      reset();
+      if (int next = run(words, board, keys); next != 0) {
+        t.fault("the installation after the kill ended with status " + std::to_string(next), round);
+      }
+      left = strays(board, own);
+      t.unswept(left, round);
+    }
+    remove_strays(board, left);
   }
   print("installations", t, rounds, std::chrono::duration<double>(Clock::now() - begin).count());
   return t.faults ? 1 : 0;

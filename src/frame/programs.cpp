@@ -1,6 +1,5 @@
 #include "frame/programs.h"
 
-#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -12,6 +11,7 @@
 #include <ctime>
 
 #include "frame/disk.h"
+#include "frame/ending_signals.h"
 #include "frame/error.h"
 
 extern char** environ;
@@ -28,24 +28,6 @@ static_assert(std::atomic<pid_t>::is_always_lock_free);
 
 // How long a child is given to tidy up after the signal is passed on.
 constexpr long kChildGraceMs = 2000;
-
-// The signals that end this program, held back while the child's pid is
-// written or cleared so that a handler never sees a child half-recorded.
-class EndingSignalsHeld {
- public:
-  EndingSignalsHeld() {
-    sigset_t ending;
-    sigemptyset(&ending);
-    for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, number);
-    pthread_sigmask(SIG_BLOCK, &ending, &before_);
-  }
-  ~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
-  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
-  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
-
- private:
-  sigset_t before_;
-};
 
 // Starts `path` with `arguments` in `directory` and waits for it. Returns 0,
 // or the error that kept the child from starting. The child gets default

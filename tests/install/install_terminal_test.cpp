@@ -156,16 +156,22 @@ TEST(InstallTerminal, CtrlCInTheChildFormChangesNoHostFile) {
                                                   "WORK"}));
 }
 
+// The installer from a shell that then prints its status and the
+// terminal's line editing and echo as stty has them: "tty: icanon echo."
+// when the terminal was given back as it was.
+std::vector<std::string> installer_then_terminal_mode() {
+  return {"sh", "-c",
+          "'" + kTorva + "' INSTALL; echo torva-status=$?; " +
+              "echo tty: $(stty -a | tr ' ;' '\\n\\n' | grep -x -e '-*icanon' -e '-*echo'). ; exec sleep 600"};
+}
+
 // A kill of the installer alone while its form is on the screen: the form
 // ends with it, and the shell after it finds the terminal as it was (line
 // editing and echo on), not raw.
 TEST(InstallTerminal, AKillOfTheInstallerEndsTheFormAndGivesTheTerminalBack) {
   for (int signal : {SIGTERM, SIGHUP}) {
     TerminalBoard board;
-    TmuxSession tmux(board.dir.path(),
-                     {"sh", "-c", "'" + kTorva + "' INSTALL; echo torva-status=$?; " +
-                                      "echo tty: $(stty -a | tr ' ;' '\\n\\n' | grep -x -e '-*icanon' -e '-*echo'). ; " +
-                                      "exec sleep 600"});
+    TmuxSession tmux(board.dir.path(), installer_then_terminal_mode());
     through_introduction(tmux);
     tmux.send_text("k");
     ASSERT_TRUE(tmux.wait_for("Sixth Security Level To Check:")) << tmux.screen();
@@ -191,10 +197,7 @@ TEST(InstallTerminal, AChildThatIgnoresTheKillIsEndedAndTheTerminalStillComesBac
   TerminalBoard board;
   write_file(board.dir / "DAILYLMT.COM", "#!/bin/sh\ntrap '' TERM HUP\nstty raw -echo\necho daily-limits-up\nexec sleep 60\n");
   std::filesystem::permissions(board.dir / "DAILYLMT.COM", std::filesystem::perms::owner_all);
-  TmuxSession tmux(board.dir.path(),
-                   {"sh", "-c", "'" + kTorva + "' INSTALL; echo torva-status=$?; " +
-                                    "echo tty: $(stty -a | tr ' ;' '\\n\\n' | grep -x -e '-*icanon' -e '-*echo'). ; " +
-                                    "exec sleep 600"});
+  TmuxSession tmux(board.dir.path(), installer_then_terminal_mode());
   through_introduction(tmux);
   tmux.send_text("k");
   ASSERT_TRUE(tmux.wait_for("Sixth Security Level To Check:")) << tmux.screen();
