@@ -43,12 +43,15 @@ struct DoorRun {
   std::int32_t door_level = 0;
   std::int32_t door_message_total = 0;
 
-  // Where the last lookup found the record, and the state of the file then:
-  // a later lookup in an unchanged file need not read it again.
+  // Where the last lookup found the record, its text there, and the state
+  // of the file then: a later lookup in an unchanged file need not read it
+  // again. (The text may differ from record_line: another node may have
+  // counted a call between two lookups.)
   struct RecordPlace {
     long line = 0;
     FileStamp stamp;
     Text caller_name;
+    Text text;
   } record_place;
 
   // The caller's record, as the first lookup found it.

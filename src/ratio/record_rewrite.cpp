@@ -146,7 +146,7 @@ void rewrite_user_record(DoorRun& run, RewritePass pass) {
   Text found;
   if (unchanged) {
     record_line = run.record_place.line;
-    found = run.record_line;
+    found = run.record_place.text;
   } else {
     FoundRecord record = read_to_record(files, kLockedSlot, keys);
     record_line = record.line;

@@ -39,8 +39,7 @@ bool RecordKeys::matches(std::string_view line) const {
 
 bool unchanged_since_lookup(const DoorRun& run, const FileStamp& stamp) {
   const DoorRun::RecordPlace& place = run.record_place;
-  return place.line > 0 && place.stamp == stamp && place.caller_name == run.caller_name &&
-         !run.record_line.empty();
+  return place.line > 0 && place.stamp == stamp && place.caller_name == run.caller_name;
 }
 
 FoundRecord read_to_record(Files& files, int slot, const RecordKeys& keys) {
@@ -67,7 +66,7 @@ std::optional<Text> find_user_record(DoorRun& run) {
   FileStamp stamp = stamp_of(files, 1);
   if (unchanged_since_lookup(run, stamp)) {
     files.close_file(1);
-    return run.record_line;
+    return run.record_place.text;
   }
   if (files.at_end(1)) raise_error(kInputPastEnd, files.path(1));
   if (keys.empty()) {
@@ -77,7 +76,7 @@ std::optional<Text> find_user_record(DoorRun& run) {
   FoundRecord found = read_to_record(files, 1, keys);
   files.close_file(1);
   if (found.line == 0) return std::nullopt;
-  run.record_place = {found.line, stamp, run.caller_name};
+  run.record_place = {found.line, stamp, run.caller_name, found.text};
   return found.text;
 }
 

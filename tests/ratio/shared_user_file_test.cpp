@@ -1,8 +1,10 @@
 // Whole processes on one user file: nodes running at once lose no counted
 // call, and a run killed in the middle of a rewrite leaves every record once.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <map>
@@ -16,13 +18,15 @@ namespace torva::testing {
 namespace {
 
 // A node directory of its own with the drop files of one caller, and a
-// configuration that points at the shared work directory.
-void make_node(const std::string& node, const std::string& work, std::string_view caller) {
+// configuration that points at the shared work directory; by default every
+// call is counted and none tested.
+void make_node(const std::string& node, const std::string& work, std::string_view caller,
+               std::string_view calls_before_check = "99999") {
   mkdir(node.c_str(), 0755);
   write_file(node + "/DOOR.SYS", door_sys("10", "0"));
   write_file(node + "/SFDOORS.DAT", sfdoors(caller, "10"));
   BoardConfig config;
-  config.calls_before_check = "99999";  // every call is counted, none tested
+  config.calls_before_check = calls_before_check;
   config.work_directory = work + "/";
   std::string bytes;
   for (const std::string& line : config.lines()) bytes += line + "\r\n";
@@ -102,6 +106,70 @@ TEST(SharedUserFile, KilledRewriteLeavesEveryRecordOnce) {
   // The next run works and counts.
   EXPECT_EQ(run_torva(node, {"TRV.CFG"}), 0);
   EXPECT_EQ(counts_in(read_file(work + "/TRVUSER.DAT"))["10,CALLER 5"], counted + 2);
+}
+
+// Opens the FIFO at `path` for writing once a reader has it open; -1 when
+// `pid` ends first or nothing opens it within a minute.
+int open_when_read(const std::string& path, pid_t pid) {
+  for (int tries = 0; tries < 60000; ++tries) {
+    int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      fcntl(fd, F_SETFL, 0);
+      return fd;
+    }
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return -1;
+}
+
+void write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(fd, bytes.data(), bytes.size());
+    ASSERT_GT(n, 0);
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+// The same caller on two nodes, the second counted while the first stands
+// between its first and its second lookup. SFDOORS.DAT is a FIFO, read
+// once for the name before the first lookup and once more before the
+// second: made anew once the first read has it open, the second open shows
+// that the run stands just past its first lookup, and it waits there until
+// the test writes.
+TEST(SharedUserFile, ACallCountedOnAnotherNodeBetweenTheTwoLookupsIsKept) {
+  TempDir dir;
+  std::string work = dir / "WORK";
+  mkdir(work.c_str(), 0755);
+  write_file(work + "/TRVUSER.DAT", user_file({"10,JANE ROE;00007;0", "10,OTHER;00001;0"}));
+  std::string waiting = dir / "NODE1", other = dir / "NODE2";
+  make_node(waiting, work, "JANE ROE", "0");
+  make_node(other, work, "JANE ROE", "0");
+  std::string drop = waiting + "/SFDOORS.DAT";
+  const std::string drop_bytes = read_file(drop);
+  unlink(drop.c_str());
+  ASSERT_EQ(mkfifo(drop.c_str(), 0644), 0);
+  signal(SIGPIPE, SIG_IGN);
+
+  pid_t pid = start_torva(waiting, {"TRV.CFG"}, dir / "out.txt");
+  int first = open_when_read(drop, pid);
+  ASSERT_GE(first, 0);
+  unlink(drop.c_str());
+  ASSERT_EQ(mkfifo(drop.c_str(), 0644), 0);
+  write_all(first, drop_bytes);
+  close(first);
+  int second = open_when_read(drop, pid);
+  ASSERT_GE(second, 0) << read_file(dir / "out.txt");
+  EXPECT_EQ(run_torva(other, {"TRV.CFG"}), 0);
+  EXPECT_EQ(counts_in(read_file(work + "/TRVUSER.DAT"))["10,JANE ROE"], 8);
+  write_all(second, drop_bytes);
+  close(second);
+
+  EXPECT_EQ(wait_for(pid), 0) << read_file(dir / "out.txt");
+  EXPECT_EQ(read_file(work + "/TRVUSER.DAT"), user_file({"10,OTHER;00001;0", "10,JANE ROE;00009;0"}));
+  EXPECT_EQ(read_file(waiting + "/TRV.LOG").substr(0, 7), "FAILED;") << read_file(waiting + "/TRV.LOG");
+  EXPECT_EQ(read_file(waiting + "/TRV.LOG").find("ERROR"), std::string::npos);
 }
 
 }  // namespace
