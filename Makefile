@@ -17,13 +17,28 @@ $(BUILD)/Makefile: CMakeLists.txt
 $(BUILD)/torva: deps $(BUILD)/Makefile FORCE
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Builds everything and plays the bundled example.
-demo: $(BUILD)/torva
-	@sh examples/demo.sh $(BUILD)
+# Builds everything quietly and plays the bundled story; the build's output
+# goes to a log, shown only when the build fails. DEMO_DIR=folder keeps the
+# story's board there; otherwise a scratch folder is made and removed.
+DEMO_DIR ?=
+DEMO_LOG = $(BUILD)/demo-build.log
+demo: deps
+	@mkdir -p $(BUILD)
+	@echo "demo: building torva and sfhost (the build's output goes to $(DEMO_LOG))"
+	@{ cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo && cmake --build $(BUILD) -j $(JOBS); } \
+	  >$(DEMO_LOG) 2>&1 || { tail -n 40 $(DEMO_LOG); echo "demo: the build failed; its whole output is in $(DEMO_LOG)" >&2; exit 1; }
+	@sh examples/demo.sh $(BUILD) $(DEMO_DIR)
 
 # Every test, once in the normal build and once under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then every fuzz target for a few seconds.
-test: test-fast test-asan test-fuzz
+test:
+	@echo "=== make test 1/3: the normal build and its tests"
+	@$(MAKE) --no-print-directory test-fast
+	@echo "=== make test 2/3: the sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer) and its tests"
+	@$(MAKE) --no-print-directory test-asan
+	@echo "=== make test 3/3: each fuzz target for 3 seconds"
+	@$(MAKE) --no-print-directory test-fuzz
+	@echo "=== make test: all three stages passed"
 
 test-fast: $(BUILD)/torva
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -37,9 +37,16 @@ else
 fi
 
 command -v clang++ >/dev/null 2>&1 || sh "$source_dir/tools/install-deps"
-cmake -S "$source_dir" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTORVA_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target fuzzers -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
+mkdir -p "$build/fuzz-logs"
+build_log="$build/fuzz-logs/build.log"
+echo "fuzz: building the targets with clang (the build's output goes to $build_log)"
+if ! { cmake -S "$source_dir" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+         -DTORVA_FUZZ=ON -DBUILD_TESTING=OFF &&
+       cmake --build "$build" --target fuzzers -j "$(nproc 2>/dev/null || echo 2)"; } >"$build_log" 2>&1; then
+  tail -n 40 "$build_log" >&2
+  echo "fuzz: the build failed; its whole output is in $build_log" >&2
+  exit 1
+fi
 
 run_one() {
   t=$1
@@ -53,15 +60,21 @@ run_one() {
   fi
 }
 
+# Each group of targets that runs at once is named as it starts.
 running=0
+group=""
 for t in $chosen; do
   run_one "$t" &
   running=$((running + 1))
+  group="$group $t"
   if [ "$running" -ge "$jobs" ]; then
+    echo "fuzz:$group, ${seconds} s each"
     wait
     running=0
+    group=""
   fi
 done
+[ -z "$group" ] || echo "fuzz:$group, ${seconds} s each"
 wait
 
 failed=0
