@@ -1,5 +1,6 @@
 #include "sysop/check_log.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -87,7 +88,8 @@ bool CheckLog::read(Platform& platform, std::string_view name, int log) {
   files.open_text(name, kLogSlot, FileMode::read);
   if (slots_.empty()) grow();
   // About one check line in 64 bytes of log; more only costs a move.
-  if (checks_.empty()) checks_.reserve(static_cast<size_t>(stamp_of(files, kLogSlot).size / 64 + 16));
+  if (checks_.empty())
+    checks_.reserve(static_cast<size_t>(std::min<long long>(stamp_of(files, kLogSlot).size / 64 + 16, 1 << 20)));
   long number = 0;
   for_each_line(files, kLogSlot, [&](std::string_view text) {
     ++number;

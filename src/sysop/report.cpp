@@ -121,8 +121,10 @@ Standing read_standing(DoorRun& run, const CheckLog& log) {
   // The door's own reading of a record, so that the report shows what the
   // door will make of it.
   DoorRun reader(run.p);
-  // Never moved while read: a record is a dozen bytes at the least.
-  standing.rows.reserve(static_cast<size_t>(stamp_of(files, kUserSlot).size / 12 + 1));
+  // A record is a dozen bytes at the least: up to two million records
+  // are read without the rows ever moving.
+  const long long most_rows = stamp_of(files, kUserSlot).size / 12 + 1;
+  standing.rows.reserve(static_cast<size_t>(std::min<long long>(most_rows, 1 << 21)));
   Text line_text;
   long number = 0;
   for_each_line(files, kUserSlot, [&](std::string_view text) {

@@ -3,6 +3,7 @@
 // a million callers, without one allocation each.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -13,7 +14,7 @@ class TextStore {
  public:
   std::string_view keep(std::string_view text) {
     if (text.size() > kBlock - used_ || blocks_.empty()) {
-      blocks_.push_back(std::make_unique<char[]>(text.size() > kBlock ? text.size() : kBlock));
+      blocks_.push_back(std::make_unique_for_overwrite<char[]>(text.size() > kBlock ? text.size() : kBlock));
       used_ = 0;
     }
     char* at = blocks_.back().get() + used_;
