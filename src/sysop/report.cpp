@@ -167,6 +167,17 @@ Standing read_standing(DoorRun& run, const CheckLog& log) {
   return standing;
 }
 
+void prefetch_ahead(const Standing& standing, size_t at) {
+  constexpr size_t kRowsAhead = 16, kPartsAhead = 8;
+  const std::vector<std::uint32_t>& order = standing.order;
+  if (at + kRowsAhead < order.size()) __builtin_prefetch(&standing.rows[order[at + kRowsAhead]]);
+  if (at + kPartsAhead < order.size()) {
+    const ReportRow& row = standing.rows[order[at + kPartsAhead]];
+    __builtin_prefetch(row.name.data());
+    if (row.check) __builtin_prefetch(row.check->date.data());
+  }
+}
+
 std::string table_heading() {
   return padded("CALLER", kNameColumns) + " LEVEL CALLS  BASE  LAST CHECK OUTCOME RATIO";
 }

@@ -42,6 +42,10 @@ Standing read_standing(DoorRun& run, const CheckLog& log);
 // Calls a caller not yet tested still makes before checking starts.
 std::int32_t calls_to_go(const Config& config, const ReportRow& row);
 
+// The rows are printed in the report's order, far apart in memory: the
+// reads of the rows a little ahead of `at` are started early.
+void prefetch_ahead(const Standing& standing, size_t at);
+
 // The printed forms, each line without its line end.
 std::string table_heading();
 // Into `line`, whose storage is reused from row to row.

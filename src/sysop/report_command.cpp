@@ -109,8 +109,10 @@ void run_report(Platform& platform, const std::vector<std::string>& words) {
   } else {
     console.print_line(options.csv ? csv_heading() : table_heading());
     std::string line;
-    for (std::uint32_t i : standing.order) {
-      const ReportRow& row = standing.rows[i];
+    const std::vector<std::uint32_t>& order = standing.order;
+    for (size_t at = 0; at < order.size(); ++at) {
+      prefetch_ahead(standing, at);
+      const ReportRow& row = standing.rows[order[at]];
       if (options.lowered_only && !row.lowered()) continue;
       if (options.csv) {
         console.print_line(csv_line(row, run.config));
