@@ -2,6 +2,7 @@
 
 #include "frame/error.h"
 #include "ratio/config_file.h"
+#include "ratio/user_file.h"
 
 namespace torva {
 
@@ -39,7 +40,9 @@ std::string fix_for(BoardFile which, int error, std::string_view config_name) {
       return "it holds no line; torva install writes its two header lines";
     case kOverflow: return "a number in it is out of range; torva config " + config + " writes it anew";
     case kPermissionDenied:
-    case kAccessError: return "give the user who runs torva the right to read and write it";
+    case kAccessError:
+      if (which == BoardFile::config || which == BoardFile::log) return "give the user who runs torva the right to read it";
+      return "give the user who runs torva the right to read and write it and to make files in its directory";
     case kDriveNotReady: return "set TORVA_DRIVE_<letter> to the directory the drive stands for";
     case kBadFileName: return "name the file without wildcards or empty parts";
     case kDiskFull: return "make room on the disk and run the command again; nothing was changed";
@@ -68,18 +71,15 @@ void load_config(DoorRun& run, std::string_view command, std::string_view config
 
 RecordParts record_parts(std::string_view line) {
   RecordParts parts;
-  size_t semi = line.find(';');
-  if (semi == std::string_view::npos) return parts;
-  std::string_view key = line.substr(0, semi);
-  size_t comma = key.find(',');
+  const RecordFields fields = record_fields(line);
+  if (fields.key.empty()) return parts;
+  const std::string_view key = fields.key.substr(0, fields.key.size() - 1);
+  const size_t comma = key.find(',');
   parts.level = key.substr(0, comma);
-  parts.name = comma == std::string_view::npos ? std::string_view{} : key.substr(comma + 1);
-  std::string_view rest = line.substr(semi + 1);
-  size_t second = rest.find(';');
-  parts.count = rest.substr(0, second);
-  if (second == std::string_view::npos) return parts;
-  parts.base = rest.substr(second + 1);
-  parts.complete = comma != std::string_view::npos;
+  if (comma != std::string_view::npos) parts.name = key.substr(comma + 1);
+  parts.count = fields.count;
+  parts.base = fields.message_base;
+  parts.complete = comma != std::string_view::npos && fields.count.size() + fields.key.size() < line.size();
   return parts;
 }
 

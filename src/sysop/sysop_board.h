@@ -53,9 +53,9 @@ void for_each_line(Files& files, int slot, Take&& take) {
   files.close_file(slot);
 }
 
-// The fields of a record as a sysop reads them: the text up to the first
-// ",", the name up to the first ";", the count up to the next ";", the base
-// after it. `complete` is false for a line without the two ";".
+// The fields of a record as the door reads them (record_fields), with the
+// key parted into the level (up to the first ",") and the name. `complete`
+// is false for a line without the "," or the second ";".
 struct RecordParts {
   std::string_view level, name, count, base;
   bool complete = false;
