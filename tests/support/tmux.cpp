@@ -191,11 +191,16 @@ void TmuxSession::send_text(std::string_view text) { tmux({"send-keys", "-l", "-
 
 void TmuxSession::send_key(std::string_view name) { tmux({"send-keys", std::string(name)}); }
 
-// When the command has ended, tmux scrolls the pane up one row for its
-// notice; the screen as the command left it starts one row higher.
+// tmux closes a pane whose output has ended at once, but gives its exit
+// status, and scrolls the pane up one row for its notice, only once the
+// command has been reaped: a pane is dead for us when both have happened.
+bool TmuxSession::ended() { return format("#{pane_dead}:#{pane_dead_status}").size() > 2; }
+
+// Once the command has ended the screen as the command left it starts one
+// row higher.
 std::vector<std::string> TmuxSession::capture_arguments() {
   std::vector<std::string> arguments = {"capture-pane", "-p"};
-  if (format("#{pane_dead}") == "1") {
+  if (ended()) {
     arguments.insert(arguments.end(), {"-S", "-1", "-E", std::to_string(rows_ - 2)});
   }
   return arguments;
@@ -239,7 +244,7 @@ std::string TmuxSession::format(std::string_view format) {
 int TmuxSession::wait_for_exit(int timeout_ms) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
-    if (format("#{pane_dead}") == "1") return std::atoi(format("#{pane_dead_status}").c_str());
+    if (ended()) return std::atoi(format("#{pane_dead_status}").c_str());
     if (std::chrono::steady_clock::now() >= deadline) return -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

@@ -67,6 +67,7 @@ class TmuxSession {
 
  private:
   std::string tmux(const std::vector<std::string>& arguments);
+  bool ended();
   std::vector<std::string> capture_arguments();
 
   std::string dir_;     // holds the server's socket and configuration
