@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "frame/byte_scan.h"
+#include "frame/line_split.h"
 #include "frame/disk.h"
 #include "frame/error.h"
 #include "frame/numbers.h"
@@ -141,12 +141,11 @@ void FileReader::read_line(std::string& line) {
     if (position_ >= filled_ && !fill(1)) break;
     const char* begin = next();
     size_t held = available();
-    // A CR is looked for only before the first LF, so that a file of LF
-    // lines is not scanned to the end of the buffer for every line.
-    const char* lf = static_cast<const char*>(std::memchr(begin, '\n', held));
-    const char* cr = static_cast<const char*>(std::memchr(begin, '\r', lf ? static_cast<size_t>(lf - begin) : held));
-    const char* end = cr ? cr : lf;
-    if (!end) {
+    // The line rule of line_split.h, taken a buffer at a time (take_line
+    // needs whole lines, and a line here may run on past what is held).
+    const char* stop = begin + held;
+    const char* end = find_line_end(begin, stop);
+    if (end == stop) {
       line.append(begin, held);
       position_ += held;
       continue;

@@ -74,4 +74,13 @@ inline std::vector<std::string> drop_file_lines(std::string_view bytes) {
   return lines;
 }
 
+// Every line of a whole file, without their line ends; a final Ctrl-Z, the
+// DOS end mark, is no part of the last one.
+inline std::vector<std::string_view> split_lines(std::string_view bytes) {
+  if (!bytes.empty() && bytes.back() == '\x1a') bytes.remove_suffix(1);
+  std::vector<std::string_view> lines;
+  while (!bytes.empty()) lines.push_back(take_line(bytes).text);
+  return lines;
+}
+
 }  // namespace torva

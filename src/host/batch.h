@@ -38,7 +38,11 @@ class BatchRunner {
 };
 
 // The lines of a batch file: split at LF, a CR before it dropped, up to a
-// Ctrl-Z.
+// Ctrl-Z. Not the rules of line_split.h, which the board's data files (drop
+// files, menu, configuration) are read by: a Ctrl-Z anywhere ends a batch
+// file, as under DOS, where in a data file only a final one is an end mark;
+// and a lone CR need not end a batch line here, since the interpreter ends
+// each command at its first CR anyway.
 std::vector<std::string> batch_lines(std::string_view bytes);
 // The label a line defines, upper-cased (":end" defines END), or nothing
 // when the line is no label line.

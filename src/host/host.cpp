@@ -14,6 +14,7 @@
 
 #include "frame/command_line.h"
 #include "frame/error.h"
+#include "frame/line_split.h"
 #include "frame/modes.h"
 #include "frame/text.h"
 #include "frame/replace.h"
@@ -55,14 +56,14 @@ struct MenuDoor {
 
 std::optional<MenuDoor> menu_door(std::string_view menu, char letter) {
   int position = menu_position(letter);
-  std::vector<std::string> lines = batch_lines(menu);
+  std::vector<std::string_view> lines = split_lines(menu);
   if (position == 0 || static_cast<size_t>(position) > lines.size()) return std::nullopt;
-  const std::string& line = lines[position - 1];
+  std::string_view line = lines[position - 1];
   size_t sec = line.find(",SEC=");
-  if (sec == std::string::npos) return std::nullopt;
-  std::optional<int> level = whole_number(std::string_view(line).substr(sec + 5));
+  if (sec == std::string_view::npos) return std::nullopt;
+  std::optional<int> level = whole_number(line.substr(sec + 5));
   if (!level) return std::nullopt;
-  return MenuDoor{line.substr(0, sec), *level};
+  return MenuDoor{std::string(line.substr(0, sec)), *level};
 }
 
 // The configuration the first line that starts TORVA names, as the door
@@ -162,9 +163,9 @@ std::optional<DisplayNames> Host::display_names(const std::vector<std::string>& 
   } catch (const TorvaError&) {
     // A name the door cannot use either; its own run reports it.
   }
-  std::vector<std::string> config_lines = bytes ? batch_lines(*bytes) : std::vector<std::string>{};
+  std::vector<std::string_view> config_lines = bytes ? split_lines(*bytes) : std::vector<std::string_view>{};
   if (config_lines.size() < 2) return std::nullopt;
-  return DisplayNames{config_lines[0], config_lines[1]};
+  return DisplayNames{std::string(config_lines[0]), std::string(config_lines[1])};
 }
 
 void Host::remove_display_files(const DisplayNames& names) {

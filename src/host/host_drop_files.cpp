@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "host/batch.h"
+#include "frame/line_split.h"
 
 namespace torva::host {
 
@@ -63,7 +63,7 @@ std::string sfdoors_text(const Caller& c, const CallFacts& f) {
 }
 
 std::optional<int> level_from_sfdoors(std::string_view bytes) {
-  std::vector<std::string> lines = batch_lines(bytes);
+  std::vector<std::string> lines = drop_file_lines(bytes);
   if (lines.size() < 11) return std::nullopt;
   return whole_number(lines[10]);
 }

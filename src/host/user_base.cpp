@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "frame/replace.h"
-#include "host/batch.h"
+#include "frame/line_split.h"
 
 namespace torva::host {
 
@@ -31,7 +31,9 @@ UserBase UserBase::load(const std::string& path) {
   bytes << in.rdbuf();
   UserBase base;
   int number = 0;
-  for (const std::string& line : batch_lines(bytes.str())) {
+  const std::string text = bytes.str();
+  for (std::string_view line_view : split_lines(text)) {
+    const std::string line(line_view);
     ++number;
     if (line.empty()) continue;
     std::optional<std::int32_t> fields[3];

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "host/batch.h"
+#include "host/host_drop_files.h"
+#include "support/board.h"
 #include "support/test_platform.h"
 
 namespace torva::host {
@@ -63,6 +65,16 @@ TEST(Batch, AJumpToNowhereOrInACircleEndsTheFile) {
   tp.face.clear_transcript();
   batch.run_file("LOOP.BAT");
   EXPECT_EQ(tp.face.transcript(), "Batch file stopped: too many jumps\n");
+}
+
+// The host reads the door's data files by the door's own line rules, so that
+// both take the same line 11 of SFDOORS.DAT, whatever its other lines hold.
+TEST(Batch, DataFilesSplitAsTheDoorReadsThem) {
+  EXPECT_EQ(level_from_sfdoors(testing::sfdoors("JOHN\nDOE", "12")), 12);
+  EXPECT_EQ(level_from_sfdoors(testing::sfdoors("JOHN\rDOE", "12") + "\x1a"), 12);
+  EXPECT_EQ(level_from_sfdoors(testing::sfdoors("JOHN", "12", 10)), std::nullopt);
+  // A batch file keeps its own rule: only LF ends a line, any Ctrl-Z the file.
+  EXPECT_EQ(batch_lines("a\rb\nc\x1a" "d"), (std::vector<std::string>{"a\rb", "c"}));
 }
 
 TEST(Batch, LinesEndAtLfOrCrLfAndTheFileAtCtrlZ) {
