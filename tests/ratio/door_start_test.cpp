@@ -111,39 +111,5 @@ TEST(DoorStart, FailuresBeforeTheLookupEndInTheTrapWithTheirNumbers) {
   }
 }
 
-// An empty numeric line would make the next line's number the ratio and
-// shift every later field by one; it is an error instead.
-TEST(DoorStart, NumericConfigurationLinesAreReadFromTheirOwnLines) {
-  struct Case {
-    const char* ratio_line;
-    const char* calls_line;
-    const char* entry;  // "" when the run goes on
-  } cases[] = {
-      {"", "3", "====[  62  1420]===="},
-      {"3", "   ", "====[  62  1420]===="},
-      {" 4 ", "2.5", ""},
-      {"3, and more", "5 calls", ""},
-      {"abc", "5", ""},
-      {"1E12", "5", "====[  6  1420]===="},
-  };
-  for (const Case& c : cases) {
-    Board board;
-    BoardConfig config;
-    config.required_ratio = c.ratio_line;
-    config.calls_before_check = c.calls_line;
-    board.config(config);
-    board.caller("JANE ROE", "10", "3");
-    std::string users = board.users_text();
-    board.run();
-    if (*c.entry) {
-      EXPECT_EQ(board.line_of("TRV.LOG", 4), c.entry) << c.ratio_line;
-      EXPECT_EQ(board.users_text(), users) << c.ratio_line;
-    } else {
-      EXPECT_FALSE(board.has("TRV.LOG")) << c.ratio_line;
-      EXPECT_NE(board.users_text(), users) << c.ratio_line;  // the new record went in
-    }
-  }
-}
-
 }  // namespace
 }  // namespace torva::testing

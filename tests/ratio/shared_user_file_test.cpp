@@ -28,9 +28,7 @@ void make_node(const std::string& node, const std::string& work, std::string_vie
   BoardConfig config;
   config.calls_before_check = calls_before_check;
   config.work_directory = work + "/";
-  std::string bytes;
-  for (const std::string& line : config.lines()) bytes += line + "\r\n";
-  write_file(node + "/TRV.CFG", bytes);
+  write_file(node + "/TRV.CFG", config.bytes());
 }
 
 std::map<std::string, int> counts_in(const std::string& users) {

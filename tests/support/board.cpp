@@ -56,11 +56,13 @@ void Board::caller(std::string_view name, std::string_view level, std::string_vi
   put("SFDOORS.DAT", sfdoors(name, level));
 }
 
-void Board::config(const BoardConfig& config) {
-  std::string bytes;
-  for (const std::string& line : config.lines()) bytes += line + "\r\n";
-  put("TRV.CFG", bytes);
+std::string BoardConfig::bytes() const {
+  std::string out;
+  for (const std::string& line : lines()) out += line + "\r\n";
+  return out;
 }
+
+void Board::config(const BoardConfig& config) { put("TRV.CFG", config.bytes()); }
 
 void Board::users(const std::string& bytes) { put("WORK/TRVUSER.DAT", bytes); }
 

@@ -21,6 +21,8 @@ struct BoardConfig {
   std::string work_directory = "WORK\\";
   std::vector<std::string> checked_levels = {"10", "20", "0", "0", "0", "0"};
   std::vector<std::string> lines() const;
+  // The fifteen lines as TRV.CFG holds them, each ended by CR LF.
+  std::string bytes() const;
 };
 
 // DOOR.SYS of 52 lines with the level on line 15 and the message total on 52.

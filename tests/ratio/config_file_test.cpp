@@ -1,0 +1,108 @@
+// TRV.CFG: the fifteen lines as the door run reads them and the form writes
+// them.
+#include "ratio/config_file.h"
+
+#include <gtest/gtest.h>
+
+#include "support/board.h"
+#include "support/line_model.h"
+
+namespace torva::testing {
+namespace {
+
+// The error read_config ends in, 0 when it reads the file.
+int read_into(TestPlatform& t, DoorRun& run, const std::string& bytes) {
+  write_file(t.dir / "TRV.CFG", bytes);
+  run.config_name = "TRV.CFG";
+  int error = error_of([&] { read_config(run); });
+  t.platform.files.close_all();
+  return error;
+}
+
+TEST(ConfigFile, EveryLineIsTakenAsTyped) {
+  BoardConfig c;
+  c.ansi_display = " C:\\SF\\TRVRES.ANS ";
+  c.violator_level = "05";
+  c.work_directory = "WORK\\";
+  c.checked_levels = {"10", "010", "", "0", "x y", "99"};
+  TestPlatform t;
+  DoorRun run(t.platform);
+  ASSERT_EQ(read_into(t, run, c.bytes()), 0);
+  EXPECT_EQ(run.config.ansi_display_file, " C:\\SF\\TRVRES.ANS ");
+  EXPECT_EQ(run.config.violator_level, "05");
+  EXPECT_EQ(run.config.violator_value, 5);
+  EXPECT_EQ(run.config.work_directory, "WORK\\");
+  EXPECT_EQ(std::vector<Text>(run.config.checked_levels.begin(), run.config.checked_levels.end()),
+            c.checked_levels);
+}
+
+// An empty numeric line would make the next line's number the ratio and
+// shift every later field by one; it is error 62 instead.
+TEST(ConfigFile, NumericLinesAreReadFromTheirOwnLines) {
+  struct Case {
+    const char* ratio_line;
+    const char* calls_line;
+    int error;
+    std::int32_t ratio, calls;
+  } cases[] = {
+      {"", "3", kInputPastEnd, 0, 0},
+      {"3", "   ", kInputPastEnd, 0, 0},
+      {" 4 ", "2.5", 0, 4, 2},  // rounded half to even
+      {"3, and more", "5 calls", 0, 3, 5},
+      {"abc", "5", 0, 0, 5},
+      {"1E12", "5", kOverflow, 0, 0},
+  };
+  for (const Case& c : cases) {
+    BoardConfig config;
+    config.required_ratio = c.ratio_line;
+    config.calls_before_check = c.calls_line;
+    TestPlatform t;
+    DoorRun run(t.platform);
+    EXPECT_EQ(read_into(t, run, config.bytes()), c.error) << c.ratio_line;
+    if (c.error != 0) {
+      EXPECT_EQ(run.location, kLocConfigNumbers) << c.ratio_line;
+      continue;
+    }
+    EXPECT_EQ(run.config.required_ratio, c.ratio) << c.ratio_line;
+    EXPECT_EQ(run.config.calls_before_check, c.calls) << c.ratio_line;
+  }
+}
+
+TEST(ConfigFile, AShortFileOrABadLevelEndsTheRead) {
+  BoardConfig fourteen;
+  fourteen.checked_levels.pop_back();
+  BoardConfig violator;
+  violator.violator_level = "1E10";
+  TestPlatform t;
+  DoorRun run(t.platform);
+  EXPECT_EQ(read_into(t, run, fourteen.bytes()), kInputPastEnd);
+  EXPECT_EQ(run.location, kLocConfigRest);
+  EXPECT_EQ(read_into(t, run, violator.bytes()), kOverflow);
+  EXPECT_EQ(run.location, kLocConfigText);
+  // Lines ended by a lone CR or LF, and a final Ctrl-Z, read as CR LF.
+  std::string mixed;
+  for (const std::string& line : BoardConfig{}.lines()) mixed += line + (mixed.size() % 2 ? "\r" : "\n");
+  EXPECT_EQ(read_into(t, run, mixed + "\x1a"), 0);
+  EXPECT_EQ(run.config.checked_levels[5], "0");
+}
+
+// What the form saves, the door reads back as typed; the form starts from
+// what the file holds, "" for lines it lacks.
+TEST(ConfigFile, WhatTheFormWritesComesBackAsTyped) {
+  TestPlatform t;
+  ConfigAnswers answers = {"A.ANS", "A.ASC", "10", "5", "3", "5", "S.ANS", "S.ASC", "W\\", "10", "20", "0", "0", "0", "\xe1"};
+  write_config(t.platform, "TRV.CFG", answers);
+  EXPECT_EQ(read_file(t.dir / "TRV.CFG"), crlf_joined(std::vector<std::string>(answers.begin(), answers.end())));
+  EXPECT_EQ(read_config_lines(t.platform.files, "trv.cfg"), answers);
+
+  EXPECT_EQ(read_config_lines(t.platform.files, "NONE.CFG"), std::nullopt);
+  write_file(t.dir / "SHORT.CFG", "ONE\r\nTWO");
+  std::optional<ConfigAnswers> short_file = read_config_lines(t.platform.files, "SHORT.CFG");
+  ASSERT_TRUE(short_file);
+  EXPECT_EQ((*short_file)[0], "ONE");
+  EXPECT_EQ((*short_file)[1], "TWO");
+  EXPECT_EQ((*short_file)[14], "");
+}
+
+}  // namespace
+}  // namespace torva::testing
