@@ -74,7 +74,6 @@ void restore_saved_mode() noexcept {
   }
 }
 
-bool raw_mode_active() noexcept { return raw_active != 0; }
 
 void release_terminal() noexcept {
   leave_raw_mode();

@@ -16,7 +16,6 @@ bool enter_raw_mode(int fd);
 // Puts the saved mode back; nothing when raw mode is not in force.
 // Async-signal-safe.
 void leave_raw_mode() noexcept;
-bool raw_mode_active() noexcept;
 // Puts the saved mode back even when raw mode is not in force here: a child
 // that had the terminal may have been killed before it could. Nothing when
 // no mode was saved. Async-signal-safe.

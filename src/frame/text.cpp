@@ -9,12 +9,6 @@ Text left_part(std::string_view text, long n) {
   return Text(text.substr(0, static_cast<size_t>(n)));
 }
 
-Text right_part(std::string_view text, long n) {
-  if (n < 0) raise_error(kIllegalCall);
-  size_t keep = std::min(text.size(), static_cast<size_t>(n));
-  return Text(text.substr(text.size() - keep));
-}
-
 Text middle_part(std::string_view text, long p, long n) {
   if (p < 1) raise_error(kIllegalCall);
   size_t start = static_cast<size_t>(p - 1);

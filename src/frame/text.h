@@ -10,7 +10,6 @@ namespace torva {
 using Text = std::string;
 
 Text left_part(std::string_view text, long n);
-Text right_part(std::string_view text, long n);
 // Up to n characters from position p (p >= 1); n < 0 means "to the end".
 Text middle_part(std::string_view text, long p, long n = -1);
 // Position of the first `wanted` at or after position p, 0 when there is none.

@@ -18,18 +18,9 @@ class InstallerTrap {
   explicit InstallerTrap(Platform& platform) : platform_(platform) {}
   void arm() { armed_ = true; }
   bool armed() const { return armed_; }
-  // Set once the step has written its entry line: from then on the trap
-  // finishes the step instead of carrying on.
-  void set_entry_written() { entry_written_ = true; }
-  bool entry_written() const { return entry_written_; }
-
-  // Thrown by `attempt` when the trap finishes the step; the step catches it.
-  struct FinishStep {};
-
   // Runs one operation. Unarmed, a failure propagates. Armed, it shows
-  // "ERROR: " with the number and then either carries on (returns false,
-  // the operation counts as done) or, once the entry is written, disarms
-  // and throws FinishStep.
+  // "ERROR: " with the number and carries on (returns false, the operation
+  // counts as done).
   template <typename Operation>
   bool attempt(Operation&& operation) {
     if (!armed_) {
@@ -41,10 +32,6 @@ class InstallerTrap {
       return true;
     } catch (const TorvaError& error) {
       report(error.number());
-      if (entry_written_) {
-        armed_ = false;
-        throw FinishStep{};
-      }
       return false;
     }
   }
@@ -53,7 +40,6 @@ class InstallerTrap {
   void report(int error_number);
   Platform& platform_;
   bool armed_ = false;
-  bool entry_written_ = false;
 };
 
 }  // namespace torva

@@ -10,13 +10,10 @@ namespace {
 
 using testing::error_of;
 
-TEST(TextParts, LeftRightAndMiddle) {
+TEST(TextParts, LeftAndMiddle) {
   EXPECT_EQ(left_part("TRV.CFG", 3), "TRV");
   EXPECT_EQ(left_part("TRV.CFG", 0), "");
   EXPECT_EQ(left_part("TRV", 10), "TRV");
-  EXPECT_EQ(right_part("TRV.CFG", 3), "CFG");
-  EXPECT_EQ(right_part("TRV.CFG", 0), "");
-  EXPECT_EQ(right_part("TRV", 10), "TRV");
   EXPECT_EQ(middle_part("CONFIG TRV.CFG", 8), "TRV.CFG");
   EXPECT_EQ(middle_part("CONFIG TRV.CFG", 8, 3), "TRV");
   EXPECT_EQ(middle_part("CONFIG", 7), "");
@@ -27,7 +24,6 @@ TEST(TextParts, LeftRightAndMiddle) {
 
 TEST(TextParts, ArgumentsOutOfRangeAreError5) {
   EXPECT_EQ(error_of([] { left_part("ABC", -1); }), kIllegalCall);
-  EXPECT_EQ(error_of([] { right_part("ABC", -1); }), kIllegalCall);
   EXPECT_EQ(error_of([] { middle_part("ABC", 0); }), kIllegalCall);
   EXPECT_EQ(error_of([] { middle_part("ABC", -3, 1); }), kIllegalCall);
   EXPECT_EQ(error_of([] { search("ABC", "B", 0); }), kIllegalCall);

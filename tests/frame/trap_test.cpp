@@ -105,7 +105,7 @@ TEST_F(InstallerTrapTest, UnarmedAFailurePropagates) {
   EXPECT_EQ(t.face.transcript(), "");
 }
 
-TEST_F(InstallerTrapTest, BeforeTheEntryItReportsAndCarriesOn) {
+TEST_F(InstallerTrapTest, ArmedItReportsAndCarriesOn) {
   trap.arm();
   int done = 0;
   EXPECT_FALSE(trap.attempt([&] { fail_62(); }));
@@ -114,16 +114,6 @@ TEST_F(InstallerTrapTest, BeforeTheEntryItReportsAndCarriesOn) {
   EXPECT_EQ(done, 1);
   EXPECT_TRUE(trap.armed());
   EXPECT_EQ(t.face.transcript(), "ERROR:  62 \nERROR:  53 \n");
-}
-
-TEST_F(InstallerTrapTest, OnceTheEntryIsWrittenItFinishesTheStepAndStaysOff) {
-  trap.arm();
-  trap.set_entry_written();
-  EXPECT_THROW(trap.attempt([&] { fail_62(); }), InstallerTrap::FinishStep);
-  EXPECT_EQ(t.face.transcript(), "ERROR:  62 \n");
-  EXPECT_FALSE(trap.armed());
-  EXPECT_THROW(trap.attempt([&] { fail_62(); }), TorvaError);
-  EXPECT_EQ(t.face.transcript(), "ERROR:  62 \n");
 }
 
 TEST_F(InstallerTrapTest, OnlyServiceFailuresAreTrapped) {
