@@ -16,7 +16,7 @@ namespace torva {
 namespace {
 
 constexpr std::int32_t kLargestCount = 99999;
-constexpr int kLockedSlot = 1, kNewSlot = 2, kAboveSlot = 3;
+constexpr int kLockedSlot = 1, kNewSlot = 2, kAboveSlot = 3, kTraceSlot = 4;
 
 // The door's own account of the rewrite on the local screen, kept verbatim
 // from the historical door because sysops and their logs know these texts:
@@ -76,16 +76,14 @@ class LineCopier {
   long long start_, end_;  // the run of lines not yet copied
 };
 
-// Traces the lines of `slot` as they are copied by `copier`: up to `count`
-// lines, or to the end of the file when count is negative. Each run of lines
-// read ahead goes to the screen at once.
-void trace_and_copy(Files& files, int slot, Console& console, LineCopier& copier, long count, std::string_view head,
-                    std::optional<std::string_view> before) {
+// Copies the lines of `slot` with `copier`: up to `count` lines, or to the
+// end of the file when count is negative.
+void copy_lines(Files& files, int slot, LineCopier& copier, long count) {
   while (count != 0) {
     std::string_view ahead = files.lines_ahead(slot);
     if (ahead.empty()) {
       if (count > 0) raise_error(kInputPastEnd, files.path(slot));
-      return;
+      break;
     }
     const long long offset = files.read_offset(slot);
     std::string_view rest = ahead;
@@ -93,6 +91,20 @@ void trace_and_copy(Files& files, int slot, Console& console, LineCopier& copier
       SplitLine line = take_line(rest);
       copier.take(line, offset + static_cast<long long>(ahead.size() - rest.size()));
     }
+    files.skip_read(slot, ahead.size() - rest.size());
+  }
+  copier.flush();
+}
+
+// Traces the lines of `slot` on the screen, as copy_lines counts them. Each
+// run of lines read ahead goes to the screen at once.
+void trace_lines(Files& files, int slot, Console& console, long count, std::string_view head,
+                 std::optional<std::string_view> before) {
+  while (count != 0) {
+    std::string_view ahead = files.lines_ahead(slot);
+    if (ahead.empty()) return;
+    std::string_view rest = ahead;
+    for (; count != 0 && !rest.empty(); --count) take_line(rest);
     std::string_view lines = ahead.substr(0, ahead.size() - rest.size());
     console.print_lines(lines, head, before);
     files.skip_read(slot, lines.size());
@@ -138,7 +150,9 @@ void rewrite_user_record(DoorRun& run, RewritePass pass) {
   RecordKeys keys(run.config, run.caller_name);
 
   // The lock is held from the look for the record until the new file is in
-  // place, so no other node changes the file in between.
+  // place, so no other node changes the file in between; and only that
+  // long. Nothing goes to the screen meanwhile: a screen nobody reads (a
+  // stalled terminal, a full pipe) would hold every node at its next call.
   files.close_file(kLockedSlot);
   open_locked(run, kLockedSlot);
   const bool unchanged = unchanged_since_lookup(run, stamp_of(files, kLockedSlot));
@@ -160,25 +174,21 @@ void rewrite_user_record(DoorRun& run, RewritePass pass) {
   const RecordFields fields = record_fields(found);
   std::int32_t old_count = field_value(fields.count);
   std::int32_t new_count = old_count >= kLargestCount ? kLargestCount : old_count + 1;
-  if (after_check) {
-    console.print_text("***");
-    console.print_line(left_part(found, 3));
-  }
+  const Text counted = count_text(new_count);
+  const Text record = Text(fields.key) + counted + ";" + Text(fields.message_base);
 
   Text name = user_file_name(run.config);
+  // The old file, for the trace once the lock is gone: no other run
+  // replaces it while we hold the lock, and nobody writes it once replaced.
+  files.open_text(name, kTraceSlot, FileMode::read);
   files.open_text(name, kNewSlot, FileMode::replace);
   // The lines above the record: from the locked slot itself when the file
   // is as the lookup left it, otherwise read again from the top (the locked
   // slot then already stands just below the record).
   const int above_slot = unchanged ? kLockedSlot : kAboveSlot;
   if (!unchanged) files.open_text(name, kAboveSlot, FileMode::read);
-  // Every line is traced on the screen; the line number trace is made
-  // once, since it never changes.
-  const Text line_number_trace = kTraceRecordLine + printed_number(static_cast<std::int32_t>(record_line));
   LineCopier above(files, above_slot, kNewSlot);
-  trace_and_copy(files, above_slot, console, above, record_line - 1, "---=",
-                 after_check ? std::optional<std::string_view>(line_number_trace) : std::nullopt);
-  above.flush();
+  copy_lines(files, above_slot, above, record_line - 1);
   if (unchanged) {
     // The record itself, dropped; it must be the one the lookup found.
     if (files.read_line_view(kLockedSlot) != found) raise_error(kDeviceError, name);
@@ -186,18 +196,27 @@ void rewrite_user_record(DoorRun& run, RewritePass pass) {
     files.close_file(kAboveSlot);
   }
   LineCopier below(files, kLockedSlot, kNewSlot);
-  trace_and_copy(files, kLockedSlot, console, below, -1, "--=---", std::nullopt);
-  below.flush();
-  console.print_line(after_check ? "line 487" : "line 781");
-  console.print_line("        1 file(s) copied");
-
-  Text counted = count_text(new_count);
-  print_counts(console, pass, new_count, counted);
-  Text record = Text(fields.key) + counted + ";" + Text(fields.message_base);
-  console.print_line(record);
+  copy_lines(files, kLockedSlot, below, -1);
   files.write_line(kNewSlot, record);
   files.close_file(kNewSlot);     // the new file replaces the old one here
   files.close_file(kLockedSlot);  // and the lock goes
+
+  // The trace, from the old file: every line as it was copied.
+  if (after_check) {
+    console.print_text("***");
+    console.print_line(left_part(found, 3));
+  }
+  // The line number trace is made once, since it never changes.
+  const Text line_number_trace = kTraceRecordLine + printed_number(static_cast<std::int32_t>(record_line));
+  trace_lines(files, kTraceSlot, console, record_line - 1, "---=",
+              after_check ? std::optional<std::string_view>(line_number_trace) : std::nullopt);
+  files.read_line_view(kTraceSlot);  // the old record, which is not traced
+  trace_lines(files, kTraceSlot, console, -1, "--=---", std::nullopt);
+  files.close_file(kTraceSlot);
+  console.print_line(after_check ? "line 487" : "line 781");
+  console.print_line("        1 file(s) copied");
+  print_counts(console, pass, new_count, counted);
+  console.print_line(record);
   remove_old_scratch_files(run);
   if (!after_check) {
     console.print_line("line 790");

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -168,6 +169,56 @@ TEST(SharedUserFile, ACallCountedOnAnotherNodeBetweenTheTwoLookupsIsKept) {
   EXPECT_EQ(read_file(work + "/TRVUSER.DAT"), user_file({"10,OTHER;00001;0", "10,JANE ROE;00009;0"}));
   EXPECT_EQ(read_file(waiting + "/TRV.LOG").substr(0, 7), "FAILED;") << read_file(waiting + "/TRV.LOG");
   EXPECT_EQ(read_file(waiting + "/TRV.LOG").find("ERROR"), std::string::npos);
+}
+
+// A run whose local screen is a pipe nobody reads stalls in its trace; the
+// user file's lock is no longer held then, so another node's run goes on.
+TEST(SharedUserFile, ARunStalledOnItsScreenHoldsNoOtherNode) {
+  TempDir dir;
+  std::string work = dir / "WORK";
+  mkdir(work.c_str(), 0755);
+  std::string users = user_file({});
+  for (int c = 0; c < 40000; ++c) users += "10,CALLER " + std::to_string(c) + ";00001;0\r\n";
+  write_file(work + "/TRVUSER.DAT", users);
+  std::string stalled = dir / "NODE1", other = dir / "NODE2";
+  make_node(stalled, work, "CALLER 5");
+  make_node(other, work, "CALLER 6");
+  std::string screen = dir / "SCREEN";
+  ASSERT_EQ(mkfifo(screen.c_str(), 0600), 0);
+  int unread = open(screen.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(unread, 0);
+  const int capacity = fcntl(unread, F_GETPIPE_SZ);
+
+  pid_t pid = start_torva(stalled, {"TRV.CFG"}, screen);
+  // The pipe full: the run waits to write the rest of its trace.
+  int queued = 0;
+  for (int tries = 0; tries < 20000 && queued < capacity; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ioctl(unread, FIONREAD, &queued);
+  }
+  ASSERT_EQ(queued, capacity);
+  pid_t next = start_torva(other, {"TRV.CFG"});
+  int status = -1;
+  bool finished = false;
+  for (int tries = 0; tries < 20000 && !finished; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    finished = waitpid(next, &status, WNOHANG) == next;
+  }
+  if (!finished) kill(next, SIGKILL);
+  EXPECT_TRUE(finished) << "the other node waited on the stalled one";
+  EXPECT_TRUE(!finished || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+
+  // Read at last, the stalled run ends normally; both calls are counted.
+  fcntl(unread, F_SETFL, 0);
+  char sink[65536];
+  while (read(unread, sink, sizeof sink) > 0) {
+  }
+  close(unread);
+  EXPECT_EQ(wait_for(pid), 0);
+  if (!finished) wait_for(next);
+  std::map<std::string, int> counts = counts_in(read_file(work + "/TRVUSER.DAT"));
+  EXPECT_EQ(counts["10,CALLER 5"], 2);
+  EXPECT_EQ(counts["10,CALLER 6"], finished ? 2 : 1);
 }
 
 }  // namespace
