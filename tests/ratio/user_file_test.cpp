@@ -2,6 +2,7 @@
 // a rewritten record keeps every field but its count as it was written.
 #include <gtest/gtest.h>
 
+#include "frame/system_calls.h"
 #include "support/board.h"
 
 namespace torva::testing {
@@ -155,6 +156,45 @@ TEST(UserFile, FieldsAreReadWholeAndWrittenBackAsFound) {
         << c.record << "\n" << shown;
     EXPECT_EQ(board.users_text(), user_file({"20,OTHER;00001;7", c.after})) << c.record;
   }
+}
+
+// The record taken out (by the sysop, by hand) after the first lookup found
+// it: a log-on run makes it anew at the second lookup and writes nothing
+// else; a menu-door run writes nothing at all. SFDOORS.DAT is read for the
+// second time between the two lookups.
+TEST(UserFile, ARecordGoneByTheSecondLookupIsMadeAnewOnALogOnRun) {
+  for (bool door : {false, true}) {
+    Board board;
+    board.caller("JANE ROE", "10", "110");
+    board.users(user_file({"10,JANE ROE;00012;100", "10,ANN;00003;5"}));
+    const std::string sfdoors = board.file("SFDOORS.DAT");
+    sys::FaultScope faults;
+    sys::arm(sys::Fault(sys::Call::open).on("sfdoors.dat").at(2).running(
+        [&] { board.users(user_file({"10,ANN;00003;5"})); }));
+    EXPECT_EQ(board.run(door ? "TRV.CFG /D" : "TRV.CFG"), 0) << door;
+    EXPECT_EQ(sys::faults_hit(), 1);
+    EXPECT_EQ(board.users_text(), door ? user_file({"10,ANN;00003;5"})
+                                       : user_file({"10,ANN;00003;5", "10,JANE ROE;00000;110"}))
+        << door;
+    EXPECT_EQ(board.file("SFDOORS.DAT"), sfdoors) << door;
+    EXPECT_FALSE(board.has("TRV.LOG")) << door;
+    EXPECT_FALSE(board.has("TRVRES.ASC")) << door;
+  }
+}
+
+// Another node makes the same caller's record between this run's lookup and
+// its lock: the look again under the lock finds it, and no second record
+// is made.
+TEST(UserFile, ARecordMadeByAnotherNodeBeforeTheLockIsNotMadeTwice) {
+  Board board;
+  board.caller("JANE ROE", "10", "7");
+  board.users(user_file({"10,ANN;00003;5"}));
+  sys::FaultScope faults;
+  sys::arm(sys::Fault(sys::Call::lock).on("trvuser.dat").running(
+      [&] { board.users(user_file({"10,ANN;00003;5", "10,JANE ROE;00000;7"})); }));
+  EXPECT_EQ(board.run(), 0);
+  EXPECT_EQ(sys::faults_hit(), 1);
+  EXPECT_EQ(board.users_text(), user_file({"10,ANN;00003;5", "10,JANE ROE;00000;7"}));
 }
 
 }  // namespace
