@@ -7,7 +7,6 @@
 #include "ratio/activity_log.h"
 #include "ratio/drop_files.h"
 #include "ratio/locations.h"
-#include "ratio/record_rewrite.h"
 #include "ratio/user_file.h"
 
 namespace torva {
@@ -21,43 +20,17 @@ void print_ratio_trace(DoorRun& run) {
 
 // The record looked up again before SFDOORS.DAT is written. When it has
 // gone, nothing is written; a log-on run makes a new record if it can.
-Text second_lookup(DoorRun& run) {
+std::optional<Text> second_lookup(DoorRun& run) {
   run.location = kLocSecondLookup;
   std::optional<Text> found = find_user_record(run);
-  if (found) return *found;
-  if (!run.door_flag && trackable(run)) append_user_record(run);
-  throw ProgramExit{};
+  if (!found && !run.door_flag && trackable(run)) append_user_record(run);
+  return found;
 }
 
 // The level text at the front of the record, as the PASSED trace shows it.
 Text front_level(const Text& line) {
   long comma = search(line, ",");
   return comma >= 2 && comma <= 4 ? left_part(line, comma - 1) : Text{};
-}
-
-[[noreturn]] void finish(DoorRun& run) {
-  append_log_line(run, run.verdict, run.ratio_text);
-  if (run.door_flag) throw ProgramExit{};
-  finish_checked_run(run);
-}
-
-[[noreturn]] void failed(DoorRun& run) {
-  run.verdict = Verdict::failed;
-  print_ratio_trace(run);
-  DropFile drop = read_drop_file(run);
-  second_lookup(run);
-  write_drop_file(run, drop, run.config.violator_level, false);
-  finish(run);
-}
-
-[[noreturn]] void passed(DoorRun& run) {
-  run.verdict = Verdict::passed;
-  DropFile drop = read_drop_file(run, print_ratio_trace);
-  Text found = second_lookup(run);
-  run.p.console.print_text("Security in data file: ");
-  run.p.console.print_line(front_level(found));
-  write_drop_file(run, drop, run.stored_level, true);
-  finish(run);
 }
 
 }  // namespace
@@ -67,7 +40,7 @@ Text ratio_text_of(float ratio) {
   return left_part(strip_leading_blanks(number_text(ratio)), keep);
 }
 
-void evaluate_ratio(DoorRun& run) {
+Verdict evaluate_ratio(DoorRun& run) {
   run.location = kLocEvaluate;
   Console& console = run.p.console;
   long long since = static_cast<long long>(run.door_message_total) - run.message_base;
@@ -77,14 +50,30 @@ void evaluate_ratio(DoorRun& run) {
   console.print_text("TIMES ON -> ");
   console.print_line(run.call_count);
 
-  if (run.call_count == 0 || run.call_count <= run.config.calls_before_check) count_unchecked_call(run);
-  if (run.messages_since_base == 0) failed(run);
+  if (run.call_count == 0 || run.call_count <= run.config.calls_before_check) return Verdict::none;
+  if (run.messages_since_base == 0) return Verdict::failed;
 
   console.print_text("timeson = " + number_text(run.call_count));
   run.ratio = static_cast<float>(run.call_count) / static_cast<float>(run.messages_since_base);
   run.ratio_text = ratio_text_of(run.ratio);
-  if (run.ratio > static_cast<float>(run.config.required_ratio)) failed(run);
-  passed(run);
+  return run.ratio > static_cast<float>(run.config.required_ratio) ? Verdict::failed : Verdict::passed;
+}
+
+bool apply_verdict(DoorRun& run) {
+  const bool passed = run.verdict == Verdict::passed;
+  if (!passed) print_ratio_trace(run);
+  std::string bytes = read_drop_bytes(run);
+  if (passed) print_ratio_trace(run);
+  DropFile drop = split_drop_file(run, bytes);
+  std::optional<Text> found = second_lookup(run);
+  if (!found) return false;
+  if (passed) {
+    run.p.console.print_text("Security in data file: ");
+    run.p.console.print_line(front_level(*found));
+  }
+  write_drop_file(run, drop, passed ? run.stored_level : run.config.violator_level, passed);
+  append_log_line(run, run.verdict, run.ratio_text);
+  return true;
 }
 
 }  // namespace torva

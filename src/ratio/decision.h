@@ -7,9 +7,14 @@
 
 namespace torva {
 
-// After the first lookup found the record. Never returns: ends the run or
-// goes on to the call counting.
-[[noreturn]] void evaluate_ratio(DoorRun& run);
+// After the first lookup found the record: whether the caller is tested
+// (none for a count not above the threshold), and how the test came out.
+Verdict evaluate_ratio(DoorRun& run);
+// Carries a verdict to the host: SFDOORS.DAT line 11 becomes the violator
+// level or the record's own, once the record is looked up again, and the
+// check goes into TRV.LOG. False when the record had gone by then: nothing
+// is written, and a log-on run has made the record anew.
+bool apply_verdict(DoorRun& run);
 
 // The ratio cut to a short text: one decimal from 1 up, two below 1.
 Text ratio_text_of(float ratio);

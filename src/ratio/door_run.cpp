@@ -4,6 +4,7 @@
 #include "ratio/decision.h"
 #include "ratio/drop_files.h"
 #include "ratio/locations.h"
+#include "ratio/record_rewrite.h"
 #include "ratio/user_file.h"
 
 namespace torva {
@@ -39,13 +40,14 @@ void take_command_tail(DoorRun& run, std::string_view tail) {
   run.config_name = door_config_name(tail);
 }
 
-// The first lookup. A caller without a record gets one on a log-on run,
-// when a record made now could be found at the next call.
-void look_up_caller(DoorRun& run) {
+// The first lookup; false when the caller has no record. A caller without
+// one gets one on a log-on run, when a record made now could be found at
+// the next call.
+bool look_up_caller(DoorRun& run) {
   run.location = kLocFirstLookup;
   if (std::optional<Text> found = find_user_record(run)) {
     read_user_record(run, *found);
-    return;
+    return true;
   }
   if (run.door_flag) {
     run.p.console.print_line("NOT FOUND");
@@ -54,7 +56,7 @@ void look_up_caller(DoorRun& run) {
   } else {
     run.p.console.print_line("NOT TRACKED");
   }
-  throw ProgramExit{};
+  return false;
 }
 
 }  // namespace
@@ -68,8 +70,14 @@ void run_door(Platform& platform, std::string_view tail) {
     take_command_tail(run, tail);
     read_door_sys(run);
     read_config(run);
-    look_up_caller(run);
-    evaluate_ratio(run);
+    if (!look_up_caller(run)) return;  // the first call is only recorded
+    run.verdict = evaluate_ratio(run);
+    if (run.verdict == Verdict::none) {
+      count_unchecked_call(run);  // not tested yet: counted, the skip files shown
+      return;
+    }
+    if (!apply_verdict(run) || run.door_flag) return;  // a menu-door run counts no call
+    finish_checked_run(run);  // counted, the result panels written
   } catch (const TorvaError& error) {
     door_trap(platform, error.number(), run.location);
   }

@@ -50,16 +50,21 @@ void read_door_sys(DoorRun& run) {
   run.p.console.print_line(run.door_level);
 }
 
-DropFile read_drop_file(DoorRun& run, void (*before_read)(DoorRun&)) {
+std::string read_drop_bytes(DoorRun& run) {
   run.location = kLocDropRead;
-  std::string bytes = drop_file_bytes(run, "SFDOORS.DAT");
-  if (before_read) before_read(run);
+  return drop_file_bytes(run, "SFDOORS.DAT");
+}
+
+DropFile split_drop_file(DoorRun& run, std::string_view bytes) {
+  run.location = kLocDropRead;
   // Lines after the 34th belong to the host (later versions write 39); they
   // are kept so the host gets back what it wrote.
   DropFile drop{at_least(drop_file_lines(bytes), kDropFileLines, "SFDOORS.DAT")};
   run.caller_name = drop.lines[1];
   return drop;
 }
+
+DropFile read_drop_file(DoorRun& run) { return split_drop_file(run, read_drop_bytes(run)); }
 
 void write_drop_file(DoorRun& run, const DropFile& drop, const Text& new_level_text, bool trace_line_1) {
   run.location = kLocDropWrite;

@@ -227,13 +227,11 @@ void rewrite_user_record(DoorRun& run, RewritePass pass) {
 void finish_checked_run(DoorRun& run) {
   rewrite_user_record(run, RewritePass::after_check);
   write_result_panels(run);
-  throw ProgramExit{};
 }
 
 void count_unchecked_call(DoorRun& run) {
   rewrite_user_record(run, RewritePass::counting);
   copy_skip_files(run);
-  throw ProgramExit{};
 }
 
 }  // namespace torva

@@ -11,9 +11,9 @@ namespace torva {
 enum class RewritePass { after_check, counting };
 
 // After a tested log-on run: the call is counted, then the result panels.
-[[noreturn]] void finish_checked_run(DoorRun& run);
+void finish_checked_run(DoorRun& run);
 // After a run below the threshold: the call is counted, then the skip files.
-[[noreturn]] void count_unchecked_call(DoorRun& run);
+void count_unchecked_call(DoorRun& run);
 // One pass. Returns with the updated record as the file's last line; ends
 // the run ("MAJOR ERROR") when the record is not in the file.
 void rewrite_user_record(DoorRun& run, RewritePass pass);
