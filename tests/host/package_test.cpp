@@ -77,7 +77,9 @@ TEST(Package, LintianFindsNoErrorInIt) {
   TempDir work;
   const std::string deb = packed_into(work.path());
   ASSERT_FALSE(deb.empty());
-  Ran lint = run_child({"lintian", "--no-tag-display-limit", deb}, work.path());
+  // Lintian leaves a cache file in its temporary folder: let that be ours.
+  fs::create_directory(work / "tmp");
+  Ran lint = run_child({"lintian", "--no-tag-display-limit", deb}, work.path(), "", {"TMPDIR=" + work / "tmp"});
   // Exit status 1 is for errors only; the tags are listed when there are any.
   EXPECT_EQ(lint.status, 0) << lint.out << lint.err;
   for (const std::string& line : lines_of(lint.out)) EXPECT_FALSE(line.starts_with("E: ")) << line;
