@@ -14,7 +14,7 @@
 #include <random>
 #include <thread>
 
-#include "install/fixtures/board.h"
+#include "support/installer_board.h"
 #include "support/process.h"
 #include "support/test_platform.h"
 
@@ -85,8 +85,7 @@ TEST(InstallKill, EveryHostFileIsOldOrNewAfterAKillAtAnyMoment) {
 TEST(InstallKill, ASignalToTheInstallerEndsItsFormFirst) {
   for (int signal : {SIGTERM, SIGHUP}) {
     TempDir dir;
-    std::filesystem::copy(fixture_board(), dir.path(), std::filesystem::copy_options::recursive);
-    std::filesystem::create_directory(dir / "WORK");
+    copy_fixture_board(dir.path());
     // Keys come through a FIFO held open here, so the form waits for more.
     ASSERT_EQ(mkfifo((dir / "keys").c_str(), 0600), 0);
     int keys = ::open((dir / "keys").c_str(), O_RDWR);

@@ -2,7 +2,7 @@
 // door run afterwards with what the installation left.
 #include <gtest/gtest.h>
 
-#include "install/fixtures/board.h"
+#include "support/installer_board.h"
 #include "support/board.h"
 
 namespace torva {
@@ -14,7 +14,6 @@ using testing::file_exists;
 using testing::read_file;
 using testing::write_file;
 
-std::string fixture(std::string_view name) { return read_file(testing::fixture_board() + "/" + std::string(name)); }
 
 // Title, second screen, "y", the first spinner, the form, yes to both
 // batch questions, the second spinner, door D, the daily-limit wait.
@@ -39,10 +38,10 @@ TEST(InstallRun, EditsEveryHostFileAndCreatesTheUserFile) {
                   "GOTO START", ":DOOR_A", "CD DOORS", "GAME.EXE", "CD ..", "GOTO START", ":DOOR_B", "GOTO START",
                   ":DOOR_D", "TORVA TRV.CFG /D", "REM Please Refer to TORVA.DOC if you come across any problems",
                   "GOTO START", ":END"}));
-  EXPECT_EQ(read_file(tp.dir / "SFBAT.BAK"), fixture("SF.BAT"));
+  EXPECT_EQ(read_file(tp.dir / "SFBAT.BAK"), testing::fixture_file("SF.BAT"));
   EXPECT_EQ(read_file(tp.dir / "SFDOOR.MNU"),
             crlf({"Adventure Game,SEC=10", "Door,SEC=9999", "Door,SEC=9999", "TORVA Fix Security,SEC=20"}));
-  EXPECT_EQ(read_file(tp.dir / "SFDOOR.BAK"), fixture("SFDOOR.MNU"));
+  EXPECT_EQ(read_file(tp.dir / "SFDOOR.BAK"), testing::fixture_file("SFDOOR.MNU"));
   EXPECT_FALSE(file_exists(tp.dir / "install$.tmp"));
   EXPECT_EQ(read_file(tp.dir / "SFINIT.BAT"),
             crlf({"@ECHO OFF", "DEL *.TMP", "REM", "IF EXIST TRV.ANS DEL TRV.ANS", "IF EXIST TRV.ASC DEL TRV.ASC"}));

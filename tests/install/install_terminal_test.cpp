@@ -8,6 +8,7 @@
 #include <set>
 
 #include "support/board.h"
+#include "support/installer_board.h"
 #include "support/process.h"
 #include "support/test_platform.h"
 #include "support/tmux.h"
@@ -17,19 +18,8 @@ namespace {
 
 const std::string kTorva = TORVA_BINARY;
 
-std::string fixture(std::string_view name) {
-  return read_file(std::string(TORVA_SOURCE_DIR) + "/tests/install/fixtures/board/" + std::string(name));
-}
-
-
-
-
 struct TerminalBoard {
-  TerminalBoard() {
-    std::filesystem::copy(std::string(TORVA_SOURCE_DIR) + "/tests/install/fixtures/board", dir.path(),
-                          std::filesystem::copy_options::recursive);
-    std::filesystem::create_directory(dir / "WORK");
-  }
+  TerminalBoard() { copy_fixture_board(dir.path()); }
   // No file but the fixture's, the work directory and those named.
   std::set<std::string> names() const {
     std::set<std::string> out;
@@ -105,14 +95,14 @@ TEST(InstallTerminal, AWholeInstallationKeyByKeyAndADoorRunAfterIt) {
             crlf({"TRV.ANS", "TRV.ASC", "10", "20", "3", "5", "SKIP.ANS", "SKIP.ASC", "WORK\\", "10", "0", "", "", "", ""}));
   EXPECT_EQ(read_file(dir / "SFSEC20.BAT"), crlf({"TORVA TRV.CFG"}));
   EXPECT_EQ(read_file(dir / "SFSEC10.BAT"), crlf({"REM Log-on batch for level 10", "TORVA TRV.CFG"}));
-  EXPECT_EQ(read_file(dir / "SFBAT.BAK"), fixture("SF.BAT"));
-  std::string sf_bat = fixture("SF.BAT");
+  EXPECT_EQ(read_file(dir / "SFBAT.BAK"), fixture_file("SF.BAT"));
+  std::string sf_bat = fixture_file("SF.BAT");
   sf_bat.insert(sf_bat.find(":DOOR_D\r\n") + 9,
                 crlf({"TORVA TRV.CFG /D", "REM Please Refer to TORVA.DOC if you come across any problems"}));
   EXPECT_EQ(read_file(dir / "SF.BAT"), sf_bat);
   EXPECT_EQ(read_file(dir / "SFDOOR.MNU"),
             crlf({"Adventure Game,SEC=10", "Door,SEC=9999", "Door,SEC=9999", "TORVA Fix Security,SEC=20"}));
-  EXPECT_EQ(read_file(dir / "SFDOOR.BAK"), fixture("SFDOOR.MNU"));
+  EXPECT_EQ(read_file(dir / "SFDOOR.BAK"), fixture_file("SFDOOR.MNU"));
   EXPECT_EQ(read_file(dir / "SFINIT.BAT"),
             crlf({"@ECHO OFF", "DEL *.TMP", "REM", "IF EXIST TRV.ANS DEL TRV.ANS", "IF EXIST TRV.ASC DEL TRV.ASC"}));
   std::string users = read_file(dir / "WORK/TRVUSER.DAT");
@@ -150,7 +140,7 @@ TEST(InstallTerminal, CtrlCInTheChildFormChangesNoHostFile) {
   tmux.send_key("C-c");
   EXPECT_EQ(shell_exit_status(tmux), 130) << tmux.screen();
   for (const char* name : {"SF.BAT", "SFDOOR.MNU", "SFINIT.BAT", "SFSEC10.BAT"}) {
-    EXPECT_EQ(read_file(board.dir / name), fixture(name)) << name;
+    EXPECT_EQ(read_file(board.dir / name), fixture_file(name)) << name;
   }
   EXPECT_EQ(board.names(), (std::set<std::string>{"INSTALL.DIR", "SF.BAT", "SFDOOR.MNU", "SFINIT.BAT", "SFSEC10.BAT",
                                                   "WORK"}));

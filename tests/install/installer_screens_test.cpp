@@ -2,7 +2,7 @@
 
 #include <regex>
 
-#include "install/fixtures/board.h"
+#include "support/installer_board.h"
 #include "install/maker_texts.h"
 
 namespace torva {
@@ -81,7 +81,7 @@ TEST(InstallerScreens, AnyAnswerButYAbortsWithNothingChanged) {
     expect_row(s, 7, "Installation aborted... Returning to dos", 25);
     EXPECT_EQ(s.foreground(), 7);
     EXPECT_EQ(tp.face.children(), 0);
-    EXPECT_EQ(read_file(tp.dir / "SF.BAT"), read_file(testing::fixture_board() + "/SF.BAT"));
+    EXPECT_EQ(read_file(tp.dir / "SF.BAT"), testing::fixture_file("SF.BAT"));
     EXPECT_FALSE(file_exists(tp.dir / "TRV.CFG"));
   }
 }
@@ -184,7 +184,7 @@ TEST(Installer, AMissingOrShortConfigurationEndsItNamingTheFile) {
     EXPECT_EQ(tp.report.find('\n'), std::string::npos);
     EXPECT_EQ(tp.face.polls(), 4) << c.name;  // no question was asked
     for (const char* host_file : {"SF.BAT", "SFDOOR.MNU", "SFINIT.BAT", "SFSEC10.BAT"}) {
-      EXPECT_EQ(read_file(tp.dir / host_file), read_file(testing::fixture_board() + "/" + host_file)) << host_file;
+      EXPECT_EQ(read_file(tp.dir / host_file), testing::fixture_file(host_file)) << host_file;
     }
   }
 }

@@ -30,7 +30,7 @@
 
 #include "frame/error.h"
 #include "frame/numbers.h"
-#include "install/fixtures/board.h"
+#include "support/installer_board.h"
 #include "ratio/locations.h"
 #include "support/board.h"
 #include "support/line_model.h"
