@@ -77,13 +77,16 @@ void append_number(std::string& out, std::int32_t value, size_t width) {
 // A spreadsheet cell: quoted when it holds a separator, a quote or a line
 // end; a leading character that a spreadsheet takes for a formula is kept
 // from acting as one.
-std::string csv_cell(std::string_view text) {
-  std::string cell(text);
-  if (!cell.empty() && std::string_view("=+-@\t\r").find(cell[0]) != std::string_view::npos) cell.insert(0, "'");
-  if (cell.find_first_of(",\"\r\n") == std::string::npos && (cell.empty() || cell[0] != ' ')) return cell;
-  std::string quoted = "\"";
-  for (char c : cell) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + "\"";
+void append_cell(std::string& out, std::string_view text) {
+  const bool formula = !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
+  const bool quoted = text.find_first_of(",\"\r\n") != std::string_view::npos || (!text.empty() && text[0] == ' ');
+  if (quoted) out += '"';
+  if (formula) out += '\'';
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  if (quoted) out += '"';
 }
 
 // The rows' order, sorted through small keys, which move cheaply.
@@ -118,14 +121,10 @@ Standing read_standing(DoorRun& run, const CheckLog& log) {
   Files& files = run.p.files;
   files.open_text(user_file_name(run.config), kUserSlot, FileMode::read);
   const std::string file = files.path(kUserSlot);
-  // The door's own reading of a record, so that the report shows what the
-  // door will make of it.
-  DoorRun reader(run.p);
   // A record is a dozen bytes at the least: up to two million records
   // are read without the rows ever moving.
   const long long most_rows = stamp_of(files, kUserSlot).size / 12 + 1;
   standing.rows.reserve(static_cast<size_t>(std::min<long long>(most_rows, 1 << 21)));
-  Text line_text;
   long number = 0;
   for_each_line(files, kUserSlot, [&](std::string_view text) {
     ++number;
@@ -137,17 +136,18 @@ Standing read_standing(DoorRun& run, const CheckLog& log) {
     RecordParts parts = record_parts(text);
     if (std::string trouble = record_trouble(run.config, parts, run.config_name); !trouble.empty())
       note_problem(standing, file, number, trouble);
+    // The fields read with the door's own readers, so that the report shows
+    // what the door will make of the record.
     ReportRow row;
-    line_text.assign(text);
     try {
-      read_user_record(reader, line_text);
-      std::from_chars(reader.stored_level.data(), reader.stored_level.data() + reader.stored_level.size(), row.level);
+      const Text level = record_level_text(text);
+      std::from_chars(level.data(), level.data() + level.size(), row.level);
     } catch (const TorvaError&) {
-      note_problem(standing, file, number, "a number in the record is out of range; correct it by hand");
+      note_problem(standing, file, number, "its level is out of range; correct it by hand");
       return;
     }
-    row.calls = reader.call_count;
-    row.base = reader.message_base;
+    row.calls = field_value(parts.count);
+    row.base = field_value(parts.base);
     row.line = number;
     row.name = standing.names.keep(parts.name);
     standing.rows.push_back(row);
@@ -168,14 +168,17 @@ Standing read_standing(DoorRun& run, const CheckLog& log) {
 }
 
 void prefetch_ahead(const Standing& standing, size_t at) {
-  constexpr size_t kRowsAhead = 16, kPartsAhead = 8;
+  // Each step reads only what an earlier step has brought in.
+  constexpr size_t kRowsAhead = 24, kPartsAhead = 12, kCheckPartsAhead = 4;
   const std::vector<std::uint32_t>& order = standing.order;
   if (at + kRowsAhead < order.size()) __builtin_prefetch(&standing.rows[order[at + kRowsAhead]]);
   if (at + kPartsAhead < order.size()) {
     const ReportRow& row = standing.rows[order[at + kPartsAhead]];
     __builtin_prefetch(row.name.data());
-    if (row.check) __builtin_prefetch(row.check->date.data());
+    __builtin_prefetch(row.check);
   }
+  if (at + kCheckPartsAhead < order.size())
+    if (const LastCheck* check = standing.rows[order[at + kCheckPartsAhead]].check) __builtin_prefetch(check->date.data());
 }
 
 std::string table_heading() {
@@ -259,13 +262,27 @@ std::vector<std::string> summary_lines(const Standing& standing, const Config& c
 
 std::string csv_heading() { return "name,level,calls,base,last_check_date,last_check_time,outcome,ratio,lowered,calls_to_go"; }
 
-std::string csv_line(const ReportRow& row, const Config& config) {
-  std::string line = csv_cell(row.name) + "," + std::to_string(row.level) + "," + std::to_string(row.calls) +
-                     "," + std::to_string(row.base) + ",";
-  if (!row.check) return line + ",,,,no," + std::to_string(calls_to_go(config, row));
+void csv_line(const ReportRow& row, const Config& config, std::string& line) {
+  line.clear();
+  append_cell(line, row.name);
+  for (std::int32_t value : {row.level, row.calls, row.base}) {
+    line += ',';
+    append_number(line, value, 0);
+  }
+  line += ',';
+  if (!row.check) {
+    line += ",,,,no,";
+    append_number(line, calls_to_go(config, row), 0);
+    return;
+  }
   const LastCheck& check = *row.check;
-  return line + csv_cell(check.date) + "," + csv_cell(check.time) + "," + (check.failed ? "FAILED," : "PASSED,") +
-         csv_cell(check.ratio_text) + "," + (check.failed ? "yes," : "no,");
+  for (std::string_view cell : {check.date, check.time}) {
+    append_cell(line, cell);
+    line += ',';
+  }
+  line += check.failed ? "FAILED," : "PASSED,";
+  append_cell(line, check.ratio_text);
+  line += check.failed ? ",yes," : ",no,";
 }
 
 }  // namespace torva

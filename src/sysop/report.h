@@ -52,6 +52,6 @@ std::string table_heading();
 void table_line(const ReportRow& row, const Config& config, std::string& line);
 std::vector<std::string> summary_lines(const Standing& standing, const Config& config, bool glyphs);
 std::string csv_heading();
-std::string csv_line(const ReportRow& row, const Config& config);
+void csv_line(const ReportRow& row, const Config& config, std::string& line);
 
 }  // namespace torva

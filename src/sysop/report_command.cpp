@@ -115,7 +115,8 @@ void run_report(Platform& platform, const std::vector<std::string>& words) {
       const ReportRow& row = standing.rows[order[at]];
       if (options.lowered_only && !row.lowered()) continue;
       if (options.csv) {
-        console.print_line(csv_line(row, run.config));
+        csv_line(row, run.config, line);
+        console.print_line(line);
       } else {
         table_line(row, run.config, line);
         console.print_line(line);
