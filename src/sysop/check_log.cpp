@@ -168,4 +168,19 @@ const LastCheck* CheckLog::last_of(std::string_view name) const {
   return slot->check == 0 ? nullptr : &checks_[slot->check - 1];
 }
 
+CheckLog read_check_logs(Platform& platform, const std::vector<Text>& named, std::string_view command,
+                         std::string_view config_name) {
+  CheckLog log;
+  const std::vector<Text> names = named.empty() ? std::vector<Text>{"TRV.LOG"} : named;
+  for (size_t i = 0; i < names.size(); ++i) {
+    try {
+      if (!log.read(platform, names[i], static_cast<int>(i)) && !named.empty())
+        give_up(command, names[i] + ": no such log; name each node's TRV.LOG after --log");
+    } catch (const TorvaError& error) {
+      give_up_on(platform, command, BoardFile::log, names[i], error, config_name);
+    }
+  }
+  return log;
+}
+
 }  // namespace torva

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frame/platform.h"
+#include "frame/text.h"
 #include "sysop/text_store.h"
 
 namespace torva {
@@ -58,5 +59,11 @@ class CheckLog {
   std::vector<LastCheck> checks_;
   std::vector<Slot> slots_;
 };
+
+// The logs named after --log, or the current directory's TRV.LOG, whose
+// absence is no check yet; a named log that is missing, or any log that
+// cannot be read, ends `command` with its problem line.
+CheckLog read_check_logs(Platform& platform, const std::vector<Text>& named, std::string_view command,
+                         std::string_view config_name);
 
 }  // namespace torva

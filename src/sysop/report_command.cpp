@@ -47,39 +47,21 @@ ReportOptions read_options(const std::vector<std::string>& words) {
   return options;
 }
 
-CheckLog read_logs(Platform& platform, const ReportOptions& options, std::string_view config_name) {
-  CheckLog log;
-  // Without --log, the board directory's own log; none there yet is no check yet.
-  const std::vector<Text> names = options.logs.empty() ? std::vector<Text>{"TRV.LOG"} : options.logs;
-  for (size_t i = 0; i < names.size(); ++i) {
-    try {
-      if (!log.read(platform, names[i], static_cast<int>(i)) && !options.logs.empty())
-        give_up(kCommand, names[i] + ": no such log; name each node's TRV.LOG after --log");
-    } catch (const TorvaError& error) {
-      platform.files.close_all();
-      throw ProgramExit{ExitStatus::error_report,
-                        problem_line(kCommand, BoardFile::log, names[i], error.number(), config_name)};
-    }
-  }
-  return log;
-}
-
 void write_display_file(Platform& platform, const Text& name, const Text& bytes, std::string_view config_name) {
   try {
     platform.files.open_text(name, kBulletinSlot, FileMode::replace);
     platform.files.print_text(kBulletinSlot, bytes);
     platform.files.close_file(kBulletinSlot);
   } catch (const TorvaError& error) {
-    platform.files.close_all();
-    throw ProgramExit{ExitStatus::error_report,
-                      problem_line(kCommand, BoardFile::output, name, error.number(), config_name)};
+    give_up_on(platform, kCommand, BoardFile::output, name, error, config_name);
   }
 }
 
 void write_bulletin(Platform& platform, const Standing& standing, const Config& config, const ReportOptions& options) {
   std::vector<BulletinEntry> lowered;
   for (std::uint32_t i : standing.order)
-    if (const ReportRow& row = standing.rows[i]; row.lowered()) lowered.push_back({Text(row.name), Text(row.check->date), Text(row.check->ratio_text)});
+    if (const ReportRow& row = standing.rows[i]; row.lowered())
+      lowered.push_back({Text(row.name), Text(row.check->date), Text(row.check->ratio_text)});
   write_display_file(platform, options.bulletin_ansi, bulletin_ansi(lowered, config), options.config_name);
   write_display_file(platform, options.bulletin_ascii, bulletin_ascii(lowered, config), options.config_name);
   platform.console.print_line("torva report: " + options.bulletin_ansi + " and " + options.bulletin_ascii +
@@ -92,15 +74,13 @@ void run_report(Platform& platform, const std::vector<std::string>& words) {
   const ReportOptions options = read_options(words);
   DoorRun run(platform);
   load_config(run, kCommand, options.config_name);
-  const CheckLog log = read_logs(platform, options, options.config_name);
+  const CheckLog log = read_check_logs(platform, options.logs, kCommand, options.config_name);
   Standing standing;
   try {
     standing = read_standing(run, log);
   } catch (const TorvaError& error) {
-    platform.files.close_all();
-    throw ProgramExit{ExitStatus::error_report,
-                      problem_line(kCommand, BoardFile::user_file, error.file().empty() ? user_file_name(run.config) : error.file(),
-                                   error.number(), options.config_name)};
+    give_up_on(platform, kCommand, BoardFile::user_file,
+               error.file().empty() ? user_file_name(run.config) : error.file(), error, options.config_name);
   }
 
   Console& console = platform.console;
@@ -116,15 +96,15 @@ void run_report(Platform& platform, const std::vector<std::string>& words) {
       if (options.lowered_only && !row.lowered()) continue;
       if (options.csv) {
         csv_line(row, run.config, line);
-        console.print_line(line);
       } else {
         table_line(row, run.config, line);
-        console.print_line(line);
       }
+      console.print_line(line);
     }
     if (!options.csv) {
       console.print_line();
-      for (const std::string& line : summary_lines(standing, run.config, console.on_terminal())) console.print_line(line);
+      for (const std::string& summary : summary_lines(standing, run.config, console.on_terminal()))
+        console.print_line(summary);
     }
   }
   if (standing.problem_count > 0) {

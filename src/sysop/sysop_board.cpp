@@ -58,14 +58,18 @@ std::string problem_line(std::string_view command, BoardFile which, std::string_
          std::to_string(error) + "); " + fix_for(which, error, config_name);
 }
 
+void give_up_on(Platform& platform, std::string_view command, BoardFile which, std::string_view name,
+                const TorvaError& error, std::string_view config_name) {
+  platform.files.close_all();
+  throw ProgramExit{ExitStatus::error_report, problem_line(command, which, name, error.number(), config_name)};
+}
+
 void load_config(DoorRun& run, std::string_view command, std::string_view config_name) {
   run.config_name = Text(config_name);
   try {
     read_config(run);
   } catch (const TorvaError& error) {
-    run.p.files.close_all();
-    throw ProgramExit{ExitStatus::error_report,
-                      problem_line(command, BoardFile::config, config_name, error.number(), config_name)};
+    give_up_on(run.p, command, BoardFile::config, config_name, error, config_name);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/error.h"
 #include "frame/line_split.h"
 #include "ratio/door_state.h"
 
@@ -38,6 +39,11 @@ enum class BoardFile { config, user_file, log, output };
 // and what to do about it.
 std::string problem_line(std::string_view command, BoardFile which, std::string_view name, int error,
                          std::string_view config_name);
+
+// Ends the command after a service failed on `name`: every file closed (a
+// replacement not yet in place is dropped), status 2, the problem line.
+[[noreturn]] void give_up_on(Platform& platform, std::string_view command, BoardFile which, std::string_view name,
+                             const TorvaError& error, std::string_view config_name);
 
 // The configuration read as the door reads it; a failure ends the command.
 void load_config(DoorRun& run, std::string_view command, std::string_view config_name);

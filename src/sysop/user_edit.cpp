@@ -102,16 +102,7 @@ RecordPlace find_record(Files& files, int slot, const RecordKeys& keys, const Te
 
 // After a removal: a caller whose last check failed is still at the
 // violator level in the host, which only a PASSED would have changed.
-std::string removal_warning(Platform& platform, const UserOptions& options, const Text& level) {
-  CheckLog log;
-  const std::vector<Text> names = options.logs.empty() ? std::vector<Text>{"TRV.LOG"} : options.logs;
-  for (size_t i = 0; i < names.size(); ++i) {
-    try {
-      log.read(platform, names[i], static_cast<int>(i));
-    } catch (const TorvaError& error) {
-      return problem_line(kCommand, BoardFile::log, names[i], error.number(), options.config_name);
-    }
-  }
+std::string removal_warning(const CheckLog& log, const UserOptions& options, const Text& level) {
   const LastCheck* last = log.last_of(options.name);
   if (!last || !last->failed) return {};
   return "torva user: " + options.name + " was lowered at the last check (" + Text(last->date) +
@@ -142,6 +133,8 @@ void run_user_edit(Platform& platform, const std::vector<std::string>& words) {
   run.caller_name = options.name;
   const RecordChange& change = options.change;
   if (change.level) check_level(run.config, *change.level, options.config_name);
+  // Read before anything changes, for the warning after a removal.
+  const CheckLog log = change.remove ? read_check_logs(platform, options.logs, kCommand, options.config_name) : CheckLog{};
 
   Files& files = platform.files;
   Console& console = platform.console;
@@ -182,16 +175,14 @@ void run_user_edit(Platform& platform, const std::vector<std::string>& words) {
     }
     files.close_file(kLockedSlot);  // and the lock goes
   } catch (const TorvaError& error) {
-    files.close_all();
-    throw ProgramExit{ExitStatus::error_report,
-                      problem_line(kCommand, BoardFile::user_file, file.empty() ? user_file_name(run.config) : file,
-                                   error.number(), options.config_name)};
+    give_up_on(platform, kCommand, BoardFile::user_file, file.empty() ? user_file_name(run.config) : file, error,
+               options.config_name);
   }
   console.print_line("before: " + before);
   console.print_line(change.remove ? Text("after:  (removed)") : "after:  " + after);
   if (after == before) console.print_line("(the record was already so; the file was left as it was)");
   if (change.remove) {
-    if (std::string warning = removal_warning(platform, options, run.stored_level); !warning.empty())
+    if (std::string warning = removal_warning(log, options, run.stored_level); !warning.empty())
       throw ProgramExit{ExitStatus::ok, warning};
   }
 }
