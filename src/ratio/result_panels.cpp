@@ -39,12 +39,27 @@ void copy_one(DoorRun& run, const Text& skip, const Text& display) {
 
 }  // namespace
 
-Text ansi_panel(const DoorRun& run) {
+Text ansi_panel_head() {
   const Text& e = kEsc;
   Text p;
   add(p, e + "[?7h" + e + "[1C" + e + "[0;1m " + e + "[D" + character(12));
   add(p, e + "[0;34m" + kHyphens);
   add(p, "----------- " + e + "[1;33mTORVA TALLY KEEPER " + e + "[0;34m-----------");
+  return p;
+}
+
+Text ascii_panel_head() {
+  Text p;
+  add(p, " " + character(12));
+  add(p, kHyphens);
+  add(p, "----------- TORVA TALLY KEEPER -----------");
+  add(p, kHyphens);
+  return p;
+}
+
+Text ansi_panel(const DoorRun& run) {
+  const Text& e = kEsc;
+  Text p = ansi_panel_head();
   add(p, "-----------------  " + e + "[1;33mv1.10  " + e + "[0;34m----------------");
   add(p, kHyphens);
   add(p, e + "[8C" + kBoxTop);
@@ -60,11 +75,7 @@ Text ansi_panel(const DoorRun& run) {
 }
 
 Text ascii_panel(const DoorRun& run) {
-  Text p;
-  add(p, " " + character(12));
-  add(p, kHyphens);
-  add(p, "----------- TORVA TALLY KEEPER -----------");
-  add(p, kHyphens);
+  Text p = ascii_panel_head();
   add(p, "-----------------  v1.10  ----------------");
   add(p, kHyphens);
   add(p, kBoxTop);

@@ -15,5 +15,10 @@ void copy_skip_files(DoorRun& run);
 
 Text ansi_panel(const DoorRun& run);
 Text ascii_panel(const DoorRun& run);
+// How a display file in the panels' dress begins: the screen cleared and
+// the title (the ANSI panel's first three lines, the plain one's first
+// four), each line ended.
+Text ansi_panel_head();
+Text ascii_panel_head();
 
 }  // namespace torva

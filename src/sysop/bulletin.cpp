@@ -1,6 +1,7 @@
 #include "sysop/bulletin.h"
 
 #include "frame/numbers.h"
+#include "ratio/result_panels.h"
 
 namespace torva {
 
@@ -39,10 +40,7 @@ Text required_of(const Config& config) {
 
 Text bulletin_ansi(const std::vector<BulletinEntry>& lowered, const Config& config) {
   const Text& e = kEsc;
-  Text b;
-  add(b, e + "[?7h" + e + "[1C" + e + "[0;1m " + e + "[D" + character(12));
-  add(b, e + "[0;34m" + kHyphens);
-  add(b, "----------- " + e + "[1;33mTORVA TALLY KEEPER " + e + "[0;34m-----------");
+  Text b = ansi_panel_head();
   add(b, "-------------  " + e + "[1;33mBELOW THE RATIO  " + e + "[0;34m----------");
   add(b, kHyphens);
   add(b, e + "[12C" + e + "[1;32mREQUIRED RATIO" + e + "[34m: " + e + "[35m" + required_of(config));
@@ -57,11 +55,7 @@ Text bulletin_ansi(const std::vector<BulletinEntry>& lowered, const Config& conf
 }
 
 Text bulletin_ascii(const std::vector<BulletinEntry>& lowered, const Config& config) {
-  Text b;
-  add(b, " " + character(12));
-  add(b, kHyphens);
-  add(b, "----------- TORVA TALLY KEEPER -----------");
-  add(b, kHyphens);
+  Text b = ascii_panel_head();
   add(b, "-------------  BELOW THE RATIO  ----------");
   add(b, kHyphens);
   add(b, "    REQUIRED RATIO: " + required_of(config));
