@@ -87,9 +87,10 @@ bool CheckLog::read(Platform& platform, std::string_view name, int log) {
   if (!platform.disk.exists(name) && !platform.disk.is_directory(name)) return false;
   files.open_text(name, kLogSlot, FileMode::read);
   if (slots_.empty()) grow();
-  // About one check line in 64 bytes of log; more only costs a move.
+  // A check line is forty bytes at the least: room for a caller a line, up
+  // to a million, so that the checks do not move while the log is read.
   if (checks_.empty())
-    checks_.reserve(static_cast<size_t>(std::min<long long>(stamp_of(files, kLogSlot).size / 64 + 16, 1 << 20)));
+    checks_.reserve(static_cast<size_t>(std::min<long long>(stamp_of(files, kLogSlot).size / 40 + 16, 1 << 20)));
   long number = 0;
   for_each_line(files, kLogSlot, [&](std::string_view text) {
     ++number;
