@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -16,6 +15,7 @@
 #include <thread>
 
 #include "support/board.h"
+#include "support/spawn.h"
 #include "support/test_platform.h"
 #include "support/tmux.h"
 
@@ -192,17 +192,13 @@ class PtyRun {
     ::ioctl(terminal_, TIOCSWINSZ, &size);
     ::tcgetattr(terminal_, &before_);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    for (int fd : {0, 1, 2}) posix_spawn_file_actions_adddup2(&actions, terminal_, fd);
-    posix_spawn_file_actions_addclose(&actions, master_);
-    posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    char* env[] = {nullptr};
-    EXPECT_EQ(::posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), env), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    Child child;
+    child.argv = argv;
+    child.directory = directory;
+    child.input_fd = child.output_fd = child.error_fd = terminal_;
+    child.close_fds = {master_};
+    child.inherit_environment = false;
+    pid_ = spawn(child);
   }
   ~PtyRun() {
     if (pid_ > 0) {

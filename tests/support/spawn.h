@@ -24,10 +24,11 @@ struct Child {
   // created or emptied), or a descriptor of ours when `*_fd` is set; an
   // empty `error` leaves ours.
   std::string input = "/dev/null", output = "/dev/null", error;
-  int input_fd = -1, output_fd = -1;
+  int input_fd = -1, output_fd = -1, error_fd = -1;
   std::vector<int> close_fds;     // our ends of pipes, closed in the child
   bool own_group = false;         // a process group of its own, for kills of the group
   std::vector<std::string> env;   // "NAME=value" entries put before ours
+  bool inherit_environment = true;  // false: `env` alone
 };
 
 // The child's process id; throws when it cannot start.
@@ -37,7 +38,7 @@ inline pid_t spawn(const Child& child) {
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   std::vector<std::string> variables = child.env;
-  for (char** e = environ; *e != nullptr; ++e) variables.emplace_back(*e);
+  for (char** e = environ; child.inherit_environment && *e != nullptr; ++e) variables.emplace_back(*e);
   std::vector<char*> envp;
   for (std::string& v : variables) envp.push_back(v.data());
   envp.push_back(nullptr);
@@ -54,7 +55,9 @@ inline pid_t spawn(const Child& child) {
   } else {
     posix_spawn_file_actions_addopen(&actions, 1, child.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   }
-  if (!child.error.empty()) {
+  if (child.error_fd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, child.error_fd, 2);
+  } else if (!child.error.empty()) {
     posix_spawn_file_actions_addopen(&actions, 2, child.error.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   }
   for (int fd : child.close_fds) posix_spawn_file_actions_addclose(&actions, fd);
