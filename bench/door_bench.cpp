@@ -22,7 +22,6 @@
 // spawner's pages until it execs: so this program never holds a fixture in
 // memory, writing each one as a stream and restoring it with a file copy,
 // and it reports the peak of /bin/true as the floor.
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,17 +36,14 @@
 #include <vector>
 
 #include "support/spawn.h"
+#include "timed_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 constexpr int kRounds = 15;
 
-struct Sample {
-  double seconds = 0;
-  long peak_kib = 0;
-  int status = 0;
-};
+using torva::bench::Sample;
 
 // Runs `words` in `directory` with standard input from `input` and
 // standard output to `output`.
@@ -58,18 +54,7 @@ Sample run(const std::vector<std::string>& words, const std::string& directory,
   child.directory = directory;
   child.input = input;
   child.output = output;
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  try {
-    pid = torva::testing::spawn(child);
-  } catch (const std::runtime_error& error) {
-    std::fprintf(stderr, "%s\n", error.what());
-    std::exit(2);
-  }
-  rusage usage{};
-  int status = torva::testing::wait_for(pid, &usage);
-  auto end = std::chrono::steady_clock::now();
-  return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss, status};
+  return torva::bench::timed_run(child);
 }
 
 // Runs a program and returns what it wrote on standard output (tmux's answers).

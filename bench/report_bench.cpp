@@ -7,7 +7,6 @@
 //
 // Each figure is the median of kRounds runs; the output goes to /dev/null.
 // Peak memory is the command's own (wait4).
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,28 +19,20 @@
 #include <vector>
 
 #include "support/spawn.h"
+#include "timed_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 constexpr int kRounds = 7;
 
-struct Sample {
-  double seconds = 0;
-  long peak_kib = 0;
-  int status = 0;
-};
+using torva::bench::Sample;
 
 Sample run(const std::vector<std::string>& words, const std::string& directory) {
   torva::testing::Child child;
   child.argv = words;
   child.directory = directory;
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid = torva::testing::spawn(child);
-  rusage usage{};
-  int status = torva::testing::wait_for(pid, &usage);
-  auto end = std::chrono::steady_clock::now();
-  return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss, status};
+  return torva::bench::timed_run(child);
 }
 
 struct Figures {
