@@ -100,7 +100,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   lines.erase(lines.begin() + at);
   FUZZ_CHECK(std::equal(lines.begin(), lines.end(), after.begin()));
   std::string level = pass == RewritePass::counting ? run.stored_level : record_level_text(moved);
-  std::int32_t count = to_int32(number_value(moved.substr(moved.find(';') + 1, 5)));
+  // The count is the whole field up to the next ";"; a value past 32 bits
+  // stands for the end of the range.
+  std::string count_field = moved.substr(moved.find(';') + 1);
+  count_field = count_field.substr(0, count_field.find(';'));
+  const double count_value = number_value(count_field);
+  const std::int32_t count = count_value >= 2147483647.0    ? 2147483647
+                             : count_value <= -2147483648.0 ? -2147483647 - 1
+                                                            : to_int32(count_value);
   Text counted = count_text(count >= 99999 ? 99999 : count + 1);
   FUZZ_CHECK(after.back() == level + "," + run.caller_name + ";" + counted + ";" + run.message_base_text);
   FUZZ_CHECK(fuzz::sandbox_names() == std::vector<std::string>{"TRVUSER.DAT"});
