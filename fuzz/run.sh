@@ -48,16 +48,21 @@ if ! { cmake -S "$source_dir" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_B
   exit 1
 fi
 
+# libFuzzer ends a timed run without the exit handlers that would remove a
+# target's sandbox, so each run makes its sandbox in a scratch folder of its
+# own, removed here however the run ended.
 run_one() {
   t=$1
   mkdir -p "$build/fuzz-corpus/$t" "$build/fuzz-findings/$t" "$build/fuzz-logs"
-  if "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2560 -print_final_stats=1 \
+  scratch=$(mktemp -d "${TMPDIR:-/tmp}/torva-fuzz-run-XXXXXX")
+  if TMPDIR=$scratch "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2560 -print_final_stats=1 \
       -artifact_prefix="$build/fuzz-findings/$t/" "$build/fuzz-corpus/$t" "$source_dir/fuzz/corpus/$t" \
       >"$build/fuzz-logs/$t.log" 2>&1; then
     echo 0 >"$build/fuzz-logs/$t.status"
   else
     echo 1 >"$build/fuzz-logs/$t.status"
   fi
+  rm -rf "$scratch"
 }
 
 # Each group of targets that runs at once is named as it starts.

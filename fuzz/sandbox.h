@@ -24,7 +24,8 @@ using testing::crlf_joined;
 using testing::model_lines;
 using testing::model_drop_lines;
 
-// The scratch directory, made on first use and removed when the fuzzer ends.
+// The scratch directory, made on first use and removed when the fuzzer
+// exits (a timed run of libFuzzer skips that: fuzz/run.sh sweeps it).
 const std::string& sandbox();
 // Removes everything in the sandbox.
 void reset_sandbox();
