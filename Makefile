@@ -56,7 +56,7 @@ test-fuzz: deps
 # The whole ctest suite built and run as the user nobody in a copy of the
 # tree, as a board's unprivileged user would meet it; needs root.
 test-as-user: deps
-	@sh tools/test-as-user
+	@JOBS=$(JOBS) sh tools/test-as-user
 
 # Every speed target beside its figure, met or missed, from one run (see the README).
 bench: $(BUILD)/torva
