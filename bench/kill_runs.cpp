@@ -84,6 +84,26 @@ struct Killed {
   bool outlived = false;   // a process of its group was still there after it
 };
 
+// Whether a process of the group `group` outlived its leader. Pids come
+// round again fast on a busy machine: a group that has a leader again is
+// another program's, not what the run left.
+bool group_outlived_leader(pid_t group) {
+  bool members = false;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string stat = read_all(entry.path().string() + "/stat");
+    size_t end = stat.rfind(')');
+    if (end == std::string::npos) continue;
+    char state = 0;
+    long parent = 0, pgrp = 0;
+    if (std::sscanf(stat.c_str() + end + 1, " %c %ld %ld", &state, &parent, &pgrp) != 3 || pgrp != group) continue;
+    if (std::stol(name) == group) return false;
+    members = true;
+  }
+  return members;
+}
+
 // Starts a run and, after `delay`, sends the signal to its process group,
 // or to the run alone when `group` is false.
 Killed killed(const std::vector<std::string>& words, const std::string& directory, const std::string& input,
@@ -93,7 +113,7 @@ Killed killed(const std::vector<std::string>& words, const std::string& director
   kill(group ? -pid : pid, signal_number);
   Killed k;
   k.status = wait_for(pid);
-  k.outlived = kill(-pid, 0) == 0;
+  k.outlived = group_outlived_leader(pid);
   kill(-pid, SIGKILL);  // a child that outlived its parent, so it changes nothing more
   return k;
 }
