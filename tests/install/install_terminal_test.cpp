@@ -41,6 +41,17 @@ void through_introduction(TmuxSession& tmux) {
   ASSERT_TRUE(tmux.wait_for("Press Any Key to Continue Installation")) << tmux.screen();
 }
 
+// The form, run as a child of the installer, answered line by line, up to
+// the installer's first question after it.
+void fill_in_the_form(TmuxSession& tmux) {
+  ASSERT_TRUE(tmux.wait_for("Sixth Security Level To Check:")) << tmux.screen();
+  for (std::string_view answer : {"TRV.ANS", "TRV.ASC", "10", "20", "3", "5", "SKIP.ANS", "SKIP.ASC", "WORK\\",
+                                  "10", "0", "", "", "", ""}) {
+    type_line(tmux, answer);
+  }
+  ASSERT_TRUE(tmux.wait_for("SFSEC20.BAT ?")) << tmux.screen();
+}
+
 TEST(InstallTerminal, AWholeInstallationKeyByKeyAndADoorRunAfterIt) {
   TerminalBoard board;
   TmuxSession tmux(board.dir.path(), torva_in_shell("INSTALL"));
@@ -60,13 +71,7 @@ TEST(InstallTerminal, AWholeInstallationKeyByKeyAndADoorRunAfterIt) {
   EXPECT_GT(banner_looks.size(), 1u);
   tmux.send_text("k");
 
-  // The form, run as a child of the installer.
-  ASSERT_TRUE(tmux.wait_for("Sixth Security Level To Check:")) << tmux.screen();
-  for (std::string_view answer : {"TRV.ANS", "TRV.ASC", "10", "20", "3", "5", "SKIP.ANS", "SKIP.ASC", "WORK\\",
-                                  "10", "0", "", "", "", ""}) {
-    type_line(tmux, answer);
-  }
-  ASSERT_TRUE(tmux.wait_for("SFSEC20.BAT ?")) << tmux.screen();
+  ASSERT_NO_FATAL_FAILURE(fill_in_the_form(tmux));
   EXPECT_EQ(tmux.row(1), "All the information you entered has been saved to TRV.CFG");
   EXPECT_EQ(tmux.row(3), "The following file: TRV.ANS should not already exist. It should");
   EXPECT_EQ(tmux.row(5), "Make sure that you setup Security 20 in DAILYLMT.DAT");
@@ -190,12 +195,7 @@ TEST(InstallTerminal, AChildThatIgnoresTheKillIsEndedAndTheTerminalStillComesBac
   TmuxSession tmux(board.dir.path(), installer_then_terminal_mode());
   through_introduction(tmux);
   tmux.send_text("k");
-  ASSERT_TRUE(tmux.wait_for("Sixth Security Level To Check:")) << tmux.screen();
-  for (std::string_view answer : {"TRV.ANS", "TRV.ASC", "10", "20", "3", "5", "SKIP.ANS", "SKIP.ASC", "WORK\\",
-                                  "10", "0", "", "", "", ""}) {
-    type_line(tmux, answer);
-  }
-  ASSERT_TRUE(tmux.wait_for("SFSEC20.BAT ?")) << tmux.screen();
+  ASSERT_NO_FATAL_FAILURE(fill_in_the_form(tmux));
   type_line(tmux, "n");
   ASSERT_TRUE(tmux.wait_for("SFSEC10.BAT ?")) << tmux.screen();
   type_line(tmux, "n");
