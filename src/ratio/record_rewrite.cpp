@@ -4,9 +4,8 @@
 #include <optional>
 
 #include "frame/error.h"
-#include "frame/line_split.h"
+#include "frame/line_cursor.h"
 #include "frame/numbers.h"
-#include "frame/replace.h"
 #include "ratio/locations.h"
 #include "ratio/result_panels.h"
 #include "ratio/user_file.h"
@@ -47,70 +46,6 @@ void remove_old_scratch_files(DoorRun& run) {
   }
 }
 
-// Copies the lines read from one slot into the new file. Lines that end in
-// CR LF stand in the new file exactly as in the old one, so a run of them is
-// copied in one piece by the system, as cp would; any other line is written
-// with CR LF.
-class LineCopier {
- public:
-  LineCopier(Files& files, int from, int to)
-      : files_(files), from_(from), to_(to), start_(files.read_offset(from)), end_(start_) {}
-  // The next line read on `from`, which ends at `line_end` in its file.
-  void take(const SplitLine& line, long long line_end) {
-    if (line.crlf) {
-      end_ = line_end;
-      return;
-    }
-    flush();
-    files_.write_line(to_, line.text);
-    start_ = end_ = line_end;
-  }
-  void flush() {
-    if (end_ > start_) files_.copy_bytes(from_, start_, end_ - start_, to_);
-    start_ = end_;
-  }
-
- private:
-  Files& files_;
-  int from_, to_;
-  long long start_, end_;  // the run of lines not yet copied
-};
-
-// Copies the lines of `slot` with `copier`: up to `count` lines, or to the
-// end of the file when count is negative.
-void copy_lines(Files& files, int slot, LineCopier& copier, long count) {
-  while (count != 0) {
-    std::string_view ahead = files.lines_ahead(slot);
-    if (ahead.empty()) {
-      if (count > 0) raise_error(kInputPastEnd, files.path(slot));
-      break;
-    }
-    const long long offset = files.read_offset(slot);
-    std::string_view rest = ahead;
-    for (; count != 0 && !rest.empty(); --count) {
-      SplitLine line = take_line(rest);
-      copier.take(line, offset + static_cast<long long>(ahead.size() - rest.size()));
-    }
-    files.skip_read(slot, ahead.size() - rest.size());
-  }
-  copier.flush();
-}
-
-// Traces the lines of `slot` on the screen, as copy_lines counts them. Each
-// run of lines read ahead goes to the screen at once.
-void trace_lines(Files& files, int slot, Console& console, long count, std::string_view head,
-                 std::optional<std::string_view> before) {
-  while (count != 0) {
-    std::string_view ahead = files.lines_ahead(slot);
-    if (ahead.empty()) return;
-    std::string_view rest = ahead;
-    for (; count != 0 && !rest.empty(); --count) take_line(rest);
-    std::string_view lines = ahead.substr(0, ahead.size() - rest.size());
-    console.print_lines(lines, head, before);
-    files.skip_read(slot, lines.size());
-  }
-}
-
 void print_counts(Console& console, RewritePass pass, std::int32_t new_count, const Text& counted) {
   if (pass == RewritePass::after_check) {
     console.print_text(character(224) + ".");
@@ -142,12 +77,73 @@ Text count_text(std::int32_t count) {
   return digits;
 }
 
+namespace {
+
+// The caller's record in the locked file: where it stands, its text, and
+// whether the last lookup's word for it held (the file unchanged since),
+// which spares a second look. Line 0 when it is not there.
+struct RecordAt {
+  long line = 0;
+  Text text;
+  bool cached = false;
+};
+
+RecordAt locate_record(DoorRun& run, LineCursor& locked) {
+  if (unchanged_since_lookup(run, stamp_of(run.p.files, kLockedSlot)))
+    return {run.record_place.line, run.record_place.text, true};
+  LineCursor::Found found = find_record(locked, RecordKeys(run.config, run.caller_name));
+  return {found.line, std::move(found.text), false};
+}
+
+// The user file anew: every line but the record as it stands, then
+// `record` as the last line; in place when this returns. `locked` stands
+// at the top of the file when the record was cached, otherwise just below
+// the record.
+void write_without_record(DoorRun& run, const RecordAt& at, const Text& record, LineCursor& locked) {
+  Files& files = run.p.files;
+  const Text name = user_file_name(run.config);
+  files.open_text(name, kNewSlot, FileMode::replace);
+  if (at.cached) {
+    locked.copy_to(kNewSlot, at.line - 1);
+    // The record itself, dropped; it must be the one the lookup found.
+    if (locked.take() != at.text) raise_error(kDeviceError, name);
+  } else {
+    files.open_text(name, kAboveSlot, FileMode::read);
+    LineCursor(files, kAboveSlot).copy_to(kNewSlot, at.line - 1);
+    files.close_file(kAboveSlot);
+  }
+  locked.copy_to(kNewSlot, -1);
+  files.write_line(kNewSlot, record);
+  files.close_file(kNewSlot);
+}
+
+// The rewrite's account on the local screen, every line of the old file as
+// it went into the new one, from the old file on `old_file`.
+void trace_rewrite(DoorRun& run, RewritePass pass, const RecordAt& at, LineCursor& old_file,
+                   std::int32_t new_count, const Text& counted, const Text& record) {
+  Console& console = run.p.console;
+  const bool after_check = pass == RewritePass::after_check;
+  if (after_check) {
+    console.print_text("***");
+    console.print_line(left_part(at.text, 3));
+  }
+  // The line number trace is made once, since it never changes.
+  const Text line_number_trace = kTraceRecordLine + printed_number(static_cast<std::int32_t>(at.line));
+  old_file.show(console, at.line - 1, "---=",
+                after_check ? std::optional<std::string_view>(line_number_trace) : std::nullopt);
+  old_file.take();  // the old record, which is not traced
+  old_file.show(console, -1, "--=---");
+  console.print_line(after_check ? "line 487" : "line 781");
+  console.print_line("        1 file(s) copied");
+  print_counts(console, pass, new_count, counted);
+  console.print_line(record);
+}
+
+}  // namespace
+
 void rewrite_user_record(DoorRun& run, RewritePass pass) {
   run.location = kLocRewrite;
-  Console& console = run.p.console;
   Files& files = run.p.files;
-  const bool after_check = pass == RewritePass::after_check;
-  RecordKeys keys(run.config, run.caller_name);
 
   // The lock is held from the look for the record until the new file is in
   // place, so no other node changes the file in between; and only that
@@ -155,72 +151,32 @@ void rewrite_user_record(DoorRun& run, RewritePass pass) {
   // stalled terminal, a full pipe) would hold every node at its next call.
   files.close_file(kLockedSlot);
   open_locked(run, kLockedSlot);
-  const bool unchanged = unchanged_since_lookup(run, stamp_of(files, kLockedSlot));
-  long record_line = 0;
-  Text found;
-  if (unchanged) {
-    record_line = run.record_place.line;
-    found = run.record_place.text;
-  } else {
-    FoundRecord record = read_to_record(files, kLockedSlot, keys);
-    record_line = record.line;
-    found = std::move(record.text);
-  }
-  if (record_line == 0) record_missing(run, pass);
+  LineCursor locked(files, kLockedSlot);
+  const RecordAt at = locate_record(run, locked);
+  if (at.line == 0) record_missing(run, pass);
 
-  // The record as it stands now: another node may have counted a call since
-  // the lookup. Its key text stays as it is (a level written 010 is still
-  // found by the key 010,NAME;), and so does its message base.
-  const RecordFields fields = record_fields(found);
-  std::int32_t old_count = field_value(fields.count);
-  std::int32_t new_count = old_count >= kLargestCount ? kLargestCount : old_count + 1;
+  // The record as it stands now (another node may have counted a call since
+  // the lookup), its count one higher. Its key text stays as it is (a level
+  // written 010 is still found by the key 010,NAME;), and so does its base.
+  const RecordFields fields = record_fields(at.text);
+  const std::int32_t old_count = field_value(fields.count);
+  const std::int32_t new_count = old_count >= kLargestCount ? kLargestCount : old_count + 1;
   const Text counted = count_text(new_count);
   const Text record = Text(fields.key) + counted + ";" + Text(fields.message_base);
 
-  Text name = user_file_name(run.config);
   // The old file, for the trace once the lock is gone: no other run
   // replaces it while we hold the lock, and nobody writes it once replaced.
-  files.open_text(name, kTraceSlot, FileMode::read);
-  files.open_text(name, kNewSlot, FileMode::replace);
-  // The lines above the record: from the locked slot itself when the file
-  // is as the lookup left it, otherwise read again from the top (the locked
-  // slot then already stands just below the record).
-  const int above_slot = unchanged ? kLockedSlot : kAboveSlot;
-  if (!unchanged) files.open_text(name, kAboveSlot, FileMode::read);
-  LineCopier above(files, above_slot, kNewSlot);
-  copy_lines(files, above_slot, above, record_line - 1);
-  if (unchanged) {
-    // The record itself, dropped; it must be the one the lookup found.
-    if (files.read_line_view(kLockedSlot) != found) raise_error(kDeviceError, name);
-  } else {
-    files.close_file(kAboveSlot);
-  }
-  LineCopier below(files, kLockedSlot, kNewSlot);
-  copy_lines(files, kLockedSlot, below, -1);
-  files.write_line(kNewSlot, record);
-  files.close_file(kNewSlot);     // the new file replaces the old one here
-  files.close_file(kLockedSlot);  // and the lock goes
+  files.open_text(user_file_name(run.config), kTraceSlot, FileMode::read);
+  write_without_record(run, at, record, locked);
+  files.close_file(kLockedSlot);  // the lock goes
 
-  // The trace, from the old file: every line as it was copied.
-  if (after_check) {
-    console.print_text("***");
-    console.print_line(left_part(found, 3));
-  }
-  // The line number trace is made once, since it never changes.
-  const Text line_number_trace = kTraceRecordLine + printed_number(static_cast<std::int32_t>(record_line));
-  trace_lines(files, kTraceSlot, console, record_line - 1, "---=",
-              after_check ? std::optional<std::string_view>(line_number_trace) : std::nullopt);
-  files.read_line_view(kTraceSlot);  // the old record, which is not traced
-  trace_lines(files, kTraceSlot, console, -1, "--=---", std::nullopt);
+  LineCursor old_file(files, kTraceSlot);
+  trace_rewrite(run, pass, at, old_file, new_count, counted, record);
   files.close_file(kTraceSlot);
-  console.print_line(after_check ? "line 487" : "line 781");
-  console.print_line("        1 file(s) copied");
-  print_counts(console, pass, new_count, counted);
-  console.print_line(record);
   remove_old_scratch_files(run);
-  if (!after_check) {
-    console.print_line("line 790");
-    console.print_line("line 799");
+  if (pass == RewritePass::counting) {
+    run.p.console.print_line("line 790");
+    run.p.console.print_line("line 799");
   }
 }
 

@@ -2,7 +2,6 @@
 
 #include "frame/error.h"
 #include "frame/file_queries.h"
-#include "frame/line_split.h"
 #include "frame/numbers.h"
 #include "frame/work_directory.h"
 #include "ratio/locations.h"
@@ -42,21 +41,8 @@ bool unchanged_since_lookup(const DoorRun& run, const FileStamp& stamp) {
   return place.line > 0 && place.stamp == stamp && place.caller_name == run.caller_name;
 }
 
-FoundRecord read_to_record(Files& files, int slot, const RecordKeys& keys) {
-  long n = 0;
-  for (std::string_view ahead; !(ahead = files.lines_ahead(slot)).empty();) {
-    for (std::string_view rest = ahead; !rest.empty();) {
-      SplitLine line = take_line(rest);
-      ++n;
-      if (keys.matches(line.text)) {
-        FoundRecord found{n, Text(line.text)};
-        files.skip_read(slot, ahead.size() - rest.size());
-        return found;
-      }
-    }
-    files.skip_read(slot, ahead.size());
-  }
-  return {};
+LineCursor::Found find_record(LineCursor& cursor, const RecordKeys& keys) {
+  return cursor.find([&](std::string_view line) { return keys.matches(line); });
 }
 
 std::optional<Text> find_user_record(DoorRun& run) {
@@ -73,7 +59,8 @@ std::optional<Text> find_user_record(DoorRun& run) {
     files.close_file(1);
     return std::nullopt;
   }
-  FoundRecord found = read_to_record(files, 1, keys);
+  LineCursor cursor(files, 1);
+  LineCursor::Found found = find_record(cursor, keys);
   files.close_file(1);
   if (found.line == 0) return std::nullopt;
   run.record_place = {found.line, stamp, run.caller_name, found.text};
@@ -139,8 +126,8 @@ void append_user_record(DoorRun& run) {
   Files& files = run.p.files;
   open_locked(run, 1);
   RecordKeys keys(run.config, run.caller_name);
-  bool present = false;
-  while (!present && !files.at_end(1)) present = keys.matches(files.read_line_view(1));
+  LineCursor cursor(files, 1);
+  const bool present = find_record(cursor, keys).line != 0;
   // read_line drops the line end, so look at the file's last byte itself.
   int last = last_byte(files, 1);
   bool ends_with_line_end = last < 0 || last == '\n' || last == '\r';

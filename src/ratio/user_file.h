@@ -7,6 +7,7 @@
 #include <array>
 #include <optional>
 
+#include "frame/line_cursor.h"
 #include "ratio/door_state.h"
 
 namespace torva {
@@ -30,14 +31,9 @@ class RecordKeys {
   size_t count_ = 0;
 };
 
-// Reads on `slot` up to and including the first line that is the caller's
-// record: its number among the lines read here (0 when the file ends first)
-// and its text.
-struct FoundRecord {
-  long line = 0;
-  Text text;
-};
-FoundRecord read_to_record(Files& files, int slot, const RecordKeys& keys);
+// Walks `cursor` up to and over the caller's record: its number among the
+// lines walked over (0 when the file ends first) and its text.
+LineCursor::Found find_record(LineCursor& cursor, const RecordKeys& keys);
 
 // Scans the user file from the top (slot 1, closed again); the caller's
 // record, or nothing. Errors: 53 or 76 for a missing file or directory, 62

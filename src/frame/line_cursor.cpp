@@ -1,0 +1,49 @@
+#include "frame/line_cursor.h"
+
+#include "frame/error.h"
+
+namespace torva {
+
+void LineCursor::copy_to(int to, long count) {
+  // The run of CR LF lines not yet copied, as offsets in the file read.
+  long long start = files_.read_offset(slot_), end = start;
+  auto copy_run = [&] {
+    if (end > start) files_.copy_bytes(slot_, start, end - start, to);
+    start = end;
+  };
+  while (count != 0) {
+    std::string_view ahead = files_.lines_ahead(slot_);
+    if (ahead.empty()) {
+      if (count > 0) raise_error(kInputPastEnd, files_.path(slot_));
+      break;
+    }
+    const long long offset = files_.read_offset(slot_);
+    std::string_view rest = ahead;
+    for (; count != 0 && !rest.empty(); --count) {
+      SplitLine line = take_line(rest);
+      const long long line_end = offset + static_cast<long long>(ahead.size() - rest.size());
+      if (!line.crlf) {
+        copy_run();
+        files_.write_line(to, line.text);
+        start = line_end;
+      }
+      end = line_end;
+    }
+    files_.skip_read(slot_, ahead.size() - rest.size());
+  }
+  copy_run();
+}
+
+void LineCursor::show(Console& console, long count, std::string_view head, std::optional<std::string_view> before) {
+  while (count != 0) {
+    std::string_view ahead = files_.lines_ahead(slot_);
+    if (ahead.empty()) return;
+    std::string_view rest = ahead;
+    for (; count != 0 && !rest.empty(); --count) take_line(rest);
+    std::string_view lines = ahead.substr(0, ahead.size() - rest.size());
+    console.print_lines(lines, head, before);
+    files_.skip_read(slot_, lines.size());
+  }
+}
+
+}  // namespace torva
