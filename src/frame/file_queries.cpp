@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "frame/error.h"
 #include "frame/system_calls.h"
+#include "frame/text.h"
 
 namespace torva {
 
@@ -107,6 +109,14 @@ std::optional<std::string> read_bytes(const Disk& disk, std::string_view name) {
   } catch (const TorvaError&) {
     return std::nullopt;
   }
+}
+
+std::vector<std::string> names_listed_with(const Disk& disk, std::string_view directory, std::string_view own) {
+  std::vector<std::string> names = disk.list(directory);
+  std::string name = upper_case(own);
+  auto at = std::lower_bound(names.begin(), names.end(), name);
+  if (at == names.end() || *at != name) names.insert(at, name);
+  return names;
 }
 
 }  // namespace torva

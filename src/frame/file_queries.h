@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frame/disk.h"
 #include "frame/files.h"
@@ -39,6 +40,11 @@ FileStamp stamp_of(Files& files, int slot);
 std::optional<std::string> read_whole_file(const std::string& path, std::string_view name);
 // Whether two paths of this system are one file.
 bool same_file_at(const std::string& a, const std::string& b);
+
+// The names in `directory` as DIR lists them into a file `own` that stands
+// there: upper case, sorted, and `own` among them, since DOS creates the file
+// a listing is redirected to before it lists.
+std::vector<std::string> names_listed_with(const Disk& disk, std::string_view directory, std::string_view own);
 
 // Whether two names name one file on disk.
 bool same_file(const Disk& disk, std::string_view a, std::string_view b);

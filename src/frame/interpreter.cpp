@@ -148,11 +148,7 @@ std::vector<std::string> listed_names(Shell& shell, const std::string& directory
   }
   size_t slash = target.rfind('/');
   if (slash == std::string::npos || target.substr(0, std::max<size_t>(slash, 1)) != listed) return names;
-  std::string own = upper_case(target.substr(slash + 1));
-  if (std::find(names.begin(), names.end(), own) == names.end()) {
-    names.insert(std::upper_bound(names.begin(), names.end(), own), own);
-  }
-  return names;
+  return names_listed_with(shell.disk, directory, target.substr(slash + 1));
 }
 
 // Bare names, whatever the switches: the program lists only with /B.

@@ -1,7 +1,7 @@
 #include "install/host_setup.h"
 
-#include <algorithm>
 
+#include "frame/file_queries.h"
 #include "frame/work_directory.h"
 #include "install/host_text.h"
 #include "install/spinner.h"
@@ -37,16 +37,8 @@ void add_cleanup_to_sfinit(InstallSession& session) {
 // The names of the current directory, one a line, upper case, as DIR /B
 // lists them; the listing names itself, since DOS creates it first.
 std::string directory_listing(Platform& p, std::string_view listing_name) {
-  std::vector<std::string> names = p.disk.list(".");
-  std::string own = upper_case(listing_name);
-  bool listed = false;
-  for (const std::string& name : names) listed = listed || name == own;
-  if (!listed) {
-    names.push_back(own);
-    std::sort(names.begin(), names.end());
-  }
   std::string out;
-  for (const std::string& name : names) out += name + "\r\n";
+  for (const std::string& name : names_listed_with(p.disk, ".", listing_name)) out += name + "\r\n";
   return out;
 }
 

@@ -1,9 +1,9 @@
 // The installer: a straight procedure over one InstallSession, from the
 // introduction screens to the closing advice.
-#include <algorithm>
 #include <array>
 
 #include "frame/error.h"
+#include "frame/file_queries.h"
 #include "frame/modes.h"
 #include "install/door_menu.h"
 #include "install/host_setup.h"
@@ -19,13 +19,8 @@ namespace {
 
 // The names of the board's directory, taken once before anything changes.
 void list_board_directory(Platform& p) {
-  std::vector<std::string> names = p.disk.list(".");
-  if (std::find(names.begin(), names.end(), "INSTALL.DIR") == names.end()) {
-    names.push_back("INSTALL.DIR");  // DOS creates the listing before it lists
-    std::sort(names.begin(), names.end());
-  }
   std::string listing;
-  for (const std::string& name : names) listing += name + "\r\n";
+  for (const std::string& name : names_listed_with(p.disk, ".", "INSTALL.DIR")) listing += name + "\r\n";
   replace_host_file(p, "INSTALL.DIR", listing);
 }
 
