@@ -283,6 +283,8 @@ void csv_line(const ReportRow& row, const Config& config, std::string& line) {
   line += check.failed ? "FAILED," : "PASSED,";
   append_cell(line, check.ratio_text);
   line += check.failed ? ",yes," : ",no,";
+  // A count set back after the last check: checking starts again later.
+  append_number(line, calls_to_go(config, row), 0);
 }
 
 }  // namespace torva

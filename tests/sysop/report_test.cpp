@@ -126,7 +126,7 @@ TEST(Report, CsvHasAHeaderAndCellsASpreadsheetCannotMisread) {
   ASSERT_EQ(b.report({"--csv"}), 0) << b.tp.report;
   EXPECT_EQ(b.transcript(),
             "name,level,calls,base,last_check_date,last_check_time,outcome,ratio,lowered,calls_to_go\n"
-            "\"'=SUM(A1),\"\"X\"\"\",10,13,123,06-15-1996,09:00:00,FAILED,4.33,yes,\n"
+            "\"'=SUM(A1),\"\"X\"\"\",10,13,123,06-15-1996,09:00:00,FAILED,4.33,yes,0\n"
             "DOT,10,2,50,,,,,no,4\n");
 }
 
