@@ -19,6 +19,7 @@ class Words {
   Words(std::string_view command, const std::vector<std::string>& words) : command_(command), words_(words) {}
   bool done() const { return at_ >= words_.size(); }
   const std::string& next() { return words_[at_++]; }
+  const std::string& peek() const { return words_[at_]; }
   // The value after an option; ends the command (status 2) when there is none.
   const std::string& value_of(std::string_view option);
   [[noreturn]] void unknown(std::string_view word) const;

@@ -32,7 +32,9 @@ bool plain_digits_text(std::string_view text) {
 UserOptions read_options(const std::vector<std::string>& words) {
   UserOptions options;
   Words w(kCommand, words);
-  if (w.done()) give_up(kCommand, "name the caller: torva user NAME [CONFIG] ...; see torva --help");
+  // A first word that is an option means the name was left out.
+  if (w.done() || w.peek().starts_with("--"))
+    give_up(kCommand, "name the caller: torva user NAME [CONFIG] ...; see torva --help");
   options.name = w.next();
   while (!w.done()) {
     const std::string& word = w.next();

@@ -117,6 +117,7 @@ TEST(UserEdit, ChangesTheDoorCouldNotReadAreRefused) {
       {{"ANN", "--level", "20", "--remove"}, "torva user: --remove takes no other change"},
       {{"ANN", "--level"}, "torva user: --level needs a value; see torva --help"},
       {{}, "torva user: name the caller: torva user NAME [CONFIG] ...; see torva --help"},
+      {{"--reset"}, "torva user: name the caller: torva user NAME [CONFIG] ...; see torva --help"},
       {{"ANN", "--levels", "20"}, "torva user: unknown word \"--levels\"; see torva --help"},
   };
   for (const Case& c : cases) {
