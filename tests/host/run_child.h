@@ -36,6 +36,17 @@ inline Ran run_child(const std::vector<std::string>& argv, const std::string& di
   return ran;
 }
 
+// The installer's keys for a board `sfhost new` laid out: title, second
+// screen, "y", the first spinner; the fifteen answers of the form (ratio
+// 1:2, checking after 1 call, levels 10 and 20); no to SFSEC5.BAT, yes to
+// SFSEC10.BAT and SFSEC20.BAT; the second spinner; door C; the wait before
+// DAILYLMT.COM. Enter is a lone LF, so that no key after it is read ahead.
+inline constexpr char kHostInstallKeys[] =
+    "kkyk"
+    "TRVRES.ANS\nTRVRES.ASC\n10\n5\n2\n1\nSKIP.ANS\nSKIP.ASC\nWORK\\\n10\n20\n0\n0\n0\n0\n"
+    "n\ny\ny\n"
+    "kCk";
+
 // sfhost with its arguments, in `directory`.
 inline Ran sfhost(const std::vector<std::string>& arguments, const std::string& directory) {
   std::vector<std::string> argv{SFHOST_BINARY};

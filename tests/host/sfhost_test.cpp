@@ -11,16 +11,6 @@
 namespace torva::testing {
 namespace {
 
-// The installer's keys: title, second screen, "y", the first spinner; the
-// fifteen answers of the form; no to SFSEC5.BAT, yes to SFSEC10.BAT and
-// SFSEC20.BAT; the second spinner; door C; the wait before DAILYLMT.COM.
-// Enter is a lone LF, so that no key after it is read ahead.
-const char kInstallKeys[] =
-    "kkyk"
-    "TRVRES.ANS\nTRVRES.ASC\n10\n5\n2\n1\nSKIP.ANS\nSKIP.ASC\nWORK\\\n10\n20\n0\n0\n0\n0\n"
-    "n\ny\ny\n"
-    "kCk";
-
 struct Call {
   std::string command, name, argument;
 };
@@ -34,7 +24,7 @@ class HostBoard : public ::testing::Test {
   }
 
   void install() {
-    Ran ran = run_child({TORVA_BINARY, "install"}, board.path(), kInstallKeys);
+    Ran ran = run_child({TORVA_BINARY, "install"}, board.path(), kHostInstallKeys);
     ASSERT_EQ(ran.status, 0) << ran.out << ran.err;
   }
 

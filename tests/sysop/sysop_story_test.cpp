@@ -9,19 +9,11 @@
 namespace torva::testing {
 namespace {
 
-// As in the host tests: the form's answers give a ratio of 1:2, checking
-// after 1 call, levels 10 and 20 watched, door C.
-const char kInstallKeys[] =
-    "kkyk"
-    "TRVRES.ANS\nTRVRES.ASC\n10\n5\n2\n1\nSKIP.ANS\nSKIP.ASC\nWORK\\\n10\n20\n0\n0\n0\n0\n"
-    "n\ny\ny\n"
-    "kCk";
-
 class SysopStory : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(sfhost({"new", "board"}, root.path()).status, 0);
-    Ran ran = run_child({TORVA_BINARY, "install"}, board, kInstallKeys);
+    Ran ran = run_child({TORVA_BINARY, "install"}, board, kHostInstallKeys);
     ASSERT_EQ(ran.status, 0) << ran.out << ran.err;
   }
   Ran host(std::vector<std::string> arguments) {
