@@ -17,6 +17,8 @@
 #include "support/board.h"
 #include "support/process.h"
 #include "support/small_disk.h"
+#include "support/spawn.h"
+#include "support/test_platform.h"
 
 namespace torva::testing {
 namespace {
@@ -85,10 +87,24 @@ TEST(FileSafety, AppendsAreFlushedBeforeTheRunEnds) {
 // test then runs as root), and gives its exit status; 77 when privileges
 // could not be dropped.
 int run_door_process(Board& board, bool as_nobody) {
+  // The build may sit in a folder nobody cannot enter (a clone in a private
+  // temporary folder): nobody runs a copy of the program from a folder of
+  // its own.
+  TempDir programs;
+  const std::string program = programs / "torva";
+  if (as_nobody) {
+    fs::copy_file(TORVA_BINARY, program);
+    chmod(programs.path().c_str(), 0755);
+    chmod(program.c_str(), 0755);
+  }
   pid_t pid = fork();
   if (pid == 0) {
-    if (as_nobody && (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)) _exit(77);
-    _exit(run_torva(board.tp.dir.path(), {"TRV.CFG"}));
+    if (!as_nobody) _exit(run_torva(board.tp.dir.path(), {"TRV.CFG"}));
+    if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) _exit(77);
+    Child door;
+    door.argv = {program, "TRV.CFG"};
+    door.directory = board.tp.dir.path();
+    _exit(wait_for(spawn(door)));
   }
   int status = 0;
   waitpid(pid, &status, 0);

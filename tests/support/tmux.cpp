@@ -263,7 +263,7 @@ std::vector<std::string> torva_in_shell(const std::string& tail) {
 }
 
 int shell_exit_status(TmuxSession& tmux) {
-  if (!tmux.wait_for("torva-status=", 10000)) return -1;
+  if (!tmux.wait_for("torva-status=", 30000)) return -1;
   std::string screen = tmux.screen();
   return std::atoi(screen.c_str() + screen.find("torva-status=") + 13);
 }

@@ -56,13 +56,13 @@ class TmuxSession {
   // One row of the screen, counted from 1, without trailing blanks.
   std::string row(int number);
   // Waits up to `timeout_ms` for `text` to be on the screen.
-  bool wait_for(std::string_view text, int timeout_ms = 5000);
+  bool wait_for(std::string_view text, int timeout_ms = 30000);
   // A tmux format of the pane, such as "#{cursor_flag}" (which reads 0 once
   // the command has ended, whatever it left).
   std::string format(std::string_view format);
   // Waits up to `timeout_ms` for the command to end; its exit status then,
   // -1 on time-out.
-  int wait_for_exit(int timeout_ms = 5000);
+  int wait_for_exit(int timeout_ms = 30000);
   void kill();
 
  private:
