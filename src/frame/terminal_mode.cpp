@@ -60,13 +60,6 @@ bool enter_raw_mode(int fd) {
   return true;
 }
 
-void leave_raw_mode() noexcept {
-  if (!raw_active) return;
-  raw_active = 0;
-  while (::tcsetattr(saved_fd, TCSANOW, &saved_mode) != 0 && errno == EINTR) {
-  }
-}
-
 void restore_saved_mode() noexcept {
   raw_active = 0;
   if (saved_fd < 0) return;
@@ -74,6 +67,9 @@ void restore_saved_mode() noexcept {
   }
 }
 
+void leave_raw_mode() noexcept {
+  if (raw_active) restore_saved_mode();
+}
 
 void release_terminal() noexcept {
   leave_raw_mode();
