@@ -12,7 +12,7 @@
 //      beside the time per record at 32,767;
 //   4. a whole installation over a 100,000-line SF.BAT and SFDOOR.MNU,
 //      beside a copy of those two files, and the configuration form;
-//   5. torva report over a million records.
+//   5. torva report over a million records and half a million check lines.
 //
 //   door_bench TORVA_BINARY
 //
@@ -277,8 +277,19 @@ int main(int argc, char** argv) {
     judge("time per record at 1,000,000 beside 32,767", per_large / per_small, 1.0);
   }
 
-  // torva report over the same million records.
+  // torva report over the same million records, with a check line in
+  // TRV.LOG for every other caller, one in four of them failed.
   {
+    {
+      LineWriter log(root + "/TRV.LOG");
+      char line[96];
+      for (long r = 0; r < kLarge; r += 2) {
+        const bool failed = r % 8 == 0;
+        std::snprintf(line, sizeof line, "%s;%02ld:%02ld:00;06-15-1996;-=[ %ld.%ld ]=- CALLER NUMBER %ld",
+                      failed ? "FAILED" : "PASSED", r / 60 % 24, r % 60, failed ? 4 + r % 7 : r % 3, r % 10, r);
+        log.line(line);
+      }
+    }
     Timings report;
     int status = 0;
     for (int round = 0; round < kRounds && status == 0; ++round) {
@@ -288,7 +299,7 @@ int main(int argc, char** argv) {
       report.seconds.push_back(s.seconds);
     }
     if (status == 0) {
-      std::printf("\ntorva report over 1,000,000 records: %.2f ms\n", report.ms());
+      std::printf("\ntorva report over 1,000,000 records and 500,000 check lines: %.2f ms\n", report.ms());
       judge("torva report, 1,000,000 records", report.ms() / 1000, 1.0, " s");
     } else {
       std::printf("\ntorva report over 1,000,000 records: not built (torva report ended with status %d)\n", status);
@@ -300,7 +311,7 @@ int main(int argc, char** argv) {
   {
     const std::string board = root + "/INSTALL";
     write_install_fixtures(board);
-    Timings install, copies, form;
+    Timings install, copies, durable_copies, form;
     for (int round = 0; round < kRounds; ++round) {
       restore(board + "/SF.BAT.fixture", board + "/SF.BAT");
       restore(board + "/SFDOOR.MNU.fixture", board + "/SFDOOR.MNU");
@@ -311,11 +322,22 @@ int main(int argc, char** argv) {
       install.seconds.push_back(checked(run({torva, "install"}, board, board + "/keys"), "the installation").seconds);
       copies.seconds.push_back(checked(run({"cp", board + "/SF.BAT.fixture", board + "/copy1"}, board), "cp").seconds +
                                checked(run({"cp", board + "/SFDOOR.MNU.fixture", board + "/copy2"}, board), "cp").seconds);
+      double durable = 0;
+      for (const char* name : {"SF.BAT", "SFDOOR.MNU"}) {
+        durable += checked(run({"dd", "if=" + board + "/" + name + ".fixture", "of=" + board + "/durable.copy", "bs=1M",
+                                "conv=fsync", "status=none"},
+                               board),
+                           "dd")
+                       .seconds;
+      }
+      durable_copies.seconds.push_back(durable);
       form.seconds.push_back(checked(run({torva, "config", "NEW.CFG"}, board, board + "/form.keys"), "the form").seconds);
     }
-    std::printf("\nInstallation over a %ld-line SF.BAT and SFDOOR.MNU: torva %.2f ms, cp of both %.2f ms\n", kHostLines,
-                install.ms(), copies.ms());
+    std::printf("\nInstallation over a %ld-line SF.BAT and SFDOOR.MNU: torva %.2f ms, cp of both %.2f ms, durable copy "
+                "of both %.2f ms\n",
+                kHostLines, install.ms(), copies.ms(), durable_copies.ms());
     judge("installation beside a copy of the two files", install.ms() / copies.ms(), 3.0);
+    std::printf("  beside a durable copy of the two files: %.2f\n", install.ms() / durable_copies.ms());
     std::printf("Configuration form (fifteen answers, the file written): %.2f ms\n", form.ms());
   }
   fs::remove_all(root);

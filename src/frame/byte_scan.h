@@ -62,4 +62,25 @@ inline std::size_t plain_ascii_prefix(const char* begin, const char* end) {
   return static_cast<std::size_t>(p - begin);
 }
 
+// Copies printable ASCII bytes from [p, end) to `out`, up to `limit` of them,
+// and stops at the first other byte: how many were copied. Sixteen bytes go
+// at a time, stored before they are looked at, so `out` needs room for
+// `limit` + 16 bytes.
+inline std::size_t copy_plain_ascii(char* out, const char* p, const char* end, std::size_t limit) {
+  const char* const start = p;
+  if (static_cast<std::size_t>(end - p) > limit) end = p + limit;
+#if defined(__SSE2__)
+  const __m128i below = _mm_set1_epi8(0x1F), del = _mm_set1_epi8(0x7F);
+  for (; end - p >= 16; p += 16, out += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+    // Signed compares: bytes from 0x80 up are negative and fail the first.
+    int plain = _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, below), _mm_cmplt_epi8(v, del)));
+    if (plain != 0xFFFF) return static_cast<std::size_t>(p - start) + __builtin_ctz(static_cast<unsigned>(~plain));
+  }
+#endif
+  for (; p < end && static_cast<unsigned char>(*p - 0x20) < 0x5F; ++p) *out++ = *p;
+  return static_cast<std::size_t>(p - start);
+}
+
 }  // namespace torva

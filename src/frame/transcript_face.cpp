@@ -66,15 +66,41 @@ void TranscriptFace::printed_lines(std::string_view lines, std::string_view head
   const size_t lead_size = lead.size();
   const size_t lead_room = std::max(lead_size, kShortLead);
   lead.resize(lead_room);
-  while (!lines.empty()) {
-    SplitLine line = take_line(lines);
-    char* out = room(lead_room + 3 * line.text.size() + 1);
+  // Each line is split off and made UTF-8 in one pass: printable ASCII is
+  // copied sixteen bytes at a time up to the first other byte, which is a
+  // line end or a glyph. A line longer than the buffer is written out in
+  // pieces.
+  constexpr size_t kPiece = 4096;
+  const char* p = lines.data();
+  const char* const stop = p + lines.size();
+  while (p < stop) {
+    char* out = room(lead_room + kPiece);
     if (lead_room == kShortLead) {
       std::memcpy(out, lead.data(), kShortLead);
     } else {
       std::memcpy(out, lead.data(), lead_size);
     }
-    out = put_cp437_as_utf8(out + lead_size, line.text);
+    out += lead_size;
+    for (;;) {
+      size_t free = capacity_ - static_cast<size_t>(out - buffer_.get());
+      if (free < 32) {
+        used_ = static_cast<size_t>(out - buffer_.get());
+        out = room(kPiece);
+        free = capacity_ - used_;
+      }
+      size_t copied = copy_plain_ascii(out, p, stop, free - 16);
+      p += copied;
+      out += copied;
+      if (p == stop) break;  // a last line without its end
+      const unsigned char c = static_cast<unsigned char>(*p);
+      if (c == '\r' || c == '\n') {
+        p += c == '\r' && p + 1 != stop && p[1] == '\n' ? 2 : 1;
+        break;
+      }
+      if (c - 0x20u < 0x5Fu) continue;  // the room ran short, not the text
+      for (char g : cp437_glyph(c)) *out++ = g;
+      ++p;
+    }
     *out++ = '\n';
     used_ = static_cast<size_t>(out - buffer_.get());
     if (used_ >= kBufferLimit) write_out();

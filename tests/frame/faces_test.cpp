@@ -352,8 +352,12 @@ TEST_F(TranscriptFaceTest, ALargeOutputGoesOutBeforeTheFlush) {
 // A file's lines are traced a run at a time; the stream must be what the
 // same lines printed one by one give, whatever the lines hold.
 TEST_F(TranscriptFaceTest, ARunOfLinesIsTracedAsItsLinesOneByOne) {
+  std::string records;  // more than the buffer holds, line by line
+  for (int i = 0; i < 4000; ++i) records += "10,CALLER NUMBER " + std::to_string(i) + ";00012;345\r\n";
   const std::string lines = "plain\r\n\r\nbox \xC9\xCD\xBB\nlone CR\r" + std::string(300000, 'L') +
-                            "\r\nesc \x1b[0m\x01\r\n" + std::string(40, 'q') + "\x7f\r\nno end";
+                            "\r\nesc \x1b[0m\x01\r\n" + std::string(40, 'q') + "\x7f\r\n" + records +
+                            std::string(15, 'a') + "\r\n" + std::string(16, 'b') + "\r\n" + std::string(16, 'c') +
+                            "\xB3" + std::string(17, 'd') + std::string(1, '\0') + "\r\nno end";
   struct Case {
     const char* head;
     std::optional<std::string_view> before;
