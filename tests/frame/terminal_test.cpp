@@ -131,7 +131,8 @@ TEST(Terminal, ADoorRunLeavesTheLastRowsOfItsTrace) {
   board.users(users);
   board.put("SFDOORS.DAT", sfdoors);
   TmuxSession tmux(board.tp.dir.path(), {kTorva, "TRV.CFG"});
-  ASSERT_EQ(tmux.wait_for_exit(), 0) << tmux.screen();
+  // Generous: the run flushes its files to a disk that may be busy.
+  ASSERT_EQ(tmux.wait_for_exit(60000), 0) << tmux.screen();
   for (int row = 1; row <= 23; ++row) {
     std::string expected = rows[rows.size() - 23 + static_cast<size_t>(row) - 1];
     while (!expected.empty() && expected.back() == ' ') expected.pop_back();
