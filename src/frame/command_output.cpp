@@ -36,7 +36,9 @@ void CommandOutput::print_line(std::string_view text) {
 
 void CommandOutput::commit() {
   int error = 0;
-  if (kind_ == OutputKind::replace) error = replace_whole_file(path_, collected_);
+  // A redirected listing (the installer's INSTALL.DIR) is scratch, made
+  // anew each time: it is not worth a flush.
+  if (kind_ == OutputKind::replace) error = replace_whole_file(path_, collected_, Flush::none);
   if (kind_ == OutputKind::append) {
     bool created = false;
     int fd = open_for_writing(path_, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, created);

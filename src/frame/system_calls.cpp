@@ -165,7 +165,8 @@ int flock(int fd, int operation) {
 int fsync(int fd) {
   Verdict verdict;
   if (fails(verdict, Call::flush, path_of(fd))) return -1;
-  return ::fsync(fd);
+  // The data and what is needed to read it back (the size); the times may wait.
+  return ::fdatasync(fd);
 }
 
 int ftruncate(int fd, off_t length) {
@@ -222,8 +223,10 @@ void* map_read(size_t length, int fd, off_t at) {
 int flush_folder(const std::string& path) {
   size_t slash = path.find_last_of('/');
   std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  // A folder this user may not open (write and search permission only)
+  // cannot be flushed by them; what could be done is done.
   int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
+  if (fd < 0) return 0;
   int error = fsync(fd) == 0 ? 0 : errno;
   close(fd);
   // A file system that cannot flush a folder (some network and FUSE ones)

@@ -59,7 +59,7 @@ enum class Call {
   rename,
   copy,      // copy_file_range
   lock,      // flock
-  flush,     // fsync
+  flush,     // fdatasync (fsync without the times)
   truncate,  // ftruncate
   close,
   remove,    // unlink
@@ -76,6 +76,7 @@ ssize_t write(int fd, const void* bytes, size_t length);
 int rename(const char* from, const char* to);
 ssize_t copy_file_range(int from, off_t* at, int to, size_t length);
 int flock(int fd, int operation);
+// fdatasync: the bytes and the size on the disk.
 int fsync(int fd);
 int ftruncate(int fd, off_t length);
 int close(int fd);
@@ -85,7 +86,8 @@ int fchmod(int fd, mode_t mode);
 // A private read-only mapping; MAP_FAILED with errno set on failure.
 void* map_read(size_t length, int fd, off_t at);
 // Flushes the folder that holds `path` (after a rename into it); 0 or an
-// errno value. Counted as a flush on the folder.
+// errno value. Counted as a flush on the folder; a folder that cannot be
+// opened, or whose file system cannot flush folders, counts as flushed.
 int flush_folder(const std::string& path);
 
 // A named point on the way (see the list above).
