@@ -11,6 +11,7 @@
 #include "frame/error.h"
 #include "frame/replace.h"
 #include "frame/system_calls.h"
+#include "frame/write_access.h"
 
 namespace torva {
 
@@ -117,7 +118,7 @@ void FileWriter::commit_append(bool lock_held) {
     buffer_.clear();
     if (!error) sys::point("append.written");
     if (!error && sys::fsync(fd_) != 0) error = errno;
-    if (!error && created_) error = sys::flush_folder(path_);
+    if (!error && created_) error = sys::flush_folder(folder_of(path_));
     // Whatever part reached the file is cut off again, so that the file is
     // exactly as it was: a fragment would be read as a line of its own.
     if (error && sys::ftruncate(fd_, before.st_size) == 0) sys::fsync(fd_);

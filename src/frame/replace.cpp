@@ -48,11 +48,6 @@ void forget(const std::string& path) {
   }
 }
 
-std::string folder_of(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string base_of(const std::string& path) {
   size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -159,7 +154,7 @@ int commit_replacement(Replacement& r) {
   // it has its final name.
   if (sys::close(r.fd) != 0 && !durable) error = errno;
   r.fd = -1;
-  if (durable && !error) error = sys::flush_folder(r.target);
+  if (durable && !error) error = sys::flush_folder(folder_of(r.target));
   return error;
 }
 

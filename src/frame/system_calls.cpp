@@ -220,9 +220,7 @@ void* map_read(size_t length, int fd, off_t at) {
   return ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, at);
 }
 
-int flush_folder(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+int flush_folder(const std::string& folder) {
   // A folder this user may not open (write and search permission only)
   // cannot be flushed by them; what could be done is done.
   int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

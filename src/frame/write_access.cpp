@@ -12,12 +12,12 @@ namespace torva {
 
 namespace {
 constexpr int kMostLinks = 40;  // as the system's own limit
+}  // namespace
 
 std::string folder_of(const std::string& path) {
   size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
-}  // namespace
 
 std::string final_target(const std::string& path) {
   std::string at = path;

@@ -7,6 +7,9 @@
 
 namespace torva {
 
+// The folder a path lies in: "." for a bare name.
+std::string folder_of(const std::string& path);
+
 // The file a name stands for once every symbolic link on the way is
 // followed (the link's target may not exist yet); empty for a loop of links.
 std::string final_target(const std::string& path);
