@@ -25,6 +25,7 @@ using testing::file_exists;
 using testing::read_file;
 using testing::write_file;
 
+using testing::as_nobody;
 using testing::error_of;
 
 struct FilesTest : ::testing::Test {
@@ -369,22 +370,6 @@ TEST_F(FilesTest, ASignalRemovesReplacementsInProgress) {
   for (auto& e : std::filesystem::directory_iterator(t.dir.path())) names.push_back(e.path().filename());
   EXPECT_EQ(names, std::vector<std::string>{"SFDOORS.DAT"});
   EXPECT_EQ(read_file(path("SFDOORS.DAT")), "old\r\n");
-}
-
-// Runs `check` in a child process as the user nobody (root ignores the
-// permission bits) and returns its exit code; 77 when privileges could not
-// be dropped.
-int as_nobody(auto&& check) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (geteuid() == 0 && (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)) {
-      _exit(77);
-    }
-    _exit(check());
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
 }
 
 TEST_F(FilesTest, PermissionsDeniedAreAccessErrors) {

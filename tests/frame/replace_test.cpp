@@ -22,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using sys::Call;
+using testing::as_nobody;
 using testing::error_of;
 using testing::read_file;
 using testing::write_file;
@@ -47,22 +48,6 @@ struct ReplaceTest : ::testing::Test {
     });
   }
 };
-
-// Runs `check` in a child as the user nobody when the test runs as root,
-// as the running user otherwise; its exit code, 77 when privileges could
-// not be dropped.
-int as_nobody(auto&& check) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (geteuid() == 0 && (setresgid(kNogroup, kNogroup, kNogroup) != 0 || setresuid(kNobody, kNobody, kNobody) != 0)) {
-      _exit(77);
-    }
-    _exit(check());
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
-}
 
 TEST_F(ReplaceTest, AWriteProtectedFileIsNotReplacedInAWritableFolder) {
   // No write bit at all is DOS's read-only attribute: it binds root too.

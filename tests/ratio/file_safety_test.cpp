@@ -83,32 +83,25 @@ TEST(FileSafety, AppendsAreFlushedBeforeTheRunEnds) {
   EXPECT_EQ(sys::calls_made(Call::flush, ".trvres.ans.torva-new-"), 0) << "display files are made anew at every call";
 }
 
-// Runs the door as a process in the board, as nobody when `as_nobody` (the
+// Runs the door as a process in the board, as nobody when `nobody` (the
 // test then runs as root), and gives its exit status; 77 when privileges
 // could not be dropped.
-int run_door_process(Board& board, bool as_nobody) {
+int run_door_process(Board& board, bool nobody) {
+  if (!nobody) return run_torva(board.tp.dir.path(), {"TRV.CFG"});
   // The build may sit in a folder nobody cannot enter (a clone in a private
   // temporary folder): nobody runs a copy of the program from a folder of
   // its own.
   TempDir programs;
   const std::string program = programs / "torva";
-  if (as_nobody) {
-    fs::copy_file(TORVA_BINARY, program);
-    chmod(programs.path().c_str(), 0755);
-    chmod(program.c_str(), 0755);
-  }
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (!as_nobody) _exit(run_torva(board.tp.dir.path(), {"TRV.CFG"}));
-    if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) _exit(77);
+  fs::copy_file(TORVA_BINARY, program);
+  chmod(programs.path().c_str(), 0755);
+  chmod(program.c_str(), 0755);
+  return as_nobody([&] {
     Child door;
     door.argv = {program, "TRV.CFG"};
     door.directory = board.tp.dir.path();
-    _exit(wait_for(spawn(door)));
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+    return wait_for(spawn(door));
+  });
 }
 
 TEST(FileSafety, AWriteProtectedFileEndsTheRunInTheTrapAndStaysAsItWas) {

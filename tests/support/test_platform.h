@@ -3,6 +3,9 @@
 // that tests can see.
 #pragma once
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -61,6 +64,22 @@ int error_of(auto&& operation) {
     return error.number();
   }
   return 0;
+}
+
+// Runs `check` in a child process, as the user nobody when this runs as
+// root (root ignores the permission bits), and gives its exit code: 77
+// when privileges could not be dropped, 255 when it did not exit.
+int as_nobody(auto&& check) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (geteuid() == 0 && (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)) {
+      _exit(77);
+    }
+    _exit(check());
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
 }
 
 // Whole-file helpers for fixtures: bytes exactly as given.
