@@ -187,7 +187,8 @@ bool Files::lock_held_elsewhere(int slot) const {
 
 void Files::close_file(int slot) {
   if (!is_open(slot)) return;
-  const bool lock_held = lock_held_elsewhere(slot);
+  const OpenFile& open = *slots_[static_cast<size_t>(slot)];
+  const bool lock_held = open.writer && open.mode == FileMode::append && lock_held_elsewhere(slot);
   std::unique_ptr<OpenFile> f = std::move(slots_[static_cast<size_t>(slot)]);
   if (f->writer) f->writer->commit(lock_held);
   if (f->reader) sys::close(f->reader->fd());

@@ -38,6 +38,10 @@
 // Named points the frame passes (sys::point), for hooks:
 //   "replace.written"  a replacement is written and flushed, not yet renamed
 //   "replace.renamed"  a replacement is in place, its folder not yet flushed
+//   "append.written"   an append is written under its lock, not yet flushed
+// Any unit may pass points of its own (sys::point("user-file.looked-up")),
+// which cost nothing unless a test is watching; a hook whose point is never
+// passed never runs, and faults_hit() then stays 0.
 //
 // Not routed here: the signal handlers' unlink (it must stay async-signal
 // safe), the terminal's reads and writes, and stat-like queries.
