@@ -1,6 +1,8 @@
 #include "frame/replace.h"
 
 #include <dirent.h>
+#include <pthread.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -96,6 +98,25 @@ int make_locked_temp(const std::string& target, std::string& temp_path) {
   return fd;
 }
 
+// The catchable ends of the program (Ctrl-C, a kill, a hang-up) wait while
+// a replacement's file is made and noted, so that their handlers find every
+// one there is to remove.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, number);
+    pthread_sigmask(SIG_BLOCK, &held, &before_);
+  }
+  ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
 std::set<std::string>& swept_folders() {
   static std::set<std::string> folders;
   return folders;
@@ -114,9 +135,13 @@ int open_replacement(const std::string& path, Flush flush, Replacement& replacem
   if (exists && S_ISDIR(old.st_mode)) return EISDIR;
   if (int refused = write_refusal(target)) return refused;
   sweep_leftover_replacements(target);
-  int fd = make_locked_temp(target, replacement.temp_path);
-  if (fd < 0) return errno;
-  remember(replacement.temp_path);
+  int fd;
+  {
+    SignalsHeld held;
+    fd = make_locked_temp(target, replacement.temp_path);
+    if (fd < 0) return errno;
+    remember(replacement.temp_path);
+  }
   replacement.fd = fd;
   // The new file gets the old one's owner, group and mode, or, when there
   // is none, the folder's owner (for root) and the usual mode. The owner

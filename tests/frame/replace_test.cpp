@@ -66,9 +66,11 @@ TEST_F(ReplaceTest, AWriteProtectedFileIsNotReplacedInAWritableFolder) {
     EXPECT_EQ(read_file(path("SFDOORS.DAT")), "new");
   }
   EXPECT_EQ(names(t.dir.path()), std::vector<std::string>{"SFDOORS.DAT"});
+}
 
-  // A file the running user may not write, though the folder lets them
-  // rename over it.
+// A file the running user may not write, though the folder lets them
+// rename over it.
+TEST_F(ReplaceTest, AnotherUsersFileIsNotReplacedInAFolderAnyoneMayWrite) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give the file to another owner";
   chmod(t.dir.path().c_str(), 0777);
   write_file(path("TRVUSER.DAT"), "root's\r\n");
