@@ -192,7 +192,8 @@ class TerminalPane {
 };
 
 // The installer's fixtures: a 100,000-line SF.BAT with three doors and a
-// SFDOOR.MNU of as many lines, and the keys that install door D.
+// SFDOOR.MNU of as many lines, and the keys that install door D (its menu
+// line holds another entry, so "y" takes it over).
 constexpr long kHostLines = 100000;
 
 void write_install_fixtures(const std::string& board) {
@@ -208,7 +209,7 @@ void write_install_fixtures(const std::string& board) {
   LineWriter menu(board + "/SFDOOR.MNU.fixture");
   for (long i = 0; i < kHostLines; ++i) menu.line("Door " + std::to_string(i) + ",SEC=9999");
   lines(board + "/keys", {"kkykTRV.ANS", "TRV.ASC", "10", "20", "3", "5", "SKIP.ANS", "SKIP.ASC", "WORK\\", "10", "0",
-                          "", "", "", "", "y", "Y", "kDk"});
+                          "", "", "", "", "y", "Y", "kDy", "k"});
   lines(board + "/form.keys", {"TRV.ANS", "TRV.ASC", "10", "20", "3", "5", "SKIP.ANS", "SKIP.ASC", "WORK\\", "10", "0",
                                "", "", "", ""});
 }

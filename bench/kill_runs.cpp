@@ -340,7 +340,8 @@ int install_rounds(const std::string& torva, const std::string& root, int rounds
   const std::vector<std::string> made = {"SFSEC20.BAT", "SFBAT.BAK", "SFDOOR.BAK", "TRV.CFG", "INSTALL.DIR",
                                          "WORK/TRVUSER.DAT", "WORK/install.inf"};
   const std::string keys = root + "/keys";
-  write_all(keys, "kkykTRV.ANS\nTRV.ASC\n10\n20\n3\n5\nSKIP.ANS\nSKIP.ASC\nWORK\\\n10\n0\n\n\n\n\ny\nY\nkDk");
+  // Door D's menu line holds another entry: "y" takes it over.
+  write_all(keys, "kkykTRV.ANS\nTRV.ASC\n10\n20\n3\n5\nSKIP.ANS\nSKIP.ASC\nWORK\\\n10\n0\n\n\n\n\ny\nY\nkDy\nk");
   const std::vector<std::string> words = {torva, "install"};
   std::set<std::string> own = {"WORK"};
   for (const auto& [name, bytes] : old_files) own.insert(name);

@@ -48,7 +48,7 @@ std::vector<std::optional<std::string>> split_pieces(const std::uint8_t* data, s
 
 class NoPrograms : public Programs {
  public:
-  void run_self(std::string_view, const std::string&) override {}
+  int run_self(std::string_view, const std::string&) override { return 0; }
   bool run_file(const std::string&, const std::vector<std::string>&, const std::string&) override {
     return false;
   }

@@ -27,6 +27,7 @@ struct Shell {
   Disk& disk;
   Programs& programs;
   CommandOutput& out;
+  int& exit_status;  // of the program started, for last_exit_status
 };
 
 void execute(Shell& shell, std::string_view text);
@@ -224,7 +225,8 @@ void run_program(Shell& shell, const std::string& word, std::string_view rest) {
   const std::string& directory = shell.disk.current_directory();
   if (upper == "TORVA" || upper == "TORVA.EXE") {
     ChildOnConsole child(shell.console);
-    return shell.programs.run_self(trimmed(rest), directory);
+    shell.exit_status = shell.programs.run_self(trimmed(rest), directory);
+    return;
   }
   std::vector<std::string> candidates{word};
   if (split_name(word).last.find('.') == std::string::npos) {
@@ -271,6 +273,7 @@ void execute(Shell& shell, std::string_view text) {
 }  // namespace
 
 void Interpreter::run_command(std::string_view line) {
+  last_exit_status_ = -1;
   CommandLine parsed = parse_command_line(line);
   if (parsed.bad_redirection) return console_.print_line("Syntax error");
   try {
@@ -279,7 +282,7 @@ void Interpreter::run_command(std::string_view line) {
       path = disk_.resolve(parsed.output_name);
     }
     CommandOutput out(console_, parsed.output, path);
-    Shell shell{console_, disk_, programs_, out};
+    Shell shell{console_, disk_, programs_, out, last_exit_status_};
     try {
       execute(shell, parsed.text);
     } catch (const TorvaError& error) {

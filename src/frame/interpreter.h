@@ -24,11 +24,15 @@ class Interpreter {
   // or LF. Nothing it does raises an error in the program; its messages are
   // shown on the console or go where the line redirects them.
   void run_command(std::string_view line);
+  // The exit status of the program the last command line started, as DOS
+  // keeps ERRORLEVEL; -1 when it started none or the start failed.
+  int last_exit_status() const { return last_exit_status_; }
 
  private:
   Console& console_;
   Disk& disk_;
   Programs& programs_;
+  int last_exit_status_ = -1;
 };
 
 }  // namespace torva

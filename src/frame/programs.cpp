@@ -29,11 +29,12 @@ static_assert(std::atomic<pid_t>::is_always_lock_free);
 // How long a child is given to tidy up after the signal is passed on.
 constexpr long kChildGraceMs = 2000;
 
-// Starts `path` with `arguments` in `directory` and waits for it. Returns 0,
-// or the error that kept the child from starting. The child gets default
-// signal handling and an empty mask, whatever this program has set.
+// Starts `path` with `arguments` in `directory` and waits for it. Returns 0
+// with the child's `status` (as run_self gives it), or the error that kept
+// the child from starting. The child gets default signal handling and an
+// empty mask, whatever this program has set.
 int spawn_and_wait(const std::string& path, const std::vector<std::string>& arguments,
-                   const std::string& directory) {
+                   const std::string& directory, int& exit_status) {
   std::vector<std::string> words{path};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -72,8 +73,13 @@ int spawn_and_wait(const std::string& path, const std::vector<std::string>& argu
     running_child = 0;
   }
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      exit_status = -1;
+      return 0;
+    }
   }
+  exit_status = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
   return 0;
 }
 
@@ -100,10 +106,12 @@ bool end_running_child(int number) noexcept {
   return true;
 }
 
-void SystemPrograms::run_self(std::string_view tail, const std::string& directory) {
-  if (int error = spawn_and_wait(self_, split_tail(tail), directory); error != 0) {
+int SystemPrograms::run_self(std::string_view tail, const std::string& directory) {
+  int status = -1;
+  if (int error = spawn_and_wait(self_, split_tail(tail), directory, status); error != 0) {
     raise_error(Disk::error_for(error, self_), self_);
   }
+  return status;
 }
 
 bool SystemPrograms::run_file(const std::string& path, const std::vector<std::string>& arguments,
@@ -112,7 +120,8 @@ bool SystemPrograms::run_file(const std::string& path, const std::vector<std::st
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || access(path.c_str(), X_OK) != 0) {
     return false;
   }
-  return spawn_and_wait(path, arguments, directory) == 0;
+  int status = -1;
+  return spawn_and_wait(path, arguments, directory, status) == 0;
 }
 
 std::vector<std::string> split_tail(std::string_view tail) {

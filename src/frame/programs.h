@@ -12,8 +12,9 @@ class Programs {
  public:
   virtual ~Programs() = default;
   // Runs this same executable with `tail` as its command tail in
-  // `directory`, sharing the console, and waits for it.
-  virtual void run_self(std::string_view tail, const std::string& directory) = 0;
+  // `directory`, sharing the console, and waits for it: its exit status, or
+  // 128 and the signal that ended it.
+  virtual int run_self(std::string_view tail, const std::string& directory) = 0;
   // Runs the executable file at `path` with `arguments` in `directory` and
   // waits for it. False when the file cannot be run on this system.
   virtual bool run_file(const std::string& path, const std::vector<std::string>& arguments,
@@ -25,7 +26,7 @@ class SystemPrograms : public Programs {
  public:
   // `self` is the path of this executable (from /proc/self/exe).
   explicit SystemPrograms(std::string self) : self_(std::move(self)) {}
-  void run_self(std::string_view tail, const std::string& directory) override;
+  int run_self(std::string_view tail, const std::string& directory) override;
   bool run_file(const std::string& path, const std::vector<std::string>& arguments,
                 const std::string& directory) override;
 

@@ -61,7 +61,7 @@ int HostPrograms::run(const std::string& path, const std::vector<std::string>& a
   return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
 }
 
-void HostPrograms::run_self(std::string_view tail, const std::string& directory) {
+int HostPrograms::run_self(std::string_view tail, const std::string& directory) {
   int status = run(torva_path_, split_tail(tail), directory);
   // Told whether the local screen is shown or not: a door that failed is
   // what the sysop must hear of.
@@ -72,6 +72,7 @@ void HostPrograms::run_self(std::string_view tail, const std::string& directory)
                 status);
   }
   std::fflush(stdout);
+  return status;
 }
 
 bool HostPrograms::run_file(const std::string& path, const std::vector<std::string>& arguments,

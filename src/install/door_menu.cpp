@@ -10,30 +10,44 @@ std::string door_entry(std::string_view violator_level) {
   return "TORVA Fix Security,SEC=" + std::string(violator_level);
 }
 
+std::optional<std::string> other_door_entry(std::string_view menu, char door_letter) {
+  int position = menu_position(door_letter);
+  // Only the first lines matter; a long menu is not split whole.
+  size_t start = 0;
+  for (int line = 1; position > 0 && start < menu.size(); ++line) {
+    size_t end = menu.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = menu.size();
+    if (line == position) {
+      std::string text(menu.substr(start, end - start));
+      if (text.empty() || text == "\x1A" || text == kFillerEntry || text.starts_with(door_entry(""))) return std::nullopt;
+      return text;
+    }
+    start = end + (menu.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  return std::nullopt;
+}
+
 std::string door_menu_with_entry(std::string_view menu, int position, std::string_view entry) {
   if (position < 1) return std::string(menu);
-  // Every line comes out ended by CR LF; one that has it already is copied
-  // with it, so the run of such lines goes out in one piece.
+  // The lines before and after the letter's line are copied as they stand,
+  // each with its own line end; lines added carry the file's own.
+  const std::string_view end = line_end_of(menu);
+  const std::string_view body = without_end_mark(menu);
+  std::string_view rest = body;
+  int n = 1;  // the number of the line at the front of `rest`
+  for (; n < position && !rest.empty(); ++n) take_host_line(rest);
   std::string out;
-  out.reserve(menu.size() + entry.size() + 2 * static_cast<size_t>(position) * (kFillerEntry.size() + 2));
-  std::string_view rest = without_end_mark(menu);
-  const char* run = rest.data();  // lines ended by CR LF not copied yet
-  auto copy_run = [&](const char* to) {
-    out.append(run, static_cast<size_t>(to - run));
-    run = to;
-  };
-  int n = 0;
-  while (!rest.empty()) {
-    ++n;
-    const char* start = rest.data();
+  out.reserve(body.size() + entry.size() + static_cast<size_t>(position) * (kFillerEntry.size() + 2));
+  out.append(body.substr(0, body.size() - rest.size()));
+  if (!rest.empty()) {
     HostLine line = take_host_line(rest);
-    if (n != position && line.end == "\r\n") continue;
-    copy_run(start);
-    out.append(n == position ? entry : line.text).append("\r\n");
-    run = rest.data();
+    out.append(entry).append(line.end.empty() ? end : line.end).append(rest);
+    if (out.back() != '\n' && out.back() != '\r') out.append(end);
+    return out;
   }
-  copy_run(rest.data());
-  while (++n <= position) out.append(n == position ? entry : kFillerEntry).append("\r\n");
+  if (!out.empty() && out.back() != '\n' && out.back() != '\r') out.append(end);
+  for (; n < position; ++n) out.append(kFillerEntry).append(end);
+  out.append(entry).append(end);
   return out;
 }
 
@@ -57,6 +71,7 @@ void edit_door_menu(InstallSession& session) {
   p.console.set_colour(11);
   p.console.print_line("SFDOOR.MNU has now been updated correctly");
   p.console.print_line();
+  p.console.set_colour(15);
 }
 
 }  // namespace torva

@@ -2,6 +2,7 @@
 // the order of the 24 letters A to Z without G and Q.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,9 +15,12 @@ inline constexpr std::string_view kFillerEntry = "Door,SEC=9999";
 
 // "TORVA Fix Security,SEC=" and the violator level as stored.
 std::string door_entry(std::string_view violator_level);
+// The letter's menu line when another door stands there: a line that is
+// not empty, not a filler entry and not TORVA's own entry.
+std::optional<std::string> other_door_entry(std::string_view menu, char door_letter);
 // The menu with line `position` replaced by `entry`; a shorter menu is
-// first filled up to the line before it with filler entries. Every line
-// ends in CR LF and no empty line is added.
+// first filled up to the line before it with filler entries. Lines keep
+// their ends, new ones get the file's own, and no empty line is added.
 std::string door_menu_with_entry(std::string_view menu, int position, std::string_view entry);
 // Backs the menu up as SFDOOR.BAK and rewrites it with the entry, with the
 // installer's trap armed from here on: a menu that cannot be read or

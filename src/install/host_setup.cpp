@@ -68,7 +68,7 @@ void give_closing_advice(Console& console) {
   console.print_line("Now you must edit your Spitfire menu files. If you do not wish users who");
   console.print_line("have violated their message ratio to access the file area, you should edit");
   console.print_line("your SFMAIN.MNU to require an access level higher than the security level");
-  console.print_line("you defined in line 3 of TRV.CFG. You should also edit your display files");
+  console.print_line("you defined in line 4 of TRV.CFG. You should also edit your display files");
   console.print_line("warning users that their ratio has been violated and that they should enter");
   console.print_line("more messages.");
 }
@@ -78,13 +78,14 @@ void give_closing_advice(Console& console) {
 std::string sfinit_with_cleanup(std::optional<std::string> sfinit, std::string_view ansi_display_file,
                                 std::string_view ascii_display_file) {
   std::string bytes = sfinit ? with_last_line_ended(std::move(*sfinit)) : std::string("@ECHO OFF\r\n");
-  bytes += "REM\r\n";
+  const std::string end(line_end_of(bytes));
+  bytes += "REM" + end;
   const std::string ansi_line =
       "IF EXIST " + std::string(ansi_display_file) + " DEL " + std::string(ansi_display_file);
   const std::string ascii_line =
       "IF EXIST " + std::string(ascii_display_file) + " DEL " + std::string(ascii_display_file);
   std::vector<HostLine> lines = split_host_lines(bytes);
-  if (!has_line(lines, ansi_line) && !has_line(lines, ascii_line)) bytes += ansi_line + "\r\n" + ascii_line + "\r\n";
+  if (!has_line(lines, ansi_line) && !has_line(lines, ascii_line)) bytes += ansi_line + end + ascii_line + end;
   return bytes;
 }
 

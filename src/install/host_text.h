@@ -36,9 +36,12 @@ std::string_view without_end_mark(std::string_view bytes);
 // Takes the first line off `bytes` (see split_host_lines).
 HostLine take_host_line(std::string_view& bytes);
 bool has_line(const std::vector<HostLine>& lines, std::string_view text);
-// The bytes with their last line ended by CR LF (and a final Ctrl-Z
-// dropped), so that a line added next stands on a line of its own and is
-// not hidden behind the end-of-file mark.
+// The line end the file's own lines use (that of its first line ended),
+// CR LF for a file without one, so that lines added to it match it.
+std::string_view line_end_of(std::string_view bytes);
+// The bytes with their last line ended (by the file's own line end) and a
+// final Ctrl-Z dropped, so that a line added next stands on a line of its
+// own and is not hidden behind the end-of-file mark.
 std::string with_last_line_ended(std::string bytes);
 // Removes the file when it is there; a failure is not looked at, as a
 // DEL command's would not be.

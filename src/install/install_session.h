@@ -30,6 +30,7 @@ struct InstallSession {
   Platform& p;
   ConfigText config_text;
   char door_letter = 0;          // A to Z without G and Q, once asked
+  bool replace_door = false;     // the sysop agreed to take over another door's letter
   std::int32_t spin_counter = 0; // drives the spinner glyphs
   InstallerTrap trap;            // armed from the door menu step to the end
 };

@@ -87,23 +87,29 @@ bool introduce(InstallSession& session) {
   return true;
 }
 
-// trv.cfg as the form left it: fifteen raw lines.
+// The form's command, and the file it writes: its name as the form takes
+// it from the command tail, upper-cased. Read back under the same spelling,
+// it is the very file the form wrote, even beside another spelling of it.
+constexpr std::string_view kFormCommand = "torva config trv.cfg";
+constexpr std::string_view kFormFile = "TRV.CFG";
+
+// The configuration as the form left it: fifteen raw lines.
 ConfigText read_back_config(Platform& p) {
   std::array<Text, 15> lines;
   Files& files = p.files;
   try {
-    files.open_text("trv.cfg", 1, FileMode::read);
+    files.open_text(kFormFile, 1, FileMode::read);
     for (Text& line : lines) line = files.read_line(1);
     files.close_file(1);
   } catch (const TorvaError& error) {
     files.close_file(1);
     if (error.number() == kFileNotFound) {
-      end_installer("torva: trv.cfg was not written by the configuration form; nothing else was changed");
+      end_installer("torva: TRV.CFG was not written by the configuration form; nothing else was changed");
     }
     if (error.number() == kInputPastEnd) {
-      end_installer("torva: trv.cfg holds fewer than fifteen lines; nothing else was changed");
+      end_installer("torva: TRV.CFG holds fewer than fifteen lines; nothing else was changed");
     }
-    end_installer("trv.cfg", "read", error);
+    end_installer(kFormFile, "read", error);
   }
   ConfigText c;
   c.ansi_display_file = lines[0];
@@ -119,16 +125,35 @@ ConfigText read_back_config(Platform& p) {
   return c;
 }
 
+// Why a form that did not end normally ended, from its exit status.
+std::string form_end_reason(int status) {
+  switch (status) {
+    case -1: return "it could not be started";
+    case static_cast<int>(ExitStatus::input_ended): return "the keyboard input ended";
+    case static_cast<int>(ExitStatus::refused):
+      return "it refused to start: a screen smaller than 80 by 25, or a TRV.CFG it cannot show";
+    case static_cast<int>(ExitStatus::hangup): return "the terminal hung up";
+    case static_cast<int>(ExitStatus::interrupted): return "it was interrupted";
+    case static_cast<int>(ExitStatus::terminated): return "it was terminated";
+    default: return "it failed with status " + std::to_string(status);
+  }
+}
+
 // Runs the form as a child of this same program, then shows what the
-// sysop must see to about the file.
+// sysop must see to about the file. A form that did not end normally
+// saved nothing the installer could go on with.
 void configure(InstallSession& session) {
   Platform& p = session.p;
   Console& console = p.console;
-  p.run_command("torva config trv.cfg");
+  p.run_command(kFormCommand);
+  if (int status = p.interpreter.last_exit_status(); status != 0) {
+    end_installer("torva: the configuration form did not end normally (" + form_end_reason(status) +
+                  "), so nothing was saved; the installation stops before any host file is changed");
+  }
+  session.config_text = read_back_config(p);
   console.clear_screen();
   console.print_line("All the information you entered has been saved to TRV.CFG");
   console.print_line();
-  session.config_text = read_back_config(p);
   const ConfigText& c = session.config_text;
   console.print_text("The following file: ");
   console.print_text(c.ansi_display_file);
@@ -149,6 +174,7 @@ void run_installer(Platform& platform) {
                       "torva: the installer needs a screen of 80 columns by 25 rows; enlarge the window and try again"};
   }
   InstallSession session(platform);
+  check_sf_bat_first(session);
   if (!introduce(session)) return;
   configure(session);
   add_to_security_batches(session);

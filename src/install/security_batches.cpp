@@ -16,7 +16,7 @@ void add_logon_line(Platform& platform, std::string_view batch_name) {
   if (old && has_line(split_host_lines(*old), kLogonLine)) return;
   std::string bytes = with_last_line_ended(old.value_or(""));
   bytes += kLogonLine;
-  bytes += "\r\n";
+  bytes += line_end_of(bytes);
   try {
     replace_host_file(platform, batch_name, bytes);
   } catch (const TorvaError& error) {

@@ -1,62 +1,219 @@
 #include "install/sf_bat.h"
 
+#include <algorithm>
+#include <array>
+
 #include "frame/door_letters.h"
-#include "install/host_text.h"
+#include "install/door_menu.h"
 
 namespace torva {
 
+namespace {
+
+constexpr size_t kShownWidth = 70;  // of a line quoted on the screen
+
+std::string_view skip_blanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  return text;
+}
+
+// The first word of a batch line (after blanks and an "@"), upper case,
+// and what follows it.
+std::string_view first_word(std::string_view& text) {
+  text = skip_blanks(text);
+  if (!text.empty() && text.front() == '@') text = skip_blanks(text.substr(1));
+  size_t end = text.find_first_of(" \t");
+  std::string_view word = text.substr(0, end);
+  text = end == std::string_view::npos ? std::string_view() : text.substr(end);
+  return word;
+}
+
+bool is_goto(std::string_view line) { return upper_case(first_word(line)) == "GOTO"; }
+
+bool is_label(std::string_view line) {
+  line = skip_blanks(line);
+  return !line.empty() && line.front() == ':';
+}
+
+std::string shown(std::string_view line) {
+  return std::string(line.size() > kShownWidth ? line.substr(0, kShownWidth - 3) : line) +
+         (line.size() > kShownWidth ? "..." : "");
+}
+
+std::optional<std::string> read_sf_bat(Platform& p) {
+  try {
+    return read_host_file(p, "SF.BAT");
+  } catch (const TorvaError& error) {
+    end_installer("SF.BAT", "read", error);
+  }
+}
+
+[[noreturn]] void end_without_sf_bat() {
+  end_installer("torva: SF.BAT is not in this directory, so this is no Spitfire board; run torva install in "
+                "the board's directory (nothing was changed)");
+}
+
+[[noreturn]] void end_without_labels() {
+  end_installer(
+      "torva: SF.BAT has no door label (:DOOR_ and a letter A to Z but G and Q), so the door has nowhere to go; "
+      "add a door section to SF.BAT first (nothing was changed)");
+}
+
+// What stands in a letter's place already: another door's program lines in
+// its section and its menu line, as shown to the sysop.
+std::vector<std::string> in_use_by_another(const std::vector<HostLine>& lines, const DoorSection& section,
+                                           const std::optional<std::string>& menu) {
+  std::vector<std::string> found;
+  for (size_t i = section.label + 1; i < section.body_end; ++i) {
+    if (starts_other_program(lines[i].text)) found.push_back("  SF.BAT: " + shown(lines[i].text));
+  }
+  if (menu) {
+    if (std::optional<std::string> entry = other_door_entry(*menu, section.letter)) {
+      found.push_back("  SFDOOR.MNU line " + std::to_string(menu_position(section.letter)) + ": " + shown(*entry));
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+bool starts_other_program(std::string_view line) {
+  static constexpr std::array<std::string_view, 30> kBuiltIn = {
+      "BREAK", "CD",    "CHDIR", "CLS",    "COPY",  "CTTY", "DATE",   "DEL",   "DIR",    "ECHO",
+      "ERASE", "EXIT",  "GOTO",  "MD",     "MKDIR", "PATH", "PAUSE",  "PROMPT", "RD",    "REM",
+      "REN",   "RENAME", "RMDIR", "SET",   "SHIFT", "TIME", "TYPE",   "VER",   "VERIFY", "VOL"};
+  std::string word = upper_case(first_word(line));
+  if (word == "IF") {
+    std::string_view rest = line;
+    std::string condition = upper_case(first_word(rest));
+    if (condition == "NOT") condition = upper_case(first_word(rest));
+    if (condition == "EXIST" || condition == "ERRORLEVEL") first_word(rest);
+    return starts_other_program(rest);
+  }
+  if (word.empty() || word.front() == ':' || word.starts_with("ECHO.")) return false;
+  if (word == "TORVA" || word == "TORVA.EXE") return false;
+  for (std::string_view built_in : kBuiltIn) {
+    if (word == built_in) return false;
+  }
+  return true;
+}
+
+std::vector<DoorSection> door_sections(const std::vector<HostLine>& lines) {
+  std::array<bool, 26> seen{};
+  std::vector<DoorSection> sections;
+  bool open = false;  // the last section's body goes on
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view text = lines[i].text;
+    bool starts = false;
+    for (size_t at = text.find(":DOOR_"); at != std::string::npos && at + 6 < text.size();
+         at = text.find(":DOOR_", at + 1)) {
+      char letter = text[at + 6];
+      if (menu_position(letter) == 0 || seen[static_cast<size_t>(letter - 'A')]) continue;
+      seen[static_cast<size_t>(letter - 'A')] = true;
+      if (open) sections.back().body_end = i;
+      sections.push_back({letter, i, lines.size()});
+      starts = open = true;
+    }
+    if (!starts && open && (is_label(text) || is_goto(text))) {
+      sections.back().body_end = i;
+      open = false;
+    }
+  }
+  for (DoorSection& section : sections) section.body_end = std::max(section.body_end, section.label + 1);
+  std::sort(sections.begin(), sections.end(),
+            [](const DoorSection& a, const DoorSection& b) { return menu_position(a.letter) < menu_position(b.letter); });
+  return sections;
+}
+
+void check_sf_bat_first(InstallSession& session) {
+  std::optional<std::string> sf_bat = read_sf_bat(session.p);
+  if (!sf_bat) end_without_sf_bat();
+  if (door_sections(split_host_lines(*sf_bat)).empty()) end_without_labels();
+}
+
 void ask_door_letter(InstallSession& session) {
-  Console& console = session.p.console;
+  Platform& p = session.p;
+  Console& console = p.console;
+  std::optional<std::string> sf_bat = read_sf_bat(p);
+  std::optional<std::string> menu;
+  try {
+    menu = read_host_file(p, "SFDOOR.MNU");
+  } catch (const TorvaError&) {
+    // The menu step reports it; no door is known to stand there.
+  }
+  if (!sf_bat) end_without_sf_bat();
+  const std::vector<HostLine> lines = split_host_lines(*sf_bat);
+  const std::vector<DoorSection> sections = door_sections(lines);
+  if (sections.empty()) end_without_labels();
+  std::string free, taken;
+  std::vector<std::vector<std::string>> in_use;
+  for (const DoorSection& section : sections) {
+    in_use.push_back(in_use_by_another(lines, section, menu));
+    (in_use.back().empty() ? free : taken) += std::string(" ") + section.letter;
+  }
+
   console.clear_screen();
   console.set_colour(15);
   console.print_line("What Door do you wish to have TORVA set up as. (This door must not");
   console.print_line("already exist (valid options, A-Z, not include 'Q' and 'G'))");
   console.print_line("[[[ DO NOT PRESS ANY OTHER KEY BESIDES A to Z or it will not work ]]]");
+  console.print_line("Free door letters in SF.BAT:" + (free.empty() ? std::string(" none") : free) +
+                     (taken.empty() ? "" : "; taken:" + taken));
   for (;;) {
     Text key = upper_case(console.read_key());
-    if (key.size() != 1 || menu_position(key[0]) == 0) continue;
+    if (key.size() != 1) continue;
+    size_t at = 0;
+    while (at < sections.size() && sections[at].letter != key[0]) ++at;
+    if (at == sections.size()) continue;
+    if (!in_use[at].empty()) {
+      console.print_line(std::string("Door ") + key + " is used by another door:");
+      for (const std::string& line : in_use[at]) console.print_line(line);
+      console.print_text("Replace it with TORVA? [y/n] ");
+      if (lower_case(console.read_console_line("")) != "y") {
+        console.print_line("Then choose another letter.");
+        continue;
+      }
+      session.replace_door = true;
+    }
     session.door_letter = key[0];
     return;
   }
 }
 
-std::optional<std::string> sf_bat_with_door(std::string_view sf_bat, char door_letter) {
-  const std::string label = ":DOOR_" + std::string(1, door_letter);
-  // Every line but the door's two is kept as it stands, so the file is
-  // copied around them in two pieces.
+std::optional<std::string> sf_bat_with_door(std::string_view sf_bat, char door_letter, bool replace) {
+  // Every line but the door's two (and, replacing, the other door's body)
+  // is kept as it stands, so the file is copied around them in two pieces.
   const std::string_view body = without_end_mark(sf_bat);
-  std::string_view rest = body;
-  HostLine line;
-  do {
-    if (rest.empty()) return std::nullopt;
-    line = take_host_line(rest);
-  } while (line.text.find(label) == std::string_view::npos);
+  const std::vector<HostLine> lines = split_host_lines(body);
+  std::optional<DoorSection> section;
+  for (const DoorSection& s : door_sections(lines)) {
+    if (s.letter == door_letter) section = s;
+  }
+  if (!section) return std::nullopt;
+  const size_t label_at = section->label;
+  const std::string_view end = line_end_of(body);
+  // Where line i starts in the bytes; the size of the bytes past the last.
+  auto start_of = [&](size_t i) {
+    return i < lines.size() ? static_cast<size_t>(lines[i].text.data() - body.data()) : body.size();
+  };
 
   std::string out;
   out.reserve(body.size() + kDoorLine.size() + kDoorRemark.size() + 6);
-  out.append(body.substr(0, body.size() - rest.size()));
-  if (line.end.empty()) out += "\r\n";
-  out.append(kDoorLine).append("\r\n");
-  out.append(kDoorRemark).append("\r\n");
-  if (!rest.empty()) {
-    std::string_view after = rest;
-    HostLine next = take_host_line(after);
-    if (next.text == kDoorLine || next.text == kDoorRemark) rest = after;
-  }
-  out.append(rest);
+  out.append(body.substr(0, start_of(label_at + 1)));
+  if (lines[label_at].end.empty()) out.append(end);
+  out.append(kDoorLine).append(end);
+  out.append(kDoorRemark).append(end);
+  size_t rest = replace ? section->body_end : label_at + 1;
+  if (rest < lines.size() && (lines[rest].text == kDoorLine || lines[rest].text == kDoorRemark)) ++rest;
+  out.append(body.substr(start_of(rest)));
   return out;
 }
 
 void insert_door_in_sf_bat(InstallSession& session) {
   Platform& p = session.p;
-  std::optional<std::string> old;
-  try {
-    old = read_host_file(p, "SF.BAT");
-  } catch (const TorvaError& error) {
-    end_installer("SF.BAT", "read", error);
-  }
+  std::optional<std::string> old = read_sf_bat(p);
   if (!old) end_installer("torva: SF.BAT is not in this directory, so the door cannot be added; run the installer in the board's directory");
-  std::optional<std::string> edited = sf_bat_with_door(*old, session.door_letter);
+  std::optional<std::string> edited = sf_bat_with_door(*old, session.door_letter, session.replace_door);
   if (!edited) {
     end_installer("torva: SF.BAT has no line with :DOOR_" + std::string(1, session.door_letter) +
                   ", so the door has nowhere to go; add that label or choose another letter");

@@ -5,7 +5,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "install/host_text.h"
 #include "install/install_session.h"
 
 namespace torva {
@@ -13,13 +15,36 @@ namespace torva {
 inline constexpr std::string_view kDoorLine = "TORVA TRV.CFG /D";
 inline constexpr std::string_view kDoorRemark = "REM Please Refer to TORVA.DOC if you come across any problems";
 
-// Waits for a letter A to Z other than G and Q (either case; anything else
-// is ignored) and keeps it, upper case, as the door letter. Not echoed.
+// One door's section: from the first line that holds ":DOOR_" and its
+// letter (the line the edit puts the door under) to the line that ends
+// it: a GOTO, the next label, or the end of the file.
+struct DoorSection {
+  char letter = 0;
+  size_t label = 0;     // index of the label line
+  size_t body_end = 0;  // index of the line after the body
+};
+// The sections of the door letters (A to Z but G and Q) that SF.BAT has, in
+// menu order.
+std::vector<DoorSection> door_sections(const std::vector<HostLine>& lines);
+// Whether a batch line starts a program of its own: neither a command the
+// command interpreter carries out itself nor TORVA (IF conditions are
+// looked through to their command).
+bool starts_other_program(std::string_view line);
+
+// Ends the installer, before anything is written, unless SF.BAT is here
+// with the label of at least one door letter.
+void check_sf_bat_first(InstallSession& session);
+// Shows which of the letters SF.BAT has are free, waits for one of them
+// (either case; any other key is ignored, as are G and Q) and keeps it,
+// upper case, as the door letter. A letter another door uses is shown
+// with what stands there and asked about once; "y" takes it over.
 void ask_door_letter(InstallSession& session);
 // SF.BAT with the door line and the remark right after the first line that
 // holds ":DOOR_" and the letter; a door line or remark that stood right
-// after the label goes. Nothing when no line holds the label.
-std::optional<std::string> sf_bat_with_door(std::string_view sf_bat, char door_letter);
+// after the label goes, and with `replace` the whole body of the section
+// that was there. New lines get the file's own line end. Nothing when no
+// line holds the label.
+std::optional<std::string> sf_bat_with_door(std::string_view sf_bat, char door_letter, bool replace = false);
 // Backs SF.BAT up as SFBAT.BAK and rewrites it. A missing SF.BAT, or one
 // without the label, ends the installer with nothing changed.
 void insert_door_in_sf_bat(InstallSession& session);

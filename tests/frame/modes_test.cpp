@@ -58,6 +58,7 @@ TEST(RunProgram, AFailedDoorRunEndsTrappedWithEverySlotClosed) {
 
 TEST(RunProgram, InputEndingWhileAKeyIsAwaitedHasItsOwnStatus) {
   testing::TestPlatform t;
+  testing::write_file(t.dir / "SF.BAT", ":DOOR_A\r\n");
   EXPECT_EQ(t.run("install"), static_cast<int>(ExitStatus::input_ended));
   EXPECT_NE(t.report, "");
 }

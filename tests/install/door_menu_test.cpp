@@ -54,8 +54,9 @@ TEST(DoorMenu, TheEntryLandsOnTheLetterLineWhateverTheMenuLength) {
       {"F on five lines, the last unended", "A\r\nB\r\nC\r\nD\r\nE", 'F', crlf({"A", "B", "C", "D", "E", kEntry})},
       {"H on five lines, the last unended", "A\r\nB\r\nC\r\nD\r\nE", 'H',
        crlf({"A", "B", "C", "D", "E", kFiller, kEntry})},
-      {"LF line ends and a Ctrl-Z", "A\nB\n\x1A", 'C', crlf({"A", "B", kEntry})},
-      {"mixed line ends all become CR LF", "A\r\nB\rC\nD\r\nE\r\n", 'C', crlf({"A", "B", kEntry, "D", "E"})},
+      {"LF line ends and a Ctrl-Z", "A\nB\n\x1A", 'C', "A\nB\n" + kEntry + "\n"},
+      {"LF line ends, filled", "A\nB", 'D', "A\nB\n" + kFiller + "\n" + kEntry + "\n"},
+      {"mixed line ends are kept, the entry's with it", "A\r\nB\rC\nD\r\nE\r\n", 'C', "A\r\nB\r" + kEntry + "\nD\r\nE\r\n"},
       {"empty lines of the menu stay", "A\r\n\r\nC\r\n", 'E', crlf({"A", "", "C", kFiller, kEntry})},
   };
   for (const Case& c : cases) {
@@ -95,7 +96,7 @@ TEST(DoorMenu, EditKeepsABackupRemovesTheScratchFileAndSaysSoFromRowFifteen) {
     EXPECT_EQ(s.cell(15, 1).fg, 11);
     EXPECT_EQ(s.row_text(16), "");
     EXPECT_EQ(s.row(), 17);
-    EXPECT_EQ(s.foreground(), 11);
+    EXPECT_EQ(s.foreground(), 15);  // the closing texts show in their own colour
     EXPECT_EQ(tp.face.transcript().find("ERROR"), std::string::npos) << lines;
     EXPECT_TRUE(step.session.trap.armed());
   }

@@ -125,7 +125,7 @@ TEST(HostSetup, ShowsItsStepsAndClosingAdviceInOrder) {
             "Now you must edit your Spitfire menu files. If you do not wish users who\n"
             "have violated their message ratio to access the file area, you should edit\n"
             "your SFMAIN.MNU to require an access level higher than the security level\n"
-            "you defined in line 3 of TRV.CFG. You should also edit your display files\n"
+            "you defined in line 4 of TRV.CFG. You should also edit your display files\n"
             "warning users that their ratio has been violated and that they should enter\n"
             "more messages.\n");
   EXPECT_EQ(read_file(h.tp.dir / "SFINIT.BAT"), crlf({"@ECHO OFF", "REM", kAnsiDelete, kAsciiDelete}));

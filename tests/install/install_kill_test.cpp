@@ -44,7 +44,8 @@ TEST(InstallKill, EveryHostFileIsOldOrNewAfterAKillAtAnyMoment) {
       {"SFINIT.BAT", "@ECHO OFF\r\n" + lines("REM start-up line ", 20000)},
   };
   const char* const made[] = {"SFSEC20.BAT", "SFBAT.BAK", "SFDOOR.BAK", "TRV.CFG", "WORK/TRVUSER.DAT"};
-  write_file(dir / "keys", std::string("kkyk") + kFormAnswers + "y\nY\nkDk");
+  // Door D's menu line holds another entry: "y" takes it over.
+  write_file(dir / "keys", std::string("kkyk") + kFormAnswers + "y\nY\nkDy\nk");
   auto reset = [&] {
     for (const auto& [name, bytes] : old_files) write_file(dir / name, bytes);
     for (const char* name : made) std::filesystem::remove(dir / name);

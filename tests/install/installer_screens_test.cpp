@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
+#include <set>
 
 #include "support/installer_board.h"
 #include "install/maker_texts.h"
@@ -101,6 +103,7 @@ TEST(InstallerScreens, TheMakersNoteThenTheScrollsThenTheSpinnerBelowTheBanner) 
   FixedClock clock(LocalTime{1996, 7, 4, 21, 5, 9, 0.0});
   testing::FakePrograms programs;
   testing::TempDir dir;
+  write_file(dir / "SF.BAT", ":DOOR_A\r\n");
   Platform platform(face, clock, programs, Disk(dir.path()));
   face.type("kky");
   std::string report;
@@ -169,14 +172,15 @@ TEST(Installer, AMissingOrShortConfigurationEndsItNamingTheFile) {
   std::string fourteen;
   for (int i = 0; i < 14; ++i) fourteen += "x\r\n";
   const Case cases[] = {
-      {"missing", std::nullopt, "trv.cfg was not written"},
-      {"fourteen lines", fourteen, "trv.cfg holds fewer than fifteen lines"},
+      {"missing", std::nullopt, "TRV.CFG was not written"},
+      {"fourteen lines", fourteen, "TRV.CFG holds fewer than fifteen lines"},
   };
   for (const Case& c : cases) {
     TestPlatform tp;
     testing::set_up_board(tp);
     tp.programs.on_self = [&](std::string_view) {
       if (c.cfg) write_file(tp.dir / "TRV.CFG", *c.cfg);
+      return 0;
     };
     tp.face.type("kkyk");
     EXPECT_EQ(tp.run("install"), static_cast<int>(ExitStatus::error_report)) << c.name;
@@ -187,6 +191,90 @@ TEST(Installer, AMissingOrShortConfigurationEndsItNamingTheFile) {
       EXPECT_EQ(read_file(tp.dir / host_file), testing::fixture_file(host_file)) << host_file;
     }
   }
+}
+
+// The host's files as the fixture board has them, and nothing written
+// beside them but what `made` names.
+void expect_board_untouched(const TestPlatform& tp, std::set<std::string> made, const std::string& name) {
+  for (const char* host_file : {"SF.BAT", "SFDOOR.MNU", "SFINIT.BAT", "SFSEC10.BAT"}) {
+    EXPECT_EQ(read_file(tp.dir / host_file), read_file(testing::fixture_board() + "/" + host_file))
+        << name << ": " << host_file;
+  }
+  made.insert({"SF.BAT", "SFDOOR.MNU", "SFINIT.BAT", "SFSEC10.BAT", "WORK"});
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(tp.dir.path())) names.insert(entry.path().filename());
+  EXPECT_EQ(names, made) << name;
+  EXPECT_FALSE(file_exists(tp.dir / "WORK/TRVUSER.DAT")) << name;
+}
+
+TEST(Installer, LooksAtSfBatBeforeWritingAnything) {
+  struct Case { const char* name; std::optional<std::string> sf_bat; const char* wanted; };
+  const Case cases[] = {
+      {"no SF.BAT: no board here", std::nullopt, "SF.BAT is not in this directory"},
+      {"no label at all", crlf({"@ECHO OFF", "SF", "GOTO START"}), "SF.BAT has no door label"},
+      {"labels of G and Q only", crlf({":DOOR_G", ":DOOR_Q", ":DOOR_", ":door_a"}), "SF.BAT has no door label"},
+      {"SF.BAT a folder", std::string(), "cannot read SF.BAT"},
+  };
+  for (const Case& c : cases) {
+    TestPlatform tp;
+    testing::set_up_board(tp);
+    std::filesystem::remove(tp.dir / "SF.BAT");
+    if (c.sf_bat && c.sf_bat->empty()) std::filesystem::create_directory(tp.dir / "SF.BAT");
+    else if (c.sf_bat) write_file(tp.dir / "SF.BAT", *c.sf_bat);
+    tp.face.type(std::string("kkyk") + testing::kFormAnswers + "y\nY\nkAk");
+    EXPECT_EQ(tp.run("install"), static_cast<int>(ExitStatus::error_report)) << c.name;
+    EXPECT_NE(tp.report.find(c.wanted), std::string::npos) << tp.report;
+    EXPECT_EQ(tp.report.find('\n'), std::string::npos);
+    EXPECT_EQ(tp.face.polls(), 0) << c.name;
+    EXPECT_EQ(tp.face.transcript(), "") << c.name;
+    std::filesystem::remove_all(tp.dir / "SF.BAT");
+    std::filesystem::copy(testing::fixture_board() + "/SF.BAT", tp.dir / "SF.BAT");
+    expect_board_untouched(tp, {}, c.name);
+  }
+}
+
+TEST(Installer, AFormThatDidNotEndNormallyEndsItWithoutAWordOfSaving) {
+  struct Case { const char* name; int status; const char* wanted; };
+  const Case cases[] = {
+      {"refused: the screen was made smaller", static_cast<int>(ExitStatus::refused), "a screen smaller than 80 by 25"},
+      {"a write failed", static_cast<int>(ExitStatus::error_report), "failed"},
+      {"interrupted", static_cast<int>(ExitStatus::interrupted), "interrupted"},
+      {"could not start", -1, "could not be started"},
+  };
+  for (const Case& c : cases) {
+    TestPlatform tp;
+    testing::set_up_board(tp);
+    // An old configuration stays beside it; the installer must not go on with it.
+    write_file(tp.dir / "TRV.CFG", crlf({"A", "B", "1", "2", "3", "4", "C", "D", "WORK\\", "1", "0", "0", "0", "0", "0"}));
+    tp.programs.on_self = [&](std::string_view) { return c.status; };
+    tp.face.type(std::string("kkyk") + "y\nY\nkAk");
+    EXPECT_EQ(tp.run("install"), static_cast<int>(ExitStatus::error_report)) << c.name;
+    EXPECT_NE(tp.report.find("the configuration form did not end normally"), std::string::npos) << tp.report;
+    EXPECT_NE(tp.report.find(c.wanted), std::string::npos) << tp.report;
+    EXPECT_EQ(tp.report.find('\n'), std::string::npos);
+    EXPECT_EQ(tp.face.transcript().find("saved"), std::string::npos) << c.name;
+    EXPECT_EQ(tp.face.polls(), 4) << c.name;  // no question was asked
+    expect_board_untouched(tp, {"INSTALL.DIR", "TRV.CFG"}, c.name);
+  }
+}
+
+TEST(Installer, ReadsBackTheVeryFileTheFormWrote) {
+  TestPlatform tp;
+  testing::set_up_board(tp);
+  // Two spellings of one name, as a board copied from a DOS disk can hold:
+  // the form writes TRV.CFG (starting from its empty lines), and that is
+  // the one to read.
+  std::string empty_lines;
+  for (int i = 0; i < 15; ++i) empty_lines += "\r\n";
+  write_file(tp.dir / "TRV.CFG", empty_lines);
+  write_file(tp.dir / "trv.cfg",
+             crlf({"OLD.ANS", "OLD.ASC", "1", "99", "3", "5", "A", "B", "WORK\\", "1", "0", "0", "0", "0", "0"}));
+  tp.face.type(std::string("kkyk") + testing::kFormAnswers);
+  tp.run("install");
+  const Screen& s = tp.platform.console.screen();
+  EXPECT_EQ(s.row_text(3), "The following file: TRV.ANS should not already exist. It should");
+  EXPECT_EQ(s.row_text(5), "Make sure that you setup Security 20 in DAILYLMT.DAT");
+  EXPECT_EQ(s.row_text(7), "Do you want us to automatically add TORVA to SFSEC20.BAT ?");
 }
 
 TEST(Installer, RefusesASmallTerminalBeforeTouchingAnything) {

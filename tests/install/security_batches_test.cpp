@@ -73,7 +73,8 @@ TEST(SecurityBatches, AddsTheLineOnlyWhenTheFileDoesNotHoldItExactly) {
       {"empty file", "", crlf({"TORVA TRV.CFG"})},
       {"last line unended", "@ECHO OFF\r\nSF", crlf({"@ECHO OFF", "SF", "TORVA TRV.CFG"})},
       {"ends in Ctrl-Z", crlf({"SF"}) + "\x1A", crlf({"SF", "TORVA TRV.CFG"})},
-      {"LF line ends", "SF\nDOOR\n", "SF\nDOOR\nTORVA TRV.CFG\r\n"},
+      {"LF line ends", "SF\nDOOR\n", "SF\nDOOR\nTORVA TRV.CFG\n"},
+      {"LF line ends, the last unended", "SF\nDOOR", "SF\nDOOR\nTORVA TRV.CFG\n"},
   };
   for (const Case& c : cases) {
     TestPlatform tp;

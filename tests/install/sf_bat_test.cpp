@@ -17,22 +17,72 @@ using testing::write_file;
 const std::string kDoor = "TORVA TRV.CFG /D";
 const std::string kRem = "REM Please Refer to TORVA.DOC if you come across any problems";
 
-TEST(DoorLetter, IgnoresQGDigitsEnterAndFunctionKeysAndTakesALetterInEitherCase) {
+const std::string kPrompt =
+    "What Door do you wish to have TORVA set up as. (This door must not\n"
+    "already exist (valid options, A-Z, not include 'Q' and 'G'))\n"
+    "[[[ DO NOT PRESS ANY OTHER KEY BESIDES A to Z or it will not work ]]]\n";
+
+TEST(DoorLetter, TakesOnlyLettersSfBatHasAndIgnoresEveryOtherKey) {
   TestPlatform tp;
+  write_file(tp.dir / "SF.BAT", crlf({":DOOR_G", ":DOOR_Q", ":DOOR_B", "GOTO END", ":DOOR_Z", ":END"}));
   InstallSession session(tp.platform);
-  for (const char* key : {"Q", "G", "q", "g", "1", "\r", " ", "[", "@"}) tp.face.key(key);
-  tp.face.key(scan_key(59));  // F1
+  // A has no label, G and Q are no door letters; digits, Enter, F1 and Alt+B
+  // are no letters at all.
+  for (const char* key : {"a", "A", "Q", "G", "q", "g", "1", "\r", " ", "[", "@"}) tp.face.key(key);
+  tp.face.key(scan_key(59));   // F1
+  tp.face.key(scan_key(48));   // Alt+B
   tp.face.idle(3);
   tp.face.type("bz");
   ask_door_letter(session);
   EXPECT_EQ(session.door_letter, 'B');
-  EXPECT_EQ(tp.face.transcript(),
-            "What Door do you wish to have TORVA set up as. (This door must not\n"
-            "already exist (valid options, A-Z, not include 'Q' and 'G'))\n"
-            "[[[ DO NOT PRESS ANY OTHER KEY BESIDES A to Z or it will not work ]]]\n");  // nothing echoed
+  EXPECT_FALSE(session.replace_door);
+  EXPECT_EQ(tp.face.transcript(), kPrompt + "Free door letters in SF.BAT: B Z\n");  // the key is not echoed
   EXPECT_EQ(tp.platform.console.screen().cell(1, 1).fg, 15);
   ask_door_letter(session);
   EXPECT_EQ(session.door_letter, 'Z');
+}
+
+TEST(DoorLetter, ALetterInUseIsShownAndAskedAboutOnce) {
+  struct Case { const char* name; const char* keys; char letter; bool replace; const char* shown; };
+  const Case cases[] = {
+      {"yes takes it over", "Ay\n", 'A', true,
+       "Door A is used by another door:\n  SF.BAT: GAME.EXE\n  SFDOOR.MNU line 1: Adventure Game,SEC=10\n"
+       "Replace it with TORVA? [y/n] y\n"},
+      {"capital Y too", "AY\n", 'A', true, "[y/n] Y\n"},
+      {"anything else asks for another letter", "Ayes\nC", 'C', false,
+       "[y/n] yes\nThen choose another letter.\n"},
+      {"a menu line alone is use", "By\n", 'B', true, "Door B is used by another door:\n  SFDOOR.MNU line 2: Chat,SEC=10\n"},
+      {"a free letter is not asked about", "D", 'D', false, ""},
+  };
+  for (const Case& c : cases) {
+    TestPlatform tp;
+    write_file(tp.dir / "SF.BAT", crlf({":DOOR_A", "CD DOORS", "GAME.EXE", "CD ..", "GOTO START", ":DOOR_B",
+                                        "GOTO START", ":DOOR_C", "ECHO closed", "GOTO START", ":DOOR_D",
+                                        kDoor, kRem, "GOTO START"}));
+    write_file(tp.dir / "SFDOOR.MNU", crlf({"Adventure Game,SEC=10", "Chat,SEC=10", "Door,SEC=9999",
+                                            "TORVA Fix Security,SEC=5"}));
+    InstallSession session(tp.platform);
+    tp.face.type(c.keys);
+    ask_door_letter(session);
+    EXPECT_EQ(session.door_letter, c.letter) << c.name;
+    EXPECT_EQ(session.replace_door, c.replace) << c.name;
+    const std::string shown = tp.face.transcript();
+    EXPECT_NE(shown.find(kPrompt + "Free door letters in SF.BAT: C D; taken: A B\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(c.shown), std::string::npos) << c.name << "\n" << shown;
+    if (!*c.shown) EXPECT_EQ(shown.find("used by another door"), std::string::npos) << shown;
+  }
+}
+
+TEST(DoorLetter, WhatCountsAsAnotherProgram) {
+  struct Case { const char* line; bool other; };
+  const Case cases[] = {
+      {"GAME.EXE", true}, {"  @call chat.bat", true}, {"IF EXIST GAME.EXE GAME.EXE /N", true},
+      {"IF NOT ERRORLEVEL 1 LORD", true}, {"IF %1==X PLAY", true},
+      {"TORVA TRV.CFG /D", false}, {"torva.exe other.cfg", false}, {"REM GAME.EXE", false},
+      {"@ECHO OFF", false}, {"echo.", false}, {"CD \\DOORS", false}, {"GOTO START", false},
+      {"IF EXIST X.TMP DEL X.TMP", false}, {":DOOR_B", false}, {"", false}, {"   ", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(starts_other_program(c.line), c.other) << c.line;
 }
 
 TEST(SfBat, PutsTheDoorLinesRightUnderTheFirstLineHoldingTheLabel) {
@@ -50,14 +100,28 @@ TEST(SfBat, PutsTheDoorLinesRightUnderTheFirstLineHoldingTheLabel) {
       {"an old remark after the label goes", 'B', crlf({":DOOR_B", kRem, "GOTO END"}),
        crlf({":DOOR_B", kDoor, kRem, "GOTO END"})},
       {"the end mark goes", 'B', crlf({":DOOR_B", "GOTO END"}) + "\x1A", crlf({":DOOR_B", kDoor, kRem, "GOTO END"})},
-      {"other lines keep their line ends", 'B', "A\n:DOOR_B\nGOTO END\nEND",
-       "A\n:DOOR_B\n" + kDoor + "\r\n" + kRem + "\r\nGOTO END\nEND"},
+      {"new lines follow the file's own line ends", 'B', "A\n:DOOR_B\nGOTO END\nEND",
+       "A\n:DOOR_B\n" + kDoor + "\n" + kRem + "\nGOTO END\nEND"},
+      {"an unended label in an LF file", 'B', "A\n:DOOR_B", "A\n:DOOR_B\n" + kDoor + "\n" + kRem + "\n"},
   };
   for (const Case& c : cases) {
     std::optional<std::string> after = sf_bat_with_door(c.before, c.letter);
     ASSERT_TRUE(after) << c.name;
     EXPECT_EQ(*after, c.after) << c.name;
   }
+}
+
+TEST(SfBat, ReplacingAnotherDoorDropsItsSectionUpToItsJump) {
+  const std::string before = crlf({":DOOR_A", "CD DOORS", "GAME.EXE", "CD ..", "GOTO START", "REM after", ":DOOR_B",
+                                   "CHAT", ":END"});
+  EXPECT_EQ(*sf_bat_with_door(before, 'A', true),
+            crlf({":DOOR_A", kDoor, kRem, "GOTO START", "REM after", ":DOOR_B", "CHAT", ":END"}));
+  // A section without a jump ends at the next label.
+  EXPECT_EQ(*sf_bat_with_door(before, 'B', true), crlf({":DOOR_A", "CD DOORS", "GAME.EXE", "CD ..", "GOTO START",
+                                                        "REM after", ":DOOR_B", kDoor, kRem, ":END"}));
+  // Not replacing keeps the old lines.
+  EXPECT_EQ(*sf_bat_with_door(before, 'B'), crlf({":DOOR_A", "CD DOORS", "GAME.EXE", "CD ..", "GOTO START",
+                                                  "REM after", ":DOOR_B", kDoor, kRem, "CHAT", ":END"}));
 }
 
 TEST(SfBat, ASecondRunLeavesOneDoorLineAndAddsASecondRemark) {

@@ -105,8 +105,8 @@ const int kDone = all_done;
 const int kInstalled = work_done;
 
 constexpr const char* kLineTooLong = "is longer than the form's 255 characters";
-constexpr const char* kFewerThanFifteen = "trv.cfg holds fewer than fifteen lines";
-constexpr const char* kFormRefuses = "the form refuses a line too long to show; the old file is read back";
+constexpr const char* kFormFailed = "the configuration form did not end normally";
+constexpr const char* kFormRefuses = "the form refuses a line too long to show";
 constexpr const char* kDropCrOnly = "no CR LF in it, so it is split at LF alone: one line";
 constexpr const char* kInstallDirFirst = "the board's folder holds INSTALL.DIR, which is written first";
 
@@ -264,12 +264,12 @@ const std::vector<Cell>& cells() {
 
       {P::installer, File::trv_cfg, F::missing, works(kInstalled)},
       {P::installer, File::trv_cfg, F::empty, works(kInstalled)},
-      {P::installer, File::trv_cfg, F::folder, stops("cannot read trv.cfg", listed)},
-      {P::installer, File::trv_cfg, F::unreadable, stops("cannot read trv.cfg", listed),
+      {P::installer, File::trv_cfg, F::folder, stops(kFormFailed, listed)},
+      {P::installer, File::trv_cfg, F::unreadable, stops(kFormFailed, listed),
        "the form cannot show its values and saves nothing"},
       {P::installer, File::trv_cfg, F::read_only, stops("path/file access error (INSTALL.DIR)", nothing), kInstallDirFirst},
-      {P::installer, File::trv_cfg, F::garbage, stops(kFewerThanFifteen, listed), kFormRefuses},
-      {P::installer, File::trv_cfg, F::long_line, stops(kFewerThanFifteen, listed), kFormRefuses},
+      {P::installer, File::trv_cfg, F::garbage, stops(kFormFailed, listed), kFormRefuses},
+      {P::installer, File::trv_cfg, F::long_line, stops(kFormFailed, listed), kFormRefuses},
       {P::installer, File::trv_cfg, F::cr_only, works(kInstalled)},
       {P::installer, File::trv_cfg, F::lf_only, works(kInstalled)},
       {P::installer, File::trv_cfg, F::ctrl_z, works(kInstalled)},
@@ -289,12 +289,13 @@ const std::vector<Cell>& cells() {
       {P::installer, File::sfsec10, F::odd_name, works(kInstalled)},
       {P::installer, File::sfsec10, F::full_disk, stops("disk full (INSTALL.DIR)", nothing), kInstallDirFirst},
 
-      {P::installer, File::sf_bat, F::missing, stops("SF.BAT is not in this directory", batches)},
-      {P::installer, File::sf_bat, F::empty, stops("SF.BAT has no line with :DOOR_D", batches)},
-      {P::installer, File::sf_bat, F::folder, stops("cannot read SF.BAT", batches)},
-      {P::installer, File::sf_bat, F::unreadable, stops("cannot read SF.BAT", batches)},
+      // SF.BAT is looked at before anything is written.
+      {P::installer, File::sf_bat, F::missing, stops("SF.BAT is not in this directory", nothing)},
+      {P::installer, File::sf_bat, F::empty, stops("SF.BAT has no door label", nothing)},
+      {P::installer, File::sf_bat, F::folder, stops("cannot read SF.BAT", nothing)},
+      {P::installer, File::sf_bat, F::unreadable, stops("cannot read SF.BAT", nothing)},
       {P::installer, File::sf_bat, F::read_only, stops("path/file access error (INSTALL.DIR)", nothing), kInstallDirFirst},
-      {P::installer, File::sf_bat, F::garbage, stops("SF.BAT has no line with :DOOR_D", batches)},
+      {P::installer, File::sf_bat, F::garbage, stops("SF.BAT has no door label", nothing)},
       {P::installer, File::sf_bat, F::long_line, works(kInstalled)},
       {P::installer, File::sf_bat, F::cr_only, works(kInstalled)},
       {P::installer, File::sf_bat, F::lf_only, works(kInstalled)},
@@ -419,7 +420,7 @@ const FileInfo& info(File f) {
                           "SCREENS\\Skip It.Asc"}},
       {File::form_config, {"the file it writes", Program::form, "TRV.CFG", "My Board.Cfg"}},
       {File::listing, {"INSTALL.DIR", Program::installer, "INSTALL.DIR", "Install.Dir", 0, "", 1, false}},
-      {File::trv_cfg, {"trv.cfg", Program::installer, "TRV.CFG", "Trv.Cfg", 0, "", 1, false}},
+      {File::trv_cfg, {"TRV.CFG, read back", Program::installer, "TRV.CFG", "Trv.Cfg", 0, "", 1, false}},
       {File::sfsec10, {"SFSEC10.BAT", Program::installer, "SFSEC10.BAT", "SfSec10.Bat"}},
       {File::sfsec20, {"SFSEC20.BAT", Program::installer, "SFSEC20.BAT", "SFSEC20.BAT", 0, "", 1, false}},
       {File::sf_bat, {"SF.BAT", Program::installer, "SF.BAT", "Sf.Bat", 0, "", 2}},
@@ -845,11 +846,13 @@ struct Checker {
     State was = b(f);
     State now = was;
     now.kind = State::file;
+    // Added lines carry the file's own line end.
     auto added = [&](std::vector<std::string> lines) {
       std::string bytes = was.kind == State::file ? was.bytes : "";
+      const std::string end = model_line_end(bytes);
       if (!bytes.empty() && bytes.back() == 26) bytes.pop_back();
-      if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r') bytes += "\r\n";
-      now.bytes = bytes + crlf_joined(lines);
+      if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r') bytes += end;
+      now.bytes = bytes + joined(lines, end);
       return now;
     };
     switch (f) {
@@ -883,8 +886,9 @@ struct Checker {
         size_t label = was.bytes.find(":DOOR_D");
         size_t end = was.bytes.find_first_of("\r\n", label);
         end += was.bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1;
-        now.bytes = was.bytes.substr(0, end) + "TORVA TRV.CFG /D\r\n" +
-                    "REM Please Refer to TORVA.DOC if you come across any problems\r\n" + was.bytes.substr(end);
+        const std::string line_end = model_line_end(was.bytes);
+        now.bytes = was.bytes.substr(0, end) + "TORVA TRV.CFG /D" + line_end +
+                    "REM Please Refer to TORVA.DOC if you come across any problems" + line_end + was.bytes.substr(end);
         return now;
       }
       case File::menu_bak:
@@ -897,7 +901,7 @@ struct Checker {
         while (lines.size() < 3) lines.emplace_back("Door,SEC=9999");
         if (lines.size() == 3) lines.emplace_back();
         lines[3] = "TORVA Fix Security,SEC=20";
-        now.bytes = crlf_joined(lines);
+        now.bytes = joined(lines, model_line_end(was.kind == State::file ? was.bytes : ""));
         return now;
       }
       case File::sfinit:

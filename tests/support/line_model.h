@@ -51,6 +51,22 @@ inline std::vector<std::string> model_drop_lines(std::string_view bytes) {
   return lines;
 }
 
+// The end of a file's first ended line, CR LF when none is ended: the end
+// that lines added to the file are to carry.
+inline std::string model_line_end(std::string_view bytes) {
+  size_t end = bytes.find_first_of("\r\n");
+  if (end == std::string_view::npos) return "\r\n";
+  if (bytes[end] == '\n') return "\n";
+  return bytes.substr(end, 2) == "\r\n" ? "\r\n" : "\r";
+}
+
+// The lines written back, each ended by `end`.
+inline std::string joined(const std::vector<std::string>& lines, std::string_view end) {
+  std::string out;
+  for (const std::string& line : lines) out += line + std::string(end);
+  return out;
+}
+
 // The lines written back, each ended by CR LF.
 inline std::string crlf_joined(const std::vector<std::string>& lines) {
   std::string out;

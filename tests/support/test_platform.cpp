@@ -30,9 +30,9 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-void FakePrograms::run_self(std::string_view tail, const std::string&) {
+int FakePrograms::run_self(std::string_view tail, const std::string&) {
   started.push_back("self " + std::string(tail));
-  if (on_self) on_self(tail);
+  return on_self ? on_self(tail) : 0;
 }
 
 bool FakePrograms::run_file(const std::string& path, const std::vector<std::string>&, const std::string&) {

@@ -34,11 +34,11 @@ class TempDir {
 // mode in-process.
 class FakePrograms : public Programs {
  public:
-  void run_self(std::string_view tail, const std::string& directory) override;
+  int run_self(std::string_view tail, const std::string& directory) override;
   bool run_file(const std::string& path, const std::vector<std::string>& arguments,
                 const std::string& directory) override;
   std::vector<std::string> started;  // "self TAIL" or the file's path, in order
-  std::function<void(std::string_view tail)> on_self;
+  std::function<int(std::string_view tail)> on_self;  // gives the exit status
   bool files_runnable = true;
 };
 
