@@ -38,6 +38,22 @@ int letter_key(char final) {
   }
 }
 
+// A key held with Alt, which terminals send as ESC and the key: the scan
+// code DOS gives it (letters, digits, "-" and "="), 0 for the others.
+int alt_key(char key) {
+  static constexpr std::string_view kRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+  static constexpr int kFirst[] = {16, 30, 44};
+  char upper = key >= 'a' && key <= 'z' ? static_cast<char>(key - 'a' + 'A') : key;
+  for (int row = 0; row < 3; ++row) {
+    if (size_t at = kRows[row].find(upper); at != std::string_view::npos) return kFirst[row] + static_cast<int>(at);
+  }
+  if (key >= '1' && key <= '9') return 120 + (key - '1');
+  if (key == '0') return 129;
+  if (key == '-') return 130;
+  if (key == '=') return 131;
+  return 0;
+}
+
 // ESC [ n ~ of VT220 and xterm.
 int tilde_key(int n) {
   switch (n) {
@@ -102,9 +118,17 @@ size_t TtyKeyDecoder::escape_sequence(std::string& key) const {
     if (int code = letter_key(held_[2])) key = scan_key(code);
     return 3;
   }
-  if (kind != '[') {  // ESC and an ordinary key (Alt held): ESC comes alone
-    key = std::string(1, kEsc);
-    return 1;
+  if (kind != '[') {
+    // ESC and a printable key is that key held with Alt: one key, of the
+    // two-character form, never the letter itself. Anything else after ESC
+    // leaves the Escape key alone.
+    unsigned char next = static_cast<unsigned char>(kind);
+    if (next <= ' ' || next >= 127) {
+      key = std::string(1, kEsc);
+      return 1;
+    }
+    if (int code = alt_key(kind)) key = scan_key(code);
+    return 2;
   }
   if (held_.size() < 3) return 0;
   if (held_[2] == '[') {  // Linux console F1 to F5: ESC [ [ A to E

@@ -30,8 +30,8 @@ enum ScanCode : int {
 };
 
 // Turns what a terminal sends into keys: escape sequences of the usual
-// terminals (xterm, VT220, rxvt, the Linux console) into the two-character
-// form, Enter (CR, LF, or a CR LF pair) into "\r", Backspace (DEL or BS)
+// terminals (xterm, VT220, rxvt, the Linux console) and Alt with a key (ESC
+// and the key) into the two-character form, Enter (CR, LF, or a CR LF pair) into "\r", Backspace (DEL or BS)
 // into "\b", UTF-8 characters into their CP437 byte (dropped when there is
 // none). Unknown sequences are dropped whole.
 class TtyKeyDecoder {

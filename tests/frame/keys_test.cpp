@@ -59,8 +59,14 @@ TEST(TtyKeyDecoder, TurnsTerminalBytesIntoKeys) {
       {{"\x1b"}, false, {}},                                  // may still become a sequence
       {{"\x1b"}, true, {kEsc}},                               // a lone ESC is the Escape key
       {{"\x1b["}, true, {kEsc, "["}},
-      {{"\x1bx"}, false, {kEsc, "x"}},
+      // Alt and a key arrive as ESC and the key: one key of two characters.
+      {{"\x1bx"}, false, {scan_key(45)}},
+      {{"\x1b" "B\x1b" "b\x1bq\x1bm"}, false, {scan_key(48), scan_key(48), scan_key(16), scan_key(50)}},
+      {{"\x1b" "1\x1b" "0\x1b-"}, false, {scan_key(120), scan_key(129), scan_key(130)}},
+      {{"\x1b!y"}, false, {"y"}},             // an Alt key DOS has no code for vanishes whole
+      {{"\x1b", "b"}, false, {scan_key(48)}},  // split over two reads
       {{"\x1b\x1b[A"}, false, {kEsc, up()}},
+      {{"\x1b\r"}, false, {kEsc, kEnterKey}},
       {{"é╔"}, false, {"\x82", "\xC9"}},
       {{"\xC3", "\xA9"}, false, {"\x82"}},
       {{"€☺←x"}, false, {"x"}},     // no CP437 byte, or only a control code's glyph

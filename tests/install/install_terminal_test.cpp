@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 #include "support/board.h"
 #include "support/installer_board.h"
@@ -216,6 +218,88 @@ TEST(InstallTerminal, AChildThatIgnoresTheKillIsEndedAndTheTerminalStillComesBac
   ASSERT_TRUE(tmux.wait_for("tty: ")) << tmux.screen();
   EXPECT_NE(tmux.screen().find("tty: icanon echo."), std::string::npos) << tmux.screen();
   if (process_exists(daily)) kill(daily, SIGKILL);
+}
+
+}  // namespace
+}  // namespace torva::testing
+
+namespace torva::testing {
+namespace {
+
+TEST(InstallTerminal, OutsideABoardItEndsInOneLineBeforeWritingAnything) {
+  TempDir dir;
+  TmuxSession tmux(dir.path(), torva_in_shell("INSTALL"));
+  EXPECT_EQ(shell_exit_status(tmux), 2) << tmux.screen();
+  EXPECT_NE(tmux.screen().find("SF.BAT is not in this directory"), std::string::npos) << tmux.screen();
+  EXPECT_EQ(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator());
+}
+
+TEST(InstallTerminal, TheLetterPromptNamesTheFreeDoorsAndAsksBeforeTakingOneInUse) {
+  TerminalBoard board;
+  TmuxSession tmux(board.dir.path(), torva_in_shell("INSTALL"));
+  ASSERT_TRUE(tmux.wait_for("TORVA v1.10 INSTALLATION")) << tmux.screen();
+  // One Alt+X is one key: it passes the title, not the second screen too.
+  tmux.send_key("M-x");
+  ASSERT_TRUE(tmux.wait_for("Press Any Key To Continue...")) << tmux.screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(tmux.screen().find("[y/n]"), std::string::npos) << tmux.screen();
+  tmux.send_text("k");
+  ASSERT_TRUE(tmux.wait_for("[y/n]")) << tmux.screen();
+  tmux.send_text("y");
+  ASSERT_TRUE(tmux.wait_for("Press Any Key to Continue Installation")) << tmux.screen();
+  tmux.send_text("k");
+  ASSERT_TRUE(tmux.wait_for("Sixth Security Level To Check:")) << tmux.screen();
+  for (std::string_view answer : {"TRV.ANS", "TRV.ASC", "10", "20", "3", "5", "SKIP.ANS", "SKIP.ASC", "WORK\\",
+                                  "10", "0", "", "", "", ""}) {
+    type_line(tmux, answer);
+  }
+  ASSERT_TRUE(tmux.wait_for("SFSEC20.BAT ?")) << tmux.screen();
+  type_line(tmux, "y");
+  ASSERT_TRUE(tmux.wait_for("SFSEC10.BAT ?")) << tmux.screen();
+  type_line(tmux, "y");
+  ASSERT_TRUE(tmux.wait_for("Press Any Key To Continue Installation")) << tmux.screen();
+  tmux.send_text("k");
+
+  // Door A runs a game and has its menu line; B and D are free.
+  ASSERT_TRUE(tmux.wait_for("Free door letters")) << tmux.screen();
+  EXPECT_EQ(tmux.row(4), "Free door letters in SF.BAT: B D; taken: A");
+  tmux.send_key("M-b");  // Alt+B is no letter
+  tmux.send_text("c");   // SF.BAT has no label for C
+  tmux.send_text("a");
+  ASSERT_TRUE(tmux.wait_for("Replace it with TORVA? [y/n]")) << tmux.screen();
+  EXPECT_EQ(tmux.row(5), "Door A is used by another door:");
+  EXPECT_EQ(tmux.row(6), "  SF.BAT: GAME.EXE");
+  EXPECT_EQ(tmux.row(7), "  SFDOOR.MNU line 1: Adventure Game,SEC=10");
+  type_line(tmux, "n");
+  ASSERT_TRUE(tmux.wait_for("Then choose another letter.")) << tmux.screen();
+  tmux.send_text("d");
+  ASSERT_TRUE(tmux.wait_for("DAILYLMT.COM, if it exists.")) << tmux.screen();
+  tmux.send_text("k");
+  ASSERT_EQ(shell_exit_status(tmux), 0) << tmux.screen();
+
+  std::string sf_bat = fixture_file("SF.BAT");
+  sf_bat.insert(sf_bat.find(":DOOR_D\r\n") + 9,
+                crlf({"TORVA TRV.CFG /D", "REM Please Refer to TORVA.DOC if you come across any problems"}));
+  EXPECT_EQ(read_file(board.dir / "SF.BAT"), sf_bat);
+  EXPECT_EQ(read_file(board.dir / "SFDOOR.MNU"),
+            crlf({"Adventure Game,SEC=10", "Door,SEC=9999", "Door,SEC=9999", "TORVA Fix Security,SEC=20"}));
+}
+
+TEST(InstallTerminal, AWindowMadeSmallerBeforeTheFormEndsItWithNothingSaved) {
+  TerminalBoard board;
+  TmuxSession tmux(board.dir.path(), torva_in_shell("INSTALL"));
+  through_introduction(tmux);
+  tmux.resize(70, 20);
+  tmux.send_text("k");
+  EXPECT_EQ(shell_exit_status(tmux), 2) << tmux.screen();
+  std::string screen = tmux.screen();
+  EXPECT_NE(screen.find("the configuration form did not end normally"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("has been saved"), std::string::npos) << screen;
+  for (const char* name : {"SF.BAT", "SFDOOR.MNU", "SFINIT.BAT", "SFSEC10.BAT"}) {
+    EXPECT_EQ(read_file(board.dir / name), fixture_file(name)) << name;
+  }
+  EXPECT_EQ(board.names(), (std::set<std::string>{"INSTALL.DIR", "SF.BAT", "SFDOOR.MNU", "SFINIT.BAT", "SFSEC10.BAT",
+                                                  "WORK"}));
 }
 
 }  // namespace

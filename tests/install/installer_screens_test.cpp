@@ -197,7 +197,7 @@ TEST(Installer, AMissingOrShortConfigurationEndsItNamingTheFile) {
 // beside them but what `made` names.
 void expect_board_untouched(const TestPlatform& tp, std::set<std::string> made, const std::string& name) {
   for (const char* host_file : {"SF.BAT", "SFDOOR.MNU", "SFINIT.BAT", "SFSEC10.BAT"}) {
-    EXPECT_EQ(read_file(tp.dir / host_file), read_file(testing::fixture_board() + "/" + host_file))
+    EXPECT_EQ(read_file(tp.dir / host_file), testing::fixture_file(host_file))
         << name << ": " << host_file;
   }
   made.insert({"SF.BAT", "SFDOOR.MNU", "SFINIT.BAT", "SFSEC10.BAT", "WORK"});

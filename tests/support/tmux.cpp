@@ -191,6 +191,11 @@ void TmuxSession::send_text(std::string_view text) { tmux({"send-keys", "-l", "-
 
 void TmuxSession::send_key(std::string_view name) { tmux({"send-keys", std::string(name)}); }
 
+void TmuxSession::resize(int columns, int rows) {
+  tmux({"resize-window", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+  rows_ = rows;
+}
+
 // tmux closes a pane whose output has ended at once, but gives its exit
 // status, and scrolls the pane up one row for its notice, only once the
 // command has been reaped: a pane is dead for us when both have happened.

@@ -47,8 +47,11 @@ class TmuxSession {
 
   // Types the text as it stands (tmux send-keys -l).
   void send_text(std::string_view text);
-  // Presses keys by tmux name: "Enter", "Up", "F1", "C-c".
+  // Presses keys by tmux name: "Enter", "Up", "F1", "C-c", "M-b" (Alt+B:
+  // ESC and the letter).
   void send_key(std::string_view name);
+  // Makes the window this size, as a sysop who drags it smaller would.
+  void resize(int columns, int rows);
   // The screen as capture-pane -p gives it; after the command has ended,
   // the screen it left (tmux's own notice below it cut off).
   std::string screen();
