@@ -38,9 +38,13 @@ void LineCursor::show(Console& console, long count, std::string_view head, std::
   while (count != 0) {
     std::string_view ahead = files_.lines_ahead(slot_);
     if (ahead.empty()) return;
-    std::string_view rest = ahead;
-    for (; count != 0 && !rest.empty(); --count) take_line(rest);
-    std::string_view lines = ahead.substr(0, ahead.size() - rest.size());
+    // To the end of the file, every line read ahead goes at once, uncounted.
+    std::string_view lines = ahead;
+    if (count > 0) {
+      std::string_view rest = ahead;
+      for (; count != 0 && !rest.empty(); --count) take_line(rest);
+      lines = ahead.substr(0, ahead.size() - rest.size());
+    }
     console.print_lines(lines, head, before);
     files_.skip_read(slot_, lines.size());
   }
