@@ -29,6 +29,7 @@ int run_mode(Platform& platform, std::string_view raw_tail, const std::vector<st
       case RunMode::install: run_installer(platform); break;
       case RunMode::config: run_config(platform, tail); break;
       case RunMode::check: run_door(platform, tail); break;
+      case RunMode::board_check: run_board_check(platform, after_mode_word); break;
       case RunMode::report: run_report(platform, after_mode_word); break;
       case RunMode::user: run_user_edit(platform, after_mode_word); break;
       case RunMode::help: print_help(platform); break;
@@ -62,6 +63,7 @@ RunMode choose_mode(std::string_view tail) {
   // The sysop's commands: a word of its own at the front of the tail.
   const std::string word = first_word(tail).word;
   if (word == "REPORT") return RunMode::report;
+  if (word == "CHECK") return RunMode::board_check;
   if (word == "USER") return RunMode::user;
   if (word == "--HELP" || word == "-H") return RunMode::help;
   if (word == "--VERSION") return RunMode::version;
@@ -69,7 +71,7 @@ RunMode choose_mode(std::string_view tail) {
 }
 
 bool writes_plain_stream(RunMode mode) {
-  return mode == RunMode::report || mode == RunMode::user || mode == RunMode::help || mode == RunMode::version;
+  return mode == RunMode::board_check || mode == RunMode::report || mode == RunMode::user || mode == RunMode::help || mode == RunMode::version;
 }
 
 int run_program(Platform& platform, std::string_view raw_tail, std::string& error_report) {

@@ -9,7 +9,7 @@ namespace {
 const char* const kSeparator = "=========================================";
 }
 
-void door_trap(Platform& p, int error_number, int location) {
+void door_trap(Platform& p, int error_number, int location, std::string report) {
   Files& files = p.files;
   // Every slot is closed before the entry is written, not only the log's
   // slot 2: closing a half-written replacement would put it in place of the
@@ -35,7 +35,7 @@ void door_trap(Platform& p, int error_number, int location) {
   p.console.print_line("If you have a configuration file, you must specify it on the command line");
   p.console.set_colour(7, 0);
   files.close_all();
-  throw ProgramExit{ExitStatus::trapped, {}};
+  throw ProgramExit{ExitStatus::trapped, std::move(report)};
 }
 
 void InstallerTrap::report(int error_number) {

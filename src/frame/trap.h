@@ -9,8 +9,9 @@
 namespace torva {
 
 // The door run's handler. Never returns: it ends the program with
-// ExitStatus::trapped. A failure inside it is not trapped and propagates.
-[[noreturn]] void door_trap(Platform& platform, int error_number, int location);
+// ExitStatus::trapped and `report` (the one-line standard report) for
+// standard error. A failure inside it is not trapped and propagates.
+[[noreturn]] void door_trap(Platform& platform, int error_number, int location, std::string report = {});
 
 // The installer's trap, armed for the door menu step and after it.
 class InstallerTrap {

@@ -2,6 +2,7 @@
 
 
 #include "frame/file_queries.h"
+#include "check/board_check.h"
 #include "frame/work_directory.h"
 #include "install/host_text.h"
 #include "install/spinner.h"
@@ -94,6 +95,12 @@ void finish_host_setup(InstallSession& session) {
   add_cleanup_to_sfinit(session);
   create_user_file(session);
   give_closing_advice(session.p.console);
+  // The same check as torva check, from the board's directory, so that a
+  // set-up that cannot work is told now, not at the first log-on.
+  Platform& p = session.p;
+  p.disk.change_directory(session.board_directory);
+  p.console.set_colour(15);
+  p.console.print_line(summary_line(check_board(p, kFormFile), false));
 }
 
 }  // namespace torva

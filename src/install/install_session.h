@@ -25,12 +25,18 @@ struct ConfigText {
   std::array<Text, 6> checked_levels;  // lines 10 to 15
 };
 
+// The configuration the form writes for the installer (its name as the
+// form takes it from "torva config trv.cfg", upper-cased) and the one the
+// batch lines it adds run the door with.
+inline constexpr std::string_view kFormFile = "TRV.CFG";
+
 struct InstallSession {
   explicit InstallSession(Platform& platform) : p(platform), trap(platform) {}
   Platform& p;
   ConfigText config_text;
   char door_letter = 0;          // A to Z without G and Q, once asked
   bool replace_door = false;     // the sysop agreed to take over another door's letter
+  std::string board_directory;   // where the installer started, for the check at its end
   std::int32_t spin_counter = 0; // drives the spinner glyphs
   InstallerTrap trap;            // armed from the door menu step to the end
 };

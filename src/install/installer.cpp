@@ -91,7 +91,6 @@ bool introduce(InstallSession& session) {
 // it from the command tail, upper-cased. Read back under the same spelling,
 // it is the very file the form wrote, even beside another spelling of it.
 constexpr std::string_view kFormCommand = "torva config trv.cfg";
-constexpr std::string_view kFormFile = "TRV.CFG";
 
 // The configuration as the form left it: fifteen raw lines.
 ConfigText read_back_config(Platform& p) {
@@ -174,6 +173,7 @@ void run_installer(Platform& platform) {
                       "torva: the installer needs a screen of 80 columns by 25 rows; enlarge the window and try again"};
   }
   InstallSession session(platform);
+  session.board_directory = platform.disk.current_directory();
   check_sf_bat_first(session);
   if (!introduce(session)) return;
   configure(session);

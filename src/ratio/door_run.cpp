@@ -79,7 +79,11 @@ void run_door(Platform& platform, std::string_view tail) {
     if (!apply_verdict(run) || run.door_flag) return;  // a menu-door run counts no call
     finish_checked_run(run);  // counted, the result panels written
   } catch (const TorvaError& error) {
-    door_trap(platform, error.number(), run.location);
+    // The notice on the screen points at the configuration whatever failed;
+    // the standard report says what did, for a sysop trying the door by hand.
+    door_trap(platform, error.number(), run.location,
+              "torva: " + std::string(error.what()) + " at " + std::to_string(run.location) + ", " +
+                  std::string(location_meaning(run.location)));
   }
 }
 

@@ -3,7 +3,10 @@
 // a loop keeps its number.
 #pragma once
 
+#include <string_view>
+
 namespace torva {
+
 
 enum Location : int {
   kLocStart = 1000,           // trap armed, screen cleared
@@ -25,5 +28,9 @@ enum Location : int {
   kLocRewrite = 1900,         // the user file rebuilt with the counted call
   kLocPanels = 1950,          // the display files
 };
+
+// What the run was doing at a location, for the one-line report of the
+// trap: "reading the host's drop file SFDOORS.DAT", say.
+std::string_view location_meaning(int location);
 
 }  // namespace torva

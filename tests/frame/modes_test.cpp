@@ -34,6 +34,10 @@ TEST(ModeChoice, FromTheUpperCasedTail) {
       {" Report trv.cfg --csv", "REPORT TRV.CFG --CSV", RunMode::report},
       {"report.cfg", "REPORT.CFG", RunMode::check},
       {"reports", "REPORTS", RunMode::check},
+      {"check", "CHECK", RunMode::board_check},
+      {"Check my.cfg", "CHECK MY.CFG", RunMode::board_check},
+      {"check.cfg", "CHECK.CFG", RunMode::check},
+      {"checks /d", "CHECKS /D", RunMode::check},
       {"user JANE --reset", "USER JANE --RESET", RunMode::user},
       {"users.cfg /d", "USERS.CFG /D", RunMode::check},
       {"--help", "--HELP", RunMode::help},
@@ -51,7 +55,9 @@ TEST(ModeChoice, FromTheUpperCasedTail) {
 TEST(RunProgram, AFailedDoorRunEndsTrappedWithEverySlotClosed) {
   testing::TestPlatform t;
   EXPECT_EQ(t.run(""), static_cast<int>(ExitStatus::trapped));
-  EXPECT_EQ(t.report, "torva: no configuration file was named; torva --help lists the commands");
+  // The trap's one-line standard report says what failed where.
+  EXPECT_EQ(t.report, "torva: error 53: file not found (SFDOORS.DAT) at 1100, reading the host's drop file\n"
+                      "torva: no configuration file was named; torva --help lists the commands");
   for (int slot = 1; slot <= 10; ++slot) EXPECT_FALSE(t.platform.files.is_open(slot));
   EXPECT_EQ(testing::read_file(t.dir / "TRV.LOG").substr(0, 41), std::string(41, '='));
 }

@@ -127,11 +127,13 @@ TEST(HostSetup, ShowsItsStepsAndClosingAdviceInOrder) {
             "your SFMAIN.MNU to require an access level higher than the security level\n"
             "you defined in line 4 of TRV.CFG. You should also edit your display files\n"
             "warning users that their ratio has been violated and that they should enter\n"
-            "more messages.\n");
+            "more messages.\n"
+            "torva check: cannot check: TRV.CFG is not in this directory; run torva check in the board's "
+            "directory, or name the configuration: torva check FILE\n");
   EXPECT_EQ(read_file(h.tp.dir / "SFINIT.BAT"), crlf({"@ECHO OFF", "REM", kAnsiDelete, kAsciiDelete}));
   const Screen& s = h.tp.platform.console.screen();
   EXPECT_EQ(s.cell(1, 1).fg, 11);  // the colour the menu step left
-  EXPECT_EQ(s.foreground(), 7);
+  EXPECT_EQ(s.foreground(), 15);    // the check's summary
   EXPECT_EQ(h.tp.face.polls(), 1);  // the one key of the daily-limit wait
 }
 

@@ -57,8 +57,16 @@ TEST(InstallRun, EditsEveryHostFileAndCreatesTheUserFile) {
   EXPECT_EQ(shown.find("ERROR"), std::string::npos);
   EXPECT_NE(shown.find("Now updating Work Directory...\nCreated TRVUSER.DAT in work directory\nNow you must"),
             std::string::npos);
-  EXPECT_EQ(s.row_text(23), "more messages.");
-  EXPECT_EQ(s.cell(23, 1).fg, 7);
+  // The advice, then the summary of the same check as torva check, in
+  // white: the fixture board lacks the two skip files the form named.
+  EXPECT_NE(shown.find("more messages.\ntorva check: 2 problems with TRV.CFG and the board; type torva check in "
+                       "the board's directory to see them\n"),
+            std::string::npos)
+      << shown;
+  int summary_row = 1;
+  while (summary_row < 24 && s.row_text(summary_row).rfind("torva check:", 0) != 0) ++summary_row;
+  EXPECT_EQ(s.cell(summary_row - 1, 1).fg, 7);  // "more messages."
+  EXPECT_EQ(s.cell(summary_row, 1).fg, 15);
 }
 
 TEST(InstallRun, ASecondInstallationAddsNoSecondDoorLineAndKeepsTheUsers) {

@@ -38,11 +38,12 @@ TEST(Help, NoWordRunsTheDoorAndThenPointsToHelp) {
   // The door run as before: no drop files, so the trap logs its entry.
   EXPECT_EQ(ran.status, 1);
   EXPECT_NE(read_file(board / "TRV.LOG").find("ERROR OCCURRED AT: "), std::string::npos);
-  EXPECT_EQ(ran.err, "torva: no configuration file was named; torva --help lists the commands\n");
+  EXPECT_EQ(ran.err, "torva: error 53: file not found (SFDOORS.DAT) at 1100, reading the host's drop file\n"
+                     "torva: no configuration file was named; torva --help lists the commands\n");
   // A named configuration gets no such line.
   Ran named = run_child({TORVA_BINARY, "TRV.CFG"}, board.path());
   EXPECT_EQ(named.status, 1);
-  EXPECT_EQ(named.err, "");
+  EXPECT_EQ(named.err, "torva: error 53: file not found (SFDOORS.DAT) at 1100, reading the host's drop file\n");
 }
 
 }  // namespace

@@ -1,0 +1,70 @@
+#include "check/board_check.h"
+
+#include "frame/error.h"
+#include "frame/file_queries.h"
+
+namespace torva {
+
+BoardCheck check_board(Platform& p, std::string_view config_name) {
+  BoardCheck check;
+  check.config_name = Text(config_name);
+  std::optional<std::string> bytes;
+  try {
+    bytes = read_whole_file(p.disk.resolve(config_name), config_name);
+  } catch (const TorvaError& error) {
+    check.cannot = check.config_name + ": " + error_meaning(error.number());
+    return check;
+  }
+  if (!bytes) {
+    check.cannot = check.config_name + " is not in this directory";
+    return check;
+  }
+  check.checked = true;
+  Config config;
+  check_config_lines(*bytes, check, config);
+  // A part that meets a failure no part foresaw still lets the others run.
+  auto guarded = [&](auto&& part) {
+    try {
+      part();
+    } catch (const TorvaError& error) {
+      check.problems.push_back({error.file().empty() ? check.config_name : error.file(), 0,
+                                "cannot be checked: " + error_meaning(error.number()),
+                                "the door meets the same failure",
+                                "see TORVA.DOC, section 9, error " + std::to_string(error.number())});
+    }
+  };
+  guarded([&] { check_user_file(p, config, check); });
+  guarded([&] { check_board_files(p, config, check); });
+  guarded([&] { check_host_batches(p, config, check); });
+  return check;
+}
+
+Text problem_line(const Problem& problem) {
+  Text line = problem.file;
+  if (problem.line > 0) line += " line " + std::to_string(problem.line);
+  return line + ": " + problem.what + "; " + problem.door + "; fix: " + problem.fix;
+}
+
+Text summary_line(const BoardCheck& check, bool lines_shown) {
+  if (!check.checked) {
+    return "torva check: cannot check: " + check.cannot +
+           "; run torva check in the board's directory, or name the configuration: torva check FILE";
+  }
+  if (check.problems.empty()) {
+    Text line = "torva check: " + check.config_name + " and the board are sound (" + std::to_string(check.records) +
+                (check.records == 1 ? " record" : " records");
+    if (check.door_letter) line += std::string(", door ") + check.door_letter;
+    return line + ")";
+  }
+  const size_t n = check.problems.size();
+  return "torva check: " + std::to_string(n) + (n == 1 ? " problem" : " problems") + " with " + check.config_name +
+         " and the board; " +
+         (lines_shown ? "each line above names its fix" : "type torva check in the board's directory to see them");
+}
+
+int check_status(const BoardCheck& check) {
+  if (!check.checked) return 2;
+  return check.problems.empty() ? 0 : 1;
+}
+
+}  // namespace torva

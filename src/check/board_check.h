@@ -1,0 +1,53 @@
+// torva check: reads everything the door and the host rely on for one
+// configuration and changes nothing. Each mistake a first set-up is prone
+// to becomes one problem, naming the file, the line, what is wrong, what
+// the door would do with it, and the fix.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frame/platform.h"
+#include "ratio/door_state.h"
+
+namespace torva {
+
+struct Problem {
+  Text file;        // as the board names it
+  long line = 0;    // 0: the file as a whole
+  Text what;        // what is wrong
+  Text door;        // what the door (or the host) does with it
+  Text fix;
+};
+
+struct BoardCheck {
+  Text config_name;
+  bool checked = false;  // false: the configuration could not be read at all
+  Text cannot;           // why, when not checked
+  std::vector<Problem> problems;
+  long records = 0;      // in the user file
+  char door_letter = 0;  // of the door's section in SF.BAT, once found
+};
+
+// A text as a problem line quotes it, blanks and all.
+inline Text quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// The whole check, from the current directory of the platform's disk.
+BoardCheck check_board(Platform& platform, std::string_view config_name);
+Text problem_line(const Problem& problem);
+// The last line: sound, the number of problems (`lines_shown` tells whether
+// they stand above it), or why nothing could be checked.
+Text summary_line(const BoardCheck& check, bool lines_shown);
+// 0 when the board is sound, 1 when a problem was found, 2 when it could
+// not be checked.
+int check_status(const BoardCheck& check);
+
+// The parts, each adding its problems. The configuration as the door reads
+// it comes from the first and goes to the others.
+void check_config_lines(std::string_view bytes, BoardCheck& check, Config& config);
+void check_user_file(Platform& platform, const Config& config, BoardCheck& check);
+void check_board_files(Platform& platform, const Config& config, BoardCheck& check);
+void check_host_batches(Platform& platform, const Config& config, BoardCheck& check);
+
+}  // namespace torva

@@ -1,0 +1,144 @@
+// The fifteen lines of the configuration, each as the door reads it: the
+// numbers of lines 5 and 6 and the levels of lines 4 and 10 to 15.
+#include <cstdint>
+#include <optional>
+
+#include "check/board_check.h"
+#include "frame/error.h"
+#include "frame/line_split.h"
+#include "frame/numbers.h"
+#include "ratio/config_file.h"
+
+namespace torva {
+
+namespace {
+
+bool all_digits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+bool plain_whole_number(std::string_view text) {
+  size_t start = text.find_first_not_of(' ');
+  if (start == std::string_view::npos) return false;
+  size_t end = text.find_last_not_of(' ') + 1;
+  std::string_view item = text.substr(start, end - start);
+  if (item.front() == '-' || item.front() == '+') item.remove_prefix(1);
+  return all_digits(item);
+}
+
+// What is wrong with a level typed on line `n`, if anything. The door
+// takes levels as text: a level is sound as digits alone, without a
+// leading zero, in the 32-bit range.
+std::optional<Text> level_fault(std::string_view level) {
+  if (level.empty()) return "is empty";
+  if (level.find(' ') != std::string_view::npos || level.find('\t') != std::string_view::npos) {
+    return quoted(level) + " holds blanks";
+  }
+  if (!all_digits(level)) return quoted(level) + " is not a whole number";
+  if (level.size() > 1 && level.front() == '0') return quoted(level) + " has a leading zero";
+  if (level.size() > 10 || (level.size() == 10 && level > "2147483647")) return quoted(level) + " is too large";
+  return std::nullopt;
+}
+
+struct NumberLine {
+  const char* name;
+  const char* example;
+};
+
+void check_number(BoardCheck& check, int n, std::string_view line, std::int32_t& value) {
+  static const NumberLine kLines[] = {{"the post/call ratio", "3 (one message every 3 calls)"},
+                                      {"the calls before checking", "5"}};
+  const NumberLine& what = kLines[n - 5];
+  auto problem = [&](Text wrong, Text door) {
+    check.problems.push_back({check.config_name, n, what.name + std::string(" ") + wrong, std::move(door),
+                              "type a whole number, such as " + std::string(what.example)});
+  };
+  try {
+    value = config_line_number(line);
+  } catch (const TorvaError& error) {
+    if (error.number() == kInputPastEnd) {
+      problem("is empty", "the door stops with error 62 at every log-on (location 1420)");
+    } else {
+      problem(quoted(line) + " is out of range", "the door stops with error 6 at every log-on (location 1420)");
+    }
+    return;
+  }
+  const bool plain = plain_whole_number(line);
+  Text reads = "the door reads it as " + std::to_string(value);
+  if (n == 5 && value < 1) {
+    problem(quoted(line) + (plain ? " is below 1" : " is not a whole number"),
+            reads + ", a ratio below 1, and every tested caller fails");
+  } else if (n == 6 && value < 0) {
+    problem(quoted(line) + (plain ? " is below 0" : " is not a whole number"),
+            reads + " and checks callers from their first counted call");
+  } else if (!plain) {
+    problem(quoted(line) + " is not a whole number", reads);
+  }
+}
+
+}  // namespace
+
+void check_config_lines(std::string_view bytes, BoardCheck& check, Config& config) {
+  std::vector<std::string_view> lines;
+  if (!bytes.empty() && bytes.back() == 26) bytes.remove_suffix(1);
+  for (std::string_view rest = bytes; !rest.empty() && lines.size() < kConfigLines;) {
+    lines.push_back(take_line(rest).text);
+  }
+  if (lines.size() < kConfigLines) {
+    check.problems.push_back({check.config_name, 0,
+                              "has " + std::to_string(lines.size()) + " lines, not the fifteen the door reads",
+                              "the door stops with error 62 at every log-on",
+                              "run torva config " + check.config_name + " and fill in every line"});
+  }
+  auto line = [&](int n) { return n <= static_cast<int>(lines.size()) ? lines[static_cast<size_t>(n - 1)] : ""; };
+  config.ansi_display_file = Text(line(1));
+  config.ascii_display_file = Text(line(2));
+  config.level_if_user_file_deleted = Text(line(3));
+  config.violator_level = Text(line(4));
+  config.ansi_skip_file = Text(line(7));
+  config.ascii_skip_file = Text(line(8));
+  config.work_directory = Text(line(9));
+  for (int i = 0; i < 6; ++i) config.checked_levels[static_cast<size_t>(i)] = Text(line(10 + i));
+
+  const int present = static_cast<int>(lines.size());
+  if (present >= 4) {
+    if (std::optional<Text> fault = level_fault(config.violator_level)) {
+      check.problems.push_back({check.config_name, 4, "the violator level " + *fault,
+                                "the door writes " + quoted(config.violator_level) +
+                                    " as a failing caller's level into SFDOORS.DAT",
+                                "type the level as digits alone, such as 5"});
+    }
+    try {
+      config.violator_value = to_int32(number_value(config.violator_level));
+    } catch (const TorvaError&) {
+    }
+  }
+  if (present >= 5) check_number(check, 5, line(5), config.required_ratio);
+  if (present >= 6) check_number(check, 6, line(6), config.calls_before_check);
+
+  bool any_checked = false;
+  for (int n = 10; n <= std::min(present, 15); ++n) {
+    const Text& level = config.checked_levels[static_cast<size_t>(n - 10)];
+    if (n > 10 && (level == "0" || level.empty())) continue;  // none
+    if (n == 10 && level.empty()) continue;                   // told below
+    std::optional<Text> fault = level_fault(level);
+    if (!fault) {
+      any_checked = any_checked || level != "0";
+      continue;
+    }
+    check.problems.push_back({check.config_name, n, "the level to check " + *fault,
+                              "the door compares levels as text, so no caller's level ever matches " + quoted(level),
+                              "type the level as digits alone, such as 10"});
+    any_checked = true;  // told already
+  }
+  if (present >= 10 && !any_checked) {
+    check.problems.push_back({check.config_name, 10, "no level to check is given",
+                              "the door tracks no caller at all",
+                              "type the level of the callers to watch on line 10, such as 10"});
+  }
+}
+
+}  // namespace torva

@@ -1,0 +1,162 @@
+// The host's side: SFSEC<level>.BAT of each checked level runs the door,
+// SF.BAT has the door line under a :DOOR_ label, SFDOOR.MNU offers that
+// letter to lowered callers, and SFINIT.BAT clears the display files.
+#include "check/board_check.h"
+#include "frame/door_letters.h"
+#include "frame/error.h"
+#include "frame/file_queries.h"
+#include "frame/numbers.h"
+#include "frame/programs.h"
+#include "install/door_menu.h"
+#include "install/host_text.h"
+#include "install/sf_bat.h"
+
+namespace torva {
+
+namespace {
+
+// The file's lines, or nothing after a problem saying why it cannot be read.
+std::optional<std::string> host_file(Platform& p, BoardCheck& check, std::string_view name, Text door, Text fix) {
+  try {
+    if (std::optional<std::string> bytes = read_host_file(p, name)) return bytes;
+    check.problems.push_back({Text(name), 0, "is missing", std::move(door), std::move(fix)});
+  } catch (const TorvaError& error) {
+    check.problems.push_back({Text(name), 0, "cannot be read: " + error_meaning(error.number()), std::move(door),
+                              "give the board's user read permission on it"});
+  }
+  return std::nullopt;
+}
+
+// The configuration a batch line runs the door with, when it runs TORVA;
+// `door_switch` tells whether "/D" follows the name.
+struct DoorCommand {
+  bool torva = false;
+  Text config;
+  bool door_switch = false;
+};
+DoorCommand door_command(std::string_view line) {
+  std::vector<std::string> words = split_tail(line);
+  DoorCommand command;
+  if (words.empty()) return command;
+  std::string first = upper_case(words[0]);
+  if (!first.empty() && first.front() == '@') first.erase(0, 1);
+  if (first != "TORVA" && first != "TORVA.EXE") return command;
+  command.torva = true;
+  if (words.size() >= 2) command.config = words[1];
+  command.door_switch = words.size() == 3 && upper_case(words[2]) == "/D";
+  if (words.size() > 3 || (words.size() == 3 && !command.door_switch)) command.config += " ...";
+  return command;
+}
+
+bool names_config(Platform& p, const BoardCheck& check, const DoorCommand& command) {
+  return !command.config.empty() && same_file(p.disk, command.config, check.config_name);
+}
+
+void check_security_batch(Platform& p, BoardCheck& check, const Text& level) {
+  const Text name = "SFSEC" + level + ".BAT";
+  const Text wanted = "TORVA " + check.config_name;
+  const Text door = "callers at level " + level + " are never checked at log-on";
+  const Text fix = "add the line " + wanted + " to " + name + " (torva install offers it)";
+  std::optional<std::string> bytes = host_file(p, check, name, door, fix);
+  if (!bytes) return;
+  long n = 0, other = 0;
+  Text other_text;
+  for (const HostLine& line : split_host_lines(*bytes)) {
+    ++n;
+    DoorCommand command = door_command(line.text);
+    if (!command.torva || command.door_switch) continue;
+    if (names_config(p, check, command)) return;
+    if (other == 0) other = n, other_text = Text(line.text);
+  }
+  if (other > 0) {
+    check.problems.push_back({name, other, "runs " + quoted(other_text) + ", not " + wanted, door,
+                              "make the line " + wanted});
+  } else {
+    check.problems.push_back({name, 0, "has no line " + wanted, door, fix});
+  }
+}
+
+void check_sf_bat(Platform& p, BoardCheck& check) {
+  const Text wanted = "TORVA " + check.config_name + " /D";
+  const Text door = "lowered callers cannot pick the door to get their level back";
+  const Text fix = "run torva install, or add the line " + wanted + " right under a :DOOR_ label";
+  std::optional<std::string> bytes = host_file(p, check, "SF.BAT", door, fix);
+  if (!bytes) return;
+  const std::vector<HostLine> lines = split_host_lines(*bytes);
+  for (const DoorSection& section : door_sections(lines)) {
+    for (size_t i = section.label + 1; i < section.body_end; ++i) {
+      DoorCommand command = door_command(lines[i].text);
+      if (command.torva && command.door_switch && names_config(p, check, command)) {
+        check.door_letter = section.letter;
+        return;
+      }
+    }
+  }
+  check.problems.push_back({"SF.BAT", 0, "has no line " + wanted + " in a :DOOR_ section", door, fix});
+}
+
+void check_door_menu(Platform& p, const Config& config, BoardCheck& check) {
+  const char letter = check.door_letter;
+  const int position = menu_position(letter);
+  const Text entry = door_entry(config.violator_level);
+  const Text door = std::string("door ") + letter + " is not offered to lowered callers";
+  const Text fix = "make line " + std::to_string(position) + " " + entry + " (torva install does it)";
+  std::optional<std::string> bytes = host_file(p, check, "SFDOOR.MNU", door, fix);
+  if (!bytes) return;
+  const std::vector<HostLine> lines = split_host_lines(*bytes);
+  if (static_cast<int>(lines.size()) < position) {
+    check.problems.push_back({"SFDOOR.MNU", 0,
+                              "has " + std::to_string(lines.size()) + " lines, none for door " + letter +
+                                  " (line " + std::to_string(position) + ")",
+                              door, fix});
+    return;
+  }
+  const std::string_view line = lines[static_cast<size_t>(position - 1)].text;
+  const size_t sec = line.find(",SEC=");
+  if (line == kFillerEntry || sec == std::string_view::npos) {
+    check.problems.push_back({"SFDOOR.MNU", position, quoted(line) + " is not the entry of door " + letter, door, fix});
+    return;
+  }
+  double level = number_value(line.substr(sec + 5));
+  if (level > config.violator_value) {
+    check.problems.push_back({"SFDOOR.MNU", position,
+                              "the entry asks for level " + Text(line.substr(sec + 5)) + ", above the violator level " +
+                                  config.violator_level,
+                              "lowered callers cannot pick the door to get their level back", fix});
+  }
+}
+
+void check_sfinit(Platform& p, const Config& config, BoardCheck& check) {
+  const Text door = "a display file left from an earlier call can be shown after the board restarts";
+  std::optional<std::string> bytes =
+      host_file(p, check, "SFINIT.BAT", door, "run torva install, or make it with the two delete lines");
+  if (!bytes) return;
+  const std::vector<HostLine> lines = split_host_lines(*bytes);
+  for (const Text* display : {&config.ansi_display_file, &config.ascii_display_file}) {
+    if (display->empty()) continue;
+    const Text wanted = "IF EXIST " + *display + " DEL " + *display;
+    bool found = false;
+    for (const HostLine& line : lines) {
+      std::vector<std::string> words = split_tail(line.text);
+      std::string joined;
+      for (const std::string& word : words) joined += (joined.empty() ? "" : " ") + word;
+      found = found || upper_case(joined) == upper_case(wanted);
+    }
+    if (!found) check.problems.push_back({"SFINIT.BAT", 0, "has no line " + wanted, door, "add the line"});
+  }
+}
+
+}  // namespace
+
+void check_host_batches(Platform& p, const Config& config, BoardCheck& check) {
+  for (size_t i = 0; i < config.checked_levels.size(); ++i) {
+    const Text& level = config.checked_levels[i];
+    if (level.empty() || level == "0" || level.find_first_of(" \t\\/:") != Text::npos) continue;
+    check_security_batch(p, check, level);
+  }
+  check_sf_bat(p, check);
+  if (check.door_letter) check_door_menu(p, config, check);
+  check_sfinit(p, config, check);
+}
+
+}  // namespace torva

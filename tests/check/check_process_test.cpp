@@ -1,0 +1,68 @@
+// torva check run as the sysop runs it: the binary in the board's
+// directory, its lines on standard output, its exit status, and not one
+// byte or time of any file changed.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+
+#include "check/fixture_board.h"
+#include "support/tmux.h"
+
+namespace torva::testing {
+namespace {
+
+// Every file below the board with its bytes and modification time.
+std::map<std::string, std::string> snapshot(const std::string& root) {
+  std::map<std::string, std::string> out;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    struct stat info{};
+    ::stat(entry.path().c_str(), &info);
+    std::string look = std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+    if (entry.is_regular_file()) look += ":" + read_file(entry.path());
+    out[entry.path().string()] = look;
+  }
+  return out;
+}
+
+TEST(CheckCommand, PrintsOneLinePerProblemThenTheSummaryAndChangesNothing) {
+  CheckBoard board;
+  const std::string dir = board.tp.dir.path();
+  Captured sound = run_captured({TORVA_BINARY, "check"}, dir);
+  EXPECT_EQ(sound.status, 0) << sound.output;
+  EXPECT_EQ(sound.output, "torva check: TRV.CFG and the board are sound (2 records, door D)\n");
+
+  board.config_line(5, "three");
+  std::filesystem::remove(board.tp.dir / "SFSEC20.BAT");
+  const auto before = snapshot(dir);
+  Captured spoilt = run_captured({TORVA_BINARY, "check"}, dir);
+  EXPECT_EQ(spoilt.status, 1);
+  EXPECT_EQ(spoilt.output.substr(0, 44), "TRV.CFG line 5: the post/call ratio \"three\" ") << spoilt.output;
+  EXPECT_NE(spoilt.output.find("\nSFSEC20.BAT: is missing; "), std::string::npos) << spoilt.output;
+  EXPECT_NE(spoilt.output.find("\ntorva check: 2 problems with TRV.CFG and the board; each line above names its fix\n"),
+            std::string::npos)
+      << spoilt.output;
+  EXPECT_EQ(snapshot(dir), before);
+}
+
+TEST(CheckCommand, TheWordCheckFirstSelectsItWithAnyConfiguration) {
+  CheckBoard board;
+  const std::string dir = board.tp.dir.path();
+  std::filesystem::rename(board.tp.dir / "TRV.CFG", board.tp.dir / "other.cfg");
+  for (std::vector<std::string> argv : {std::vector<std::string>{TORVA_BINARY, "CHECK", "OTHER.CFG"},
+                                        std::vector<std::string>{TORVA_BINARY, "check", "other.cfg"}}) {
+    Captured run = run_captured(argv, dir);
+    EXPECT_EQ(run.status, 1) << run.output;  // the batch files run TORVA TRV.CFG, not this one
+    EXPECT_NE(run.output.find("SFSEC10.BAT line 2: runs \"TORVA TRV.CFG\", not TORVA OTHER.CFG"), std::string::npos)
+        << run.output;
+  }
+  // No configuration here: nothing to check, and nothing on standard output.
+  Captured none = run_captured({TORVA_BINARY, "check"}, dir);
+  EXPECT_EQ(none.status, 2);
+  EXPECT_EQ(none.output, "");
+  EXPECT_FALSE(file_exists(board.tp.dir / "TRV.LOG"));
+}
+
+}  // namespace
+}  // namespace torva::testing
