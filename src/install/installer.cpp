@@ -1,7 +1,5 @@
 // The installer: a straight procedure over one InstallSession, from the
 // introduction screens to the closing advice.
-#include <array>
-
 #include "frame/error.h"
 #include "frame/file_queries.h"
 #include "frame/modes.h"
@@ -12,6 +10,7 @@
 #include "install/security_batches.h"
 #include "install/sf_bat.h"
 #include "install/spinner.h"
+#include "ratio/config_file.h"
 
 namespace torva {
 
@@ -92,9 +91,9 @@ bool introduce(InstallSession& session) {
 // it is the very file the form wrote, even beside another spelling of it.
 constexpr std::string_view kFormCommand = "torva config trv.cfg";
 
-// The configuration as the form left it: fifteen raw lines.
-ConfigText read_back_config(Platform& p) {
-  std::array<Text, 15> lines;
+// The configuration as the form left it: fifteen raw lines, no number read.
+Config read_back_config(Platform& p) {
+  ConfigAnswers lines;
   Files& files = p.files;
   try {
     files.open_text(kFormFile, 1, FileMode::read);
@@ -110,18 +109,9 @@ ConfigText read_back_config(Platform& p) {
     }
     end_installer(kFormFile, "read", error);
   }
-  ConfigText c;
-  c.ansi_display_file = lines[0];
-  c.ascii_display_file = lines[1];
-  c.level_if_user_file_deleted = lines[2];
-  c.violator_level = lines[3];
-  c.required_ratio = lines[4];
-  c.calls_before_check = lines[5];
-  c.ansi_skip_file = lines[6];
-  c.ascii_skip_file = lines[7];
-  c.work_directory = lines[8];
-  for (size_t i = 0; i < c.checked_levels.size(); ++i) c.checked_levels[i] = lines[9 + i];
-  return c;
+  Config config;
+  place_config_texts(config, lines);
+  return config;
 }
 
 // Why a form that did not end normally ended, from its exit status.
@@ -153,7 +143,7 @@ void configure(InstallSession& session) {
   console.clear_screen();
   console.print_line("All the information you entered has been saved to TRV.CFG");
   console.print_line();
-  const ConfigText& c = session.config_text;
+  const Config& c = session.config_text;
   console.print_text("The following file: ");
   console.print_text(c.ansi_display_file);
   console.print_line(" should not already exist. It should");

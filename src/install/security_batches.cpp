@@ -45,7 +45,7 @@ void ask(InstallSession& session, const Text& level, bool first_question) {
 }  // namespace
 
 void add_to_security_batches(InstallSession& session) {
-  ConfigText& config = session.config_text;
+  Config& config = session.config_text;
   ask(session, config.violator_level, true);
   ask(session, config.checked_levels[0], false);
   for (size_t i = 1; i < config.checked_levels.size(); ++i) {

@@ -39,6 +39,17 @@ void read_config(DoorRun& run) {
   files.close_file(1);
 }
 
+void place_config_texts(Config& config, const ConfigAnswers& lines) {
+  for (size_t i = 0; i < kConfigTable.size(); ++i) {
+    const ConfigLine& line = kConfigTable[i];
+    if (line.text) {
+      config.*line.text = lines[i];
+    } else if (line.checked_level >= 0) {
+      config.checked_levels[static_cast<size_t>(line.checked_level)] = lines[i];
+    }
+  }
+}
+
 void write_config(Platform& platform, std::string_view name, const ConfigAnswers& answers) {
   Files& files = platform.files;
   // Replaced whole, so a form broken off while saving leaves the old file.

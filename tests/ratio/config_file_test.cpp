@@ -104,5 +104,26 @@ TEST(ConfigFile, WhatTheFormWritesComesBackAsTyped) {
   EXPECT_EQ((*short_file)[14], "");
 }
 
+// The installer's read-back: each text in the field the door reads it into,
+// no number read, the two numeric lines passed over.
+TEST(ConfigFile, TextsArePlacedInTheirFields) {
+  ConfigAnswers lines;
+  for (size_t i = 0; i < lines.size(); ++i) lines[i] = "L" + std::to_string(i + 1);
+  lines[3] = "1E10";  // a level the door run would refuse
+  Config c;
+  place_config_texts(c, lines);
+  EXPECT_EQ(c.ansi_display_file, "L1");
+  EXPECT_EQ(c.ascii_display_file, "L2");
+  EXPECT_EQ(c.level_if_user_file_deleted, "L3");
+  EXPECT_EQ(c.violator_level, "1E10");
+  EXPECT_EQ(c.violator_value, 0);
+  EXPECT_EQ(c.required_ratio, 0);
+  EXPECT_EQ(c.calls_before_check, 0);
+  EXPECT_EQ(c.ansi_skip_file, "L7");
+  EXPECT_EQ(c.ascii_skip_file, "L8");
+  EXPECT_EQ(c.work_directory, "L9");
+  for (size_t i = 0; i < c.checked_levels.size(); ++i) EXPECT_EQ(c.checked_levels[i], lines[9 + i]);
+}
+
 }  // namespace
 }  // namespace torva::testing
