@@ -1,8 +1,6 @@
 #include "frame/replace.h"
 
 #include <dirent.h>
-#include <pthread.h>
-#include <signal.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -13,6 +11,7 @@
 #include <cstring>
 #include <set>
 
+#include "frame/ending_signals.h"
 #include "frame/system_calls.h"
 #include "frame/write_access.h"
 
@@ -98,25 +97,6 @@ int make_locked_temp(const std::string& target, std::string& temp_path) {
   return fd;
 }
 
-// The catchable ends of the program (Ctrl-C, a kill, a hang-up) wait while
-// a replacement's file is made and noted, so that their handlers find every
-// one there is to remove.
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, number);
-    pthread_sigmask(SIG_BLOCK, &held, &before_);
-  }
-  ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t before_;
-};
-
 std::set<std::string>& swept_folders() {
   static std::set<std::string> folders;
   return folders;
@@ -137,7 +117,8 @@ int open_replacement(const std::string& path, Flush flush, Replacement& replacem
   sweep_leftover_replacements(target);
   int fd;
   {
-    SignalsHeld held;
+    // A handler must find every replacement there is to remove.
+    EndingSignalsHeld held;
     fd = make_locked_temp(target, replacement.temp_path);
     if (fd < 0) return errno;
     remember(replacement.temp_path);
