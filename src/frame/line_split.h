@@ -41,6 +41,11 @@ inline SplitLine take_line(std::string_view& lines) {
   return line;
 }
 
+// Whether the last line of `bytes` lacks its line end; "" has no last line.
+inline bool last_line_open(std::string_view bytes) {
+  return !bytes.empty() && bytes.back() != '\r' && bytes.back() != '\n';
+}
+
 // Takes the last line off a run of whole lines, by the same rule read from
 // the end: an LF after a CR ends its line with it.
 inline std::string_view take_last_line(std::string_view& lines) {

@@ -66,7 +66,8 @@ void TranscriptFace::printed_lines(std::string_view lines, std::string_view head
   const size_t lead_size = lead.size();
   const size_t lead_room = std::max(lead_size, kShortLead);
   lead.resize(lead_room);
-  // Each line is split off and made UTF-8 in one pass: printable ASCII is
+  // Each line is split off (by the rule of take_line in line_split.h, here
+  // fused with the glyphs' scan) and made UTF-8 in one pass: printable ASCII is
   // copied sixteen bytes at a time up to the first other byte, which is a
   // line end or a glyph. A line longer than the buffer is written out in
   // pieces.

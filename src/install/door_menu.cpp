@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "frame/line_split.h"
 #include "install/host_text.h"
 
 namespace torva {
@@ -13,16 +14,12 @@ std::string door_entry(std::string_view violator_level) {
 std::optional<std::string> other_door_entry(std::string_view menu, char door_letter) {
   int position = menu_position(door_letter);
   // Only the first lines matter; a long menu is not split whole.
-  size_t start = 0;
-  for (int line = 1; position > 0 && start < menu.size(); ++line) {
-    size_t end = menu.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = menu.size();
-    if (line == position) {
-      std::string text(menu.substr(start, end - start));
-      if (text.empty() || text == "\x1A" || text == kFillerEntry || text.starts_with(door_entry(""))) return std::nullopt;
-      return text;
-    }
-    start = end + (menu.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  std::string_view rest = menu;
+  for (int line = 1; position > 0 && !rest.empty(); ++line) {
+    std::string_view text = take_host_line(rest).text;
+    if (line < position) continue;
+    if (text.empty() || text == "\x1A" || text == kFillerEntry || text.starts_with(door_entry(""))) return std::nullopt;
+    return std::string(text);
   }
   return std::nullopt;
 }
@@ -42,10 +39,10 @@ std::string door_menu_with_entry(std::string_view menu, int position, std::strin
   if (!rest.empty()) {
     HostLine line = take_host_line(rest);
     out.append(entry).append(line.end.empty() ? end : line.end).append(rest);
-    if (out.back() != '\n' && out.back() != '\r') out.append(end);
+    if (last_line_open(out)) out.append(end);
     return out;
   }
-  if (!out.empty() && out.back() != '\n' && out.back() != '\r') out.append(end);
+  if (last_line_open(out)) out.append(end);
   for (; n < position; ++n) out.append(kFillerEntry).append(end);
   out.append(entry).append(end);
   return out;

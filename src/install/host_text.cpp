@@ -54,15 +54,16 @@ bool has_line(const std::vector<HostLine>& lines, std::string_view text) {
 }
 
 std::string_view line_end_of(std::string_view bytes) {
-  size_t end = bytes.find_first_of("\r\n");
-  if (end == std::string_view::npos) return "\r\n";
-  if (bytes[end] == '\n') return "\n";
-  return end + 1 < bytes.size() && bytes[end + 1] == '\n' ? "\r\n" : "\r";
+  std::string_view rest = bytes;
+  SplitLine first = take_line(rest);
+  // CR LF, or no line end at all.
+  if (first.crlf || first.text.size() == bytes.size()) return "\r\n";
+  return bytes[first.text.size()] == '\n' ? "\n" : "\r";
 }
 
 std::string with_last_line_ended(std::string bytes) {
-  if (!bytes.empty() && bytes.back() == kCtrlZ) bytes.pop_back();
-  if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r') bytes += line_end_of(bytes);
+  bytes.resize(without_end_mark(bytes).size());
+  if (last_line_open(bytes)) bytes += line_end_of(bytes);
   return bytes;
 }
 
