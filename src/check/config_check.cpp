@@ -94,14 +94,9 @@ void check_config_lines(std::string_view bytes, BoardCheck& check, Config& confi
                               "run torva config " + check.config_name + " and fill in every line"});
   }
   auto line = [&](int n) { return n <= static_cast<int>(lines.size()) ? lines[static_cast<size_t>(n - 1)] : ""; };
-  config.ansi_display_file = Text(line(1));
-  config.ascii_display_file = Text(line(2));
-  config.level_if_user_file_deleted = Text(line(3));
-  config.violator_level = Text(line(4));
-  config.ansi_skip_file = Text(line(7));
-  config.ascii_skip_file = Text(line(8));
-  config.work_directory = Text(line(9));
-  for (int i = 0; i < 6; ++i) config.checked_levels[static_cast<size_t>(i)] = Text(line(10 + i));
+  ConfigAnswers texts{};
+  for (size_t i = 0; i < lines.size(); ++i) texts[i] = Text(lines[i]);
+  place_config_texts(config, texts);
 
   const int present = static_cast<int>(lines.size());
   if (present >= 4) {

@@ -65,8 +65,9 @@ inline constexpr std::array<ConfigLine, kConfigLines> kConfigTable = {{
 // Fills run.config from the file named run.config_name (slot 1, left closed).
 void read_config(DoorRun& run);
 // Puts each line's text in its field as it stands, reading no number: the
-// installer's read-back of the form's file. Lines 5 and 6, numbers only,
-// have no text field and are passed over.
+// installer's read-back of the form's file, and the check's before it
+// judges the numbers. Lines 5 and 6, numbers only, have no text field and
+// are passed over.
 void place_config_texts(Config& config, const ConfigAnswers& lines);
 // Creates the file anew with the fifteen texts, each ended by CR LF; an
 // existing file is replaced in one step.
