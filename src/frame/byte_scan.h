@@ -83,4 +83,27 @@ inline std::size_t copy_plain_ascii(char* out, const char* p, const char* end, s
   return static_cast<std::size_t>(p - start);
 }
 
+// Whether [begin, end) is whole lines that all end in CR LF: every CR has
+// its LF after it, every LF its CR before it, and the last byte is an LF.
+inline bool crlf_lines_only(const char* begin, const char* end) {
+  if (begin == end || end[-1] != '\n') return false;
+  const char* p = begin;
+  bool cr_before = false;  // the byte before p is a CR
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  for (; end - p >= 16; p += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    unsigned crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
+    unsigned lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+    if (lfs != (((crs << 1) | (cr_before ? 1u : 0u)) & 0xFFFFu)) return false;
+    cr_before = (crs >> 15) != 0;
+  }
+#endif
+  for (; p < end; ++p) {
+    if ((*p == '\n') != cr_before) return false;
+    cr_before = *p == '\r';
+  }
+  return !cr_before;
+}
+
 }  // namespace torva

@@ -18,6 +18,13 @@ void LineCursor::copy_to(int to, long count) {
       break;
     }
     const long long offset = files_.read_offset(slot_);
+    // To the end of the file, a window of CR LF lines alone joins the run
+    // whole, without being split.
+    if (count < 0 && crlf_lines_only(ahead.data(), ahead.data() + ahead.size())) {
+      end = offset + static_cast<long long>(ahead.size());
+      files_.skip_read(slot_, ahead.size());
+      continue;
+    }
     std::string_view rest = ahead;
     for (; count != 0 && !rest.empty(); --count) {
       SplitLine line = take_line(rest);

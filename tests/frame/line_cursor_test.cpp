@@ -43,6 +43,43 @@ TEST_F(LineCursorTest, FindsThenCopiesTheRestWithCrLf) {
   EXPECT_EQ(cursor.find([](std::string_view) { return true; }).line, 0);
 }
 
+// Copied to the end, a file comes out as its lines each ended by CR LF,
+// whether its windows hold CR LF lines alone (taken whole) or other ends.
+TEST_F(LineCursorTest, CopiesToTheEndWhateverTheLineEnds) {
+  std::string crlf_lines;
+  for (int i = 0; i < 30000; ++i) crlf_lines += std::string(static_cast<size_t>(i % 19), 'x') + "\r\n";
+  const std::string inputs[] = {
+      crlf_lines,                                         // mapped, CR LF alone
+      crlf_lines + "lone LF\n" + crlf_lines,            // one other end
+      crlf_lines + "a lone CR\r\r\n" + crlf_lines + "last",
+      "short\r\nfile\r\n",                               // read, not mapped
+      "short\r\nfile\nwith a lone LF\r\n",
+  };
+  for (const std::string& bytes : inputs) {
+    std::string expected;
+    for (std::string_view rest = bytes; !rest.empty();) expected += std::string(take_line(rest).text) + "\r\n";
+    LineCursor cursor = open(bytes);
+    cursor.copy_to(2, -1);
+    EXPECT_TRUE(copied() == expected) << bytes.size();
+    files.close_file(1);
+  }
+}
+
+TEST(ByteScan, CrLfLinesOnly) {
+  const std::string fifteen = std::string(14, 'x') + "\r\n";  // CR LF at the end of a block of sixteen
+  const std::string across = std::string(15, 'x') + "\r\n";   // CR ends a block, LF starts the next
+  const struct {
+    std::string bytes;
+    bool only;
+  } cases[] = {
+      {"a\r\n", true},         {"", false},        {"a\n", false},
+      {"a\r", false},           {"a\r\r\n", false}, {"a\r\nb", false},
+      {fifteen + fifteen, true}, {across + across + across, true},
+      {across + "\n" + across, false}, {std::string(15, 'x') + "\r" + std::string(15, 'y') + "\r\n", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(crlf_lines_only(c.bytes.data(), c.bytes.data() + c.bytes.size()), c.only) << c.bytes;
+}
+
 TEST_F(LineCursorTest, CopyingMoreLinesThanAreLeftIsError62) {
   LineCursor cursor = open("a\r\nb\r\n");
   EXPECT_EQ(error_of([&] { cursor.copy_to(2, 3); }), 62);
