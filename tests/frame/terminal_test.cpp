@@ -132,11 +132,9 @@ TEST(Terminal, ADoorRunLeavesTheLastRowsOfItsTrace) {
 
   board.users(users);
   board.put("SFDOORS.DAT", sfdoors);
-  TmuxSession tmux(board.tp.dir.path(), {kTorva, "TRV.CFG"});
-  // Generous: the run flushes its files to a disk that may be busy.
-  ASSERT_EQ(tmux.wait_for_exit(60000), 0) << tmux.screen();
-  // tmux may see the end of the program before the last of its output.
-  ASSERT_TRUE(tmux.wait_for(rows.back(), 10000)) << tmux.screen();
+  TempDir status;
+  TmuxSession tmux(board.tp.dir.path(), held_open({kTorva, "TRV.CFG"}, status / "status"));
+  ASSERT_EQ(held_open_status(tmux, status / "status"), 0) << tmux.screen();
   for (int row = 1; row <= 23; ++row) {
     std::string expected = rows[rows.size() - 23 + static_cast<size_t>(row) - 1];
     while (!expected.empty() && expected.back() == ' ') expected.pop_back();

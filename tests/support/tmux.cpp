@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -265,6 +266,32 @@ void TmuxSession::kill() {
 std::vector<std::string> torva_in_shell(const std::string& tail) {
   return {"sh", "-c", "trap : INT; '" + std::string(TORVA_BINARY) + "' " + tail +
                           "; echo torva-status=$?; exec sleep 600"};
+}
+
+std::vector<std::string> held_open(const std::vector<std::string>& command, const std::string& status_file) {
+  std::vector<std::string> argv = {"sh", "-c", "\"$@\"; echo $? >\"$0\"; exec sleep 600", status_file};
+  argv.insert(argv.end(), command.begin(), command.end());
+  return argv;
+}
+
+int held_open_status(TmuxSession& tmux, const std::string& status_file, int timeout_ms) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  std::string status;
+  while (status.empty() || status.back() != '\n') {
+    if (std::chrono::steady_clock::now() >= deadline) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ifstream in(status_file);
+    status.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  // The pane stays open, so tmux reads all the command wrote; it may not
+  // have drawn it yet.
+  for (std::string before = tmux.screen();;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::string now = tmux.screen();
+    if (now == before || std::chrono::steady_clock::now() >= deadline) break;
+    before = now;
+  }
+  return std::atoi(status.c_str());
 }
 
 int shell_exit_status(TmuxSession& tmux) {

@@ -85,6 +85,14 @@ class TmuxSession {
 std::vector<std::string> torva_in_shell(const std::string& tail);
 // The status torva_in_shell printed; -1 when it did not within 10 seconds.
 int shell_exit_status(TmuxSession& tmux);
+// `command` in a pane that a shell holds open after it, writing nothing
+// more to it, so that every byte the command wrote reaches the screen (tmux
+// may drop the last output of a command that has ended); its exit status
+// goes to `status_file`.
+std::vector<std::string> held_open(const std::vector<std::string>& command, const std::string& status_file);
+// The status of a held-open command once its screen has settled; -1 when
+// it did not end within `timeout_ms`.
+int held_open_status(TmuxSession& tmux, const std::string& status_file, int timeout_ms = 60000);
 // Types a line and Enter.
 void type_line(TmuxSession& tmux, std::string_view text);
 
