@@ -1,10 +1,8 @@
-// The screen model mirrored on a real terminal: CP437 shown as UTF-8, the
-// DOS colours as the terminal's sixteen, drawn by difference from what the
-// terminal already shows, at absolute positions, so that neither the
-// terminal's scrolling nor its wrapping ever moves anything.
+// The screen model mirrored on a real terminal: the terminal taken over and
+// given back, drawn by its painter at most every few milliseconds, and
+// handed to a child program and taken back.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,36 +11,9 @@
 
 #include "frame/face.h"
 #include "frame/screen.h"
+#include "frame/terminal_painter.h"
 
 namespace torva {
-
-// The SGR sequence for a DOS colour pair: "\x1b[0;<fg>;<bg>m", with ";5"
-// before the "m" for a blinking foreground (16 to 31).
-std::string dos_colour_sgr(int fg, int bg);
-
-// Knows what the terminal shows (a shadow of the model) and writes only
-// the difference.
-class TerminalPainter {
- public:
-  // Appends to `out` what makes the terminal show `screen`, the cursor
-  // included.
-  void paint(const Screen& screen, std::string& out);
-  // The terminal shows something unknown (a child program drew on it): the
-  // next paint clears it and draws every cell.
-  void invalidate() { valid_ = false; }
-  // The last row with something on it or the cursor after it, as shown.
-  int last_used_row() const;
-
- private:
-  void move_to(int row, int column, std::string& out);
-  void pen(const Cell& cell, std::string& out);
-
-  std::array<std::array<Cell, kColumns>, kRows> shadow_{};
-  bool valid_ = false;
-  int cursor_row_ = 0, cursor_column_ = 0;  // 0: not known
-  int pen_fg_ = -1, pen_bg_ = -1;           // -1: not known
-  int shown_cursor_row_ = 1, shown_cursor_column_ = 1;
-};
 
 // What the face needs of the terminal; the system one writes to standard
 // output, tests collect the bytes.

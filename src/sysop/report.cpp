@@ -240,7 +240,7 @@ std::vector<std::string> summary_lines(const Standing& standing, const Config& c
   }
   const std::string required = short_number(r);
   std::vector<std::string> lines;
-  lines.push_back(std::to_string(standing.rows.size()) + " callers, " + std::to_string(lowered) + " lowered, " +
+  lines.push_back(std::to_string(standing.rows.size()) + (standing.rows.size() == 1 ? " caller, " : " callers, ") + std::to_string(lowered) + " lowered, " +
                   std::to_string(untested) + " not yet tested; required ratio 1:" + required);
   const std::array<std::string, 6> labels = {
       "up to 1:" + short_number(scale / 2), "up to 1:" + required,

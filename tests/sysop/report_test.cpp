@@ -178,6 +178,13 @@ TEST(Report, DamagedRecordsAreListedAndNamedOneLineEach) {
   EXPECT_NE(b.transcript().find("4 callers, 0 lowered, 4 not yet tested"), std::string::npos);
 }
 
+TEST(Report, ASingleCallerIsCountedInTheSingular) {
+  ReportBoard b;
+  b.users(user_file({"10,ANN;00009;10"}));
+  EXPECT_EQ(b.report({"--log", "NODE1/TRV.LOG"}), 0);
+  EXPECT_NE(b.transcript().find("\n1 caller, 0 lowered, 0 not yet tested;"), std::string::npos) << b.transcript();
+}
+
 TEST(Report, WhatStopsItIsOneLineNamingTheFileAndTheFix) {
   struct Case {
     std::vector<std::string> words;
