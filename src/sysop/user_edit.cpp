@@ -1,5 +1,8 @@
 #include "sysop/user_edit.h"
 
+#include <cstdint>
+#include <limits>
+
 #include "frame/error.h"
 #include "frame/file_queries.h"
 #include "frame/line_split.h"
@@ -59,6 +62,9 @@ UserOptions read_options(const std::vector<std::string>& words) {
   const RecordChange& c = options.change;
   if (c.remove && (c.level || c.reset || c.base)) give_up(kCommand, "--remove takes no other change");
   if (c.base && !plain_digits_text(*c.base)) give_up(kCommand, "--base takes a number of messages, digits only");
+  // The door reads a larger base as the largest it can hold, not as written.
+  if (c.base && (c.base->size() > 10 || std::stoll(*c.base) > std::numeric_limits<std::int32_t>::max()))
+    give_up(kCommand, "--base takes at most 2147483647 messages, the most the door can count");
   return options;
 }
 

@@ -114,6 +114,8 @@ TEST(UserEdit, ChangesTheDoorCouldNotReadAreRefused) {
       {{"ANN", "--level", "010"}, "torva user: --level takes a security level from 1 to 999, digits only"},
       {{"ANN", "--level", "1,X"}, "torva user: --level takes a security level from 1 to 999, digits only"},
       {{"ANN", "--base", "-3"}, "torva user: --base takes a number of messages, digits only"},
+      {{"ANN", "--base", "2147483648"}, "torva user: --base takes at most 2147483647 messages, the most the door can count"},
+      {{"ANN", "--base", "99999999999999999999"}, "torva user: --base takes at most 2147483647 messages, the most the door can count"},
       {{"ANN", "--level", "20", "--remove"}, "torva user: --remove takes no other change"},
       {{"ANN", "--level"}, "torva user: --level needs a value; see torva --help"},
       {{}, "torva user: name the caller: torva user NAME [CONFIG] ...; see torva --help"},
