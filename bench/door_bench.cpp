@@ -256,6 +256,9 @@ int main(int argc, char** argv) {
                 r.door[0].peak_kib);
     judge("32,767 records, trace to /dev/null, beside the durable copy", small_ms / r.durable.ms(), 1.3);
     judge("32,767 records, trace to /dev/null, beside cp", small_ms / r.copy.ms(), 1.6);
+    // A durable run writes and flushes the file at least once: the durable
+    // copy beside cp is the lowest figure any durable run could show there.
+    std::printf("  the durable copy itself beside cp (the floor of a durable run): %.2f\n", r.durable.ms() / r.copy.ms());
     if (outputs.size() > 1) {
       std::printf("  trace to a tmux pane of 80 by 25: %.2f ms\n", r.door[1].ms());
       judge("32,767 records, trace to a terminal, beside /dev/null", r.door[1].ms() / small_ms, 1.5);
@@ -339,6 +342,7 @@ int main(int argc, char** argv) {
                 kHostLines, install.ms(), copies.ms(), durable_copies.ms());
     judge("installation beside a copy of the two files", install.ms() / copies.ms(), 3.0);
     std::printf("  beside a durable copy of the two files: %.2f\n", install.ms() / durable_copies.ms());
+    std::printf("  the durable copy itself beside cp of both: %.2f\n", durable_copies.ms() / copies.ms());
     std::printf("Configuration form (fifteen answers, the file written): %.2f ms\n", form.ms());
   }
   fs::remove_all(root);
