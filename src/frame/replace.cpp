@@ -107,9 +107,10 @@ std::set<std::string>& swept_folders() {
 int open_replacement(const std::string& path, Flush flush, Replacement& replacement) {
   replacement = Replacement{};
   replacement.flush = flush;
-  replacement.target = final_target(path);
+  int refused = 0;
+  replacement.target = final_target(path, refused);
   const std::string& target = replacement.target;
-  if (target.empty()) return ELOOP;
+  if (refused) return refused;
   struct stat old{};
   const bool exists = stat(target.c_str(), &old) == 0;
   if (exists && S_ISDIR(old.st_mode)) return EISDIR;

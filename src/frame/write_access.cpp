@@ -19,11 +19,35 @@ std::string folder_of(const std::string& path) {
   return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string final_target(const std::string& path) {
+namespace {
+
+// The system's rule for links in a shared folder such as /tmp (sticky and
+// writable by all): only a link of the running user or of the folder's
+// owner is followed, so that nobody can point a board's file at one of
+// theirs. The links are followed here, not by the system, so the rule is
+// kept here, whether or not the system's own is switched on.
+bool planted_link(const std::string& link, const struct stat& info) {
+  if (info.st_uid == geteuid()) return false;
+  struct stat folder{};
+  if (stat(folder_of(link).c_str(), &folder) != 0) return false;
+  return (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH) && info.st_uid != folder.st_uid;
+}
+
+}  // namespace
+
+std::string final_target(const std::string& path, int& refusal) {
   std::string at = path;
+  refusal = ELOOP;
   for (int hops = 0; hops < kMostLinks; ++hops) {
     struct stat info{};
-    if (lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return at;
+    if (lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+      refusal = 0;
+      return at;
+    }
+    if (planted_link(at, info)) {
+      refusal = EACCES;
+      return {};
+    }
     std::string target(static_cast<size_t>(info.st_size > 0 ? info.st_size : 4096) + 1, '\0');
     ssize_t length = readlink(at.c_str(), target.data(), target.size());
     if (length < 0 || static_cast<size_t>(length) >= target.size()) return {};
@@ -50,14 +74,18 @@ void give_folder_owner(int fd, const std::string& path) {
 }
 
 int open_for_writing(const std::string& path, int flags, bool& created) {
-  if (int refused = write_refusal(path)) {
+  int refused = 0;
+  const std::string target = final_target(path, refused);
+  if (!refused) refused = write_refusal(target);
+  if (refused) {
     errno = refused;
     return -1;
   }
   struct stat info{};
-  created = stat(path.c_str(), &info) != 0;
-  int fd = sys::open(path.c_str(), flags, 0666);
-  if (fd >= 0 && created) give_folder_owner(fd, path);
+  created = stat(target.c_str(), &info) != 0;
+  // A link put in its place since it was followed is not followed now.
+  int fd = sys::open(target.c_str(), flags | O_NOFOLLOW, 0666);
+  if (fd >= 0 && created) give_folder_owner(fd, target);
   return fd;
 }
 

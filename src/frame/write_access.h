@@ -11,8 +11,10 @@ namespace torva {
 std::string folder_of(const std::string& path);
 
 // The file a name stands for once every symbolic link on the way is
-// followed (the link's target may not exist yet); empty for a loop of links.
-std::string final_target(const std::string& path);
+// followed (the link's target may not exist yet). Empty, with `refusal`
+// set, for a loop of links (ELOOP) or a link that another user may have
+// planted (EACCES: see below).
+std::string final_target(const std::string& path, int& refusal);
 
 // 0 when the existing file at `path` may be written, or the errno value
 // that refuses it: EACCES for a file the running user may not write and,
@@ -26,8 +28,9 @@ int write_refusal(const std::string& path);
 // for other users.
 void give_folder_owner(int fd, const std::string& path);
 
-// Opens `path` for writing with `flags` (O_CREAT among them), after
-// write_refusal; a file it creates gets the folder's owner (above).
+// Opens the final target of `path` for writing with `flags` (O_CREAT
+// among them), after write_refusal; a file it creates gets the folder's
+// owner (above).
 // `created` tells whether it made the file. -1 with errno set on failure.
 int open_for_writing(const std::string& path, int flags, bool& created);
 

@@ -125,6 +125,33 @@ TEST_F(ReplaceTest, ALinkIsWrittenThroughToItsFinalTarget) {
   EXPECT_TRUE(fs::is_symlink(path("board/LOOP.A")));
 }
 
+// A work folder in /tmp: another user's link there must not make root's
+// door write one of root's own files.
+TEST_F(ReplaceTest, ALinkAnotherUserPutInASharedFolderIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another owner";
+  fs::create_directories(path("public"));
+  chmod(path("public").c_str(), 01777);
+  write_file(path("precious"), "root's\r\n");
+  fs::create_symlink("../precious", path("public/TRVUSER.DAT"));
+  fs::create_symlink("../precious", path("public/TRV.LOG"));
+  ASSERT_EQ(lchown(path("public/TRVUSER.DAT").c_str(), kNobody, kNogroup), 0);
+  ASSERT_EQ(lchown(path("public/TRV.LOG").c_str(), kNobody, kNogroup), 0);
+  for (FileMode how : {FileMode::replace, FileMode::replace_unflushed, FileMode::append, FileMode::write}) {
+    EXPECT_EQ(write_through_slot("public/TRVUSER.DAT", how), kAccessError) << static_cast<int>(how);
+  }
+  EXPECT_EQ(replace_whole_file(path("public/TRV.LOG"), "x"), EACCES);
+  EXPECT_EQ(read_file(path("precious")), "root's\r\n");
+  EXPECT_EQ(names(path("public")), (std::vector<std::string>{"TRV.LOG", "TRVUSER.DAT"}));
+
+  // Root's own link there, or one in a folder that is not shared, is followed.
+  ASSERT_EQ(lchown(path("public/TRV.LOG").c_str(), 0, 0), 0);
+  EXPECT_EQ(write_through_slot("public/TRV.LOG", FileMode::append), 0);
+  EXPECT_EQ(read_file(path("precious")), "root's\r\nnew\r\n");
+  chmod(path("public").c_str(), 0777);
+  EXPECT_EQ(write_through_slot("public/TRVUSER.DAT", FileMode::replace), 0);
+  EXPECT_EQ(read_file(path("precious")), "new\r\n");
+}
+
 TEST_F(ReplaceTest, OwnerAndGroupAreKeptAndRootsNewFilesGoToTheFoldersOwner) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can make files of another owner";
   auto owner_of = [](const std::string& p) {
