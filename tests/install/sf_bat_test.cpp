@@ -69,7 +69,9 @@ TEST(DoorLetter, ALetterInUseIsShownAndAskedAboutOnce) {
     const std::string shown = tp.face.transcript();
     EXPECT_NE(shown.find(kPrompt + "Free door letters in SF.BAT: C D; taken: A B\n"), std::string::npos) << shown;
     EXPECT_NE(shown.find(c.shown), std::string::npos) << c.name << "\n" << shown;
-    if (!*c.shown) EXPECT_EQ(shown.find("used by another door"), std::string::npos) << shown;
+    if (!*c.shown) {
+      EXPECT_EQ(shown.find("used by another door"), std::string::npos) << shown;
+    }
   }
 }
 
