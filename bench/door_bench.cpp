@@ -267,6 +267,22 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The same run in a board folder of many files (message bases, file
+  // lists): what reading the folder costs it.
+  {
+    constexpr int kFiles = 20000;
+    fs::create_directories(root + "/MANY");
+    for (int i = 0; i < kFiles; ++i) std::ofstream(root + "/MANY/F" + std::to_string(i) + ".MSG");
+    for (const char* name : {"DOOR.SYS", "SFDOORS.DAT", "TRV.CFG"}) fs::copy_file(root + "/" + name, root + "/MANY/" + name);
+    Timings many;
+    for (int round = 0; round < kRounds; ++round) {
+      restore(fixture, root + "/WORK/TRVUSER.DAT");
+      many.seconds.push_back(checked(run({torva, "TRV.CFG"}, root + "/MANY"), "torva").seconds);
+    }
+    std::printf("  the same run in a board folder of %d files: %.2f ms\n", kFiles, many.ms());
+    fs::remove_all(root + "/MANY");
+  }
+
   // A million records.
   write_users(fixture, kLarge);
   {

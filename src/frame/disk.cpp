@@ -67,6 +67,15 @@ std::string Disk::match_component(const std::string& directory, const std::strin
     if (lstat(remembered.c_str(), &info) == 0) return known->second;
     matched_.erase(known);
   }
+  // Capitals sort before small letters, so the name in capitals, when it is
+  // there, is the first match; boards keep their names so, and a folder of
+  // thousands of files need not be read for it.
+  const std::string capitals = key.substr(directory.size() + 1);
+  std::string upper = directory == "/" ? "/" + capitals : directory + "/" + capitals;
+  if (lstat(upper.c_str(), &info) == 0) {
+    matched_[key] = capitals;
+    return capitals;
+  }
   DIR* dir = opendir(directory.c_str());
   if (!dir) return component;
   std::vector<std::string> matches;

@@ -59,7 +59,11 @@ TEST_F(DiskTest, ExactSpellingFirstThenAStableChoice) {
   make_file("TRV.CFG");
   EXPECT_EQ(disk.resolve("trv.cfg"), path("trv.cfg"));
   EXPECT_EQ(disk.resolve("TRV.CFG"), path("TRV.CFG"));
-  EXPECT_EQ(disk.resolve("Trv.cfg"), disk.resolve("tRV.CFG"));
+  EXPECT_EQ(disk.resolve("Trv.cfg"), path("TRV.CFG")) << "capitals sort first";
+  EXPECT_EQ(disk.resolve("tRV.CFG"), path("TRV.CFG"));
+  make_file("Door.Sys");
+  make_file("door.sys");
+  EXPECT_EQ(disk.resolve("DOOR.sys"), path("Door.Sys"));
 }
 
 TEST_F(DiskTest, NewFileIsCreatedAsSpelledInTheMatchedDirectory) {
