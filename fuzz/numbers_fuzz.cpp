@@ -49,6 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       double back = number_value(shown);
       FUZZ_CHECK(std::fabs(back - single) <= 1.000001e-6 * std::fabs(static_cast<double>(single)));
     }
+    // The fixed form is the same number without an exponent.
+    Text fixed = fixed_number_text(single);
+    FUZZ_CHECK(fixed.find('E') == Text::npos || !std::isfinite(single));
+    if (std::isfinite(single)) FUZZ_CHECK(number_value(fixed) == number_value(shown));
+    if (shown.find('E') == Text::npos) FUZZ_CHECK(fixed == shown);
     if (std::isfinite(single)) ratio_text_of(single);
   }
   return 0;

@@ -37,6 +37,9 @@ std::optional<Text> level_fault(std::string_view level) {
   if (level.find(' ') != std::string_view::npos || level.find('\t') != std::string_view::npos) {
     return quoted(level) + " holds blanks";
   }
+  if (size_t at = level.find_first_of(";,"); at != std::string_view::npos) {
+    return quoted(level) + " holds a \"" + level[at] + "\"";
+  }
   if (!all_digits(level)) return quoted(level) + " is not a whole number";
   if (level.size() > 1 && level.front() == '0') return quoted(level) + " has a leading zero";
   if (level.size() > 10 || (level.size() == 10 && level > "2147483647")) return quoted(level) + " is too large";
@@ -124,8 +127,13 @@ void check_config_lines(std::string_view bytes, BoardCheck& check, Config& confi
       any_checked = any_checked || level != "0";
       continue;
     }
+    // The host may hold such a level too, but the door keeps no record
+    // under it.
+    const bool separator = level.find_first_of(";,") != Text::npos;
     check.problems.push_back({check.config_name, n, "the level to check " + *fault,
-                              "the door compares levels as text, so no caller's level ever matches " + quoted(level),
+                              separator ? "the door tracks no caller at this level"
+                                        : "the door compares levels as text, so no caller's level ever matches " +
+                                              quoted(level),
                               "type the level as digits alone, such as 10"});
     any_checked = true;  // told already
   }

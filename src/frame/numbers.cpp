@@ -20,12 +20,16 @@ Text number_text(std::int32_t value) {
   return " " + std::to_string(value);
 }
 
-Text number_text(float value) {
-  Text sign = std::signbit(value) && value != 0.0f ? "-" : " ";
-  float magnitude = std::fabs(value);
-  if (magnitude == 0.0f) return sign + "0";
-  if (!std::isfinite(magnitude)) return sign + "INF";
+namespace {
 
+// A magnitude written as 0.d1d2...dk times 10 to the e, seven significant
+// digits at most and no trailing zero.
+struct SevenDigits {
+  std::string digits;
+  int e = 0;
+};
+
+SevenDigits seven_digits(float magnitude) {
   // A single holds about seven digits; the digits of its exact binary value
   // beyond the shortest text that reads back as the same single are noise.
   // So the seven digits come from that shortest text, an exact half
@@ -34,9 +38,11 @@ Text number_text(float value) {
   auto result = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
   std::string_view shortest(buf, static_cast<size_t>(result.ptr - buf));  // d.ddde-xx
   size_t e_at = shortest.find('e');
-  std::string digits(1, shortest[0]);
+  SevenDigits out;
+  std::string& digits = out.digits;
+  digits.assign(1, shortest[0]);
   if (e_at > 1) digits.append(shortest.substr(2, e_at - 2));
-  int e = std::atoi(std::string(shortest.substr(e_at + 1)).c_str()) + 1;  // 0.d1d2.. * 10^e
+  out.e = std::atoi(std::string(shortest.substr(e_at + 1)).c_str()) + 1;
   if (digits.size() > 7) {
     std::string_view dropped = std::string_view(digits).substr(7);
     bool up = dropped[0] > '5' ||
@@ -48,34 +54,45 @@ Text number_text(float value) {
       if (i < 0) {
         digits.insert(digits.begin(), '1');
         digits.pop_back();
-        ++e;
+        ++out.e;
       } else {
         ++digits[static_cast<size_t>(i)];
       }
     }
   }
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  int k = static_cast<int>(digits.size());
-
-  Text out = sign;
-  if (e >= 1 && e <= 7) {
-    if (e >= k) {
-      out += digits + std::string(static_cast<size_t>(e - k), '0');
-    } else {
-      out += digits.substr(0, static_cast<size_t>(e)) + "." + digits.substr(static_cast<size_t>(e));
-    }
-  } else if (e <= 0 && k - e <= 7) {
-    out += "." + std::string(static_cast<size_t>(-e), '0') + digits;
-  } else {
-    out += digits.substr(0, 1);
-    if (k > 1) out += "." + digits.substr(1);
-    int x = e - 1;
-    char exp[16];
-    std::snprintf(exp, sizeof exp, "E%c%02d", x < 0 ? '-' : '+', std::abs(x));
-    out += exp;
-  }
   return out;
 }
+
+// The digits with the point after e of them, zeros filling in on either
+// side; never a 0 before the point.
+Text fixed_form(const SevenDigits& d) {
+  const int k = static_cast<int>(d.digits.size());
+  if (d.e >= k) return d.digits + std::string(static_cast<size_t>(d.e - k), '0');
+  if (d.e > 0) return d.digits.substr(0, static_cast<size_t>(d.e)) + "." + d.digits.substr(static_cast<size_t>(d.e));
+  return "." + std::string(static_cast<size_t>(-d.e), '0') + d.digits;
+}
+
+Text single_text(float value, bool exponent_allowed) {
+  Text sign = std::signbit(value) && value != 0.0f ? "-" : " ";
+  float magnitude = std::fabs(value);
+  if (magnitude == 0.0f) return sign + "0";
+  if (!std::isfinite(magnitude)) return sign + "INF";
+  SevenDigits d = seven_digits(magnitude);
+  const int k = static_cast<int>(d.digits.size());
+  if (!exponent_allowed || (d.e >= 1 && d.e <= 7) || (d.e <= 0 && k - d.e <= 7)) return sign + fixed_form(d);
+  Text out = sign + d.digits.substr(0, 1);
+  if (k > 1) out += "." + d.digits.substr(1);
+  int x = d.e - 1;
+  char exp[16];
+  std::snprintf(exp, sizeof exp, "E%c%02d", x < 0 ? '-' : '+', std::abs(x));
+  return out + exp;
+}
+
+}  // namespace
+
+Text number_text(float value) { return single_text(value, true); }
+Text fixed_number_text(float value) { return single_text(value, false); }
 
 Text printed_number(std::int32_t value) { return number_text(value) + " "; }
 Text printed_number(float value) { return number_text(value) + " "; }

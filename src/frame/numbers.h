@@ -14,6 +14,9 @@ namespace torva {
 Text number_text(std::int16_t value);
 Text number_text(std::int32_t value);
 Text number_text(float value);
+// number_text's seven digits always written out in fixed form, however
+// large or small the value: 1/30 gives " .03333333", 1E+08 " 100000000".
+Text fixed_number_text(float value);
 
 // A number as print_text writes it on the console or into a file:
 // number_text followed by one blank.

@@ -37,7 +37,8 @@ Text front_level(const Text& line) {
 
 Text ratio_text_of(float ratio) {
   long keep = ratio >= 1000 ? 6 : ratio >= 100 ? 5 : ratio >= 10 ? 4 : 3;
-  return left_part(strip_leading_blanks(number_text(ratio)), keep);
+  // Cut from the exponent form, 1/30 (3.333333E-02) would read 3.3.
+  return left_part(strip_leading_blanks(fixed_number_text(ratio)), keep);
 }
 
 Verdict evaluate_ratio(DoorRun& run) {

@@ -16,7 +16,8 @@ Verdict evaluate_ratio(DoorRun& run);
 // is written, and a log-on run has made the record anew.
 bool apply_verdict(DoorRun& run);
 
-// The ratio cut to a short text: one decimal from 1 up, two below 1.
+// The ratio cut to a short text, never from an exponent form: one decimal
+// from 1 up, two below 1 (1/30 gives .03).
 Text ratio_text_of(float ratio);
 
 }  // namespace torva

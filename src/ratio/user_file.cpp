@@ -19,6 +19,9 @@ bool fits_in_a_line(std::string_view key) { return key.find_first_of(std::string
 
 RecordKeys::RecordKeys(const Config& config, const Text& caller_name) {
   for (const Text& level : config.checked_levels) {
+    // A level with a "," would be read only up to it (1,0 as 1), and its
+    // key would be another name's under the shorter level.
+    if (level.find(',') != Text::npos) continue;
     Text key = level + "," + caller_name + ";";
     if (key.find(';') + 1 != key.size() || !fits_in_a_line(key)) continue;
     bool known = false;

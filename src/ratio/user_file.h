@@ -16,7 +16,7 @@ Text user_file_name(const Config& config);
 // The six keys the caller's record may carry, one per checked level. A line
 // matches when its text up to and including its first ";" is one of them.
 // A key that no line could be (a name with ";", CR, LF or Ctrl-Z) is left
-// out.
+// out, and so is a level holding a "," or ";".
 class RecordKeys {
  public:
   RecordKeys(const Config& config, const Text& caller_name);
@@ -61,7 +61,7 @@ Text record_level_text(std::string_view line);
 
 // Whether a new record for this caller could ever be found again: the
 // caller's level is exactly a checked level and its key is kept (the name
-// holds no ";", CR, LF or Ctrl-Z).
+// holds no ";", CR, LF or Ctrl-Z, the level no "," or ";").
 bool trackable(const DoorRun& run);
 // Appends the caller's new record under the user file's lock, unless a
 // record for the caller is there by now. A file whose last line lacks its

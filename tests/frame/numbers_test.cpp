@@ -18,8 +18,7 @@ struct SingleCase {
   const char* text;
 };
 
-TEST(NumberText, SingleValuesInFixedAndExponentForm) {
-  const SingleCase cases[] = {
+const SingleCase kSingleCases[] = {
       {3.0f, " 3"},
       {2.5f, " 2.5"},
       {1.0f / 3.0f, " .3333333"},
@@ -48,9 +47,27 @@ TEST(NumberText, SingleValuesInFixedAndExponentForm) {
       {0.99999994f, " .9999999"},
       {1e20f, " 1E+20"},
       {1.5e-20f, " 1.5E-20"},
+};
+
+TEST(NumberText, SingleValuesInFixedAndExponentForm) {
+  for (const SingleCase& c : kSingleCases) {
+    EXPECT_EQ(number_text(c.value), c.text) << "value " << c.value;
+  }
+}
+
+TEST(NumberText, FixedFormWritesTheSameSevenDigitsWithoutExponent) {
+  for (const SingleCase& c : kSingleCases) {
+    if (std::string_view(c.text).find('E') == std::string_view::npos) {
+      EXPECT_EQ(fixed_number_text(c.value), c.text) << "value " << c.value;
+    }
+  }
+  const SingleCase cases[] = {
+      {12345678.0f, " 12345680"},      {10000000.0f, " 10000000"},  {1.0f / 30.0f, " .03333333"},
+      {-1.0f / 30.0f, "-.03333333"},   {0.00000001f, " .00000001"}, {1.0f / 764.0f, " .0013089"},
+      {1e20f, " 100000000000000000000"}, {1.5e-20f, " .000000000000000000015"},
   };
   for (const SingleCase& c : cases) {
-    EXPECT_EQ(number_text(c.value), c.text) << "value " << c.value;
+    EXPECT_EQ(fixed_number_text(c.value), c.text) << "value " << c.value;
   }
 }
 

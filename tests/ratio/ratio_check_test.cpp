@@ -4,6 +4,7 @@
 
 #include "ratio/decision.h"
 #include "support/board.h"
+#include "support/panels.h"
 
 namespace torva::testing {
 namespace {
@@ -35,24 +36,24 @@ TEST(RatioCheck, OnlyCallsAboveTheThresholdAreTested) {
   }
 }
 
+// The ratio text is cut from the ratio written out in fixed form, also where
+// number_text would give an exponent form (1/30 is 3.333333E-02): the
+// caller and the log must never read 1:3.3 for 1:.03.
 TEST(RatioCheck, RatioTextsAndVerdicts) {
   struct Case {
     int calls;
-    const char* since;  // DOOR.SYS message total; the record's base is 100
+    int messages;  // since the record's base of 100
     const char* required;
     const char* ratio_text;
-    const char* verdict;
-    const char* level;  // SFDOORS.DAT line 11 afterwards
+    bool passed;
   } cases[] = {
-      {12, "104", "3", "3", "PASSED", "10"},
-      {13, "104", "3", "3.2", "FAILED", "5"},
-      {10, "103", "3", "3.3", "FAILED", "5"},
-      {1, "103", "3", ".33", "PASSED", "10"},
-      {125, "110", "20", "12.5", "PASSED", "10"},
-      {1000, "107", "3", "142.8", "FAILED", "5"},
-      {5000, "103", "3", "1666.6", "FAILED", "5"},
-      {12, "100", "3", "", "FAILED", "5"},
-      {12, "96", "3", "-3", "PASSED", "10"},
+      {12, 4, "3", "3", true},          {13, 4, "3", "3.2", false},     {10, 3, "3", "3.3", false},
+      {1, 3, "3", ".33", true},         {125, 10, "20", "12.5", true},  {1000, 7, "3", "142.8", false},
+      {5000, 3, "3", "1666.6", false},  {12, 0, "3", "", false},        {12, -4, "3", "-3", true},
+      {1, 10, "3", ".1", true},         {1, 16, "3", ".06", true},      {7, 75, "3", ".09", true},
+      {1, 30, "3", ".03", true},        {6, 282, "3", ".02", true},     {3, 62, "3", ".04", true},
+      {37, 755, "3", ".04", true},      {1, 764, "3", ".00", true},     {1, 99999, "3", ".00", true},
+      {12, -77, "3", "-.1", true},      {1, -30, "3", "-.0", true},
   };
   for (const Case& c : cases) {
     Board board;
@@ -60,17 +61,33 @@ TEST(RatioCheck, RatioTextsAndVerdicts) {
     config.required_ratio = c.required;
     config.calls_before_check = "0";
     board.config(config);
-    board.caller("JANE ROE", "5", c.since);
+    board.caller("JANE ROE", "5", std::to_string(100 + c.messages));
     board.users(user_file({"20,OTHER;00003;7", record("10", "JANE ROE", c.calls, "100")}));
-    EXPECT_EQ(board.run(), 0) << c.calls;
-    EXPECT_EQ(board.line_of("SFDOORS.DAT", 11), c.level) << c.calls << "\n" << board.transcript();
-    EXPECT_EQ(board.file("TRV.LOG"),
-              std::string(c.verdict) + ";21:05:09;07-04-1996;-=[ " + c.ratio_text + " ]=- JANE ROE\r\n");
-    EXPECT_NE(board.file("TRVRES.ASC").find(std::string("   POST CALL RATIO: 1:") + c.ratio_text + "\r\n"),
-              std::string::npos);
-    EXPECT_NE(board.file("TRVRES.ASC").find(std::string("            STATUS: ") + c.verdict), std::string::npos);
+    const std::string what = std::to_string(c.calls) + " calls, " + std::to_string(c.messages) + " messages";
+    EXPECT_EQ(board.run(), 0) << what;
+    EXPECT_EQ(board.line_of("SFDOORS.DAT", 11), c.passed ? "10" : "5") << what << "\n" << board.transcript();
+    EXPECT_EQ(board.file("TRV.LOG"), std::string(c.passed ? "PASSED" : "FAILED") +
+                                         ";21:05:09;07-04-1996;-=[ " + c.ratio_text + " ]=- JANE ROE\r\n")
+        << what;
+    EXPECT_EQ(board.file("TRVRES.ANS"), expected_ansi_panel(c.messages, c.calls, c.ratio_text, c.required, c.passed))
+        << what;
+    EXPECT_EQ(board.file("TRVRES.ASC"), expected_ascii_panel(c.messages, c.calls, c.ratio_text, c.required, c.passed))
+        << what;
     EXPECT_EQ(board.users_text(), user_file({"20,OTHER;00003;7", record("10", "JANE ROE", c.calls + 1, "100")}));
   }
+}
+
+// The local screen's trace keeps number_text's own form.
+TEST(RatioCheck, TheRatioTraceKeepsTheExponentForm) {
+  Board board;
+  BoardConfig config;
+  config.calls_before_check = "0";
+  board.config(config);
+  board.caller("JANE ROE", "10", "130");
+  board.users(user_file({record("10", "JANE ROE", 1, "100")}));
+  EXPECT_EQ(board.run(), 0);
+  EXPECT_NE(board.transcript().find("timeson =  1ratio; 3.333333E-02 \n"), std::string::npos) << board.transcript();
+  EXPECT_EQ(board.file("TRV.LOG"), "PASSED;21:05:09;07-04-1996;-=[ .03 ]=- JANE ROE\r\n");
 }
 
 TEST(RatioCheck, MenuDoorRunRewritesAndLogsButDoesNotCount) {
@@ -128,7 +145,7 @@ TEST(RatioCheck, RatioTextIsCutNotRounded) {
   EXPECT_EQ(ratio_text_of(5000.0f / 3.0f), "1666.6");
   EXPECT_EQ(ratio_text_of(2.0f / 3.0f), ".66");
   EXPECT_EQ(ratio_text_of(999.99f), "999.9");
-  EXPECT_EQ(ratio_text_of(12345678.0f), "1.2345");
+  EXPECT_EQ(ratio_text_of(12345678.0f), "123456");
 }
 
 }  // namespace

@@ -2,39 +2,20 @@
 #include <gtest/gtest.h>
 
 #include "support/board.h"
+#include "support/panels.h"
 
 namespace torva::testing {
 namespace {
 
 const std::string E = "\x1b";
-const std::string kBar(26, '\xc4');
 
 TEST(ResultPanels, FailedPanelsByteForByte) {
   Board board;
   board.caller("JANE ROE", "10", "104");
   board.users(user_file({"10,JANE ROE;00013;100"}));
   EXPECT_EQ(board.run(), 0);
-  EXPECT_EQ(board.file("TRVRES.ANS"),
-            crlf({E + "[?7h" + E + "[1C" + E + "[0;1m " + E + "[D\x0c",
-                  E + "[0;34m------------------------------------------",
-                  "----------- " + E + "[1;33mTORVA TALLY KEEPER " + E + "[0;34m-----------",
-                  "-----------------  " + E + "[1;33mv1.10  " + E + "[0;34m----------------",
-                  "------------------------------------------",
-                  E + "[8C\xda" + kBar + "\xbf",
-                  E + "[10C" + E + "[1;32mMESSAGES ENTERED" + E + "[34m:" + E + "[35m 4 ",
-                  E + "[9C" + E + "[32mCALLS MADE TO BBS" + E + "[34m:" + E + "[35m 13 ",
-                  E + "[11C" + E + "[32mPOST CALL RATIO" + E + "[34m: " + E + "[35m1:3.2",
-                  E + "[12C" + E + "[32mREQUIRED RATIO" + E + "[34m: " + E + "[35m1:3",
-                  E + "[20C" + E + "[32mSTATUS" + E + "[34m: " + E + "[5;31mFAILED",
-                  E + "[8C" + E + "[0;34m\xc0" + kBar + "\xd9",
-                  E + "[1;37m " + E + "[D\x10" + E + "[0m"}));
-  EXPECT_EQ(board.file("TRVRES.ASC"),
-            crlf({" \x0c", "------------------------------------------",
-                  "----------- TORVA TALLY KEEPER -----------", "------------------------------------------",
-                  "-----------------  v1.10  ----------------", "------------------------------------------",
-                  "\xda" + kBar + "\xbf", "  MESSAGES ENTERED: 4 ", " CALLS MADE TO BBS: 13 ",
-                  "   POST CALL RATIO: 1:3.2", "    REQUIRED RATIO: 1:3", "            STATUS: FAILED",
-                  "\xc0" + kBar + "\xd9", "\x10"}));
+  EXPECT_EQ(board.file("TRVRES.ANS"), expected_ansi_panel(4, 13, "3.2", "3", false));
+  EXPECT_EQ(board.file("TRVRES.ASC"), expected_ascii_panel(4, 13, "3.2", "3", false));
 }
 
 TEST(ResultPanels, PassedAndNegativeAndEmptyRatioLines) {

@@ -38,15 +38,24 @@ TEST(UserFile, TheWorkDirectoryIsFoundWithOrWithoutItsTrailingSeparator) {
 }
 
 // A record that no lookup could find would be appended again at every call;
-// a name with a byte that ends a line or a file would break the file.
+// a name with a byte that ends a line or a file would break the file. So
+// would a checked level typed with a ";" or "," (a slip for 10 on both the
+// host's side and TRV.CFG's): the record's key would end, or its level be
+// read, at that character.
 TEST(UserFile, CallersWhoseRecordCouldNeverBeFoundAreNotTracked) {
   struct Case {
     const char* name;
     const char* level;
-  } cases[] = {{"JANE ROE", "30"},   {"JANE ROE", "010"}, {"JANE;ROE", "10"},   {"JANE ROE", " 10"},
-               {"JANE\rROE", "10"},  {"JANE\nROE", "10"}, {"JANE\x1aROE", "10"}, {"JANE ROE\x1a", "10"}};
+    const char* checked = "10";
+  } cases[] = {{"JANE ROE", "30"},          {"JANE ROE", "010"},         {"JANE;ROE", "10"},
+               {"JANE ROE", " 10"},         {"JANE\rROE", "10"},         {"JANE\nROE", "10"},
+               {"JANE\x1aROE", "10"},       {"JANE ROE\x1a", "10"},      {"JANE ROE", "1;0", "1;0"},
+               {"JANE ROE", "1,0", "1,0"}, {"JANE ROE", "10;", "10;"}, {"JANE ROE", ",10", ",10"}};
   for (const Case& c : cases) {
     Board board;
+    BoardConfig config;
+    config.checked_levels = {c.checked, "20", "0", "0", "0", "0"};
+    board.config(config);
     board.caller(c.name, c.level, "3");
     std::string users = board.users_text();
     EXPECT_EQ(board.run(), 0);
