@@ -15,7 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(dirname "$here")
 build=${FUZZ_BUILD:-$source_dir/build-fuzz}
 jobs=${FUZZ_JOBS:-1}
-targets="numbers read_line config drop_files user_file command_line run_command door_run sysop"
+targets="numbers read_line config drop_files user_file command_line run_command door_run sysop host_files"
 
 if [ $# -ne 2 ]; then
   echo "usage: fuzz/run.sh TARGET|all SECONDS   (targets: $targets)" >&2

@@ -183,8 +183,10 @@ void ask_door_letter(InstallSession& session) {
 std::optional<std::string> sf_bat_with_door(std::string_view sf_bat, char door_letter, bool replace) {
   // Every line but the door's two (and, replacing, the other door's body)
   // is kept as it stands, so the file is copied around them in two pieces.
+  // The lines are split from the file itself: split from `body`, a second
+  // Ctrl-Z at the end would be taken for the end mark too.
   const std::string_view body = without_end_mark(sf_bat);
-  const std::vector<HostLine> lines = split_host_lines(body);
+  const std::vector<HostLine> lines = split_host_lines(sf_bat);
   std::optional<DoorSection> section;
   for (const DoorSection& s : door_sections(lines)) {
     if (s.letter == door_letter) section = s;
@@ -201,11 +203,17 @@ std::optional<std::string> sf_bat_with_door(std::string_view sf_bat, char door_l
   out.reserve(body.size() + kDoorLine.size() + kDoorRemark.size() + 6);
   out.append(body.substr(0, start_of(label_at + 1)));
   if (lines[label_at].end.empty()) out.append(end);
-  out.append(kDoorLine).append(end);
-  out.append(kDoorRemark).append(end);
   size_t rest = replace ? section->body_end : label_at + 1;
   if (rest < lines.size() && (lines[rest].text == kDoorLine || lines[rest].text == kDoorRemark)) ++rest;
-  out.append(body.substr(start_of(rest)));
+  const std::string_view after = body.substr(start_of(rest));
+  out.append(kDoorLine).append(end);
+  // A lone CR before a line that an LF ends at once would read as one CR LF
+  // with it, and that empty line would be lost.
+  out.append(kDoorRemark).append(end == "\r" && after.starts_with('\n') ? "\r\n" : end);
+  out.append(after);
+  // With the end mark gone, a Ctrl-Z before it would end the file instead
+  // and be lost from its line.
+  if (out.back() == '\x1A') out.append(end);
   return out;
 }
 

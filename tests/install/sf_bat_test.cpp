@@ -102,9 +102,15 @@ TEST(SfBat, PutsTheDoorLinesRightUnderTheFirstLineHoldingTheLabel) {
       {"an old remark after the label goes", 'B', crlf({":DOOR_B", kRem, "GOTO END"}),
        crlf({":DOOR_B", kDoor, kRem, "GOTO END"})},
       {"the end mark goes", 'B', crlf({":DOOR_B", "GOTO END"}) + "\x1A", crlf({":DOOR_B", kDoor, kRem, "GOTO END"})},
+      {"a Ctrl-Z before the end mark stays in its line", 'B', ":DOOR_B\r\nEND\x1A\x1A",
+       crlf({":DOOR_B", kDoor, kRem, "END\x1A"})},
+      {"a Ctrl-Z line before the end mark stays after the door", 'B', ":DOOR_B\r\n\x1A\x1A",
+       crlf({":DOOR_B", kDoor, kRem, "\x1A"})},
       {"new lines follow the file's own line ends", 'B', "A\n:DOOR_B\nGOTO END\nEND",
        "A\n:DOOR_B\n" + kDoor + "\n" + kRem + "\nGOTO END\nEND"},
       {"an unended label in an LF file", 'B', "A\n:DOOR_B", "A\n:DOOR_B\n" + kDoor + "\n" + kRem + "\n"},
+      {"a lone CR does not join the LF of an empty line after it", 'B', "A\r:DOOR_B\n\nEND",
+       "A\r:DOOR_B\n" + kDoor + "\r" + kRem + "\r\n\nEND"},
   };
   for (const Case& c : cases) {
     std::optional<std::string> after = sf_bat_with_door(c.before, c.letter);

@@ -1,0 +1,90 @@
+// The installer's edits of the host's SF.BAT and SFDOOR.MNU over arbitrary
+// bytes (a control byte, SF.BAT "####" SFDOOR.MNU), held to what a sysop
+// relies on: every line the edit is not about stays, in order and byte for
+// byte, the door's lines stand where they belong, and a second installation
+// over the first changes nothing more in the menu.
+#include <algorithm>
+
+#include "frame/door_letters.h"
+#include "install/door_menu.h"
+#include "install/sf_bat.h"
+#include "sandbox.h"
+
+using namespace torva;
+
+namespace {
+
+std::vector<std::string> without(std::vector<std::string> lines, std::initializer_list<std::string_view> dropped) {
+  lines.erase(std::remove_if(lines.begin(), lines.end(),
+                             [&](const std::string& l) {
+                               return std::find(dropped.begin(), dropped.end(), l) != dropped.end();
+                             }),
+              lines.end());
+  return lines;
+}
+
+// Whether `part` is `whole` with some lines left out.
+bool subsequence(const std::vector<std::string>& part, const std::vector<std::string>& whole) {
+  size_t at = 0;
+  for (const std::string& line : whole)
+    if (at < part.size() && part[at] == line) ++at;
+  return at == part.size();
+}
+
+void check_sf_bat(const std::string& sf_bat, char letter, bool replace) {
+  const std::optional<std::string> edited = sf_bat_with_door(sf_bat, letter, replace);
+  const std::vector<std::string> before = fuzz::model_lines(sf_bat);
+  const std::string label = std::string(":DOOR_") + letter;
+  auto first_label = std::find_if(before.begin(), before.end(),
+                                  [&](const std::string& l) { return l.find(label) != std::string::npos; });
+  if (!edited) return;  // the letter has no section (the label is also needed by the section rules)
+  FUZZ_CHECK(first_label != before.end());
+  const std::vector<std::string> after = fuzz::model_lines(*edited);
+  const size_t at = static_cast<size_t>(first_label - before.begin());
+  // The label line and everything before it stay; the door follows it.
+  FUZZ_CHECK(after.size() >= at + 3);
+  FUZZ_CHECK(std::equal(before.begin(), before.begin() + static_cast<long>(at) + 1, after.begin()));
+  FUZZ_CHECK(after[at + 1] == kDoorLine && after[at + 2] == kDoorRemark);
+  const auto others_before = without(before, {kDoorLine, kDoorRemark});
+  const auto others_after = without(after, {kDoorLine, kDoorRemark});
+  if (replace) {
+    FUZZ_CHECK(subsequence(others_after, others_before));
+  } else {
+    FUZZ_CHECK(others_after == others_before);
+    FUZZ_CHECK(after.size() >= before.size() + 1 && after.size() <= before.size() + 2);
+  }
+}
+
+void check_menu(const std::string& menu, int position) {
+  const std::string entry = door_entry("5");
+  const std::string edited = door_menu_with_entry(menu, position, entry);
+  const std::vector<std::string> before = fuzz::model_lines(menu);
+  const std::vector<std::string> after = fuzz::model_lines(edited);
+  FUZZ_CHECK(after.size() == std::max(before.size(), static_cast<size_t>(position)));
+  for (size_t i = 0; i < after.size(); ++i) {
+    const size_t line = i + 1;
+    if (line == static_cast<size_t>(position)) {
+      FUZZ_CHECK(after[i] == entry);
+    } else if (i < before.size()) {
+      FUZZ_CHECK(after[i] == before[i]);
+    } else {
+      FUZZ_CHECK(after[i] == kFillerEntry);
+    }
+  }
+  // The door is found on its line again, and a second run changes nothing.
+  FUZZ_CHECK(door_menu_with_entry(edited, position, entry) == edited);
+  FUZZ_CHECK(!last_line_open(edited));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::uint8_t control = data[0];
+  auto pieces = fuzz::split_pieces(data + 1, size - 1, 2);
+  const char letter = kDoorLetters[control % kDoorLetters.size()];
+  const bool replace = (control & 0x80) != 0;
+  check_sf_bat(pieces[0].value_or(""), letter, replace);
+  check_menu(pieces[1].value_or(""), menu_position(letter));
+  return 0;
+}
