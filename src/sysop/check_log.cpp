@@ -1,6 +1,7 @@
 #include "sysop/check_log.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <limits>
 
@@ -49,12 +50,6 @@ float ratio_value(std::string_view text) {
   return static_cast<float>(number_value(text));
 }
 
-bool later(const LastCheck& a, const LastCheck& b) {
-  if (a.moment != b.moment) return a.moment > b.moment;
-  if (a.log != b.log) return a.log > b.log;
-  return a.line > b.line;
-}
-
 }  // namespace
 
 std::optional<CheckLine> parse_check_line(std::string_view line) {
@@ -82,7 +77,7 @@ std::optional<CheckLine> parse_check_line(std::string_view line) {
   return check;
 }
 
-bool CheckLog::read(Platform& platform, std::string_view name, int log) {
+bool CheckLog::read(Platform& platform, std::string_view name) {
   Files& files = platform.files;
   if (!platform.disk.exists(name) && !platform.disk.is_directory(name)) return false;
   files.open_text(name, kLogSlot, FileMode::read);
@@ -91,55 +86,97 @@ bool CheckLog::read(Platform& platform, std::string_view name, int log) {
   // to a million, so that the checks do not move while the log is read.
   if (checks_.empty())
     checks_.reserve(static_cast<size_t>(std::min<long long>(stamp_of(files, kLogSlot).size / 40 + 16, 1 << 20)));
-  long number = 0;
-  for_each_line(files, kLogSlot, [&](std::string_view text) {
-    ++number;
-    std::optional<CheckLine> check = parse_check_line(text);
-    if (!check) return;
-    LastCheck seen;
-    seen.failed = check->failed;
-    seen.moment = moment_of(check->date, check->time);
-    seen.log = log;
-    seen.line = number;
-    const std::uint64_t hash = std::hash<std::string_view>{}(check->name);
-    Slot* slot = slot_of(check->name, hash);
-    if (slot->check != 0 && !later(seen, checks_[slot->check - 1])) return;
-    // Kept whole, so that its parts stay views of one stored text.
-    CheckLine kept = *parse_check_line(store_.keep(text));
-    seen.date = kept.date;
-    seen.time = kept.time;
-    seen.ratio_text = kept.ratio;
-    seen.ratio = ratio_value(kept.ratio);
-    if (slot->check != 0) {
-      seen.name = checks_[slot->check - 1].name;
-      checks_[slot->check - 1] = seen;
-      return;
+  // Each line's slot is asked for a few lines before the line is taken;
+  // the lines are still taken one by one, in their order.
+  constexpr size_t kAhead = 16;
+  struct Pending {
+    CheckLine check;
+    std::uint64_t hash;
+  };
+  std::array<Pending, kAhead> pending;
+  size_t queued = 0, taken = 0;
+  auto take_pending = [&] {
+    const Pending& next = pending[taken++ % kAhead];
+    take(next.check, next.hash);
+  };
+  for (std::string_view ahead; !(ahead = files.lines_ahead(kLogSlot)).empty();) {
+    for (std::string_view rest = ahead; !rest.empty();) {
+      std::optional<CheckLine> check = parse_check_line(take_line(rest).text);
+      if (!check) continue;
+      if (queued - taken == kAhead) take_pending();
+      const std::uint64_t hash = hash_of(check->name);
+      __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+      pending[queued++ % kAhead] = {*check, hash};
     }
-    seen.name = kept.name;
-    checks_.push_back(seen);
-    *slot = {hash, seen.name, static_cast<std::uint32_t>(checks_.size())};
-    if (checks_.size() * 2 > slots_.size()) grow();
-  });
+    while (taken < queued) take_pending();  // before the lines' bytes go
+    files.skip_read(kLogSlot, ahead.size());
+  }
+  files.close_file(kLogSlot);
   return true;
 }
 
-CheckLog::Slot* CheckLog::slot_of(std::string_view name, std::uint64_t hash) {
-  return const_cast<Slot*>(static_cast<const CheckLog*>(this)->slot_of(name, hash));
+void CheckLog::take(const CheckLine& check, std::uint64_t hash) {
+  // The logs are read in their order and each from its start, so a check
+  // at the same moment as the one kept came later and replaces it.
+  std::uint32_t& slot = slot_of(check.name, hash)->check;
+  const size_t size = check.date.size() + check.time.size() + check.ratio.size();
+  LastCheck* kept = nullptr;
+  if (slot != 0) {
+    kept = &checks_[slot - 1];
+    if (moment_of(check.date, check.time) < moment_of(kept->date(), kept->time())) return;
+    if (size > kept->room_) {
+      // Too long for the place of the one before: the name goes along.
+      char* text = store_.room(kept->name_size_ + size);
+      std::copy_n(kept->text_, kept->name_size_, text);
+      kept->text_ = text;
+      kept->room_ = static_cast<std::uint32_t>(size);
+    }
+  } else {
+    checks_.emplace_back();
+    kept = &checks_.back();
+    kept->name_size_ = static_cast<std::uint32_t>(check.name.size());
+    kept->text_ = store_.room(check.name.size() + size);
+    std::copy(check.name.begin(), check.name.end(), kept->text_);
+    kept->room_ = static_cast<std::uint32_t>(size);
+    slot = static_cast<std::uint32_t>(checks_.size());
+  }
+  char* at = kept->text_ + kept->name_size_;
+  for (std::string_view part : {check.date, check.time, check.ratio}) at = std::copy(part.begin(), part.end(), at);
+  kept->date_size_ = static_cast<std::uint32_t>(check.date.size());
+  kept->time_size_ = static_cast<std::uint32_t>(check.time.size());
+  kept->ratio_size_ = static_cast<std::uint32_t>(check.ratio.size());
+  kept->ratio = ratio_value(check.ratio);
+  kept->failed = check.failed;
+  if (checks_.size() * 2 > slots_.size()) grow();
 }
 
-const CheckLog::Slot* CheckLog::slot_of(std::string_view name, std::uint64_t hash) const {
-  static const Slot kFree{};
-  if (slots_.empty()) return &kFree;  // nothing read: a look that finds nothing
+CheckLog::Slot* CheckLog::slot_of(std::string_view name, std::uint64_t hash) {
   const size_t mask = slots_.size() - 1;
-  for (size_t at = hash & mask;; at = (at + 1) & mask) {
+  const std::uint32_t low = static_cast<std::uint32_t>(hash);
+  for (size_t at = low & mask;; at = (at + 1) & mask) {
+    Slot& slot = slots_[at];
+    if (slot.check == 0) {
+      slot.hash = low;
+      return &slot;
+    }
+    if (slot.hash == low && checks_[slot.check - 1].name() == name) return &slot;
+  }
+}
+
+const LastCheck* CheckLog::find(std::string_view name, std::uint64_t hash) const {
+  if (slots_.empty()) return nullptr;  // nothing read: a look that finds nothing
+  const size_t mask = slots_.size() - 1;
+  const std::uint32_t low = static_cast<std::uint32_t>(hash);
+  for (size_t at = low & mask;; at = (at + 1) & mask) {
     const Slot& slot = slots_[at];
-    if (slot.check == 0 || (slot.hash == hash && slot.name == name)) return &slot;
+    if (slot.check == 0) return nullptr;
+    if (slot.hash == low && checks_[slot.check - 1].name() == name) return &checks_[slot.check - 1];
   }
 }
 
 void CheckLog::grow() {
   std::vector<Slot> old = std::move(slots_);
-  slots_.assign(old.empty() ? 1024 : old.size() * 4, Slot{});
+  slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
   const size_t mask = slots_.size() - 1;
   for (const Slot& slot : old) {
     if (slot.check == 0) continue;
@@ -149,25 +186,28 @@ void CheckLog::grow() {
   }
 }
 
-void CheckLog::look_up(const std::vector<std::string_view>& names, std::vector<const LastCheck*>& found) const {
-  constexpr size_t kSlotsAhead = 16, kNamesAhead = 8;
-  found.assign(names.size(), nullptr);
-  if (slots_.empty()) return;
-  const size_t n = names.size(), mask = slots_.size() - 1;
-  std::vector<std::uint64_t> hashes(n);
-  for (size_t i = 0; i < n; ++i) hashes[i] = std::hash<std::string_view>{}(names[i]);
-  for (size_t i = 0; i < n; ++i) {
-    if (i + kSlotsAhead < n) __builtin_prefetch(&slots_[hashes[i + kSlotsAhead] & mask]);
-    if (i + kNamesAhead < n) __builtin_prefetch(slots_[hashes[i + kNamesAhead] & mask].name.data());
-    const Slot* slot = slot_of(names[i], hashes[i]);
-    if (slot->check != 0) found[i] = &checks_[slot->check - 1];
+void CheckLog::look_up(const std::string_view* names, const std::uint64_t* hashes, const LastCheck** found,
+                       size_t count) const {
+  // Each step reads only what an earlier step has brought in: the slot,
+  // then the check it points to and the check's text.
+  constexpr size_t kSlotsAhead = 16, kChecksAhead = 8, kTextsAhead = 4;
+  if (slots_.empty()) {
+    std::fill_n(found, count, nullptr);
+    return;
+  }
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kSlotsAhead < count) __builtin_prefetch(&slots_[hashes[i + kSlotsAhead] & mask]);
+    if (i + kChecksAhead < count)
+      if (std::uint32_t check = slots_[hashes[i + kChecksAhead] & mask].check) __builtin_prefetch(&checks_[check - 1]);
+    if (i + kTextsAhead < count)
+      if (std::uint32_t check = slots_[hashes[i + kTextsAhead] & mask].check)
+        __builtin_prefetch(checks_[check - 1].text_);
+    found[i] = find(names[i], hashes[i]);
   }
 }
 
-const LastCheck* CheckLog::last_of(std::string_view name) const {
-  const Slot* slot = slot_of(name, std::hash<std::string_view>{}(name));
-  return slot->check == 0 ? nullptr : &checks_[slot->check - 1];
-}
+const LastCheck* CheckLog::last_of(std::string_view name) const { return find(name, hash_of(name)); }
 
 CheckLog read_check_logs(Platform& platform, const std::vector<Text>& named, std::string_view command,
                          std::string_view config_name) {
@@ -175,7 +215,7 @@ CheckLog read_check_logs(Platform& platform, const std::vector<Text>& named, std
   const std::vector<Text> names = named.empty() ? std::vector<Text>{"TRV.LOG"} : named;
   for (size_t i = 0; i < names.size(); ++i) {
     try {
-      if (!log.read(platform, names[i], static_cast<int>(i)) && !named.empty())
+      if (!log.read(platform, names[i]) && !named.empty())
         give_up(command, names[i] + ": no such log; name each node's TRV.LOG after --log");
     } catch (const TorvaError& error) {
       give_up_on(platform, command, BoardFile::log, names[i], error, config_name);

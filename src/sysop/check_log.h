@@ -20,39 +20,53 @@ struct CheckLine {
 };
 std::optional<CheckLine> parse_check_line(std::string_view line);
 
-// Views into the log's own store, valid as long as the CheckLog.
-struct LastCheck {
-  std::string_view name, date, time;
-  std::string_view ratio_text;  // empty after a failure with no message since the base
-  float ratio = 0.0f;           // its value; infinite for no message
+// A caller's last check, its texts kept in the log's store (valid as long
+// as the CheckLog): the name, then the date, the time and the ratio, back
+// to back, so that the report reaches a row's check in one read. A board
+// of a million callers holds half a million of these.
+class LastCheck {
+ public:
+  std::string_view name() const { return {text_, name_size_}; }
+  std::string_view date() const { return {text_ + name_size_, date_size_}; }
+  std::string_view time() const { return {text_ + name_size_ + date_size_, time_size_}; }
+  // Empty after a failure with no message since the base.
+  std::string_view ratio_text() const { return {text_ + name_size_ + date_size_ + time_size_, ratio_size_}; }
+  float ratio = 0.0f;  // its value; infinite for no message
   bool failed = false;
-  // Which check came last: the logged moment, then the log, then the line.
-  long long moment = -1;
-  int log = 0;
-  long line = 0;
+
+ private:
+  friend class CheckLog;
+  char* text_ = nullptr;
+  std::uint32_t name_size_ = 0, date_size_ = 0, time_size_ = 0, ratio_size_ = 0;
+  std::uint32_t room_ = 0;  // the bytes after the name a later check may reuse
 };
 
 class CheckLog {
  public:
-  // Takes the check lines of the log named `name` (a host name), the
-  // `log`-th of those read. False when there is no such file; other
-  // failures raise their error number.
-  bool read(Platform& platform, std::string_view name, int log);
+  // Takes the check lines of the log named `name` (a host name), after the
+  // logs read before it: of two checks of one caller at the same logged
+  // moment, the one read last counts. False when there is no such file;
+  // other failures raise their error number.
+  bool read(Platform& platform, std::string_view name);
   const LastCheck* last_of(std::string_view name) const;
-  // The same for many names: a look costs a few reads from memory far
-  // apart, so the looks for the names ahead are started early.
-  void look_up(const std::vector<std::string_view>& names, std::vector<const LastCheck*>& found) const;
+  // The same for many names, each with its hash_of: a look costs a few
+  // reads from memory far apart, so the looks for the names ahead are
+  // started early.
+  void look_up(const std::string_view* names, const std::uint64_t* hashes, const LastCheck** found,
+               size_t count) const;
+  static std::uint64_t hash_of(std::string_view name) { return std::hash<std::string_view>{}(name); }
 
  private:
   // An open-addressed table of indexes into checks_, by the name's hash.
-  // The name is kept in the slot too, so that a look compares it at once.
+  // The hash's low half is kept too: a look rarely reads a check whose name
+  // is another, and the table grows without reading the names again.
   struct Slot {
-    std::uint64_t hash = 0;
-    std::string_view name;
+    std::uint32_t hash = 0;
     std::uint32_t check = 0;  // index + 1; 0: free
   };
   Slot* slot_of(std::string_view name, std::uint64_t hash);
-  const Slot* slot_of(std::string_view name, std::uint64_t hash) const;
+  const LastCheck* find(std::string_view name, std::uint64_t hash) const;
+  void take(const CheckLine& check, std::uint64_t hash);
   void grow();
 
   TextStore store_;

@@ -1,9 +1,12 @@
 #include "sysop/report.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "frame/error.h"
 #include "frame/file_queries.h"
@@ -39,16 +42,6 @@ std::string record_trouble(const Config& config, const RecordParts& parts, std::
     return "level " + std::string(parts.level) + " is not among the checked levels (lines 10 to 15 of " +
            std::string(config_name) + "), so the door never finds this record; delete the line or check the level";
   return {};
-}
-
-void rank(ReportRow& row, const Config& config) {
-  if (!row.check) {
-    row.group = 2;
-    row.rank = static_cast<float>(calls_to_go(config, row));
-  } else {
-    row.group = row.lowered() ? 0 : 1;
-    row.rank = -row.check->ratio;
-  }
 }
 
 Text short_number(float value) { return strip_leading_blanks(number_text(value)); }
@@ -89,23 +82,69 @@ void append_cell(std::string& out, std::string_view text) {
   if (quoted) out += '"';
 }
 
-// The rows' order, sorted through small keys, which move cheaply.
-std::vector<std::uint32_t> report_order(const std::vector<ReportRow>& rows) {
-  struct Key {
-    int group;
-    float rank;
-    std::uint32_t row;  // rows stand in file order, so this breaks ties by line
-  };
-  std::vector<Key> keys(rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) keys[i] = {rows[i].group, rows[i].rank, static_cast<std::uint32_t>(i)};
-  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-    if (a.group != b.group) return a.group < b.group;
-    if (a.rank != b.rank) return a.rank < b.rank;
-    return a.row < b.row;
-  });
+// A rank as an unsigned number in the same order: a float's bits, the
+// negative ones turned round. Both zeros rank alike; a ratio that is no
+// number (a "nan" put in a log by hand) comes after every other.
+std::uint32_t rank_bits(float rank) {
+  if (std::isnan(rank)) return 0xFFFFFFFFu;
+  if (rank == 0.0f) rank = 0.0f;
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(rank);
+  return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
+}
+
+// Sorts keys of rank bits (high half) and row (low half) by their rank
+// bits alone, a byte at a time from the lowest: each pass keeps the order
+// of equal bytes, so rows of equal rank stay in the user file's order.
+void sort_by_rank(std::uint64_t* keys, size_t n, std::vector<std::uint64_t>& spare) {
+  std::array<std::array<size_t, 256>, 4> counts{};
+  for (size_t i = 0; i < n; ++i)
+    for (int digit = 0; digit < 4; ++digit) ++counts[digit][(keys[i] >> (32 + 8 * digit)) & 0xFF];
+  spare.resize(n);
+  std::uint64_t *from = keys, *to = spare.data();
+  for (int digit = 0; digit < 4; ++digit) {
+    std::array<size_t, 256>& count = counts[digit];
+    if (std::find(count.begin(), count.end(), n) != count.end()) continue;  // one byte for all: no change
+    size_t start = 0;
+    for (size_t& c : count) start += std::exchange(c, start);
+    for (size_t i = 0; i < n; ++i) to[count[(from[i] >> (32 + 8 * digit)) & 0xFF]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != keys) std::copy_n(from, n, keys);
+}
+
+// The report's order: the rows placed by group in the user file's order,
+// then each group sorted by rank.
+std::vector<std::uint32_t> report_order(const std::vector<ReportRow>& rows, const Config& config) {
+  auto group_of = [](const ReportRow& row) { return !row.check ? 2 : row.lowered() ? 0 : 1; };
+  std::array<size_t, 4> starts{};
+  for (const ReportRow& row : rows) ++starts[group_of(row) + 1];
+  for (size_t g = 1; g < starts.size(); ++g) starts[g] += starts[g - 1];
+  std::vector<std::uint64_t> keys(rows.size());
+  std::array<size_t, 3> next = {starts[0], starts[1], starts[2]};
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const ReportRow& row = rows[i];
+    const float rank = row.check ? -row.check->ratio : static_cast<float>(calls_to_go(config, row));
+    keys[next[group_of(row)]++] = std::uint64_t{rank_bits(rank)} << 32 | i;
+  }
+  std::vector<std::uint64_t> spare;
+  for (size_t g = 0; g < 3; ++g) sort_by_rank(keys.data() + starts[g], starts[g + 1] - starts[g], spare);
+  spare = {};
   std::vector<std::uint32_t> order(rows.size());
-  for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].row;
+  for (size_t i = 0; i < keys.size(); ++i) order[i] = static_cast<std::uint32_t>(keys[i]);
   return order;
+}
+
+// The value of a field of one to nine digits alone, which the door's
+// readers give exactly; the door's readers do the rest.
+bool plain_value(std::string_view field, std::int32_t& value) {
+  if (field.empty() || field.size() > 9) return false;
+  std::int32_t v = 0;
+  for (char c : field) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  value = v;
+  return true;
 }
 
 }  // namespace
@@ -125,8 +164,28 @@ Standing read_standing(DoorRun& run, const CheckLog& log) {
   // are read without the rows ever moving.
   const long long most_rows = stamp_of(files, kUserSlot).size / 12 + 1;
   standing.rows.reserve(static_cast<size_t>(std::min<long long>(most_rows, 1 << 21)));
+  // The rows of a batch of lines are looked up in the log together, their
+  // names still views of the lines; then each name is kept, as the check's
+  // own name when there is one.
+  constexpr size_t kBatch = 4096;
+  std::vector<std::string_view> names(kBatch);
+  std::vector<std::uint64_t> hashes(kBatch);
+  std::vector<const LastCheck*> checks(kBatch);
+  auto look_up_batch = [&](size_t first) {
+    const size_t count = standing.rows.size() - first;
+    for (size_t i = 0; i < count; ++i) {
+      names[i] = standing.rows[first + i].name();
+      hashes[i] = CheckLog::hash_of(names[i]);
+    }
+    log.look_up(names.data(), hashes.data(), checks.data(), count);
+    for (size_t i = 0; i < count; ++i) {
+      ReportRow& row = standing.rows[first + i];
+      row.check = checks[i];
+      row.name_at = checks[i] ? checks[i]->name().data() : standing.names.keep(names[i]).data();
+    }
+  };
   long number = 0;
-  for_each_line(files, kUserSlot, [&](std::string_view text) {
+  auto take_record = [&](std::string_view text) {
     ++number;
     if (text.find(';') == std::string_view::npos) {
       if (number > 2 && text.find_first_not_of(' ') != std::string_view::npos)
@@ -136,31 +195,34 @@ Standing read_standing(DoorRun& run, const CheckLog& log) {
     RecordParts parts = record_parts(text);
     if (std::string trouble = record_trouble(run.config, parts, run.config_name); !trouble.empty())
       note_problem(standing, file, number, trouble);
-    // The fields read with the door's own readers, so that the report shows
-    // what the door will make of the record.
+    // The fields read as the door's own readers read them, so that the
+    // report shows what the door will make of the record.
     ReportRow row;
-    try {
-      const Text level = record_level_text(text);
-      std::from_chars(level.data(), level.data() + level.size(), row.level);
-    } catch (const TorvaError&) {
-      note_problem(standing, file, number, "its level is out of range; correct it by hand");
-      return;
+    if (!plain_value(text.substr(0, text.find(',')), row.level)) {
+      try {
+        const Text level = record_level_text(text);
+        std::from_chars(level.data(), level.data() + level.size(), row.level);
+      } catch (const TorvaError&) {
+        note_problem(standing, file, number, "its level is out of range; correct it by hand");
+        return;
+      }
     }
-    row.calls = field_value(parts.count);
-    row.base = field_value(parts.base);
-    row.line = number;
-    row.name = standing.names.keep(parts.name);
+    if (!plain_value(parts.count, row.calls)) row.calls = field_value(parts.count);
+    if (!plain_value(parts.base, row.base)) row.base = field_value(parts.base);
+    row.name_at = parts.name.data();
+    row.name_size = static_cast<std::uint32_t>(parts.name.size());
     standing.rows.push_back(row);
-  });
-  std::vector<std::string_view> names(standing.rows.size());
-  for (size_t i = 0; i < names.size(); ++i) names[i] = standing.rows[i].name;
-  std::vector<const LastCheck*> checks;
-  log.look_up(names, checks);
-  for (size_t i = 0; i < names.size(); ++i) {
-    standing.rows[i].check = checks[i];
-    rank(standing.rows[i], run.config);
+  };
+  for (std::string_view ahead; !(ahead = files.lines_ahead(kUserSlot)).empty();) {
+    for (std::string_view rest = ahead; !rest.empty();) {
+      const size_t first = standing.rows.size();
+      while (!rest.empty() && standing.rows.size() - first < kBatch) take_record(take_line(rest).text);
+      look_up_batch(first);  // before the lines' bytes go
+    }
+    files.skip_read(kUserSlot, ahead.size());
   }
-  standing.order = report_order(standing.rows);
+  files.close_file(kUserSlot);
+  standing.order = report_order(standing.rows, run.config);
   if (standing.problem_count > kProblemsShown)
     standing.problems.push_back("torva report: " + file + ": " + std::to_string(standing.problem_count - kProblemsShown) +
                                 " more lines like these");
@@ -168,17 +230,16 @@ Standing read_standing(DoorRun& run, const CheckLog& log) {
 }
 
 void prefetch_ahead(const Standing& standing, size_t at) {
-  // Each step reads only what an earlier step has brought in.
-  constexpr size_t kRowsAhead = 24, kPartsAhead = 12, kCheckPartsAhead = 4;
+  // Each step reads only what an earlier step has brought in: the row,
+  // then its name and its check (whose text begins with the name).
+  constexpr size_t kRowsAhead = 16, kPartsAhead = 8;
   const std::vector<std::uint32_t>& order = standing.order;
   if (at + kRowsAhead < order.size()) __builtin_prefetch(&standing.rows[order[at + kRowsAhead]]);
   if (at + kPartsAhead < order.size()) {
     const ReportRow& row = standing.rows[order[at + kPartsAhead]];
-    __builtin_prefetch(row.name.data());
+    __builtin_prefetch(row.name_at);
     __builtin_prefetch(row.check);
   }
-  if (at + kCheckPartsAhead < order.size())
-    if (const LastCheck* check = standing.rows[order[at + kCheckPartsAhead]].check) __builtin_prefetch(check->date.data());
 }
 
 std::string table_heading() {
@@ -187,7 +248,7 @@ std::string table_heading() {
 
 void table_line(const ReportRow& row, const Config& config, std::string& line) {
   line.clear();
-  append_padded(line, row.name, kNameColumns);
+  append_padded(line, row.name(), kNameColumns);
   append_number(line, row.level, 6);
   append_number(line, row.calls, 6);
   append_number(line, row.base, 6);
@@ -204,13 +265,13 @@ void table_line(const ReportRow& row, const Config& config, std::string& line) {
     return;
   }
   const LastCheck& check = *row.check;
-  append_padded(line, check.date, 10);
+  append_padded(line, check.date(), 10);
   line += check.failed ? " FAILED " : " PASSED ";
-  if (check.ratio_text.empty()) {
+  if (check.ratio_text().empty()) {
     line += "none    ";
   } else {
     line += "1:";
-    append_padded(line, check.ratio_text, 6);
+    append_padded(line, check.ratio_text(), 6);
   }
   if (check.failed) line += " lowered";
   while (!line.empty() && line.back() == ' ') line.pop_back();
@@ -264,7 +325,7 @@ std::string csv_heading() { return "name,level,calls,base,last_check_date,last_c
 
 void csv_line(const ReportRow& row, const Config& config, std::string& line) {
   line.clear();
-  append_cell(line, row.name);
+  append_cell(line, row.name());
   for (std::int32_t value : {row.level, row.calls, row.base}) {
     line += ',';
     append_number(line, value, 0);
@@ -276,12 +337,12 @@ void csv_line(const ReportRow& row, const Config& config, std::string& line) {
     return;
   }
   const LastCheck& check = *row.check;
-  for (std::string_view cell : {check.date, check.time}) {
+  for (std::string_view cell : {check.date(), check.time()}) {
     append_cell(line, cell);
     line += ',';
   }
   line += check.failed ? "FAILED," : "PASSED,";
-  append_cell(line, check.ratio_text);
+  append_cell(line, check.ratio_text());
   line += check.failed ? ",yes," : ",no,";
   // A count set back after the last check: checking starts again later.
   append_number(line, calls_to_go(config, row), 0);

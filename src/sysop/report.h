@@ -14,22 +14,22 @@
 
 namespace torva {
 
+// A record as the door reads it; a million of them are held at once.
 struct ReportRow {
-  std::string_view name;              // in Standing::names
+  const char* name_at = nullptr;  // in the check's text, or in Standing::names
+  std::uint32_t name_size = 0;
   std::int32_t level = 0, calls = 0, base = 0;  // as the door reads them
-  const LastCheck* check = nullptr;   // none: not tested yet
-  long line = 0;                      // in the user file
-  // The order: the lowered (0), the others tested (1), the untested (2);
-  // within each, `rank` ascending (the worst ratio, or the fewest calls to go).
-  int group = 2;
-  float rank = 0.0f;
+  const LastCheck* check = nullptr;             // none: not tested yet
+  std::string_view name() const { return {name_at, name_size}; }
   bool lowered() const { return check && check->failed; }
 };
 
 // The board's standing: the rows in the user file's order, and the
-// report's order of them.
+// report's order of them: the lowered, then the others tested, then the
+// untested; within each the worst ratio, or the fewest calls to go, first;
+// then the user file's order. Valid as long as the CheckLog it was read with.
 struct Standing {
-  TextStore names;
+  TextStore names;  // of the callers no check names
   std::vector<ReportRow> rows;
   std::vector<std::uint32_t> order;
   std::vector<std::string> problems;  // the first few, each one line

@@ -13,14 +13,20 @@ namespace torva {
 class TextStore {
  public:
   std::string_view keep(std::string_view text) {
-    if (text.size() > kBlock - used_ || blocks_.empty()) {
-      blocks_.push_back(std::make_unique_for_overwrite<char[]>(text.size() > kBlock ? text.size() : kBlock));
+    char* at = room(text.size());
+    std::copy(text.begin(), text.end(), at);
+    return {at, text.size()};
+  }
+  // `size` bytes of its own for the caller to fill, as long as the store.
+  char* room(size_t size) {
+    if (size > kBlock - used_ || blocks_.empty()) {
+      blocks_.push_back(std::make_unique_for_overwrite<char[]>(size > kBlock ? size : kBlock));
       used_ = 0;
     }
     char* at = blocks_.back().get() + used_;
-    std::copy(text.begin(), text.end(), at);
-    used_ += text.size();
-    return {at, text.size()};
+    // A text longer than a block has a block to itself, full at once.
+    used_ = size > kBlock ? kBlock : used_ + size;
+    return at;
   }
 
  private:

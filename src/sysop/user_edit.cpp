@@ -113,7 +113,7 @@ RecordPlace find_record(Files& files, int slot, const RecordKeys& keys, const Te
 std::string removal_warning(const CheckLog& log, const UserOptions& options, const Text& level) {
   const LastCheck* last = log.last_of(options.name);
   if (!last || !last->failed) return {};
-  return "torva user: " + options.name + " was lowered at the last check (" + Text(last->date) +
+  return "torva user: " + options.name + " was lowered at the last check (" + Text(last->date()) +
          ") and the host still holds the violator level: give the caller level " + level +
          " back in the host's user editor (sfhost level DIR NAME " + level + " on the stand-in)";
 }
