@@ -227,5 +227,33 @@ TEST(Report, LongNamesAreCutToKeepEightyColumns) {
   for (const std::string& line : lines) EXPECT_LE(line.size(), 80u);
 }
 
+TEST(Report, ANameOverAMegabyteIsKeptWholeBesideTheOthers) {
+  // Longer than a block of the store the names are kept in.
+  ReportBoard b;
+  const std::string name(1500000, 'N');
+  b.users(user_file({"10,ANN;00009;10", "10," + name + ";00013;99", "10,BOB;00002;5", "10,CAL;00009;1"}));
+  b.put("TRV.LOG", crlf({"FAILED;09:00:00;06-15-1996;-=[ 7.5 ]=- " + name, "PASSED;09:00:00;06-15-1996;-=[ 2 ]=- CAL"}));
+  ASSERT_EQ(b.report({"--csv"}), 0);
+  EXPECT_EQ(b.transcript(), csv_heading() + "\n" + name + ",10,13,99,06-15-1996,09:00:00,FAILED,7.5,yes,0\n" +
+                                "CAL,10,9,1,06-15-1996,09:00:00,PASSED,2,no,0\nANN,10,9,10,,,,,no,0\n" +
+                                "BOB,10,2,5,,,,,no,4\n");
+}
+
+TEST(Report, ARatioThatIsNoNumberComesAfterTheOthersOfItsOutcome) {
+  // A "nan" typed into a log: before, it upset the order of the callers
+  // around it.
+  ReportBoard b;
+  b.users(user_file({"10,ANN;00009;1", "10,BOB;00009;1", "10,CAL;00009;1", "10,DOT;00009;1", "10,EVE;00009;1"}));
+  b.put("TRV.LOG", crlf({"PASSED;10:00:00;06-14-1996;-=[ nan ]=- ANN", "PASSED;10:00:00;06-14-1996;-=[ 1 ]=- BOB",
+                         "PASSED;10:00:00;06-14-1996;-=[ -nan ]=- CAL", "PASSED;10:00:00;06-14-1996;-=[ 2 ]=- DOT",
+                         "FAILED;10:00:00;06-14-1996;-=[ nan ]=- EVE"}));
+  ASSERT_EQ(b.report({}), 0);
+  std::vector<std::string> lines = b.lines();
+  ASSERT_GE(lines.size(), 6u);
+  std::string order;
+  for (size_t i = 1; i < 6; ++i) order += lines[i].substr(0, 3) + " ";
+  EXPECT_EQ(order, "EVE DOT BOB ANN CAL ");
+}
+
 }  // namespace
 }  // namespace torva::testing
