@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <limits>
 
 #include "frame/error.h"
@@ -205,6 +206,26 @@ void CheckLog::look_up(const std::string_view* names, const std::uint64_t* hashe
         __builtin_prefetch(checks_[check - 1].text_);
     found[i] = find(names[i], hashes[i]);
   }
+}
+
+std::uint64_t CheckLog::hash_of(std::string_view name) {
+  // Eight bytes at a time, each folded in by a multiplication, the whole
+  // mixed at the end so that every byte reaches the low bits the table
+  // uses.
+  std::uint64_t h = name.size() * 0x9E3779B97F4A7C15u;
+  const char* at = name.data();
+  for (size_t left = name.size(); left > 0;) {
+    std::uint64_t word = 0;
+    const size_t take = std::min<size_t>(left, 8);
+    std::memcpy(&word, at, take);
+    h = (h ^ word) * 0xBF58476D1CE4E5B9u;
+    h ^= h >> 31;
+    at += take;
+    left -= take;
+  }
+  h ^= h >> 29;
+  h *= 0x94D049BB133111EBu;
+  return h ^ (h >> 32);
 }
 
 const LastCheck* CheckLog::last_of(std::string_view name) const { return find(name, hash_of(name)); }

@@ -54,7 +54,7 @@ class CheckLog {
   // started early.
   void look_up(const std::string_view* names, const std::uint64_t* hashes, const LastCheck** found,
                size_t count) const;
-  static std::uint64_t hash_of(std::string_view name) { return std::hash<std::string_view>{}(name); }
+  static std::uint64_t hash_of(std::string_view name);
 
  private:
   // An open-addressed table of indexes into checks_, by the name's hash.

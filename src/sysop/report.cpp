@@ -59,13 +59,54 @@ std::string padded(std::string_view text, size_t width) {
   return out;
 }
 
-void append_number(std::string& out, std::int32_t value, size_t width) {
-  char digits[16];
-  auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  size_t size = static_cast<size_t>(end - digits);
-  out.append(width - std::min(width, size), ' ');
-  out.append(digits, size);
+// `value` right-aligned in `width` columns, written from its last digit.
+char* put_number(char* at, std::int32_t value, size_t width) {
+  std::uint32_t rest = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  size_t size = value < 0 ? 2 : 1;
+  for (std::uint32_t left = rest; left >= 10; left /= 10) ++size;
+  char* end = at + std::max(width, size);
+  for (char* blank = end - size; at != blank;) *at++ = ' ';
+  char* digit = end;
+  do {
+    *--digit = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (value < 0) *--digit = '-';
+  return end;
 }
+
+void append_number(std::string& out, std::int32_t value, size_t width) {
+  char text[24];
+  out.append(text, put_number(text, value, width));
+}
+
+// A table line is built in a buffer of its own: each of its parts is cut
+// to its columns, which bounds the line.
+class TableLine {
+ public:
+  void put(std::string_view text) { at_ = std::copy(text.begin(), text.end(), at_); }
+  // As append_padded, `width` at least 1.
+  void padded(std::string_view text, size_t width) {
+    if (text.size() > width) {
+      put(text.substr(0, width - 1));
+      put("~");
+    } else {
+      put(text);
+      at_ = std::fill_n(at_, width - text.size(), ' ');
+    }
+  }
+  void number(std::int32_t value, size_t width) { at_ = put_number(at_, value, width); }
+  void copy_to(std::string& line, bool trimmed) const {
+    const char* end = at_;
+    while (trimmed && end != text_ && end[-1] == ' ') --end;
+    line.assign(text_, end);
+  }
+
+ private:
+  // The name 25, three numbers of up to 11, the rest less than 40.
+  char text_[128];
+  char* at_ = text_;
+};
 
 // A spreadsheet cell: quoted when it holds a separator, a quote or a line
 // end; a leading character that a spreadsheet takes for a formula is kept
@@ -75,10 +116,11 @@ void append_cell(std::string& out, std::string_view text) {
   const bool quoted = text.find_first_of(",\"\r\n") != std::string_view::npos || (!text.empty() && text[0] == ' ');
   if (quoted) out += '"';
   if (formula) out += '\'';
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
+  for (size_t quote; (quote = text.find('"')) != std::string_view::npos; text.remove_prefix(quote + 1)) {
+    out.append(text.substr(0, quote + 1));
+    out += '"';
   }
+  out.append(text);
   if (quoted) out += '"';
 }
 
@@ -247,34 +289,35 @@ std::string table_heading() {
 }
 
 void table_line(const ReportRow& row, const Config& config, std::string& line) {
-  line.clear();
-  append_padded(line, row.name(), kNameColumns);
-  append_number(line, row.level, 6);
-  append_number(line, row.calls, 6);
-  append_number(line, row.base, 6);
-  line += "  ";
+  TableLine out;
+  out.padded(row.name(), kNameColumns);
+  out.number(row.level, 6);
+  out.number(row.calls, 6);
+  out.number(row.base, 6);
+  out.put("  ");
   if (!row.check) {
     std::int32_t to_go = calls_to_go(config, row);
     if (to_go == 0) {
-      line += "not tested, checked next call";
+      out.put("not tested, checked next call");
     } else {
-      line += "not tested, ";
-      append_number(line, to_go, 0);
-      line += to_go == 1 ? " call to go" : " calls to go";
+      out.put("not tested, ");
+      out.number(to_go, 0);
+      out.put(to_go == 1 ? " call to go" : " calls to go");
     }
+    out.copy_to(line, false);
     return;
   }
   const LastCheck& check = *row.check;
-  append_padded(line, check.date(), 10);
-  line += check.failed ? " FAILED " : " PASSED ";
+  out.padded(check.date(), 10);
+  out.put(check.failed ? " FAILED " : " PASSED ");
   if (check.ratio_text().empty()) {
-    line += "none    ";
+    out.put("none    ");
   } else {
-    line += "1:";
-    append_padded(line, check.ratio_text(), 6);
+    out.put("1:");
+    out.padded(check.ratio_text(), 6);
   }
-  if (check.failed) line += " lowered";
-  while (!line.empty() && line.back() == ' ') line.pop_back();
+  if (check.failed) out.put(" lowered");
+  out.copy_to(line, true);
 }
 
 std::vector<std::string> summary_lines(const Standing& standing, const Config& config, bool glyphs) {
