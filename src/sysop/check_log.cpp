@@ -125,12 +125,11 @@ void CheckLog::take(const CheckLine& check, std::uint64_t hash) {
   if (slot != 0) {
     kept = &checks_[slot - 1];
     if (moment_of(check.date, check.time) < moment_of(kept->date(), kept->time())) return;
-    if (size > kept->room_) {
+    if (size > size_t{kept->date_size_} + kept->time_size_ + kept->ratio_size_) {
       // Too long for the place of the one before: the name goes along.
       char* text = store_.room(kept->name_size_ + size);
       std::copy_n(kept->text_, kept->name_size_, text);
       kept->text_ = text;
-      kept->room_ = static_cast<std::uint32_t>(size);
     }
   } else {
     checks_.emplace_back();
@@ -138,7 +137,6 @@ void CheckLog::take(const CheckLine& check, std::uint64_t hash) {
     kept->name_size_ = static_cast<std::uint32_t>(check.name.size());
     kept->text_ = store_.room(check.name.size() + size);
     std::copy(check.name.begin(), check.name.end(), kept->text_);
-    kept->room_ = static_cast<std::uint32_t>(size);
     slot = static_cast<std::uint32_t>(checks_.size());
   }
   char* at = kept->text_ + kept->name_size_;

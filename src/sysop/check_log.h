@@ -38,7 +38,6 @@ class LastCheck {
   friend class CheckLog;
   char* text_ = nullptr;
   std::uint32_t name_size_ = 0, date_size_ = 0, time_size_ = 0, ratio_size_ = 0;
-  std::uint32_t room_ = 0;  // the bytes after the name a later check may reuse
 };
 
 class CheckLog {
@@ -55,6 +54,9 @@ class CheckLog {
   void look_up(const std::string_view* names, const std::uint64_t* hashes, const LastCheck** found,
                size_t count) const;
   static std::uint64_t hash_of(std::string_view name);
+  // Frees the index the looks go through, once they are all made; the
+  // checks stay, and a look finds nothing after.
+  void drop_index() { std::vector<Slot>().swap(slots_); }
 
  private:
   // An open-addressed table of indexes into checks_, by the name's hash.

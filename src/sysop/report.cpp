@@ -77,7 +77,7 @@ char* put_number(char* at, std::int32_t value, size_t width) {
 
 void append_number(std::string& out, std::int32_t value, size_t width) {
   char text[24];
-  out.append(text, put_number(text, value, width));
+  out.append(text, static_cast<size_t>(put_number(text, value, width) - text));
 }
 
 // A table line is built in a buffer of its own: each of its parts is cut
@@ -113,10 +113,16 @@ class TableLine {
 // from acting as one.
 void append_cell(std::string& out, std::string_view text) {
   const bool formula = !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
-  const bool quoted = text.find_first_of(",\"\r\n") != std::string_view::npos || (!text.empty() && text[0] == ' ');
+  static constexpr std::array<bool, 256> kQuoted = [] {
+    std::array<bool, 256> quoted{};
+    for (unsigned char c : std::string_view(",\"\r\n")) quoted[c] = true;
+    return quoted;
+  }();
+  bool quoted = !text.empty() && text[0] == ' ';
+  for (size_t i = 0; i < text.size() && !quoted; ++i) quoted = kQuoted[static_cast<unsigned char>(text[i])];
   if (quoted) out += '"';
   if (formula) out += '\'';
-  for (size_t quote; (quote = text.find('"')) != std::string_view::npos; text.remove_prefix(quote + 1)) {
+  for (size_t quote; quoted && (quote = text.find('"')) != std::string_view::npos; text.remove_prefix(quote + 1)) {
     out.append(text.substr(0, quote + 1));
     out += '"';
   }
@@ -134,45 +140,50 @@ std::uint32_t rank_bits(float rank) {
   return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
 }
 
-// Sorts keys of rank bits (high half) and row (low half) by their rank
-// bits alone, a byte at a time from the lowest: each pass keeps the order
-// of equal bytes, so rows of equal rank stay in the user file's order.
-void sort_by_rank(std::uint64_t* keys, size_t n, std::vector<std::uint64_t>& spare) {
+// Sorts rows by their ranks (beside them), a byte of the rank at a time
+// from the lowest: each pass keeps the order of equal bytes, so rows of
+// equal rank stay in the order they came in.
+void sort_by_rank(std::uint32_t* ranks, std::uint32_t* rows, size_t n, std::vector<std::uint32_t>& spare) {
   std::array<std::array<size_t, 256>, 4> counts{};
   for (size_t i = 0; i < n; ++i)
-    for (int digit = 0; digit < 4; ++digit) ++counts[digit][(keys[i] >> (32 + 8 * digit)) & 0xFF];
-  spare.resize(n);
-  std::uint64_t *from = keys, *to = spare.data();
+    for (int digit = 0; digit < 4; ++digit) ++counts[digit][(ranks[i] >> 8 * digit) & 0xFF];
+  spare.resize(2 * n);
+  std::uint32_t *from_ranks = ranks, *from_rows = rows, *to_ranks = spare.data(), *to_rows = spare.data() + n;
   for (int digit = 0; digit < 4; ++digit) {
     std::array<size_t, 256>& count = counts[digit];
     if (std::find(count.begin(), count.end(), n) != count.end()) continue;  // one byte for all: no change
     size_t start = 0;
     for (size_t& c : count) start += std::exchange(c, start);
-    for (size_t i = 0; i < n; ++i) to[count[(from[i] >> (32 + 8 * digit)) & 0xFF]++] = from[i];
-    std::swap(from, to);
+    for (size_t i = 0; i < n; ++i) {
+      const size_t to = count[(from_ranks[i] >> 8 * digit) & 0xFF]++;
+      to_ranks[to] = from_ranks[i];
+      to_rows[to] = from_rows[i];
+    }
+    std::swap(from_ranks, to_ranks);
+    std::swap(from_rows, to_rows);
   }
-  if (from != keys) std::copy_n(from, n, keys);
+  if (from_rows != rows) std::copy_n(from_rows, n, rows);
 }
 
 // The report's order: the rows placed by group in the user file's order,
 // then each group sorted by rank.
 std::vector<std::uint32_t> report_order(const std::vector<ReportRow>& rows, const Config& config) {
-  auto group_of = [](const ReportRow& row) { return !row.check ? 2 : row.lowered() ? 0 : 1; };
+  auto group_of = [](const ReportRow& row) { return !row.check() ? 2 : row.lowered() ? 0 : 1; };
   std::array<size_t, 4> starts{};
   for (const ReportRow& row : rows) ++starts[group_of(row) + 1];
   for (size_t g = 1; g < starts.size(); ++g) starts[g] += starts[g - 1];
-  std::vector<std::uint64_t> keys(rows.size());
+  std::vector<std::uint32_t> ranks(rows.size()), order(rows.size());
   std::array<size_t, 3> next = {starts[0], starts[1], starts[2]};
   for (size_t i = 0; i < rows.size(); ++i) {
     const ReportRow& row = rows[i];
-    const float rank = row.check ? -row.check->ratio : static_cast<float>(calls_to_go(config, row));
-    keys[next[group_of(row)]++] = std::uint64_t{rank_bits(rank)} << 32 | i;
+    const float rank = row.check() ? -row.check()->ratio : static_cast<float>(calls_to_go(config, row));
+    const size_t at = next[group_of(row)]++;
+    ranks[at] = rank_bits(rank);
+    order[at] = static_cast<std::uint32_t>(i);
   }
-  std::vector<std::uint64_t> spare;
-  for (size_t g = 0; g < 3; ++g) sort_by_rank(keys.data() + starts[g], starts[g + 1] - starts[g], spare);
-  spare = {};
-  std::vector<std::uint32_t> order(rows.size());
-  for (size_t i = 0; i < keys.size(); ++i) order[i] = static_cast<std::uint32_t>(keys[i]);
+  std::vector<std::uint32_t> spare;
+  for (size_t g = 0; g < 3; ++g)
+    sort_by_rank(ranks.data() + starts[g], order.data() + starts[g], starts[g + 1] - starts[g], spare);
   return order;
 }
 
@@ -197,7 +208,7 @@ std::int32_t calls_to_go(const Config& config, const ReportRow& row) {
   return static_cast<std::int32_t>(std::clamp(to_go, least, 2147483647LL));
 }
 
-Standing read_standing(DoorRun& run, const CheckLog& log) {
+Standing read_standing(DoorRun& run, CheckLog& log) {
   Standing standing;
   Files& files = run.p.files;
   files.open_text(user_file_name(run.config), kUserSlot, FileMode::read);
@@ -222,8 +233,11 @@ Standing read_standing(DoorRun& run, const CheckLog& log) {
     log.look_up(names.data(), hashes.data(), checks.data(), count);
     for (size_t i = 0; i < count; ++i) {
       ReportRow& row = standing.rows[first + i];
-      row.check = checks[i];
-      row.name_at = checks[i] ? checks[i]->name().data() : standing.names.keep(names[i]).data();
+      if (checks[i]) {
+        row.set_check(checks[i]);
+      } else {
+        row.set_name(standing.names.keep(names[i]));
+      }
     }
   };
   long number = 0;
@@ -251,8 +265,7 @@ Standing read_standing(DoorRun& run, const CheckLog& log) {
     }
     if (!plain_value(parts.count, row.calls)) row.calls = field_value(parts.count);
     if (!plain_value(parts.base, row.base)) row.base = field_value(parts.base);
-    row.name_at = parts.name.data();
-    row.name_size = static_cast<std::uint32_t>(parts.name.size());
+    row.set_name(parts.name);
     standing.rows.push_back(row);
   };
   for (std::string_view ahead; !(ahead = files.lines_ahead(kUserSlot)).empty();) {
@@ -264,6 +277,7 @@ Standing read_standing(DoorRun& run, const CheckLog& log) {
     files.skip_read(kUserSlot, ahead.size());
   }
   files.close_file(kUserSlot);
+  log.drop_index();  // every look is made: its room goes to the sort
   standing.order = report_order(standing.rows, run.config);
   if (standing.problem_count > kProblemsShown)
     standing.problems.push_back("torva report: " + file + ": " + std::to_string(standing.problem_count - kProblemsShown) +
@@ -273,15 +287,13 @@ Standing read_standing(DoorRun& run, const CheckLog& log) {
 
 void prefetch_ahead(const Standing& standing, size_t at) {
   // Each step reads only what an earlier step has brought in: the row,
-  // then its name and its check (whose text begins with the name).
-  constexpr size_t kRowsAhead = 16, kPartsAhead = 8;
+  // then its check or its name, then the check's text.
+  constexpr size_t kRowsAhead = 16, kPartsAhead = 8, kTextsAhead = 4;
   const std::vector<std::uint32_t>& order = standing.order;
   if (at + kRowsAhead < order.size()) __builtin_prefetch(&standing.rows[order[at + kRowsAhead]]);
-  if (at + kPartsAhead < order.size()) {
-    const ReportRow& row = standing.rows[order[at + kPartsAhead]];
-    __builtin_prefetch(row.name_at);
-    __builtin_prefetch(row.check);
-  }
+  if (at + kPartsAhead < order.size()) __builtin_prefetch(standing.rows[order[at + kPartsAhead]].name_place());
+  if (at + kTextsAhead < order.size())
+    if (const LastCheck* check = standing.rows[order[at + kTextsAhead]].check()) __builtin_prefetch(check->name().data());
 }
 
 std::string table_heading() {
@@ -295,7 +307,7 @@ void table_line(const ReportRow& row, const Config& config, std::string& line) {
   out.number(row.calls, 6);
   out.number(row.base, 6);
   out.put("  ");
-  if (!row.check) {
+  if (!row.check()) {
     std::int32_t to_go = calls_to_go(config, row);
     if (to_go == 0) {
       out.put("not tested, checked next call");
@@ -307,7 +319,7 @@ void table_line(const ReportRow& row, const Config& config, std::string& line) {
     out.copy_to(line, false);
     return;
   }
-  const LastCheck& check = *row.check;
+  const LastCheck& check = *row.check();
   out.padded(check.date(), 10);
   out.put(check.failed ? " FAILED " : " PASSED ");
   if (check.ratio_text().empty()) {
@@ -328,12 +340,12 @@ std::vector<std::string> summary_lines(const Standing& standing, const Config& c
   const float r = static_cast<float>(config.required_ratio);
   const float scale = r > 0 ? r : 1.0f;
   for (const ReportRow& row : standing.rows) {
-    if (!row.check) {
+    if (!row.check()) {
       ++untested;
       continue;
     }
     if (row.lowered()) ++lowered;
-    const float v = row.check->ratio;
+    const float v = row.check()->ratio;
     if (!row.lowered()) {
       bins[v <= scale / 2 ? 0 : 1]++;
     } else if (std::isinf(v)) {
@@ -374,12 +386,12 @@ void csv_line(const ReportRow& row, const Config& config, std::string& line) {
     append_number(line, value, 0);
   }
   line += ',';
-  if (!row.check) {
+  if (!row.check()) {
     line += ",,,,no,";
     append_number(line, calls_to_go(config, row), 0);
     return;
   }
-  const LastCheck& check = *row.check;
+  const LastCheck& check = *row.check();
   for (std::string_view cell : {check.date(), check.time()}) {
     append_cell(line, cell);
     line += ',';

@@ -14,14 +14,33 @@
 
 namespace torva {
 
-// A record as the door reads it; a million of them are held at once.
-struct ReportRow {
-  const char* name_at = nullptr;  // in the check's text, or in Standing::names
-  std::uint32_t name_size = 0;
+// A record as the door reads it. A million of them are held at once, so
+// each is small: a caller with a check has the check's own name.
+class ReportRow {
+ public:
   std::int32_t level = 0, calls = 0, base = 0;  // as the door reads them
-  const LastCheck* check = nullptr;             // none: not tested yet
-  std::string_view name() const { return {name_at, name_size}; }
-  bool lowered() const { return check && check->failed; }
+  // None: not tested yet.
+  const LastCheck* check() const { return name_size_ == kChecked ? check_ : nullptr; }
+  std::string_view name() const { return name_size_ == kChecked ? check_->name() : std::string_view(name_at_, name_size_); }
+  bool lowered() const { return check() && check_->failed; }
+  // The place the name is read from next: the check or the name itself.
+  const void* name_place() const { return name_size_ == kChecked ? static_cast<const void*>(check_) : name_at_; }
+  void set_name(std::string_view name) {
+    name_at_ = name.data();
+    name_size_ = static_cast<std::uint32_t>(name.size());
+  }
+  void set_check(const LastCheck* check) {
+    check_ = check;
+    name_size_ = kChecked;
+  }
+
+ private:
+  static constexpr std::uint32_t kChecked = 0xFFFFFFFFu;  // no name is as long
+  union {
+    const char* name_at_ = nullptr;
+    const LastCheck* check_;
+  };
+  std::uint32_t name_size_ = 0;
 };
 
 // The board's standing: the rows in the user file's order, and the
@@ -37,8 +56,9 @@ struct Standing {
 };
 
 // Reads the user file the configuration names (without its lock: a reader
-// always sees a whole file, since every writer replaces it) and sorts it.
-Standing read_standing(DoorRun& run, const CheckLog& log);
+// always sees a whole file, since every writer replaces it), finds each
+// caller's last check in `log` (whose index it drops then) and sorts it.
+Standing read_standing(DoorRun& run, CheckLog& log);
 // Calls a caller not yet tested still makes before checking starts.
 std::int32_t calls_to_go(const Config& config, const ReportRow& row);
 

@@ -61,7 +61,7 @@ void write_bulletin(Platform& platform, const Standing& standing, const Config& 
   std::vector<BulletinEntry> lowered;
   for (std::uint32_t i : standing.order)
     if (const ReportRow& row = standing.rows[i]; row.lowered())
-      lowered.push_back({Text(row.name()), Text(row.check->date()), Text(row.check->ratio_text())});
+      lowered.push_back({Text(row.name()), Text(row.check()->date()), Text(row.check()->ratio_text())});
   write_display_file(platform, options.bulletin_ansi, bulletin_ansi(lowered, config), options.config_name);
   write_display_file(platform, options.bulletin_ascii, bulletin_ascii(lowered, config), options.config_name);
   platform.console.print_line("torva report: " + options.bulletin_ansi + " and " + options.bulletin_ascii +
@@ -74,7 +74,7 @@ void run_report(Platform& platform, const std::vector<std::string>& words) {
   const ReportOptions options = read_options(words);
   DoorRun run(platform);
   load_config(run, kCommand, options.config_name);
-  const CheckLog log = read_check_logs(platform, options.logs, kCommand, options.config_name);
+  CheckLog log = read_check_logs(platform, options.logs, kCommand, options.config_name);
   Standing standing;
   try {
     standing = read_standing(run, log);
