@@ -61,7 +61,8 @@ void check_security_batch(Platform& p, BoardCheck& check, const Text& level) {
   if (!bytes) return;
   long n = 0, other = 0;
   Text other_text;
-  for (const HostLine& line : split_host_lines(*bytes)) {
+  for (std::string_view rest = without_end_mark(*bytes); !rest.empty();) {
+    const HostLine line = take_host_line(rest);
     ++n;
     DoorCommand command = door_command(line.text);
     if (!command.torva || command.door_switch) continue;
@@ -82,10 +83,9 @@ void check_sf_bat(Platform& p, BoardCheck& check) {
   const Text fix = "run torva install, or add the line " + wanted + " right under a :DOOR_ label";
   std::optional<std::string> bytes = host_file(p, check, "SF.BAT", door, fix);
   if (!bytes) return;
-  const std::vector<HostLine> lines = split_host_lines(*bytes);
-  for (const DoorSection& section : door_sections(lines)) {
-    for (size_t i = section.label + 1; i < section.body_end; ++i) {
-      DoorCommand command = door_command(lines[i].text);
+  for (const DoorSection& section : door_sections(*bytes)) {
+    for (std::string_view body = section.body; !body.empty();) {
+      DoorCommand command = door_command(take_host_line(body).text);
       if (command.torva && command.door_switch && names_config(p, check, command)) {
         check.door_letter = section.letter;
         return;
@@ -103,15 +103,18 @@ void check_door_menu(Platform& p, const Config& config, BoardCheck& check) {
   const Text fix = "make line " + std::to_string(position) + " " + entry + " (torva install does it)";
   std::optional<std::string> bytes = host_file(p, check, "SFDOOR.MNU", door, fix);
   if (!bytes) return;
-  const std::vector<HostLine> lines = split_host_lines(*bytes);
-  if (static_cast<int>(lines.size()) < position) {
+  // Only the lines up to the door's are split; a menu that ends before it
+  // is short of lines.
+  std::string_view rest = without_end_mark(*bytes), line;
+  int lines = 0;
+  for (; lines < position && !rest.empty(); ++lines) line = take_host_line(rest).text;
+  if (lines < position) {
     check.problems.push_back({"SFDOOR.MNU", 0,
-                              "has " + std::to_string(lines.size()) + " lines, none for door " + letter +
-                                  " (line " + std::to_string(position) + ")",
+                              "has " + std::to_string(lines) + " lines, none for door " + letter + " (line " +
+                                  std::to_string(position) + ")",
                               door, fix});
     return;
   }
-  const std::string_view line = lines[static_cast<size_t>(position - 1)].text;
   const size_t sec = line.find(",SEC=");
   if (line == kFillerEntry || sec == std::string_view::npos) {
     check.problems.push_back({"SFDOOR.MNU", position, quoted(line) + " is not the entry of door " + letter, door, fix});
@@ -131,13 +134,12 @@ void check_sfinit(Platform& p, const Config& config, BoardCheck& check) {
   std::optional<std::string> bytes =
       host_file(p, check, "SFINIT.BAT", door, "run torva install, or make it with the two delete lines");
   if (!bytes) return;
-  const std::vector<HostLine> lines = split_host_lines(*bytes);
   for (const Text* display : {&config.ansi_display_file, &config.ascii_display_file}) {
     if (display->empty()) continue;
     const Text wanted = "IF EXIST " + *display + " DEL " + *display;
     bool found = false;
-    for (const HostLine& line : lines) {
-      std::vector<std::string> words = split_tail(line.text);
+    for (std::string_view rest = without_end_mark(*bytes); !rest.empty();) {
+      std::vector<std::string> words = split_tail(take_host_line(rest).text);
       std::string joined;
       for (const std::string& word : words) joined += (joined.empty() ? "" : " ") + word;
       found = found || upper_case(joined) == upper_case(wanted);

@@ -54,7 +54,7 @@ void create_user_file(InstallSession& session) {
   session.trap.attempt([&] {
     std::string listing = directory_listing(p, "install.inf");
     replace_host_file(p, "install.inf", listing);
-    if (has_line(split_host_lines(listing), "TRVUSER.DAT")) return;
+    if (has_line(listing, "TRVUSER.DAT")) return;
     Files& files = p.files;
     files.open_text("TRVUSER.DAT", 1, FileMode::replace);
     files.write_line(1, kUserFileTitle);
@@ -85,8 +85,7 @@ std::string sfinit_with_cleanup(std::optional<std::string> sfinit, std::string_v
       "IF EXIST " + std::string(ansi_display_file) + " DEL " + std::string(ansi_display_file);
   const std::string ascii_line =
       "IF EXIST " + std::string(ascii_display_file) + " DEL " + std::string(ascii_display_file);
-  std::vector<HostLine> lines = split_host_lines(bytes);
-  if (!has_line(lines, ansi_line) && !has_line(lines, ascii_line)) bytes += ansi_line + end + ascii_line + end;
+  if (!has_line(bytes, ansi_line) && !has_line(bytes, ascii_line)) bytes += ansi_line + end + ascii_line + end;
   return bytes;
 }
 

@@ -39,16 +39,10 @@ HostLine take_host_line(std::string_view& bytes) {
   return {line.text, before.substr(text_end, before.size() - bytes.size() - text_end)};
 }
 
-std::vector<HostLine> split_host_lines(std::string_view bytes) {
+bool has_line(std::string_view bytes, std::string_view text) {
   bytes = without_end_mark(bytes);
-  std::vector<HostLine> lines;
-  while (!bytes.empty()) lines.push_back(take_host_line(bytes));
-  return lines;
-}
-
-bool has_line(const std::vector<HostLine>& lines, std::string_view text) {
-  for (const HostLine& line : lines) {
-    if (line.text == text) return true;
+  while (!bytes.empty()) {
+    if (take_host_line(bytes).text == text) return true;
   }
   return false;
 }

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "frame/error.h"
 #include "frame/platform.h"
@@ -26,16 +25,18 @@ std::optional<std::string> read_host_file(Platform& platform, std::string_view n
 // Puts `bytes` in place of the file (or creates it) in one step.
 void replace_host_file(Platform& platform, std::string_view name, std::string_view bytes);
 
-// Lines as the host's reader splits them: CR LF, a lone CR or a lone LF ends
-// a line; a last line without a line end is a line too. A Ctrl-Z that ends
-// the file (DOS editors leave one) is not part of its text. The lines view
-// `bytes`, which must outlive them.
-std::vector<HostLine> split_host_lines(std::string_view bytes);
+// Host files are split into lines as the host's reader splits them: CR LF,
+// a lone CR or a lone LF ends a line; a last line without a line end is a
+// line too. A Ctrl-Z that ends the file (DOS editors leave one) is not part
+// of its text. The lines are walked one by one and view the bytes, never
+// gathered: a host file may hold a hundred thousand of them.
+
 // The bytes without the Ctrl-Z that may end them.
 std::string_view without_end_mark(std::string_view bytes);
-// Takes the first line off `bytes` (see split_host_lines).
+// Takes the first line off `bytes` (which has no end mark left).
 HostLine take_host_line(std::string_view& bytes);
-bool has_line(const std::vector<HostLine>& lines, std::string_view text);
+// Whether one of the file's lines is `text`.
+bool has_line(std::string_view bytes, std::string_view text);
 // The line end the file's own lines use (that of its first line ended),
 // CR LF for a file without one, so that lines added to it match it.
 std::string_view line_end_of(std::string_view bytes);

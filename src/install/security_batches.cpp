@@ -13,7 +13,7 @@ void add_logon_line(Platform& platform, std::string_view batch_name) {
   }
   // The file as it is now decides, not the listing taken at the start: a
   // level asked about twice must not run the door twice at every log-on.
-  if (old && has_line(split_host_lines(*old), kLogonLine)) return;
+  if (old && has_line(*old, kLogonLine)) return;
   std::string bytes = with_last_line_ended(old.value_or(""));
   bytes += kLogonLine;
   bytes += line_end_of(bytes);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "frame/byte_scan.h"
 #include "frame/door_letters.h"
 #include "install/door_menu.h"
 
@@ -61,11 +62,11 @@ std::optional<std::string> read_sf_bat(Platform& p) {
 
 // What stands in a letter's place already: another door's program lines in
 // its section and its menu line, as shown to the sysop.
-std::vector<std::string> in_use_by_another(const std::vector<HostLine>& lines, const DoorSection& section,
-                                           const std::optional<std::string>& menu) {
+std::vector<std::string> in_use_by_another(const DoorSection& section, const std::optional<std::string>& menu) {
   std::vector<std::string> found;
-  for (size_t i = section.label + 1; i < section.body_end; ++i) {
-    if (starts_other_program(lines[i].text)) found.push_back("  SF.BAT: " + shown(lines[i].text));
+  for (std::string_view body = section.body; !body.empty();) {
+    std::string_view line = take_host_line(body).text;
+    if (starts_other_program(line)) found.push_back("  SF.BAT: " + shown(line));
   }
   if (menu) {
     if (std::optional<std::string> entry = other_door_entry(*menu, section.letter)) {
@@ -98,28 +99,46 @@ bool starts_other_program(std::string_view line) {
   return true;
 }
 
-std::vector<DoorSection> door_sections(const std::vector<HostLine>& lines) {
+std::vector<DoorSection> door_sections(std::string_view sf_bat) {
+  const std::string_view bytes = without_end_mark(sf_bat);
   std::array<bool, 26> seen{};
   std::vector<DoorSection> sections;
   bool open = false;  // the last section's body goes on
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string_view text = lines[i].text;
+  // Ends the last section's body at the line starting at `end` (a line that
+  // opens two sections leaves the first an empty body).
+  auto end_body_at = [&](size_t end) {
+    std::string_view& body = sections.back().body;
+    const size_t start = static_cast<size_t>(body.data() - bytes.data());
+    body = bytes.substr(start, std::max(end, start) - start);
+  };
+  size_t at = 0;  // where the next line starts
+  while (at < bytes.size()) {
+    if (!open) {
+      // Outside a section only a line with a label matters: go straight to it.
+      const size_t found = bytes.find(":DOOR_", at);
+      if (found == std::string_view::npos) break;
+      at = static_cast<size_t>(after_last_line_end(bytes.data() + at, bytes.data() + found) - bytes.data());
+    }
+    std::string_view rest = bytes.substr(at);
+    const HostLine line = take_host_line(rest);
+    const size_t next = bytes.size() - rest.size();
+    const std::string_view text = line.text;
     bool starts = false;
-    for (size_t at = text.find(":DOOR_"); at != std::string::npos && at + 6 < text.size();
-         at = text.find(":DOOR_", at + 1)) {
-      char letter = text[at + 6];
+    for (size_t label = text.find(":DOOR_"); label != std::string::npos && label + 6 < text.size();
+         label = text.find(":DOOR_", label + 1)) {
+      char letter = text[label + 6];
       if (menu_position(letter) == 0 || seen[static_cast<size_t>(letter - 'A')]) continue;
       seen[static_cast<size_t>(letter - 'A')] = true;
-      if (open) sections.back().body_end = i;
-      sections.push_back({letter, i, lines.size()});
+      if (open) end_body_at(at);
+      sections.push_back({letter, line, bytes.substr(next)});
       starts = open = true;
     }
     if (!starts && open && (is_label(text) || is_goto(text))) {
-      sections.back().body_end = i;
+      end_body_at(at);
       open = false;
     }
+    at = next;
   }
-  for (DoorSection& section : sections) section.body_end = std::max(section.body_end, section.label + 1);
   std::sort(sections.begin(), sections.end(),
             [](const DoorSection& a, const DoorSection& b) { return menu_position(a.letter) < menu_position(b.letter); });
   return sections;
@@ -128,7 +147,7 @@ std::vector<DoorSection> door_sections(const std::vector<HostLine>& lines) {
 void check_sf_bat_first(InstallSession& session) {
   std::optional<std::string> sf_bat = read_sf_bat(session.p);
   if (!sf_bat) end_without_sf_bat();
-  if (door_sections(split_host_lines(*sf_bat)).empty()) end_without_labels();
+  if (door_sections(*sf_bat).empty()) end_without_labels();
 }
 
 void ask_door_letter(InstallSession& session) {
@@ -142,13 +161,12 @@ void ask_door_letter(InstallSession& session) {
     // The menu step reports it; no door is known to stand there.
   }
   if (!sf_bat) end_without_sf_bat();
-  const std::vector<HostLine> lines = split_host_lines(*sf_bat);
-  const std::vector<DoorSection> sections = door_sections(lines);
+  const std::vector<DoorSection> sections = door_sections(*sf_bat);
   if (sections.empty()) end_without_labels();
   std::string free, taken;
   std::vector<std::vector<std::string>> in_use;
   for (const DoorSection& section : sections) {
-    in_use.push_back(in_use_by_another(lines, section, menu));
+    in_use.push_back(in_use_by_another(section, menu));
     (in_use.back().empty() ? free : taken) += std::string(" ") + section.letter;
   }
 
@@ -183,29 +201,28 @@ void ask_door_letter(InstallSession& session) {
 std::optional<std::string> sf_bat_with_door(std::string_view sf_bat, char door_letter, bool replace) {
   // Every line but the door's two (and, replacing, the other door's body)
   // is kept as it stands, so the file is copied around them in two pieces.
-  // The lines are split from the file itself: split from `body`, a second
+  // The sections are found in the file itself: found in `body`, a second
   // Ctrl-Z at the end would be taken for the end mark too.
   const std::string_view body = without_end_mark(sf_bat);
-  const std::vector<HostLine> lines = split_host_lines(sf_bat);
   std::optional<DoorSection> section;
-  for (const DoorSection& s : door_sections(lines)) {
+  for (const DoorSection& s : door_sections(sf_bat)) {
     if (s.letter == door_letter) section = s;
   }
   if (!section) return std::nullopt;
-  const size_t label_at = section->label;
   const std::string_view end = line_end_of(body);
-  // Where line i starts in the bytes; the size of the bytes past the last.
-  auto start_of = [&](size_t i) {
-    return i < lines.size() ? static_cast<size_t>(lines[i].text.data() - body.data()) : body.size();
-  };
+  auto offset_of = [&](std::string_view part) { return static_cast<size_t>(part.data() - body.data()); };
+  const size_t after_label = offset_of(section->body);
 
   std::string out;
   out.reserve(body.size() + kDoorLine.size() + kDoorRemark.size() + 6);
-  out.append(body.substr(0, start_of(label_at + 1)));
-  if (lines[label_at].end.empty()) out.append(end);
-  size_t rest = replace ? section->body_end : label_at + 1;
-  if (rest < lines.size() && (lines[rest].text == kDoorLine || lines[rest].text == kDoorRemark)) ++rest;
-  const std::string_view after = body.substr(start_of(rest));
+  out.append(body.substr(0, after_label));
+  if (section->label.end.empty()) out.append(end);
+  std::string_view after = body.substr(replace ? after_label + section->body.size() : after_label);
+  if (!after.empty()) {
+    std::string_view next = after;
+    std::string_view first = take_host_line(next).text;
+    if (first == kDoorLine || first == kDoorRemark) after = next;
+  }
   out.append(kDoorLine).append(end);
   // A lone CR before a line that an LF ends at once would read as one CR LF
   // with it, and that empty line would be lost.

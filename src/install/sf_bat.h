@@ -20,12 +20,12 @@ inline constexpr std::string_view kDoorRemark = "REM Please Refer to TORVA.DOC i
 // it: a GOTO, the next label, or the end of the file.
 struct DoorSection {
   char letter = 0;
-  size_t label = 0;     // index of the label line
-  size_t body_end = 0;  // index of the line after the body
+  HostLine label;         // the label line
+  std::string_view body;  // the lines after it, up to the line that ends it
 };
-// The sections of the door letters (A to Z but G and Q) that SF.BAT has, in
-// menu order.
-std::vector<DoorSection> door_sections(const std::vector<HostLine>& lines);
+// The sections of the door letters (A to Z but G and Q) that SF.BAT's
+// bytes have, in menu order; they view the bytes.
+std::vector<DoorSection> door_sections(std::string_view sf_bat);
 // Whether a batch line starts a program of its own: neither a command the
 // command interpreter carries out itself nor TORVA (IF conditions are
 // looked through to their command).

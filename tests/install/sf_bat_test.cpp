@@ -111,6 +111,8 @@ TEST(SfBat, PutsTheDoorLinesRightUnderTheFirstLineHoldingTheLabel) {
       {"an unended label in an LF file", 'B', "A\n:DOOR_B", "A\n:DOOR_B\n" + kDoor + "\n" + kRem + "\n"},
       {"a lone CR does not join the LF of an empty line after it", 'B', "A\r:DOOR_B\n\nEND",
        "A\r:DOOR_B\n" + kDoor + "\r" + kRem + "\r\n\nEND"},
+      {"mixed line ends, and a label of no door letter before", 'B', "REM :DOOR_G\rA\n:DOOR_B\r\nGOTO END",
+       "REM :DOOR_G\rA\n:DOOR_B\r\n" + kDoor + "\r" + kRem + "\rGOTO END"},
   };
   for (const Case& c : cases) {
     std::optional<std::string> after = sf_bat_with_door(c.before, c.letter);
