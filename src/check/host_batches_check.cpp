@@ -16,9 +16,9 @@ namespace torva {
 namespace {
 
 // The file's lines, or nothing after a problem saying why it cannot be read.
-std::optional<std::string> host_file(Platform& p, BoardCheck& check, std::string_view name, Text door, Text fix) {
+std::optional<FileBytes> host_file(Platform& p, BoardCheck& check, std::string_view name, Text door, Text fix) {
   try {
-    if (std::optional<std::string> bytes = read_host_file(p, name)) return bytes;
+    if (std::optional<FileBytes> bytes = read_host_file(p, name)) return bytes;
     check.problems.push_back({Text(name), 0, "is missing", std::move(door), std::move(fix)});
   } catch (const TorvaError& error) {
     check.problems.push_back({Text(name), 0, "cannot be read: " + error_meaning(error.number()), std::move(door),
@@ -57,7 +57,7 @@ void check_security_batch(Platform& p, BoardCheck& check, const Text& level) {
   const Text wanted = "TORVA " + check.config_name;
   const Text door = "callers at level " + level + " are never checked at log-on";
   const Text fix = "add the line " + wanted + " to " + name + " (torva install offers it)";
-  std::optional<std::string> bytes = host_file(p, check, name, door, fix);
+  std::optional<FileBytes> bytes = host_file(p, check, name, door, fix);
   if (!bytes) return;
   long n = 0, other = 0;
   Text other_text;
@@ -81,7 +81,7 @@ void check_sf_bat(Platform& p, BoardCheck& check) {
   const Text wanted = "TORVA " + check.config_name + " /D";
   const Text door = "lowered callers cannot pick the door to get their level back";
   const Text fix = "run torva install, or add the line " + wanted + " right under a :DOOR_ label";
-  std::optional<std::string> bytes = host_file(p, check, "SF.BAT", door, fix);
+  std::optional<FileBytes> bytes = host_file(p, check, "SF.BAT", door, fix);
   if (!bytes) return;
   for (const DoorSection& section : door_sections(*bytes)) {
     for (std::string_view body = section.body; !body.empty();) {
@@ -101,7 +101,7 @@ void check_door_menu(Platform& p, const Config& config, BoardCheck& check) {
   const Text entry = door_entry(config.violator_level);
   const Text door = std::string("door ") + letter + " is not offered to lowered callers";
   const Text fix = "make line " + std::to_string(position) + " " + entry + " (torva install does it)";
-  std::optional<std::string> bytes = host_file(p, check, "SFDOOR.MNU", door, fix);
+  std::optional<FileBytes> bytes = host_file(p, check, "SFDOOR.MNU", door, fix);
   if (!bytes) return;
   // Only the lines up to the door's are split; a menu that ends before it
   // is short of lines.
@@ -131,7 +131,7 @@ void check_door_menu(Platform& p, const Config& config, BoardCheck& check) {
 
 void check_sfinit(Platform& p, const Config& config, BoardCheck& check) {
   const Text door = "a display file left from an earlier call can be shown after the board restarts";
-  std::optional<std::string> bytes =
+  std::optional<FileBytes> bytes =
       host_file(p, check, "SFINIT.BAT", door, "run torva install, or make it with the two delete lines");
   if (!bytes) return;
   for (const Text* display : {&config.ansi_display_file, &config.ascii_display_file}) {

@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "frame/error.h"
 #include "frame/system_calls.h"
@@ -48,25 +50,34 @@ bool ends_inside_line(const Disk& disk, std::string_view name) {
   return last != '\n' && last != '\r';
 }
 
-FileStamp stamp_of(Files& files, int slot) {
-  struct stat info{};
-  if (fstat(files.descriptor(slot), &info) != 0) return {};
+namespace {
+
+// Files this long and more are mapped, not copied.
+constexpr long long kMapAtLeast = 256 * 1024;
+
+FileStamp stamp_from(const struct stat& info) {
   return FileStamp{static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino),
                    static_cast<long long>(info.st_size),
                    static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
 }
 
-std::optional<std::string> read_whole_file(const std::string& path, std::string_view name) {
+// Opens a file to be read whole: -1 when there is none; a folder or another
+// failure raises its error.
+int open_whole(const std::string& path, std::string_view name, struct stat& info) {
   int fd = sys::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ENOENT) return std::nullopt;
+    if (errno == ENOENT) return -1;
     raise_error(Disk::error_for(errno, path), std::string(name));
   }
-  struct stat info{};
   if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
     sys::close(fd);
     raise_error(kAccessError, std::string(name));
   }
+  return fd;
+}
+
+// Reads the open file to its end and closes it.
+std::string read_open_file(int fd, const struct stat& info, const std::string& path, std::string_view name) {
   // Read straight into the string, sized by what the file holds now; a
   // file that grows meanwhile is read on to its end.
   std::string bytes;
@@ -86,6 +97,60 @@ std::optional<std::string> read_whole_file(const std::string& path, std::string_
   }
   bytes.resize(used);
   sys::close(fd);
+  return bytes;
+}
+
+}  // namespace
+
+FileStamp stamp_of(Files& files, int slot) {
+  struct stat info{};
+  if (fstat(files.descriptor(slot), &info) != 0) return {};
+  return stamp_from(info);
+}
+
+std::optional<std::string> read_whole_file(const std::string& path, std::string_view name) {
+  struct stat info{};
+  int fd = open_whole(path, name, info);
+  if (fd < 0) return std::nullopt;
+  return read_open_file(fd, info, path, name);
+}
+
+FileBytes::FileBytes(FileBytes&& other) noexcept
+    : copy_(std::move(other.copy_)), mapped_(std::exchange(other.mapped_, nullptr)), size_(other.size_),
+      stamp_(other.stamp_) {}
+
+FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
+  if (this != &other) {
+    if (mapped_) munmap(const_cast<char*>(mapped_), size_);
+    copy_ = std::move(other.copy_);
+    mapped_ = std::exchange(other.mapped_, nullptr);
+    size_ = other.size_;
+    stamp_ = other.stamp_;
+  }
+  return *this;
+}
+
+FileBytes::~FileBytes() {
+  if (mapped_) munmap(const_cast<char*>(mapped_), size_);
+}
+
+std::optional<FileBytes> read_file_bytes(const std::string& path, std::string_view name) {
+  struct stat info{};
+  int fd = open_whole(path, name, info);
+  if (fd < 0) return std::nullopt;
+  FileBytes bytes;
+  bytes.stamp_ = stamp_from(info);
+  if (S_ISREG(info.st_mode) && info.st_size >= kMapAtLeast) {
+    // A file the system will not map is copied as a short one.
+    void* mapped = sys::map_read(static_cast<size_t>(info.st_size), fd, 0);
+    if (mapped != MAP_FAILED) {
+      sys::close(fd);
+      bytes.mapped_ = static_cast<const char*>(mapped);
+      bytes.size_ = static_cast<size_t>(info.st_size);
+      return bytes;
+    }
+  }
+  bytes.copy_ = read_open_file(fd, info, path, name);
   return bytes;
 }
 

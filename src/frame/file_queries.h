@@ -38,6 +38,32 @@ FileStamp stamp_of(Files& files, int slot);
 // A whole file's bytes, or nothing when there is no such file. Other
 // failures raise their error number (75 for a directory), naming `name`.
 std::optional<std::string> read_whole_file(const std::string& path, std::string_view name);
+
+// A whole file's bytes held for as long as they are looked at: a short file
+// copied, a long one mapped, so that a file of megabytes read again at each
+// step costs neither a copy nor fresh memory. (A mapped file cut short by
+// another program raises SIGBUS, which the signal handlers report.)
+class FileBytes {
+ public:
+  FileBytes() = default;
+  explicit FileBytes(std::string copy) : copy_(std::move(copy)) {}
+  FileBytes(FileBytes&& other) noexcept;
+  FileBytes& operator=(FileBytes&& other) noexcept;
+  ~FileBytes();
+  std::string_view view() const { return mapped_ ? std::string_view(mapped_, size_) : std::string_view(copy_); }
+  operator std::string_view() const { return view(); }
+  // The file as it was when read.
+  const FileStamp& stamp() const { return stamp_; }
+
+ private:
+  friend std::optional<FileBytes> read_file_bytes(const std::string& path, std::string_view name);
+  std::string copy_;
+  const char* mapped_ = nullptr;
+  size_t size_ = 0;
+  FileStamp stamp_;
+};
+// As read_whole_file.
+std::optional<FileBytes> read_file_bytes(const std::string& path, std::string_view name);
 // Whether two paths of this system are one file.
 bool same_file_at(const std::string& a, const std::string& b);
 

@@ -54,10 +54,10 @@ void edit_door_menu(InstallSession& session) {
   p.console.move_cursor(15, 1);
   trap.arm();
 
-  std::optional<std::string> old;
+  std::optional<FileBytes> old;
   if (!trap.attempt([&] { old = read_host_file(p, "SFDOOR.MNU"); })) return;
   const std::string menu =
-      door_menu_with_entry(old.value_or(""), menu_position(session.door_letter),
+      door_menu_with_entry(old ? old->view() : std::string_view(), menu_position(session.door_letter),
                            door_entry(session.config_text.violator_level));
   bool written = trap.attempt([&] {
     if (old) replace_host_file(p, "SFDOOR.BAK", *old);

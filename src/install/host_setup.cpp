@@ -29,7 +29,9 @@ void add_cleanup_to_sfinit(InstallSession& session) {
   Platform& p = session.p;
   p.console.print_line("Adding appropriate information to SFINIT.BAT");
   session.trap.attempt([&] {
-    std::string bytes = sfinit_with_cleanup(read_host_file(p, "SFINIT.BAT"), session.config_text.ansi_display_file,
+    std::optional<FileBytes> old = read_host_file(p, "SFINIT.BAT");
+    std::string bytes = sfinit_with_cleanup(old ? std::optional(old->view()) : std::nullopt,
+                                            session.config_text.ansi_display_file,
                                             session.config_text.ascii_display_file);
     replace_host_file(p, "SFINIT.BAT", bytes);
   });
@@ -76,9 +78,9 @@ void give_closing_advice(Console& console) {
 
 }  // namespace
 
-std::string sfinit_with_cleanup(std::optional<std::string> sfinit, std::string_view ansi_display_file,
+std::string sfinit_with_cleanup(std::optional<std::string_view> sfinit, std::string_view ansi_display_file,
                                 std::string_view ascii_display_file) {
-  std::string bytes = sfinit ? with_last_line_ended(std::move(*sfinit)) : std::string("@ECHO OFF\r\n");
+  std::string bytes = sfinit ? with_last_line_ended(std::string(*sfinit)) : std::string("@ECHO OFF\r\n");
   const std::string end(line_end_of(bytes));
   bytes += "REM" + end;
   const std::string ansi_line =

@@ -14,7 +14,7 @@ namespace torva {
 // SFINIT.BAT after one more installation: created with "@ECHO OFF" when
 // missing, one more "REM" line, and the two lines that delete the display
 // files at start-up unless either is there already.
-std::string sfinit_with_cleanup(std::optional<std::string> sfinit, std::string_view ansi_display_file,
+std::string sfinit_with_cleanup(std::optional<std::string_view> sfinit, std::string_view ansi_display_file,
                                 std::string_view ascii_display_file);
 // Runs the four parts in order and returns at the end of the installation.
 // Failing file services here go to the installer's trap, which shows their

@@ -18,8 +18,8 @@ void end_installer(std::string_view file, std::string_view doing, const TorvaErr
                 "; the installation stops here");
 }
 
-std::optional<std::string> read_host_file(Platform& platform, std::string_view name) {
-  return read_whole_file(platform.disk.resolve(name), name);
+std::optional<FileBytes> read_host_file(Platform& platform, std::string_view name) {
+  return read_file_bytes(platform.disk.resolve(name), name);
 }
 
 void replace_host_file(Platform& platform, std::string_view name, std::string_view bytes) {

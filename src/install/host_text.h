@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "frame/error.h"
+#include "frame/file_queries.h"
 #include "frame/platform.h"
 
 namespace torva {
@@ -21,7 +22,7 @@ struct HostLine {
 
 // The file's bytes exactly, or nothing when there is no such file. Other
 // failures raise their error number (75 for a directory, say).
-std::optional<std::string> read_host_file(Platform& platform, std::string_view name);
+std::optional<FileBytes> read_host_file(Platform& platform, std::string_view name);
 // Puts `bytes` in place of the file (or creates it) in one step.
 void replace_host_file(Platform& platform, std::string_view name, std::string_view bytes);
 

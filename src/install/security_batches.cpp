@@ -5,7 +5,7 @@
 namespace torva {
 
 void add_logon_line(Platform& platform, std::string_view batch_name) {
-  std::optional<std::string> old;
+  std::optional<FileBytes> old;
   try {
     old = read_host_file(platform, batch_name);
   } catch (const TorvaError& error) {
@@ -14,7 +14,7 @@ void add_logon_line(Platform& platform, std::string_view batch_name) {
   // The file as it is now decides, not the listing taken at the start: a
   // level asked about twice must not run the door twice at every log-on.
   if (old && has_line(*old, kLogonLine)) return;
-  std::string bytes = with_last_line_ended(old.value_or(""));
+  std::string bytes = with_last_line_ended(std::string(old ? old->view() : std::string_view()));
   bytes += kLogonLine;
   bytes += line_end_of(bytes);
   try {

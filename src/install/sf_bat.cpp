@@ -41,7 +41,7 @@ std::string shown(std::string_view line) {
          (line.size() > kShownWidth ? "..." : "");
 }
 
-std::optional<std::string> read_sf_bat(Platform& p) {
+std::optional<FileBytes> read_sf_bat(Platform& p) {
   try {
     return read_host_file(p, "SF.BAT");
   } catch (const TorvaError& error) {
@@ -62,7 +62,7 @@ std::optional<std::string> read_sf_bat(Platform& p) {
 
 // What stands in a letter's place already: another door's program lines in
 // its section and its menu line, as shown to the sysop.
-std::vector<std::string> in_use_by_another(const DoorSection& section, const std::optional<std::string>& menu) {
+std::vector<std::string> in_use_by_another(const DoorSection& section, const std::optional<FileBytes>& menu) {
   std::vector<std::string> found;
   for (std::string_view body = section.body; !body.empty();) {
     std::string_view line = take_host_line(body).text;
@@ -145,7 +145,7 @@ std::vector<DoorSection> door_sections(std::string_view sf_bat) {
 }
 
 void check_sf_bat_first(InstallSession& session) {
-  std::optional<std::string> sf_bat = read_sf_bat(session.p);
+  std::optional<FileBytes> sf_bat = read_sf_bat(session.p);
   if (!sf_bat) end_without_sf_bat();
   if (door_sections(*sf_bat).empty()) end_without_labels();
 }
@@ -153,8 +153,8 @@ void check_sf_bat_first(InstallSession& session) {
 void ask_door_letter(InstallSession& session) {
   Platform& p = session.p;
   Console& console = p.console;
-  std::optional<std::string> sf_bat = read_sf_bat(p);
-  std::optional<std::string> menu;
+  std::optional<FileBytes> sf_bat = read_sf_bat(p);
+  std::optional<FileBytes> menu;
   try {
     menu = read_host_file(p, "SFDOOR.MNU");
   } catch (const TorvaError&) {
@@ -236,7 +236,7 @@ std::optional<std::string> sf_bat_with_door(std::string_view sf_bat, char door_l
 
 void insert_door_in_sf_bat(InstallSession& session) {
   Platform& p = session.p;
-  std::optional<std::string> old = read_sf_bat(p);
+  std::optional<FileBytes> old = read_sf_bat(p);
   if (!old) end_installer("torva: SF.BAT is not in this directory, so the door cannot be added; run the installer in the board's directory");
   std::optional<std::string> edited = sf_bat_with_door(*old, session.door_letter, session.replace_door);
   if (!edited) {
