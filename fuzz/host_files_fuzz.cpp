@@ -32,7 +32,8 @@ bool subsequence(const std::vector<std::string>& part, const std::vector<std::st
 }
 
 void check_sf_bat(const std::string& sf_bat, char letter, bool replace) {
-  const std::optional<std::string> edited = sf_bat_with_door(sf_bat, letter, replace);
+  const std::optional<HostPieces> pieces = sf_bat_with_door(sf_bat, letter, replace);
+  const std::optional<std::string> edited = pieces ? std::optional(joined(*pieces)) : std::nullopt;
   const std::vector<std::string> before = fuzz::model_lines(sf_bat);
   const std::string label = std::string(":DOOR_") + letter;
   auto first_label = std::find_if(before.begin(), before.end(),
@@ -57,7 +58,7 @@ void check_sf_bat(const std::string& sf_bat, char letter, bool replace) {
 
 void check_menu(const std::string& menu, int position) {
   const std::string entry = door_entry("5");
-  const std::string edited = door_menu_with_entry(menu, position, entry);
+  const std::string edited = joined(door_menu_with_entry(menu, position, entry));
   const std::vector<std::string> before = fuzz::model_lines(menu);
   const std::vector<std::string> after = fuzz::model_lines(edited);
   FUZZ_CHECK(after.size() == std::max(before.size(), static_cast<size_t>(position)));
@@ -72,7 +73,7 @@ void check_menu(const std::string& menu, int position) {
     }
   }
   // The door is found on its line again, and a second run changes nothing.
-  FUZZ_CHECK(door_menu_with_entry(edited, position, entry) == edited);
+  FUZZ_CHECK(joined(door_menu_with_entry(edited, position, entry)) == edited);
   FUZZ_CHECK(!last_line_open(edited));
 }
 

@@ -50,16 +50,16 @@ bool ends_inside_line(const Disk& disk, std::string_view name) {
   return last != '\n' && last != '\r';
 }
 
-namespace {
-
-// Files this long and more are mapped, not copied.
-constexpr long long kMapAtLeast = 256 * 1024;
-
 FileStamp stamp_from(const struct stat& info) {
   return FileStamp{static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino),
                    static_cast<long long>(info.st_size),
                    static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
 }
+
+namespace {
+
+// Files this long and more are mapped, not copied.
+constexpr long long kMapAtLeast = 256 * 1024;
 
 // Opens a file to be read whole: -1 when there is none; a folder or another
 // failure raises its error.

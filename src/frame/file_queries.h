@@ -2,6 +2,8 @@
 // locks for the files two nodes share, and comparisons of whole files.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +36,8 @@ struct FileStamp {
 };
 // The stamp of the file open on `slot`.
 FileStamp stamp_of(Files& files, int slot);
+// The stamp in a file's status.
+FileStamp stamp_from(const struct stat& info);
 
 // A whole file's bytes, or nothing when there is no such file. Other
 // failures raise their error number (75 for a directory), naming `name`.

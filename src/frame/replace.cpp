@@ -3,11 +3,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <set>
 
@@ -97,6 +99,30 @@ int make_locked_temp(const std::string& target, std::string& temp_path) {
   return fd;
 }
 
+// Links `original` beside `target` under a replacement's name, made up
+// afresh until one is free. Returns 0 or an errno value.
+int link_beside(const std::string& original, const std::string& target, std::string& made) {
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  const std::string stem = folder_of(target) + "/." + base_of(target) + kReplacementMark;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    unsigned char bits[6] = {};
+    if (getrandom(bits, sizeof bits, GRND_NONBLOCK) != sizeof bits) {
+      const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+      for (size_t i = 0; i < sizeof bits; ++i) {
+        bits[i] = static_cast<unsigned char>((now >> (5 * i)) ^ (getpid() >> i) ^ (attempt * 37));
+      }
+    }
+    std::string name = stem;
+    for (unsigned char b : bits) name += kLetters[b % (sizeof kLetters - 1)];
+    if (sys::link(original.c_str(), name.c_str()) == 0) {
+      made = name;
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
 std::set<std::string>& swept_folders() {
   static std::set<std::string> folders;
   return folders;
@@ -174,9 +200,7 @@ void discard_replacement(Replacement& r) noexcept {
   }
 }
 
-int replace_whole_file(const std::string& path, std::string_view content, Flush flush) {
-  Replacement r;
-  if (int error = open_replacement(path, flush, r)) return error;
+int write_replacement(Replacement& r, std::string_view content) {
   size_t done = 0;
   while (done < content.size()) {
     ssize_t put = sys::write(r.fd, content.data() + done, content.size() - done);
@@ -188,7 +212,68 @@ int replace_whole_file(const std::string& path, std::string_view content, Flush 
     }
     done += static_cast<size_t>(put);
   }
+  return 0;
+}
+
+int replace_whole_file(const std::string& path, std::string_view content, Flush flush) {
+  Replacement r;
+  if (int error = open_replacement(path, flush, r)) return error;
+  if (int error = write_replacement(r, content)) return error;
   return commit_replacement(r);
+}
+
+int link_backup(const std::string& original, const std::string& backup, const FileStamp& read) {
+  struct stat named{}, old{};
+  if (lstat(original.c_str(), &named) != 0) return errno;
+  if (!S_ISREG(named.st_mode)) return EPERM;
+  // Another name would see the backup change when the file is written through it.
+  if (named.st_nlink != 1) return EMLINK;
+  if (int refused = write_refusal(original)) return refused;
+  if (lstat(backup.c_str(), &old) == 0) {
+    if (!S_ISREG(old.st_mode)) return EPERM;
+    if (int refused = write_refusal(backup)) return refused;
+    // A backup the sysop gave an owner or mode of its own keeps them: copied.
+    if (old.st_uid != named.st_uid || old.st_gid != named.st_gid || (old.st_mode & 07777) != (named.st_mode & 07777)) {
+      return EPERM;
+    }
+  } else if (errno != ENOENT) {
+    return errno;
+  }
+  int fd = sys::open(original.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno;
+  auto end = [&](int error) {
+    sys::close(fd);
+    return error;
+  };
+  struct stat held{};
+  if (fstat(fd, &held) != 0) return end(errno);
+  if (stamp_from(held) != read || held.st_nlink != 1) return end(ESTALE);
+  // Locked as a replacement is, so that a sweeper leaves the new name alone.
+  if (sys::flock(fd, LOCK_EX | LOCK_NB) != 0) return end(errno);
+  if (sys::fsync(fd) != 0) return end(errno);
+  sweep_leftover_replacements(backup);
+  std::string temp;
+  {
+    EndingSignalsHeld held_signals;
+    int folder = lock_folder(folder_of(backup), LOCK_SH);
+    int error = link_beside(original, backup, temp);
+    if (folder >= 0) sys::close(folder);
+    if (error) return end(error);
+    remember(temp);
+  }
+  auto drop = [&](int error) {
+    sys::unlink(temp.c_str());
+    forget(temp);
+    return end(error);
+  };
+  // The name made must be the file read, not one put in its place meanwhile.
+  struct stat linked{};
+  if (lstat(temp.c_str(), &linked) != 0 || linked.st_ino != held.st_ino || linked.st_dev != held.st_dev) {
+    return drop(ESTALE);
+  }
+  if (sys::rename(temp.c_str(), backup.c_str()) != 0) return drop(errno);
+  forget(temp);
+  return end(sys::flush_folder(folder_of(backup)));
 }
 
 void sweep_leftover_replacements(const std::string& path) noexcept {

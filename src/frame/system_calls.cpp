@@ -150,6 +150,12 @@ int rename(const char* from, const char* to) {
   return ::rename(from, to);
 }
 
+int link(const char* from, const char* to) {
+  Verdict verdict;
+  if (fails(verdict, Call::link, to, from)) return -1;
+  return ::link(from, to);
+}
+
 ssize_t copy_file_range(int from, off_t* at, int to, size_t length) {
   Verdict verdict;
   if (fails(verdict, Call::copy, path_of(to), path_of(from))) return -1;

@@ -69,6 +69,7 @@ enum class Call {
   remove,    // unlink
   owner,     // fchown, fchmod
   map,       // mmap of a file read
+  link,      // a second name for a file
 };
 
 int open(const char* path, int flags, mode_t mode = 0);
@@ -78,6 +79,8 @@ ssize_t read(int fd, void* buffer, size_t length);
 ssize_t pread(int fd, void* buffer, size_t length, off_t at);
 ssize_t write(int fd, const void* bytes, size_t length);
 int rename(const char* from, const char* to);
+// link(2): `to` becomes another name of the file `from`.
+int link(const char* from, const char* to);
 ssize_t copy_file_range(int from, off_t* at, int to, size_t length);
 int flock(int fd, int operation);
 // fdatasync: the bytes and the size on the disk.

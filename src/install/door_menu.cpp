@@ -24,8 +24,8 @@ std::optional<std::string> other_door_entry(std::string_view menu, char door_let
   return std::nullopt;
 }
 
-std::string door_menu_with_entry(std::string_view menu, int position, std::string_view entry) {
-  if (position < 1) return std::string(menu);
+HostPieces door_menu_with_entry(std::string_view menu, int position, std::string_view entry) {
+  if (position < 1) return {menu};
   // The lines before and after the letter's line are copied as they stand,
   // each with its own line end; lines added carry the file's own.
   const std::string_view end = line_end_of(menu);
@@ -33,18 +33,16 @@ std::string door_menu_with_entry(std::string_view menu, int position, std::strin
   std::string_view rest = body;
   int n = 1;  // the number of the line at the front of `rest`
   for (; n < position && !rest.empty(); ++n) take_host_line(rest);
-  std::string out;
-  out.reserve(body.size() + entry.size() + static_cast<size_t>(position) * (kFillerEntry.size() + 2));
-  out.append(body.substr(0, body.size() - rest.size()));
+  HostPieces out{body.substr(0, body.size() - rest.size())};
   if (!rest.empty()) {
     HostLine line = take_host_line(rest);
-    out.append(entry).append(line.end.empty() ? end : line.end).append(rest);
-    if (last_line_open(out)) out.append(end);
+    out.insert(out.end(), {entry, line.end.empty() ? end : line.end, rest});
+    if (last_line_open(out)) out.push_back(end);
     return out;
   }
-  if (last_line_open(out)) out.append(end);
-  for (; n < position; ++n) out.append(kFillerEntry).append(end);
-  out.append(entry).append(end);
+  if (last_line_open(out)) out.push_back(end);
+  for (; n < position; ++n) out.insert(out.end(), {kFillerEntry, end});
+  out.insert(out.end(), {entry, end});
   return out;
 }
 
@@ -56,12 +54,16 @@ void edit_door_menu(InstallSession& session) {
 
   std::optional<FileBytes> old;
   if (!trap.attempt([&] { old = read_host_file(p, "SFDOOR.MNU"); })) return;
-  const std::string menu =
-      door_menu_with_entry(old ? old->view() : std::string_view(), menu_position(session.door_letter),
-                           door_entry(session.config_text.violator_level));
+  const std::string entry = door_entry(session.config_text.violator_level);
+  const HostPieces menu =
+      door_menu_with_entry(old ? old->view() : std::string_view(), menu_position(session.door_letter), entry);
   bool written = trap.attempt([&] {
-    if (old) replace_host_file(p, "SFDOOR.BAK", *old);
-    replace_host_file(p, "SFDOOR.MNU", menu);
+    if (old) {
+      const HostBackup backup{"SFDOOR.BAK", *old, true};
+      replace_host_file(p, "SFDOOR.MNU", menu, &backup);
+    } else {
+      replace_host_file(p, "SFDOOR.MNU", menu);
+    }
   });
   remove_if_present(p, "install$.tmp");
   if (!written) return;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "frame/door_letters.h"
+#include "install/host_text.h"
 #include "install/install_session.h"
 
 namespace torva {
@@ -21,7 +22,8 @@ std::optional<std::string> other_door_entry(std::string_view menu, char door_let
 // The menu with line `position` replaced by `entry`; a shorter menu is
 // first filled up to the line before it with filler entries. Lines keep
 // their ends, new ones get the file's own, and no empty line is added.
-std::string door_menu_with_entry(std::string_view menu, int position, std::string_view entry);
+// The pieces view `menu` and `entry`.
+HostPieces door_menu_with_entry(std::string_view menu, int position, std::string_view entry);
 // Backs the menu up as SFDOOR.BAK and rewrites it with the entry, with the
 // installer's trap armed from here on: a menu that cannot be read or
 // written shows the error number from row 15 and stays as it was.

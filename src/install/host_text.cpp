@@ -27,6 +27,44 @@ void replace_host_file(Platform& platform, std::string_view name, std::string_vi
   if (int error = replace_whole_file(path, bytes)) raise_error(Disk::error_for(error, path), std::string(name));
 }
 
+std::string joined(const HostPieces& pieces) {
+  std::string bytes;
+  size_t size = 0;
+  for (std::string_view piece : pieces) size += piece.size();
+  bytes.reserve(size);
+  for (std::string_view piece : pieces) bytes.append(piece);
+  return bytes;
+}
+
+bool last_line_open(const HostPieces& pieces) {
+  for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
+    if (!piece->empty()) return last_line_open(*piece);
+  }
+  return false;
+}
+
+void replace_host_file(Platform& platform, std::string_view name, const HostPieces& pieces, const HostBackup* backup) {
+  const std::string path = platform.disk.resolve(name);
+  Replacement r;
+  int error = open_replacement(path, Flush::durable, r);
+  for (size_t i = 0; !error && i < pieces.size(); ++i) error = write_replacement(r, pieces[i]);
+  if (error) raise_error(Disk::error_for(error, path), std::string(name));
+  try {
+    if (backup && link_backup(path, platform.disk.resolve(backup->name), backup->old.stamp()) != 0) {
+      replace_host_file(platform, backup->name, backup->old);
+    }
+  } catch (const TorvaError&) {
+    if (backup->needed) {
+      discard_replacement(r);
+      throw;
+    }
+  } catch (...) {
+    discard_replacement(r);
+    throw;
+  }
+  if (int failed = commit_replacement(r)) raise_error(Disk::error_for(failed, path), std::string(name));
+}
+
 std::string_view without_end_mark(std::string_view bytes) {
   if (!bytes.empty() && bytes.back() == kCtrlZ) bytes.remove_suffix(1);
   return bytes;

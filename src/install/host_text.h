@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frame/error.h"
 #include "frame/file_queries.h"
@@ -25,6 +26,28 @@ struct HostLine {
 std::optional<FileBytes> read_host_file(Platform& platform, std::string_view name);
 // Puts `bytes` in place of the file (or creates it) in one step.
 void replace_host_file(Platform& platform, std::string_view name, std::string_view bytes);
+
+// A file's new bytes as runs that follow one another: pieces of the old
+// file's bytes and the lines put between them. A long file edited in one
+// place is written from them and never copied whole in memory.
+using HostPieces = std::vector<std::string_view>;
+std::string joined(const HostPieces& pieces);
+// Whether the pieces' last line lacks its line end (see last_line_open).
+bool last_line_open(const HostPieces& pieces);
+
+// A host file as it was read, kept under another name when it is replaced.
+struct HostBackup {
+  std::string_view name;  // SFBAT.BAK, SFDOOR.BAK
+  const FileBytes& old;   // the file as read
+  bool needed = false;    // one that cannot be made stops the replacement, or else it goes on without
+};
+// Puts the pieces in place of the file as above; with a backup, that is
+// made once the new bytes are written and before they are put in place. The
+// backup is a second name of the old file where that leaves the same backup
+// as a copy (see link_backup), a copy otherwise; either way it is on the
+// disk before the file is replaced.
+void replace_host_file(Platform& platform, std::string_view name, const HostPieces& pieces,
+                       const HostBackup* backup = nullptr);
 
 // Host files are split into lines as the host's reader splits them: CR LF,
 // a lone CR or a lone LF ends a line; a last line without a line end is a

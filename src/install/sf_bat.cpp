@@ -198,9 +198,9 @@ void ask_door_letter(InstallSession& session) {
   }
 }
 
-std::optional<std::string> sf_bat_with_door(std::string_view sf_bat, char door_letter, bool replace) {
+std::optional<HostPieces> sf_bat_with_door(std::string_view sf_bat, char door_letter, bool replace) {
   // Every line but the door's two (and, replacing, the other door's body)
-  // is kept as it stands, so the file is copied around them in two pieces.
+  // is kept as it stands, so the file is written around them in two pieces.
   // The sections are found in the file itself: found in `body`, a second
   // Ctrl-Z at the end would be taken for the end mark too.
   const std::string_view body = without_end_mark(sf_bat);
@@ -213,24 +213,20 @@ std::optional<std::string> sf_bat_with_door(std::string_view sf_bat, char door_l
   auto offset_of = [&](std::string_view part) { return static_cast<size_t>(part.data() - body.data()); };
   const size_t after_label = offset_of(section->body);
 
-  std::string out;
-  out.reserve(body.size() + kDoorLine.size() + kDoorRemark.size() + 6);
-  out.append(body.substr(0, after_label));
-  if (section->label.end.empty()) out.append(end);
+  HostPieces out{body.substr(0, after_label)};
+  if (section->label.end.empty()) out.push_back(end);
   std::string_view after = body.substr(replace ? after_label + section->body.size() : after_label);
   if (!after.empty()) {
     std::string_view next = after;
     std::string_view first = take_host_line(next).text;
     if (first == kDoorLine || first == kDoorRemark) after = next;
   }
-  out.append(kDoorLine).append(end);
   // A lone CR before a line that an LF ends at once would read as one CR LF
   // with it, and that empty line would be lost.
-  out.append(kDoorRemark).append(end == "\r" && after.starts_with('\n') ? "\r\n" : end);
-  out.append(after);
+  out.insert(out.end(), {kDoorLine, end, kDoorRemark, end == "\r" && after.starts_with('\n') ? "\r\n" : end, after});
   // With the end mark gone, a Ctrl-Z before it would end the file instead
   // and be lost from its line.
-  if (out.back() == '\x1A') out.append(end);
+  if (after.ends_with('\x1A')) out.push_back(end);
   return out;
 }
 
@@ -238,22 +234,19 @@ void insert_door_in_sf_bat(InstallSession& session) {
   Platform& p = session.p;
   std::optional<FileBytes> old = read_sf_bat(p);
   if (!old) end_installer("torva: SF.BAT is not in this directory, so the door cannot be added; run the installer in the board's directory");
-  std::optional<std::string> edited = sf_bat_with_door(*old, session.door_letter, session.replace_door);
+  std::optional<HostPieces> edited = sf_bat_with_door(*old, session.door_letter, session.replace_door);
   if (!edited) {
     end_installer("torva: SF.BAT has no line with :DOOR_" + std::string(1, session.door_letter) +
                   ", so the door has nowhere to go; add that label or choose another letter");
   }
 
   p.console.print_line("Making backup of current SF.BAT. Backup will be saved as SFBAT.BAK");
-  // A backup that cannot be written does not stop the edit, as a failed
-  // COPY would not.
-  try {
-    replace_host_file(p, "SFBAT.BAK", *old);
-  } catch (const TorvaError&) {
-  }
   remove_if_present(p, "install$.tmp");
   try {
-    replace_host_file(p, "SF.BAT", *edited);
+    // A backup that cannot be written does not stop the edit, as a failed
+    // COPY would not.
+    const HostBackup backup{"SFBAT.BAK", *old, false};
+    replace_host_file(p, "SF.BAT", *edited, &backup);
   } catch (const TorvaError& error) {
     end_installer("SF.BAT", "write", error);
   }

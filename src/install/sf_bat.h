@@ -44,7 +44,8 @@ void ask_door_letter(InstallSession& session);
 // after the label goes, and with `replace` the whole body of the section
 // that was there. New lines get the file's own line end. Nothing when no
 // line holds the label.
-std::optional<std::string> sf_bat_with_door(std::string_view sf_bat, char door_letter, bool replace = false);
+// The pieces view `sf_bat`.
+std::optional<HostPieces> sf_bat_with_door(std::string_view sf_bat, char door_letter, bool replace = false);
 // Backs SF.BAT up as SFBAT.BAK and rewrites it. A missing SF.BAT, or one
 // without the label, ends the installer with nothing changed.
 void insert_door_in_sf_bat(InstallSession& session);

@@ -60,7 +60,7 @@ TEST(DoorMenu, TheEntryLandsOnTheLetterLineWhateverTheMenuLength) {
       {"empty lines of the menu stay", "A\r\n\r\nC\r\n", 'E', crlf({"A", "", "C", kFiller, kEntry})},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(door_menu_with_entry(c.before, menu_position(c.letter), kEntry), c.after) << c.name;
+    EXPECT_EQ(joined(door_menu_with_entry(c.before, menu_position(c.letter), kEntry)), c.after) << c.name;
   }
 }
 
@@ -105,7 +105,7 @@ TEST(DoorMenu, EditKeepsABackupRemovesTheScratchFileAndSaysSoFromRowFifteen) {
     write_file(tp.dir / "install$.tmp", "scratch from an earlier run\r\n");
     edit_door_menu(step.session);
 
-    EXPECT_EQ(read_file(tp.dir / "sfdoor.mnu"), door_menu_with_entry(old, 6, kEntry)) << lines;
+    EXPECT_EQ(read_file(tp.dir / "sfdoor.mnu"), joined(door_menu_with_entry(old, 6, kEntry))) << lines;
     EXPECT_EQ(read_file(tp.dir / "SFDOOR.BAK"), old) << lines;
     EXPECT_FALSE(file_exists(tp.dir / "install$.tmp")) << lines;
     const Screen& s = tp.platform.console.screen();

@@ -17,6 +17,12 @@ using testing::write_file;
 const std::string kDoor = "TORVA TRV.CFG /D";
 const std::string kRem = "REM Please Refer to TORVA.DOC if you come across any problems";
 
+// The edited SF.BAT as bytes.
+std::optional<std::string> with_door(std::string_view sf_bat, char letter, bool replace = false) {
+  std::optional<HostPieces> pieces = sf_bat_with_door(sf_bat, letter, replace);
+  return pieces ? std::optional(joined(*pieces)) : std::nullopt;
+}
+
 const std::string kPrompt =
     "What Door do you wish to have TORVA set up as. (This door must not\n"
     "already exist (valid options, A-Z, not include 'Q' and 'G'))\n"
@@ -115,7 +121,7 @@ TEST(SfBat, PutsTheDoorLinesRightUnderTheFirstLineHoldingTheLabel) {
        "REM :DOOR_G\rA\n:DOOR_B\r\n" + kDoor + "\r" + kRem + "\rGOTO END"},
   };
   for (const Case& c : cases) {
-    std::optional<std::string> after = sf_bat_with_door(c.before, c.letter);
+    std::optional<std::string> after = with_door(c.before, c.letter);
     ASSERT_TRUE(after) << c.name;
     EXPECT_EQ(*after, c.after) << c.name;
   }
@@ -124,24 +130,24 @@ TEST(SfBat, PutsTheDoorLinesRightUnderTheFirstLineHoldingTheLabel) {
 TEST(SfBat, ReplacingAnotherDoorDropsItsSectionUpToItsJump) {
   const std::string before = crlf({":DOOR_A", "CD DOORS", "GAME.EXE", "CD ..", "GOTO START", "REM after", ":DOOR_B",
                                    "CHAT", ":END"});
-  EXPECT_EQ(*sf_bat_with_door(before, 'A', true),
+  EXPECT_EQ(*with_door(before, 'A', true),
             crlf({":DOOR_A", kDoor, kRem, "GOTO START", "REM after", ":DOOR_B", "CHAT", ":END"}));
   // A section without a jump ends at the next label.
-  EXPECT_EQ(*sf_bat_with_door(before, 'B', true), crlf({":DOOR_A", "CD DOORS", "GAME.EXE", "CD ..", "GOTO START",
+  EXPECT_EQ(*with_door(before, 'B', true), crlf({":DOOR_A", "CD DOORS", "GAME.EXE", "CD ..", "GOTO START",
                                                         "REM after", ":DOOR_B", kDoor, kRem, ":END"}));
   // Not replacing keeps the old lines.
-  EXPECT_EQ(*sf_bat_with_door(before, 'B'), crlf({":DOOR_A", "CD DOORS", "GAME.EXE", "CD ..", "GOTO START",
+  EXPECT_EQ(*with_door(before, 'B'), crlf({":DOOR_A", "CD DOORS", "GAME.EXE", "CD ..", "GOTO START",
                                                   "REM after", ":DOOR_B", kDoor, kRem, "CHAT", ":END"}));
 }
 
 TEST(SfBat, ASecondRunLeavesOneDoorLineAndAddsASecondRemark) {
-  std::string once = *sf_bat_with_door(crlf({":DOOR_B", "GOTO END", ":END"}), 'B');
-  EXPECT_EQ(*sf_bat_with_door(once, 'B'), crlf({":DOOR_B", kDoor, kRem, kRem, "GOTO END", ":END"}));
+  std::string once = *with_door(crlf({":DOOR_B", "GOTO END", ":END"}), 'B');
+  EXPECT_EQ(*with_door(once, 'B'), crlf({":DOOR_B", kDoor, kRem, kRem, "GOTO END", ":END"}));
 }
 
 TEST(SfBat, TheLabelMustMatchInCase) {
-  EXPECT_FALSE(sf_bat_with_door(crlf({":door_b", ":DOOR_A"}), 'B'));
-  EXPECT_FALSE(sf_bat_with_door("", 'B'));
+  EXPECT_FALSE(with_door(crlf({":door_b", ":DOOR_A"}), 'B'));
+  EXPECT_FALSE(with_door("", 'B'));
 }
 
 TEST(SfBat, RewritesSfBatAndKeepsTheOldOneAsSfbatBak) {
