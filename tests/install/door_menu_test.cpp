@@ -143,6 +143,9 @@ TEST(DoorMenu, AMenuThatCannotBeReadOrWrittenShowsTheErrorAndStaysAsItWas) {
     std::filesystem::create_directory(step.tp.dir / "SFDOOR.BAK");
     edit_door_menu(step.session);
     EXPECT_EQ(read_file(step.tp.dir / "SFDOOR.MNU"), menu_of(5));
+    for (const auto& entry : std::filesystem::directory_iterator(step.tp.dir.path())) {
+      EXPECT_EQ(entry.path().filename().string().find(".torva-new-"), std::string::npos) << "the new menu is dropped";
+    }
     EXPECT_EQ(step.tp.face.transcript(), "ERROR:  75 \n");
     EXPECT_EQ(step.tp.platform.console.screen().foreground(), 15);
   }

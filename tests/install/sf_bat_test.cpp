@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include "frame/error.h"
+#include "frame/system_calls.h"
 #include "support/test_platform.h"
 
 namespace torva {
@@ -165,6 +170,53 @@ TEST(SfBat, RewritesSfBatAndKeepsTheOldOneAsSfbatBak) {
             "Making backup of current SF.BAT. Backup will be saved as SFBAT.BAK\n"
             "All Done updating SF.BAT, now updating SFDOOR.MNU, SFDOOR.BAK will be\n"
             "created in case you do not like what TORVA does to it\n");
+}
+
+// Where SFBAT.BAK can be the old SF.BAT itself (its bytes are on the disk
+// already), it is; wherever that would not be the same as a copy, it is one.
+TEST(SfBat, TheBackupIsTheOldFileItselfWhereItCanBeAndACopyElsewhere) {
+  namespace fs = std::filesystem;
+  const std::string old = crlf({":DOOR_B", "GOTO END"});
+  const std::string edited = crlf({":DOOR_B", kDoor, kRem, "GOTO END"});
+  auto inode = [](const std::string& path) {
+    struct stat info{};
+    return lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+  };
+  struct Case { const char* name; bool sf_bat_linked, link_refused, linked; };
+  const Case cases[] = {
+      {"a plain SF.BAT", false, false, true},
+      {"SF.BAT a link to a file elsewhere", true, false, false},
+      {"the file system refuses the link", false, true, false},
+  };
+  for (const Case& c : cases) {
+    TestPlatform tp;
+    std::string real = tp.dir / "SF.BAT";
+    if (c.sf_bat_linked) {
+      fs::create_directory(tp.dir / "shared");
+      real = tp.dir / "shared/SF.BAT";
+      fs::create_symlink(real, tp.dir / "SF.BAT");
+    }
+    write_file(real, old);
+    const ino_t old_inode = inode(real);
+    InstallSession session(tp.platform);
+    session.door_letter = 'B';
+    sys::FaultScope faults;
+    if (c.link_refused) sys::arm(sys::Fault(sys::Call::link, EXDEV));
+    insert_door_in_sf_bat(session);
+    EXPECT_EQ(read_file(real), edited) << c.name;
+    EXPECT_EQ(fs::is_symlink(tp.dir / "SF.BAT"), c.sf_bat_linked) << c.name;
+    EXPECT_EQ(read_file(tp.dir / "SFBAT.BAK"), old) << c.name;
+    EXPECT_FALSE(fs::is_symlink(tp.dir / "SFBAT.BAK")) << c.name;
+    EXPECT_EQ(inode(tp.dir / "SFBAT.BAK") == old_inode, c.linked) << c.name;
+    // The backup is in place, its folder flushed, before SF.BAT is replaced.
+    std::vector<std::string> seen;
+    for (const sys::CallMade& made : sys::calls_seen()) {
+      if (made.call == sys::Call::rename) seen.push_back(fs::path(made.path).filename());
+      if (made.call == sys::Call::flush && fs::is_directory(made.path)) seen.push_back("folder");
+    }
+    const std::string real_name = fs::path(real).filename();
+    EXPECT_EQ(seen, (std::vector<std::string>{"SFBAT.BAK", "folder", real_name, "folder"})) << c.name;
+  }
 }
 
 TEST(SfBat, AMissingFileOrLabelEndsTheInstallerNamingItAndChangesNothing) {
