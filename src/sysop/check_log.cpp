@@ -209,17 +209,27 @@ void CheckLog::look_up(const std::string_view* names, const std::uint64_t* hashe
 std::uint64_t CheckLog::hash_of(std::string_view name) {
   // Eight bytes at a time, each folded in by a multiplication, the whole
   // mixed at the end so that every byte reaches the low bits the table
-  // uses.
+  // uses. A name of eight bytes or more ends with its last eight, which may
+  // overlap the word before.
+  auto word_at = [](const char* at) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+  };
+  auto fold = [](std::uint64_t h, std::uint64_t word) {
+    h = (h ^ word) * 0xBF58476D1CE4E5B9u;
+    return h ^ (h >> 31);
+  };
   std::uint64_t h = name.size() * 0x9E3779B97F4A7C15u;
   const char* at = name.data();
-  for (size_t left = name.size(); left > 0;) {
+  size_t left = name.size();
+  if (left >= 8) {
+    for (; left > 8; at += 8, left -= 8) h = fold(h, word_at(at));
+    h = fold(h, word_at(at + left - 8));
+  } else {
     std::uint64_t word = 0;
-    const size_t take = std::min<size_t>(left, 8);
-    std::memcpy(&word, at, take);
-    h = (h ^ word) * 0xBF58476D1CE4E5B9u;
-    h ^= h >> 31;
-    at += take;
-    left -= take;
+    for (size_t i = 0; i < left; ++i) word |= std::uint64_t{static_cast<unsigned char>(at[i])} << 8 * i;
+    h = fold(h, word);
   }
   h ^= h >> 29;
   h *= 0x94D049BB133111EBu;
