@@ -11,7 +11,8 @@
 //   3. peak memory at a million records, and the time per record there
 //      beside the time per record at 32,767;
 //   4. a whole installation over a 100,000-line SF.BAT and SFDOOR.MNU,
-//      beside a copy of those two files, and the configuration form;
+//      beside a copy of those two files, and the configuration form, each
+//      run from a settled disk (what the set-up left is written out first);
 //   5. torva report over a million records and half a million check lines.
 //
 //   door_bench TORVA_BINARY
@@ -22,6 +23,7 @@
 // spawner's pages until it execs: so this program never holds a fixture in
 // memory, writing each one as a stream and restoring it with a file copy,
 // and it reports the peak of /bin/true as the floor.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -97,6 +99,17 @@ void lines(const std::string& path, std::initializer_list<std::string> values) {
 
 void restore(const std::string& fixture, const std::string& target) {
   fs::copy_file(fixture, target, fs::copy_options::overwrite_existing);
+}
+
+// Has the file system holding `folder` write out what is waiting for the
+// disk (the fixtures just restored, the files of the sections before),
+// outside any timed run: a run that flushes a file of its own would wait
+// for those bytes too, which are none of its work.
+void settle(const std::string& folder) {
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  syncfs(fd);
+  close(fd);
 }
 
 double median(std::vector<double> v) {
@@ -339,11 +352,14 @@ int main(int argc, char** argv) {
       for (const char* made : {"SFSEC10.BAT", "SFSEC20.BAT", "SFINIT.BAT", "WORK/TRVUSER.DAT", "TRV.CFG", "NEW.CFG"}) {
         fs::remove(board + "/" + made);
       }
+      settle(board);
       install.seconds.push_back(checked(run({torva, "install"}, board, board + "/keys"), "the installation").seconds);
+      settle(board);
       copies.seconds.push_back(checked(run({"cp", board + "/SF.BAT.fixture", board + "/copy1"}, board), "cp").seconds +
                                checked(run({"cp", board + "/SFDOOR.MNU.fixture", board + "/copy2"}, board), "cp").seconds);
       double durable = 0;
       for (const char* name : {"SF.BAT", "SFDOOR.MNU"}) {
+        settle(board);
         durable += checked(run({"dd", "if=" + board + "/" + name + ".fixture", "of=" + board + "/durable.copy", "bs=1M",
                                 "conv=fsync", "status=none"},
                                board),
@@ -351,6 +367,7 @@ int main(int argc, char** argv) {
                        .seconds;
       }
       durable_copies.seconds.push_back(durable);
+      settle(board);
       form.seconds.push_back(checked(run({torva, "config", "NEW.CFG"}, board, board + "/form.keys"), "the form").seconds);
     }
     std::printf("\nInstallation over a %ld-line SF.BAT and SFDOOR.MNU: torva %.2f ms, cp of both %.2f ms, durable copy "
