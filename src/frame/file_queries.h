@@ -50,7 +50,6 @@ std::optional<std::string> read_whole_file(const std::string& path, std::string_
 class FileBytes {
  public:
   FileBytes() = default;
-  explicit FileBytes(std::string copy) : copy_(std::move(copy)) {}
   FileBytes(FileBytes&& other) noexcept;
   FileBytes& operator=(FileBytes&& other) noexcept;
   ~FileBytes();
