@@ -1,5 +1,7 @@
 #include "install/host_text.h"
 
+#include <sys/stat.h>
+
 #include "frame/error.h"
 #include "frame/file_queries.h"
 #include "frame/line_split.h"
@@ -27,6 +29,17 @@ void replace_host_file(Platform& platform, std::string_view name, std::string_vi
   if (int error = replace_whole_file(path, bytes)) raise_error(Disk::error_for(error, path), std::string(name));
 }
 
+namespace {
+
+// Whether `path` still names the file read, unchanged since (its inode,
+// size and time of last change as they were then).
+bool still_the_file(const std::string& path, const FileStamp& read) {
+  struct stat now{};
+  return stat(path.c_str(), &now) == 0 && stamp_from(now) == read;
+}
+
+}  // namespace
+
 std::string joined(const HostPieces& pieces) {
   std::string bytes;
   size_t size = 0;
@@ -49,6 +62,10 @@ void replace_host_file(Platform& platform, std::string_view name, const HostPiec
   int error = open_replacement(path, Flush::durable, r);
   for (size_t i = 0; !error && i < pieces.size(); ++i) error = write_replacement(r, pieces[i]);
   if (error) raise_error(Disk::error_for(error, path), std::string(name));
+  if (backup && !still_the_file(path, backup->old.stamp())) {
+    discard_replacement(r);
+    throw HostFileChanged(name);
+  }
   try {
     if (backup && link_backup(path, platform.disk.resolve(backup->name), backup->old.stamp()) != 0) {
       replace_host_file(platform, backup->name, backup->old);

@@ -41,11 +41,19 @@ struct HostBackup {
   const FileBytes& old;   // the file as read
   bool needed = false;    // one that cannot be made stops the replacement, or else it goes on without
 };
+// Raised, as a permission refused (70), when a host file is no longer the
+// file that was read: its new bytes are pieces of the old ones, which a long
+// file lends in place, so another program's change meanwhile would end up
+// mixed into them; the file is left as that program left it.
+struct HostFileChanged : TorvaError {
+  explicit HostFileChanged(std::string_view name) : TorvaError(kPermissionDenied, std::string(name)) {}
+};
 // Puts the pieces in place of the file as above; with a backup, that is
 // made once the new bytes are written and before they are put in place. The
 // backup is a second name of the old file where that leaves the same backup
 // as a copy (see link_backup), a copy otherwise; either way it is on the
-// disk before the file is replaced.
+// disk before the file is replaced. With a backup, the file must still be
+// the one it holds, or HostFileChanged is raised with nothing changed.
 void replace_host_file(Platform& platform, std::string_view name, const HostPieces& pieces,
                        const HostBackup* backup = nullptr);
 

@@ -247,6 +247,9 @@ void insert_door_in_sf_bat(InstallSession& session) {
     // COPY would not.
     const HostBackup backup{"SFBAT.BAK", *old, false};
     replace_host_file(p, "SF.BAT", *edited, &backup);
+  } catch (const HostFileChanged&) {
+    end_installer("torva: SF.BAT changed while the installer was editing it, so it was left as it is; "
+                  "run the installer again");
   } catch (const TorvaError& error) {
     end_installer("SF.BAT", "write", error);
   }

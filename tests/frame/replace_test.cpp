@@ -344,7 +344,9 @@ TEST_F(ReplaceTest, ABackupALinkWouldMakeOtherThanACopyIsLeftToTheCopy) {
     EXPECT_EQ(names(d), before) << c.name << ": nothing left beside";
     EXPECT_EQ(inode_of(backup), backup_inode) << c.name;
     chmod(backup.c_str(), 0644);
-    if (fs::is_regular_file(backup)) EXPECT_EQ(read_file(backup), "backup") << c.name;
+    if (fs::is_regular_file(backup)) {
+      EXPECT_EQ(read_file(backup), "backup") << c.name;
+    }
   }
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -216,6 +218,41 @@ TEST(SfBat, TheBackupIsTheOldFileItselfWhereItCanBeAndACopyElsewhere) {
     }
     const std::string real_name = fs::path(real).filename();
     EXPECT_EQ(seen, (std::vector<std::string>{"SFBAT.BAK", "folder", real_name, "folder"})) << c.name;
+  }
+}
+
+// The new SF.BAT is written from pieces of the old one, which a long file
+// lends in place: a change another program makes meanwhile must not end up
+// mixed into it, nor be overwritten by an edit of what was there before.
+TEST(SfBat, AFileChangedWhileItIsEditedIsLeftAsTheOtherProgramLeftIt) {
+  for (size_t filler : {size_t{0}, size_t{300000}}) {  // a copy, and a file long enough to be mapped
+    TestPlatform tp;
+    const std::string old = crlf({":DOOR_B", "GOTO END"}) + std::string(filler, 'x') + "\r\n";
+    write_file(tp.dir / "SF.BAT", old);
+    // Written long ago, as a board's SF.BAT is.
+    const timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (tp.dir / "SF.BAT").c_str(), long_ago, 0), 0);
+    std::string theirs = old;
+    theirs[1] = 'd';  // ":dOOR_B", written in place over the same bytes
+    InstallSession session(tp.platform);
+    session.door_letter = 'B';
+    sys::FaultScope faults;
+    sys::arm(sys::Fault(sys::Call::write).on(".sf.bat.torva-new").running([&] {
+      int fd = open((tp.dir / "SF.BAT").c_str(), O_WRONLY);
+      ASSERT_EQ(pwrite(fd, theirs.data(), theirs.size(), 0), static_cast<ssize_t>(theirs.size()));
+      close(fd);
+    }));
+    try {
+      insert_door_in_sf_bat(session);
+      ADD_FAILURE() << filler << ": the installer went on";
+    } catch (const ProgramExit& exit) {
+      EXPECT_EQ(exit.status, ExitStatus::error_report);
+      EXPECT_NE(exit.message.find("SF.BAT changed while the installer was editing it"), std::string::npos)
+          << exit.message;
+    }
+    EXPECT_EQ(read_file(tp.dir / "SF.BAT"), theirs) << filler;
+    EXPECT_FALSE(file_exists(tp.dir / "SFBAT.BAK")) << filler;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tp.dir.path()), {}), 1) << "nothing left beside it";
   }
 }
 
