@@ -19,6 +19,7 @@
 //
 // Each figure is the median of `kRounds` runs, each from a fresh copy of
 // its fixture; the runs it is compared with are made in the same rounds.
+// The sections run in the order 1 and 2, 4, 3, 5 (see section 4 below).
 // Peak memory comes from wait4 after posix_spawn, whose child counts the
 // spawner's pages until it execs: so this program never holds a fixture in
 // memory, writing each one as a stream and restoring it with a file copy,
@@ -296,6 +297,47 @@ int main(int argc, char** argv) {
     fs::remove_all(root + "/MANY");
   }
 
+  // The installer and the form over large host files. They run before the
+  // million-record runs, whose two gigabytes of writes leave the file
+  // system slow to make new files for a while after (the installer makes
+  // ten, the copies none), so that each figure is taken on a settled disk.
+  {
+    const std::string board = root + "/INSTALL";
+    write_install_fixtures(board);
+    Timings install, copies, durable_copies, form;
+    for (int round = 0; round < kRounds; ++round) {
+      restore(board + "/SF.BAT.fixture", board + "/SF.BAT");
+      restore(board + "/SFDOOR.MNU.fixture", board + "/SFDOOR.MNU");
+      // The form would show a configuration left by the round before.
+      for (const char* made : {"SFSEC10.BAT", "SFSEC20.BAT", "SFINIT.BAT", "WORK/TRVUSER.DAT", "TRV.CFG", "NEW.CFG"}) {
+        fs::remove(board + "/" + made);
+      }
+      settle(board);
+      install.seconds.push_back(checked(run({torva, "install"}, board, board + "/keys"), "the installation").seconds);
+      settle(board);
+      copies.seconds.push_back(checked(run({"cp", board + "/SF.BAT.fixture", board + "/copy1"}, board), "cp").seconds +
+                               checked(run({"cp", board + "/SFDOOR.MNU.fixture", board + "/copy2"}, board), "cp").seconds);
+      double durable = 0;
+      for (const char* name : {"SF.BAT", "SFDOOR.MNU"}) {
+        settle(board);
+        durable += checked(run({"dd", "if=" + board + "/" + name + ".fixture", "of=" + board + "/durable.copy", "bs=1M",
+                                "conv=fsync", "status=none"},
+                               board),
+                           "dd")
+                       .seconds;
+      }
+      durable_copies.seconds.push_back(durable);
+      settle(board);
+      form.seconds.push_back(checked(run({torva, "config", "NEW.CFG"}, board, board + "/form.keys"), "the form").seconds);
+    }
+    std::printf("\nInstallation over a %ld-line SF.BAT and SFDOOR.MNU: torva %.2f ms, cp of both %.2f ms, durable copy "
+                "of both %.2f ms\n",
+                kHostLines, install.ms(), copies.ms(), durable_copies.ms());
+    judge("installation beside a copy of the two files", install.ms() / copies.ms(), 3.0);
+    std::printf("  beside a durable copy of the two files: %.2f\n", install.ms() / durable_copies.ms());
+    std::printf("  the durable copy itself beside cp of both: %.2f\n", durable_copies.ms() / copies.ms());
+    std::printf("Configuration form (fifteen answers, the file written): %.2f ms\n", form.ms());
+  }
   // A million records.
   write_users(fixture, kLarge);
   {
@@ -340,44 +382,6 @@ int main(int argc, char** argv) {
   }
   fs::remove(fixture);
 
-  // The installer and the form over large host files.
-  {
-    const std::string board = root + "/INSTALL";
-    write_install_fixtures(board);
-    Timings install, copies, durable_copies, form;
-    for (int round = 0; round < kRounds; ++round) {
-      restore(board + "/SF.BAT.fixture", board + "/SF.BAT");
-      restore(board + "/SFDOOR.MNU.fixture", board + "/SFDOOR.MNU");
-      // The form would show a configuration left by the round before.
-      for (const char* made : {"SFSEC10.BAT", "SFSEC20.BAT", "SFINIT.BAT", "WORK/TRVUSER.DAT", "TRV.CFG", "NEW.CFG"}) {
-        fs::remove(board + "/" + made);
-      }
-      settle(board);
-      install.seconds.push_back(checked(run({torva, "install"}, board, board + "/keys"), "the installation").seconds);
-      settle(board);
-      copies.seconds.push_back(checked(run({"cp", board + "/SF.BAT.fixture", board + "/copy1"}, board), "cp").seconds +
-                               checked(run({"cp", board + "/SFDOOR.MNU.fixture", board + "/copy2"}, board), "cp").seconds);
-      double durable = 0;
-      for (const char* name : {"SF.BAT", "SFDOOR.MNU"}) {
-        settle(board);
-        durable += checked(run({"dd", "if=" + board + "/" + name + ".fixture", "of=" + board + "/durable.copy", "bs=1M",
-                                "conv=fsync", "status=none"},
-                               board),
-                           "dd")
-                       .seconds;
-      }
-      durable_copies.seconds.push_back(durable);
-      settle(board);
-      form.seconds.push_back(checked(run({torva, "config", "NEW.CFG"}, board, board + "/form.keys"), "the form").seconds);
-    }
-    std::printf("\nInstallation over a %ld-line SF.BAT and SFDOOR.MNU: torva %.2f ms, cp of both %.2f ms, durable copy "
-                "of both %.2f ms\n",
-                kHostLines, install.ms(), copies.ms(), durable_copies.ms());
-    judge("installation beside a copy of the two files", install.ms() / copies.ms(), 3.0);
-    std::printf("  beside a durable copy of the two files: %.2f\n", install.ms() / durable_copies.ms());
-    std::printf("  the durable copy itself beside cp of both: %.2f\n", durable_copies.ms() / copies.ms());
-    std::printf("Configuration form (fifteen answers, the file written): %.2f ms\n", form.ms());
-  }
   fs::remove_all(root);
 
   int missed = 0;
