@@ -172,7 +172,7 @@ int open_replacement(const std::string& path, Flush flush, Replacement& replacem
 int commit_replacement(Replacement& r) {
   const bool durable = r.flush == Flush::durable;
   int error = 0;
-  if (durable && sys::fsync(r.fd) != 0) error = errno;
+  if (durable && !r.flushed && sys::fsync(r.fd) != 0) error = errno;
   struct stat info{};
   if (!error && stat(r.target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) error = EISDIR;
   if (!error) sys::point("replace.written");
@@ -198,6 +198,17 @@ void discard_replacement(Replacement& r) noexcept {
     sys::unlink(r.temp_path.c_str());
     forget(r.temp_path);
   }
+}
+
+int flush_replacement(Replacement& r) {
+  if (r.flush != Flush::durable || r.flushed) return 0;
+  if (sys::fsync(r.fd) != 0) {
+    int error = errno;
+    discard_replacement(r);
+    return error;
+  }
+  r.flushed = true;
+  return 0;
 }
 
 int write_replacement(Replacement& r, std::string_view content) {

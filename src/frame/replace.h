@@ -25,6 +25,7 @@ struct Replacement {
   std::string target;     // the file replaced: the named one, or a link's final target
   std::string temp_path;  // the new file, beside the target
   Flush flush = Flush::durable;
+  bool flushed = false;   // on the disk already (flush_replacement)
 };
 
 // Creates the file written in place of `path`. Returns 0 or an errno value
@@ -36,6 +37,10 @@ int open_replacement(const std::string& path, Flush flush, Replacement& replacem
 int commit_replacement(Replacement& replacement);
 // Drops a replacement that will not be committed; closes it.
 void discard_replacement(Replacement& replacement) noexcept;
+// Puts the new file's bytes on the disk ahead of the commit, so that what
+// is looked at after this stands right before the rename. Returns 0, or an
+// errno value after discarding the replacement.
+int flush_replacement(Replacement& replacement);
 // Writes all of `content` to the new file. Returns 0, or an errno value
 // after discarding the replacement.
 int write_replacement(Replacement& replacement, std::string_view content);

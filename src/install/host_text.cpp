@@ -58,11 +58,17 @@ bool last_line_open(const HostPieces& pieces) {
 
 void replace_host_file(Platform& platform, std::string_view name, const HostPieces& pieces, const HostBackup* backup) {
   const std::string path = platform.disk.resolve(name);
+  auto changed = [&] { return backup && !still_the_file(path, backup->old.stamp()); };
   Replacement r;
   int error = open_replacement(path, Flush::durable, r);
   for (size_t i = 0; !error && i < pieces.size(); ++i) error = write_replacement(r, pieces[i]);
+  // A mapped file that another program cut short fails the write (EFAULT).
+  if (error && changed()) throw HostFileChanged(name);
+  // Flushed first, so that the last look below stands right before the
+  // rename, not before the long flush of a long file.
+  if (!error) error = flush_replacement(r);
   if (error) raise_error(Disk::error_for(error, path), std::string(name));
-  if (backup && !still_the_file(path, backup->old.stamp())) {
+  if (changed()) {
     discard_replacement(r);
     throw HostFileChanged(name);
   }
@@ -78,6 +84,10 @@ void replace_host_file(Platform& platform, std::string_view name, const HostPiec
   } catch (...) {
     discard_replacement(r);
     throw;
+  }
+  if (changed()) {
+    discard_replacement(r);
+    throw HostFileChanged(name);
   }
   if (int failed = commit_replacement(r)) raise_error(Disk::error_for(failed, path), std::string(name));
 }

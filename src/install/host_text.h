@@ -53,7 +53,8 @@ struct HostFileChanged : TorvaError {
 // backup is a second name of the old file where that leaves the same backup
 // as a copy (see link_backup), a copy otherwise; either way it is on the
 // disk before the file is replaced. With a backup, the file must still be
-// the one it holds, or HostFileChanged is raised with nothing changed.
+// the one it holds, looked at last right before the rename, or
+// HostFileChanged is raised and the file left as it is.
 void replace_host_file(Platform& platform, std::string_view name, const HostPieces& pieces,
                        const HostBackup* backup = nullptr);
 

@@ -223,36 +223,59 @@ TEST(SfBat, TheBackupIsTheOldFileItselfWhereItCanBeAndACopyElsewhere) {
 
 // The new SF.BAT is written from pieces of the old one, which a long file
 // lends in place: a change another program makes meanwhile must not end up
-// mixed into it, nor be overwritten by an edit of what was there before.
+// mixed into it, nor be overwritten by an edit of what was there before,
+// at whatever moment up to the rename it comes (a long file's flush is the
+// longest of them).
 TEST(SfBat, AFileChangedWhileItIsEditedIsLeftAsTheOtherProgramLeftIt) {
-  for (size_t filler : {size_t{0}, size_t{300000}}) {  // a copy, and a file long enough to be mapped
-    TestPlatform tp;
-    const std::string old = crlf({":DOOR_B", "GOTO END"}) + std::string(filler, 'x') + "\r\n";
-    write_file(tp.dir / "SF.BAT", old);
-    // Written long ago, as a board's SF.BAT is.
-    const timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, (tp.dir / "SF.BAT").c_str(), long_ago, 0), 0);
-    std::string theirs = old;
-    theirs[1] = 'd';  // ":dOOR_B", written in place over the same bytes
-    InstallSession session(tp.platform);
-    session.door_letter = 'B';
-    sys::FaultScope faults;
-    sys::arm(sys::Fault(sys::Call::write).on(".sf.bat.torva-new").running([&] {
-      int fd = open((tp.dir / "SF.BAT").c_str(), O_WRONLY);
-      ASSERT_EQ(pwrite(fd, theirs.data(), theirs.size(), 0), static_cast<ssize_t>(theirs.size()));
-      close(fd);
-    }));
-    try {
-      insert_door_in_sf_bat(session);
-      ADD_FAILURE() << filler << ": the installer went on";
-    } catch (const ProgramExit& exit) {
-      EXPECT_EQ(exit.status, ExitStatus::error_report);
-      EXPECT_NE(exit.message.find("SF.BAT changed while the installer was editing it"), std::string::npos)
-          << exit.message;
+  struct Moment { const char* name; sys::Call call; const char* on; };
+  const Moment moments[] = {
+      {"while the new file is written", sys::Call::write, ".sf.bat.torva-new"},
+      {"while the new file is flushed", sys::Call::flush, ".sf.bat.torva-new"},
+      {"while the backup is made", sys::Call::link, "SFBAT.BAK"},
+  };
+  for (const Moment& m : moments) {
+    for (bool cut : {false, true}) {  // written over in place, or cut short
+      for (size_t filler : {size_t{0}, size_t{300000}}) {  // a copy, and a file long enough to be mapped
+        const std::string what = std::string(m.name) + (cut ? ", cut short, " : ", written over, ") +
+                                 std::to_string(filler);
+        TestPlatform tp;
+        const std::string old = crlf({":DOOR_B", "GOTO END"}) + std::string(filler, 'x') + "\r\n";
+        write_file(tp.dir / "SF.BAT", old);
+        // Written long ago, as a board's SF.BAT is.
+        const timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, (tp.dir / "SF.BAT").c_str(), long_ago, 0), 0);
+        std::string theirs = old;
+        theirs[1] = 'd';  // ":dOOR_B", written in place over the same bytes
+        if (cut) theirs = "";
+        InstallSession session(tp.platform);
+        session.door_letter = 'B';
+        sys::FaultScope faults;
+        sys::arm(sys::Fault(m.call).on(m.on).running([&] {
+          int fd = open((tp.dir / "SF.BAT").c_str(), O_WRONLY);
+          ASSERT_EQ(pwrite(fd, theirs.data(), theirs.size(), 0), static_cast<ssize_t>(theirs.size()));
+          if (cut) {
+            ASSERT_EQ(ftruncate(fd, 0), 0);
+          }
+          close(fd);
+        }));
+        try {
+          insert_door_in_sf_bat(session);
+          ADD_FAILURE() << what << ": the installer went on";
+        } catch (const ProgramExit& exit) {
+          EXPECT_EQ(exit.status, ExitStatus::error_report) << what;
+          EXPECT_NE(exit.message.find("SF.BAT changed while the installer was editing it"), std::string::npos)
+              << what << ": " << exit.message;
+        }
+        EXPECT_EQ(read_file(tp.dir / "SF.BAT"), theirs) << what;
+        if (m.call != sys::Call::link) {
+          EXPECT_FALSE(file_exists(tp.dir / "SFBAT.BAK")) << what;
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(tp.dir.path())) {
+          const std::string left = entry.path().filename();
+          EXPECT_TRUE(left == "SF.BAT" || left == "SFBAT.BAK") << what << ": " << left << " left beside it";
+        }
+      }
     }
-    EXPECT_EQ(read_file(tp.dir / "SF.BAT"), theirs) << filler;
-    EXPECT_FALSE(file_exists(tp.dir / "SFBAT.BAK")) << filler;
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tp.dir.path()), {}), 1) << "nothing left beside it";
   }
 }
 
