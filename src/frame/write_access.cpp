@@ -57,6 +57,16 @@ std::string final_target(const std::string& path, int& refusal) {
   return {};
 }
 
+bool planted_link_on_the_way(const std::string& path) {
+  int refusal = 0;
+  final_target(path, refusal);
+  return refusal == EACCES;
+}
+
+const char kPlantedLinkFix[] =
+    "it is a link another user made in a folder that all may write to, which is not written through; "
+    "remove the link, or keep the file in a folder of the board's own";
+
 int write_refusal(const std::string& path) {
   struct stat info{};
   if (stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return 0;

@@ -15,6 +15,10 @@ std::string folder_of(const std::string& path);
 // set, for a loop of links (ELOOP) or a link that another user may have
 // planted (EACCES: see below).
 std::string final_target(const std::string& path, int& refusal);
+// Whether writing `path` is refused for such a link on the way to its file.
+bool planted_link_on_the_way(const std::string& path);
+// What a sysop is told to do about one.
+extern const char kPlantedLinkFix[];
 
 // 0 when the existing file at `path` may be written, or the errno value
 // that refuses it: EACCES for a file the running user may not write and,

@@ -5,6 +5,7 @@
 
 #include "frame/byte_scan.h"
 #include "frame/door_letters.h"
+#include "frame/write_access.h"
 #include "install/door_menu.h"
 
 namespace torva {
@@ -251,6 +252,9 @@ void insert_door_in_sf_bat(InstallSession& session) {
     end_installer("torva: SF.BAT changed while the installer was editing it, so it was left as it is; "
                   "run the installer again");
   } catch (const TorvaError& error) {
+    if (error.number() == kAccessError && planted_link_on_the_way(p.disk.resolve("SF.BAT"))) {
+      end_installer(std::string("torva: cannot write SF.BAT: ") + kPlantedLinkFix + "; the installation stops here");
+    }
     end_installer("SF.BAT", "write", error);
   }
   p.console.print_line("All Done updating SF.BAT, now updating SFDOOR.MNU, SFDOOR.BAK will be");

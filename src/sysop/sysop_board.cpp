@@ -1,6 +1,7 @@
 #include "sysop/sysop_board.h"
 
 #include "frame/error.h"
+#include "frame/write_access.h"
 #include "ratio/config_file.h"
 #include "ratio/user_file.h"
 
@@ -52,16 +53,38 @@ std::string fix_for(BoardFile which, int error, std::string_view config_name) {
 
 }  // namespace
 
+namespace {
+
+std::string problem_text(std::string_view command, std::string_view name, int error, std::string_view fix) {
+  return "torva " + std::string(command) + ": " + std::string(name) + ": " + error_meaning(error) + " (error " +
+         std::to_string(error) + "); " + std::string(fix);
+}
+
+// Giving rights would not help with such a link.
+bool through_planted_link(Platform& platform, std::string_view name) {
+  try {
+    return planted_link_on_the_way(platform.disk.resolve(name));
+  } catch (const TorvaError&) {
+    return false;
+  }
+}
+
+}  // namespace
+
 std::string problem_line(std::string_view command, BoardFile which, std::string_view name, int error,
                          std::string_view config_name) {
-  return "torva " + std::string(command) + ": " + std::string(name) + ": " + error_meaning(error) + " (error " +
-         std::to_string(error) + "); " + fix_for(which, error, config_name);
+  return problem_text(command, name, error, fix_for(which, error, config_name));
 }
 
 void give_up_on(Platform& platform, std::string_view command, BoardFile which, std::string_view name,
                 const TorvaError& error, std::string_view config_name) {
   platform.files.close_all();
-  throw ProgramExit{ExitStatus::error_report, problem_line(command, which, name, error.number(), config_name)};
+  const int number = error.number();
+  throw ProgramExit{ExitStatus::error_report,
+                    number == kAccessError && (which == BoardFile::user_file || which == BoardFile::output) &&
+                            through_planted_link(platform, name)
+                        ? problem_text(command, name, number, kPlantedLinkFix)
+                        : problem_line(command, which, name, number, config_name)};
 }
 
 void load_config(DoorRun& run, std::string_view command, std::string_view config_name) {

@@ -279,6 +279,27 @@ TEST(SfBat, AFileChangedWhileItIsEditedIsLeftAsTheOtherProgramLeftIt) {
   }
 }
 
+TEST(SfBat, AnSfBatThatIsAnotherUsersLinkInASharedFolderIsNamedAsSuch) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another owner";
+  TestPlatform tp;
+  const std::string old = crlf({":DOOR_B", "GOTO END"});
+  write_file(tp.dir / "REAL.BAT", old);
+  std::filesystem::create_symlink("REAL.BAT", tp.dir / "SF.BAT");
+  ASSERT_EQ(lchown((tp.dir / "SF.BAT").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod(tp.dir.path().c_str(), 01777), 0);
+  InstallSession session(tp.platform);
+  session.door_letter = 'B';
+  try {
+    insert_door_in_sf_bat(session);
+    ADD_FAILURE() << "the installer went on";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.message, "torva: cannot write SF.BAT: it is a link another user made in a folder that all may "
+                            "write to, which is not written through; remove the link, or keep the file in a folder "
+                            "of the board's own; the installation stops here");
+  }
+  EXPECT_EQ(read_file(tp.dir / "REAL.BAT"), old);
+}
+
 TEST(SfBat, AMissingFileOrLabelEndsTheInstallerNamingItAndChangesNothing) {
   struct Case { const char* name; std::optional<std::string> sf_bat; const char* wanted; };
   const Case cases[] = {

@@ -216,6 +216,22 @@ TEST(Report, WhatStopsItIsOneLineNamingTheFileAndTheFix) {
   }
 }
 
+// Giving rights, the fix for any other refusal, would not help here.
+TEST(Report, ABulletinThroughAnotherUsersLinkInASharedFolderIsNamedAsSuch) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another owner";
+  ReportBoard b;
+  b.put("PRECIOUS", "root's");
+  ASSERT_EQ(symlink("PRECIOUS", b.path("BEHIND.ANS").c_str()), 0);
+  ASSERT_EQ(lchown(b.path("BEHIND.ANS").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod(b.tp.dir.path().c_str(), 01777), 0);
+  EXPECT_EQ(b.report({"--bulletin", "BEHIND.ANS", "BEHIND.ASC"}), 2);
+  EXPECT_EQ(b.tp.report,
+            "torva report: BEHIND.ANS: path/file access error (error 75); it is a link another user made in a "
+            "folder that all may write to, which is not written through; remove the link, or keep the file in a "
+            "folder of the board's own");
+  EXPECT_EQ(read_file(b.path("PRECIOUS")), "root's");
+}
+
 TEST(Report, LongNamesAreCutToKeepEightyColumns) {
   ReportBoard b;
   const std::string name(60, 'N');
