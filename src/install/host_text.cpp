@@ -72,8 +72,13 @@ void replace_host_file(Platform& platform, std::string_view name, const HostPiec
     discard_replacement(r);
     throw HostFileChanged(name);
   }
+  // A backup that is a link to the file itself is copied onto it, and that
+  // change is the installer's own.
+  bool onto_itself = false;
   try {
-    if (backup && link_backup(path, platform.disk.resolve(backup->name), backup->old.stamp()) != 0) {
+    const std::string backup_path = backup ? platform.disk.resolve(backup->name) : std::string();
+    if (backup && link_backup(path, backup_path, backup->old.stamp()) != 0) {
+      onto_itself = same_file_at(path, backup_path);
       replace_host_file(platform, backup->name, backup->old);
     }
   } catch (const TorvaError&) {
@@ -85,7 +90,7 @@ void replace_host_file(Platform& platform, std::string_view name, const HostPiec
     discard_replacement(r);
     throw;
   }
-  if (changed()) {
+  if (!onto_itself && changed()) {
     discard_replacement(r);
     throw HostFileChanged(name);
   }

@@ -279,6 +279,17 @@ TEST(SfBat, AFileChangedWhileItIsEditedIsLeftAsTheOtherProgramLeftIt) {
   }
 }
 
+// Copying the backup rewrites SF.BAT itself then; that is no other program's change.
+TEST(SfBat, ABackupThatIsALinkToSfBatItselfDoesNotStopTheEdit) {
+  TestPlatform tp;
+  write_file(tp.dir / "SF.BAT", crlf({":DOOR_B", "GOTO END"}));
+  std::filesystem::create_symlink("SF.BAT", tp.dir / "SFBAT.BAK");
+  InstallSession session(tp.platform);
+  session.door_letter = 'B';
+  insert_door_in_sf_bat(session);
+  EXPECT_EQ(read_file(tp.dir / "SF.BAT"), crlf({":DOOR_B", kDoor, kRem, "GOTO END"}));
+}
+
 TEST(SfBat, AnSfBatThatIsAnotherUsersLinkInASharedFolderIsNamedAsSuch) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another owner";
   TestPlatform tp;
