@@ -51,10 +51,6 @@ std::string fix_for(BoardFile which, int error, std::string_view config_name) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 std::string problem_text(std::string_view command, std::string_view name, int error, std::string_view fix) {
   return "torva " + std::string(command) + ": " + std::string(name) + ": " + error_meaning(error) + " (error " +
          std::to_string(error) + "); " + std::string(fix);
