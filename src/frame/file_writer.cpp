@@ -117,7 +117,8 @@ void FileWriter::commit_append(bool lock_held) {
     error = write_all(buffer_);
     buffer_.clear();
     if (!error) sys::point("append.written");
-    if (!error && sys::fsync(fd_) != 0) error = errno;
+    // A pipe or a device (a log linked to /dev/null, say) has nothing to flush.
+    if (!error && sys::fsync(fd_) != 0 && errno != EINVAL) error = errno;
     if (!error && created_) error = sys::flush_folder(folder_of(path_));
     // Whatever part reached the file is cut off again, so that the file is
     // exactly as it was: a fragment would be read as a line of its own.

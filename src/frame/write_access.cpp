@@ -95,6 +95,12 @@ int open_for_writing(const std::string& path, int flags, bool& created) {
   created = stat(target.c_str(), &info) != 0;
   // A link put in its place since it was followed is not followed now.
   int fd = sys::open(target.c_str(), flags | O_NOFOLLOW, 0666);
+  // A link to /dev/stderr ends in a pipe, whose name is no path: only the
+  // system can follow it there (and finds the same file as here otherwise).
+  if (fd < 0 && errno != ELOOP && target != path) {
+    fd = sys::open(path.c_str(), flags, 0666);
+    created = false;
+  }
   if (fd >= 0 && created) give_folder_owner(fd, target);
   return fd;
 }

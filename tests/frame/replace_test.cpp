@@ -120,6 +120,21 @@ TEST_F(ReplaceTest, ALinkIsWrittenThroughToItsFinalTarget) {
   // No replacement left beside either end.
   EXPECT_EQ(names(path("board")), (std::vector<std::string>{"TRVRES.ANS", "TRVUSER.DAT"}));
   EXPECT_EQ(names(path("shared/deeper")), (std::vector<std::string>{"NEW.ANS", "TRVUSER.DAT"}));
+  // A log linked to /dev/null, or to a pipe (as /dev/stderr may be), is
+  // appended to it: neither has anything to flush.
+  fs::create_symlink("/dev/null", path("board/TRV.LOG"));
+  EXPECT_EQ(write_through_slot("board/TRV.LOG", FileMode::append), 0);
+  fs::remove(path("board/TRV.LOG"));
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  fs::create_symlink("/proc/self/fd/" + std::to_string(pipe_fds[1]), path("board/TRV.LOG"));
+  EXPECT_EQ(write_through_slot("board/TRV.LOG", FileMode::append), 0);
+  close(pipe_fds[1]);
+  char got[16] = {};
+  EXPECT_EQ(read(pipe_fds[0], got, sizeof got), 5);
+  EXPECT_STREQ(got, "new\r\n");
+  close(pipe_fds[0]);
+  fs::remove(path("board/TRV.LOG"));
   // A loop of links is refused, not followed for ever.
   fs::create_symlink("LOOP.B", path("board/LOOP.A"));
   fs::create_symlink("LOOP.A", path("board/LOOP.B"));
