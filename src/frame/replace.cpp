@@ -140,7 +140,14 @@ int open_replacement(const std::string& path, Flush flush, Replacement& replacem
   struct stat old{};
   const bool exists = stat(target.c_str(), &old) == 0;
   if (exists && S_ISDIR(old.st_mode)) return EISDIR;
+  if (exists && S_ISBLK(old.st_mode)) return EACCES;
   if (int refused = write_refusal(target)) return refused;
+  if (exists && S_ISCHR(old.st_mode)) {
+    replacement.fd = sys::open(target.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    if (replacement.fd < 0) return errno;
+    replacement.in_place = true;
+    return 0;
+  }
   sweep_leftover_replacements(target);
   int fd;
   {
@@ -170,6 +177,11 @@ int open_replacement(const std::string& path, Flush flush, Replacement& replacem
 }
 
 int commit_replacement(Replacement& r) {
+  if (r.in_place) {
+    int error = sys::close(r.fd) == 0 ? 0 : errno;
+    r.fd = -1;
+    return error;
+  }
   const bool durable = r.flush == Flush::durable;
   int error = 0;
   if (durable && !r.flushed && sys::fsync(r.fd) != 0) error = errno;
@@ -201,7 +213,7 @@ void discard_replacement(Replacement& r) noexcept {
 }
 
 int flush_replacement(Replacement& r) {
-  if (r.flush != Flush::durable || r.flushed) return 0;
+  if (r.flush != Flush::durable || r.flushed || r.in_place) return 0;
   if (sys::fsync(r.fd) != 0) {
     int error = errno;
     discard_replacement(r);

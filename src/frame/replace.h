@@ -26,10 +26,14 @@ struct Replacement {
   std::string temp_path;  // the new file, beside the target
   Flush flush = Flush::durable;
   bool flushed = false;   // on the disk already (flush_replacement)
+  bool in_place = false;  // a character device, written into as it stands (no temp_path)
 };
 
 // Creates the file written in place of `path`. Returns 0 or an errno value
-// (EACCES for a write-protected file, EISDIR for a folder).
+// (EACCES for a write-protected file or a disk's device, EISDIR for a
+// folder). A character device (a display file linked to /dev/null) is
+// opened and written into: renamed over, it would become a plain file, and
+// /dev/null would be one no more.
 int open_replacement(const std::string& path, Flush flush, Replacement& replacement);
 // Renames the new file over the target and closes it. Returns 0 or an
 // errno value; on failure before the rename the new file is removed and the

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -167,6 +168,28 @@ TEST_F(ReplaceTest, ALinkAnotherUserPutInASharedFolderIsNotFollowed) {
   chmod(path("public").c_str(), 0777);
   EXPECT_EQ(write_through_slot("public/TRVUSER.DAT", FileMode::replace), 0);
   EXPECT_EQ(read_file(path("precious")), "new\r\n");
+}
+
+// A display file linked to /dev/null: renamed over, the device would
+// become a plain file, for every program on the machine.
+TEST_F(ReplaceTest, ACharacterDeviceIsWrittenIntoAndADisksDeviceRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make device nodes";
+  auto type_of = [](const std::string& p) {
+    struct stat info{};
+    return lstat(p.c_str(), &info) == 0 ? info.st_mode & S_IFMT : 0;
+  };
+  ASSERT_EQ(mknod(path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  fs::create_symlink(path("null"), path("TRVRES.ANS"));
+  for (FileMode how : {FileMode::replace, FileMode::replace_unflushed}) {
+    EXPECT_EQ(write_through_slot("TRVRES.ANS", how), 0) << static_cast<int>(how);
+  }
+  EXPECT_EQ(replace_whole_file(path("TRVRES.ANS"), "panel"), 0);
+  EXPECT_EQ(type_of(path("null")), static_cast<mode_t>(S_IFCHR));
+  // A block device of a number no driver holds, so that nothing is written anywhere.
+  ASSERT_EQ(mknod(path("disk").c_str(), S_IFBLK | 0660, makedev(240, 0)), 0);
+  EXPECT_EQ(replace_whole_file(path("disk"), "panel"), EACCES);
+  EXPECT_EQ(type_of(path("disk")), static_cast<mode_t>(S_IFBLK));
+  EXPECT_EQ(names(t.dir.path()), (std::vector<std::string>{"TRVRES.ANS", "disk", "null"}));
 }
 
 TEST_F(ReplaceTest, OwnerAndGroupAreKeptAndRootsNewFilesGoToTheFoldersOwner) {
