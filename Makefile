@@ -4,7 +4,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 
-.PHONY: all demo test test-fast test-asan test-fuzz test-as-user bench soak kill-runs deps clean
+.PHONY: all demo test test-fast test-asan test-fuzz test-as-user package bench soak kill-runs deps clean
 
 all: $(BUILD)/torva
 
@@ -30,16 +30,25 @@ demo: deps
 	@sh examples/demo.sh $(BUILD) $(DEMO_DIR)
 
 # Every test, once in the normal build and once under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then every fuzz target for a few seconds.
-test:
-	@echo "=== make test 1/3: the normal build and its tests"
-	@$(MAKE) --no-print-directory test-fast
-	@echo "=== make test 2/3: the sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer) and its tests"
-	@$(MAKE) --no-print-directory test-asan
-	@echo "=== make test 3/3: each fuzz target for 3 seconds"
-	@$(MAKE) --no-print-directory test-fuzz
-	@echo "=== make test: all three stages passed"
+# UndefinedBehaviorSanitizer, then every fuzz target for a few seconds. Each
+# stage prints one line; its whole output goes to a log under its build
+# folder, and the log's last lines are shown when it fails.
+STAGE = sh tools/stage
+test: deps
+	@echo "make test: 5 stages; each one's output goes to a log under its build folder"
+	@$(STAGE) build "1/5 the normal build" $(BUILD)/test-logs/build.log \
+	  sh -c 'cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo && cmake --build $(BUILD) -j $(JOBS)'
+	@$(STAGE) ctest "2/5 its tests" $(BUILD)/test-logs/ctest.log \
+	  ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@$(STAGE) build "3/5 the sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)" $(ASAN_BUILD)/test-logs/build.log \
+	  sh -c 'cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTORVA_SANITIZE=ON && cmake --build $(ASAN_BUILD) -j $(JOBS)'
+	@$(STAGE) ctest "4/5 its tests" $(ASAN_BUILD)/test-logs/ctest.log \
+	  env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	@$(STAGE) fuzz "5/5 each fuzz target for 3 seconds" $(FUZZ_BUILD)/test-logs/fuzz.log \
+	  env FUZZ_BUILD=$(FUZZ_BUILD) FUZZ_JOBS=4 sh fuzz/run.sh all 3
+	@echo "make test: all 5 stages passed"
 
+# The stages one at a time, with all their output on the terminal.
 test-fast: $(BUILD)/torva
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
@@ -58,7 +67,11 @@ test-fuzz: deps
 test-as-user: deps
 	@JOBS=$(JOBS) sh tools/test-as-user
 
-# Every speed target beside its figure, met or missed, from one run (see the README).
+# The Debian package of the normal build: $(BUILD)/torva_VERSION_ARCH.deb.
+package: $(BUILD)/torva
+	cd $(BUILD) && cpack -G DEB
+
+# Every speed target beside its figure, met or missed, from one run (see docs/benchmarks.md).
 bench: $(BUILD)/torva
 	$(BUILD)/door_bench $(BUILD)/torva
 	$(BUILD)/face_bench

@@ -71,7 +71,7 @@ TEST(Package, InstallsBothProgramsTheirPagesAndTheManualAndTheyRun) {
   EXPECT_TRUE(file_exists(work / "board/TRV.LOG"));
 }
 
-TEST(Package, LintianFindsNoErrorInIt) {
+TEST(Package, LintianFindsNoErrorInItAndNoHardeningMissed) {
   if (!fs::exists("/usr/bin/dpkg-deb")) GTEST_SKIP() << "dpkg-deb is not installed";
   if (!fs::exists("/usr/bin/lintian")) GTEST_SKIP() << "lintian is not installed (tools/install-deps installs it)";
   TempDir work;
@@ -79,10 +79,17 @@ TEST(Package, LintianFindsNoErrorInIt) {
   ASSERT_FALSE(deb.empty());
   // Lintian leaves a cache file in its temporary folder: let that be ours.
   fs::create_directory(work / "tmp");
-  Ran lint = run_child({"lintian", "--no-tag-display-limit", deb}, work.path(), "", {"TMPDIR=" + work / "tmp"});
+  Ran lint = run_child({"lintian", "--no-tag-display-limit", "--pedantic", "-I", deb}, work.path(), "",
+                       {"TMPDIR=" + work / "tmp"});
   // Exit status 1 is for errors only; the tags are listed when there are any.
   EXPECT_EQ(lint.status, 0) << lint.out << lint.err;
-  for (const std::string& line : lines_of(lint.out)) EXPECT_FALSE(line.starts_with("E: ")) << line;
+  for (const std::string& line : lines_of(lint.out)) {
+    EXPECT_FALSE(line.starts_with("E: ")) << line;
+    // The sanitizer build goes without the hardening flags; its package may.
+    if (TORVA_HARDENED) {
+      EXPECT_EQ(line.find(": hardening-"), std::string::npos) << line;
+    }
+  }
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ std::string source(const std::string& name) { return read_file(std::string(TORVA
 
 TEST(UninstallManual, NamesEveryLineTheInstallerAdds) {
   const std::string doc = source("TORVA.DOC");
-  const std::string readme = source("README.md");
+  const std::string reference = source("docs/board.md");
   const size_t section = doc.find("\r\n12. TAKING TORVA OUT AGAIN\r\n");
   ASSERT_NE(section, std::string::npos);
   const std::string way_out = doc.substr(section);
@@ -31,7 +31,7 @@ TEST(UninstallManual, NamesEveryLineTheInstallerAdds) {
   }
   for (const std::string& line : added) {
     EXPECT_NE(way_out.find("\r\n  " + line + "\r\n"), std::string::npos) << "TORVA.DOC: " << line;
-    EXPECT_NE(readme.find(line.substr(0, line.find('<'))), std::string::npos) << "README: " << line;
+    EXPECT_NE(reference.find(line.substr(0, line.find('<'))), std::string::npos) << "docs/board.md: " << line;
   }
   for (const char* words : {"torva report --lowered", "SFBAT.BAK", "SFDOOR.BAK", "violator level"})
     EXPECT_NE(way_out.find(words), std::string::npos) << words;
