@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "frame/command_line.h"
+#include "frame/disk.h"
 #include "frame/error.h"
 #include "frame/programs.h"
 #include "frame/text.h"
@@ -72,6 +73,21 @@ RunMode choose_mode(std::string_view tail) {
 
 bool writes_plain_stream(RunMode mode) {
   return mode == RunMode::board_check || mode == RunMode::report || mode == RunMode::user || mode == RunMode::help || mode == RunMode::version;
+}
+
+std::string unwritten_output_line(RunMode mode, int error) {
+  std::string command = "torva";
+  switch (mode) {
+    case RunMode::board_check: command += " check"; break;
+    case RunMode::report: command += " report"; break;
+    case RunMode::user: command += " user"; break;
+    case RunMode::help: command += " --help"; break;
+    case RunMode::version: command += " --version"; break;
+    default: break;
+  }
+  const int number = Disk::error_for(error, {});
+  return command + ": standard output could not be written: " + error_meaning(number) + " (error " +
+         std::to_string(number) + "); what it printed is not whole";
 }
 
 int run_program(Platform& platform, std::string_view raw_tail, std::string& error_report) {
