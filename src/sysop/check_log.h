@@ -43,9 +43,11 @@ class LastCheck {
 class CheckLog {
  public:
   // Takes the check lines of the log named `name` (a host name), after the
-  // logs read before it: of two checks of one caller at the same logged
-  // moment, the one read last counts. False when there is no such file;
-  // other failures raise their error number.
+  // logs read before it. Within one log a caller's last line counts, since
+  // the node's clock may have been set back between two lines (the end of
+  // summer time); between the logs of different nodes the later time
+  // stamp counts, and of two at the same moment the log read last. False
+  // when there is no such file; other failures raise their error number.
   bool read(Platform& platform, std::string_view name);
   const LastCheck* last_of(std::string_view name) const;
   // The same for many names, each with its hash_of: a look costs a few
@@ -68,12 +70,16 @@ class CheckLog {
   };
   Slot* slot_of(std::string_view name, std::uint64_t hash);
   const LastCheck* find(std::string_view name, std::uint64_t hash) const;
-  void take(const CheckLine& check, std::uint64_t hash);
+  // One log's lines, each replacing the caller's check before it.
+  bool read_lines(Platform& platform, std::string_view name);
+  // `by_moment`: only a check stamped no earlier than the one kept replaces it.
+  void take(const CheckLine& check, std::uint64_t hash, bool by_moment);
   void grow();
 
   TextStore store_;
   std::vector<LastCheck> checks_;
   std::vector<Slot> slots_;
+  int logs_read_ = 0;
 };
 
 // The logs named after --log, or the current directory's TRV.LOG, whose

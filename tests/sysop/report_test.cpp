@@ -119,6 +119,44 @@ TEST(Report, TheBoardsOwnLogByDefaultAndNoneIsNoCheckYet) {
   EXPECT_NE(b.transcript().find("8 callers, 1 lowered, 5 not yet tested"), std::string::npos);
 }
 
+// A caller's latest check is the last line of a log, whatever its clock
+// said (summer time ended between the two lines); only between nodes do
+// the stamps decide, the year first.
+TEST(Report, TheLatestCheckIsALogsLastLineAndTheLaterStampBetweenNodes) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> node1, node2;
+    const char* ann;  // ANN's row from its date on
+  };
+  const Case cases[] = {
+      {"clock set back within one log",
+       {"PASSED;02:50:00;10-27-1996;-=[ 2.5 ]=- ANN", "FAILED;02:10:00;10-27-1996;-=[ 4.5 ]=- ANN"}, {},
+       "10-27-1996 FAILED 1:4.5    lowered"},
+      {"across New Year on two nodes", {"FAILED;23:50:00;12-31-1996;-=[ 4.5 ]=- ANN"},
+       {"PASSED;00:10:00;01-01-1997;-=[ 2.5 ]=- ANN"}, "01-01-1997 PASSED 1:2.5"},
+      {"a node's last line, set back, is older than the other node's",
+       {"FAILED;12:00:00;06-15-1996;-=[ 4.5 ]=- ANN"},
+       {"FAILED;13:00:00;06-15-1996;-=[ 5.5 ]=- ANN", "PASSED;11:00:00;06-15-1996;-=[ 2.5 ]=- ANN"},
+       "06-15-1996 FAILED 1:4.5    lowered"},
+  };
+  for (const Case& c : cases) {
+    for (bool node2_first : {false, true}) {
+      ReportBoard b;
+      for (const auto& [name, lines] : {std::pair{"NODE1/TRV.LOG", &c.node1}, std::pair{"NODE2/TRV.LOG", &c.node2}}) {
+        std::string bytes;
+        for (const std::string& line : *lines) bytes += line + "\r\n";
+        b.put(name, bytes);
+      }
+      std::vector<std::string> logs = {"--log", "NODE1/TRV.LOG", "--log", "NODE2/TRV.LOG"};
+      if (node2_first) std::swap(logs[1], logs[3]);
+      ASSERT_EQ(b.report(logs), 0) << b.tp.report;
+      EXPECT_NE(b.transcript().find("\nANN                          10     9    10  " + std::string(c.ann) + "\n"),
+                std::string::npos)
+          << c.what << (node2_first ? ", node 2 first\n" : "\n") << b.transcript();
+    }
+  }
+}
+
 TEST(Report, CsvHasAHeaderAndCellsASpreadsheetCannotMisread) {
   ReportBoard b;
   b.users(user_file({"10,=SUM(A1),\"X\";00013;123", "10,DOT;00002;50"}));
