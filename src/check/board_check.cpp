@@ -36,6 +36,7 @@ BoardCheck check_board(Platform& p, std::string_view config_name) {
   guarded([&] { check_user_file(p, config, check); });
   guarded([&] { check_board_files(p, config, check); });
   guarded([&] { check_host_batches(p, config, check); });
+  guarded([&] { check_log_lines(p, check); });
   return check;
 }
 

@@ -49,5 +49,6 @@ void check_config_lines(std::string_view bytes, BoardCheck& check, Config& confi
 void check_user_file(Platform& platform, const Config& config, BoardCheck& check);
 void check_board_files(Platform& platform, const Config& config, BoardCheck& check);
 void check_host_batches(Platform& platform, const Config& config, BoardCheck& check);
+void check_log_lines(Platform& platform, BoardCheck& check);
 
 }  // namespace torva

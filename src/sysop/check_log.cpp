@@ -53,6 +53,32 @@ float ratio_value(std::string_view text) {
 
 }  // namespace
 
+std::string_view line_damage(std::string_view text, bool open_at_end) {
+  if (text.find('\0') != std::string_view::npos)
+    return "holds NUL bytes (blocks the disk never wrote before a power cut)";
+  if (open_at_end) return "is cut short: the log ends inside it (a power cut while it was added)";
+  return {};
+}
+
+std::vector<DamagedLogLine> damaged_log_lines(Platform& platform, std::string_view name) {
+  std::vector<DamagedLogLine> damaged;
+  Files& files = platform.files;
+  if (!platform.disk.exists(name)) return damaged;
+  files.open_text(name, kLogSlot, FileMode::read);
+  long number = 0;
+  for (std::string_view ahead; !(ahead = files.lines_ahead(kLogSlot)).empty();) {
+    for (std::string_view rest = ahead; !rest.empty();) {
+      const std::string_view text = take_line(rest).text;
+      ++number;
+      if (std::string_view what = line_damage(text, rest.data() == text.data() + text.size()); !what.empty())
+        damaged.push_back({Text(name), number, what});
+    }
+    files.skip_read(kLogSlot, ahead.size());
+  }
+  files.close_file(kLogSlot);
+  return damaged;
+}
+
 std::optional<CheckLine> parse_check_line(std::string_view line) {
   CheckLine check;
   if (line.starts_with("FAILED;")) {
@@ -90,6 +116,7 @@ bool CheckLog::read(Platform& platform, std::string_view name) {
   if (!node.read_lines(platform, name)) return false;
   for (const LastCheck& check : node.checks_)
     take({check.failed, check.time(), check.date(), check.ratio_text(), check.name()}, hash_of(check.name()), true);
+  damaged_.insert(damaged_.end(), node.damaged_.begin(), node.damaged_.end());
   ++logs_read_;
   return true;
 }
@@ -116,9 +143,16 @@ bool CheckLog::read_lines(Platform& platform, std::string_view name) {
     const Pending& next = pending[taken++ % kAhead];
     take(next.check, next.hash, false);
   };
+  long number = 0;
   for (std::string_view ahead; !(ahead = files.lines_ahead(kLogSlot)).empty();) {
     for (std::string_view rest = ahead; !rest.empty();) {
-      std::optional<CheckLine> check = parse_check_line(take_line(rest).text);
+      const std::string_view text = take_line(rest).text;
+      ++number;
+      if (std::string_view what = line_damage(text, rest.data() == text.data() + text.size()); !what.empty()) {
+        damaged_.push_back({Text(name), number, what});
+        continue;
+      }
+      std::optional<CheckLine> check = parse_check_line(text);
       if (!check) continue;
       if (queued - taken == kAhead) take_pending();
       const std::uint64_t hash = hash_of(check->name);

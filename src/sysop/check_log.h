@@ -20,6 +20,22 @@ struct CheckLine {
 };
 std::optional<CheckLine> parse_check_line(std::string_view line);
 
+// A line of a log no check is taken from: a last line the log ends inside
+// (an append cannot be made atomic, and a power cut may keep part of it)
+// or a line holding NUL bytes (blocks the disk never wrote). A whole line
+// the door adds after it starts on a line of its own.
+struct DamagedLogLine {
+  Text log;
+  long line = 0;
+  std::string_view what;
+};
+// What is wrong with a log line, or nothing; `open_at_end`: the file ends
+// inside it.
+std::string_view line_damage(std::string_view text, bool open_at_end);
+// The damaged lines of the log `name`, none when there is no such file.
+// Raises the error number of a failure to read it.
+std::vector<DamagedLogLine> damaged_log_lines(Platform& platform, std::string_view name);
+
 // A caller's last check, its texts kept in the log's store (valid as long
 // as the CheckLog): the name, then the date, the time and the ratio, back
 // to back, so that the report reaches a row's check in one read. A board
@@ -56,6 +72,8 @@ class CheckLog {
   void look_up(const std::string_view* names, const std::uint64_t* hashes, const LastCheck** found,
                size_t count) const;
   static std::uint64_t hash_of(std::string_view name);
+  // The lines passed over as damaged, in the order of the logs.
+  const std::vector<DamagedLogLine>& damaged() const { return damaged_; }
   // Frees the index the looks go through, once they are all made; the
   // checks stay, and a look finds nothing after.
   void drop_index() { std::vector<Slot>().swap(slots_); }
@@ -80,6 +98,7 @@ class CheckLog {
   std::vector<LastCheck> checks_;
   std::vector<Slot> slots_;
   int logs_read_ = 0;
+  std::vector<DamagedLogLine> damaged_;
 };
 
 // The logs named after --log, or the current directory's TRV.LOG, whose

@@ -68,6 +68,11 @@ void write_bulletin(Platform& platform, const Standing& standing, const Config& 
                               " list " + std::to_string(lowered.size()) + " lowered callers");
 }
 
+std::string damaged_line_text(const DamagedLogLine& damaged) {
+  return "torva report: " + damaged.log + " line " + std::to_string(damaged.line) + " " + std::string(damaged.what) +
+         "; no check is read from it: delete the line (the door adds its next line on a line of its own)";
+}
+
 }  // namespace
 
 void run_report(Platform& platform, const std::vector<std::string>& words) {
@@ -107,11 +112,11 @@ void run_report(Platform& platform, const std::vector<std::string>& words) {
         console.print_line(summary);
     }
   }
-  if (standing.problem_count > 0) {
-    std::string lines;
-    for (const std::string& problem : standing.problems) lines += (lines.empty() ? "" : "\n") + problem;
-    throw ProgramExit{ExitStatus::not_done, lines};
-  }
+  std::string lines;
+  for (const DamagedLogLine& damaged : log.damaged())
+    lines += (lines.empty() ? "" : "\n") + damaged_line_text(damaged);
+  for (const std::string& problem : standing.problems) lines += (lines.empty() ? "" : "\n") + problem;
+  if (!lines.empty()) throw ProgramExit{ExitStatus::not_done, lines};
 }
 
 }  // namespace torva

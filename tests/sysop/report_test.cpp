@@ -157,6 +157,36 @@ TEST(Report, TheLatestCheckIsALogsLastLineAndTheLaterStampBetweenNodes) {
   }
 }
 
+// After a power cut the log may end inside a line, or in blocks of NUL
+// bytes: no check is read from such a line, and the report names it.
+TEST(Report, ALogLineCutShortOrOfNulBytesIsPassedOverAndNamed) {
+  const std::string bob_failed = "FAILED;12:00:00;06-15-1996;-=[ 4.5 ]=- BOB\r\n";
+  struct Case {
+    std::string log;
+    const char* named;
+  };
+  const Case cases[] = {
+      {bob_failed + "PASSED;13:00:00;06-15-1996;-=[ 2.5 ]=- BOB", "TRV.LOG line 2 is cut short"},
+      {bob_failed + std::string(4096, '\0'), "TRV.LOG line 2 holds NUL bytes"},
+      {"PASSED;13:00:00;06-15-1996;-=[ 2.5 ]=- B" + std::string(7, '\0') + "\r\n" + bob_failed,
+       "TRV.LOG line 1 holds NUL bytes"},
+  };
+  for (const Case& c : cases) {
+    ReportBoard b;
+    b.put("TRV.LOG", c.log);
+    EXPECT_EQ(b.report({}), 1);
+    EXPECT_NE(b.transcript().find("BOB                          20    20     7  06-15-1996 FAILED 1:4.5    lowered"),
+              std::string::npos)
+        << c.named << "\n" << b.transcript();
+    EXPECT_EQ(b.tp.report, "torva report: " + std::string(c.named) +
+                               (std::string(c.named).ends_with("cut short")
+                                    ? ": the log ends inside it (a power cut while it was added)"
+                                    : " (blocks the disk never wrote before a power cut)") +
+                               "; no check is read from it: delete the line (the door adds its next line on a line "
+                               "of its own)");
+  }
+}
+
 TEST(Report, CsvHasAHeaderAndCellsASpreadsheetCannotMisread) {
   ReportBoard b;
   b.users(user_file({"10,=SUM(A1),\"X\";00013;123", "10,DOT;00002;50"}));
