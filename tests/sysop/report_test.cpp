@@ -246,6 +246,22 @@ TEST(Report, DamagedRecordsAreListedAndNamedOneLineEach) {
   EXPECT_NE(b.transcript().find("4 callers, 0 lowered, 4 not yet tested"), std::string::npos);
 }
 
+// As torva check names them: the door only ever finds the first record of
+// a name, whatever comes between them.
+TEST(Report, RecordsOfOneNameAreNamedWithTheLineOfTheFirst) {
+  ReportBoard b;
+  b.users(user_file({"10,ANN;00009;10", "JUNK LINE", "10,BOB;00001;1", "20,ANN;00002;3", "10,ann;00001;1",
+                     "20,BOB;00004;4", "10,ANN;00005;5"}));
+  EXPECT_EQ(b.report({}), 1);
+  const std::string path = b.path("WORK/TRVUSER.DAT");
+  const std::string first = "; the door only ever finds the first of them: delete one of the two records";
+  EXPECT_EQ(b.tp.report,
+            "torva report: " + path + " line 4: not a record (it holds no \";\"); the door passes over it: delete it\n"
+            "torva report: " + path + " line 6: \"ANN\" is also on line 3" + first + "\n"
+            "torva report: " + path + " line 8: \"BOB\" is also on line 5" + first + "\n"
+            "torva report: " + path + " line 9: \"ANN\" is also on line 3" + first);
+}
+
 TEST(Report, ASingleCallerIsCountedInTheSingular) {
   ReportBoard b;
   b.users(user_file({"10,ANN;00009;10"}));
