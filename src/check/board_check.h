@@ -22,7 +22,8 @@ struct Problem {
 };
 
 struct BoardCheck {
-  Text config_name;
+  Text config_name;      // as the sysop typed it, for the lines shown
+  Text config_file;      // upper-cased, as the door's tail names it
   bool checked = false;  // false: the configuration could not be read at all
   Text cannot;           // why, when not checked
   std::vector<Problem> problems;
@@ -33,7 +34,8 @@ struct BoardCheck {
 // A text as a problem line quotes it, blanks and all.
 inline Text quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-// The whole check, from the current directory of the platform's disk.
+// The whole check, from the current directory of the platform's disk; the
+// configuration is read as the door reads the same name.
 BoardCheck check_board(Platform& platform, std::string_view config_name);
 Text problem_line(const Problem& problem);
 // The last line: sound, the number of problems (`lines_shown` tells whether

@@ -49,7 +49,7 @@ DoorCommand door_command(std::string_view line) {
 }
 
 bool names_config(Platform& p, const BoardCheck& check, const DoorCommand& command) {
-  return !command.config.empty() && same_file(p.disk, command.config, check.config_name);
+  return !command.config.empty() && same_file(p.disk, command.config, check.config_file);
 }
 
 void check_security_batch(Platform& p, BoardCheck& check, const Text& level) {

@@ -11,7 +11,8 @@
 
 namespace torva {
 
-enum class RunMode { install, config, check, board_check, report, user, help, version };
+// `usage`: a first word that looks like an option and is none.
+enum class RunMode { install, config, check, board_check, report, user, help, version, usage };
 
 // The command tail with leading blanks removed and letters upper-cased.
 std::string command_tail(std::string_view raw_tail);
