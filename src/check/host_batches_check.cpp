@@ -110,8 +110,8 @@ void check_door_menu(Platform& p, const Config& config, BoardCheck& check) {
   for (; lines < position && !rest.empty(); ++lines) line = take_host_line(rest).text;
   if (lines < position) {
     check.problems.push_back({"SFDOOR.MNU", 0,
-                              "has " + std::to_string(lines) + " lines, none for door " + letter + " (line " +
-                                  std::to_string(position) + ")",
+                              "has " + std::to_string(lines) + (lines == 1 ? " line" : " lines") + ", none for door " +
+                                  letter + " (line " + std::to_string(position) + ")",
                               door, fix});
     return;
   }

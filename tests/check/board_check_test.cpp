@@ -133,7 +133,7 @@ TEST(BoardCheck, EachMistakeGivesOneLineNamingTheFileTheLineAndTheFix) {
        "SFDOOR.MNU line 4: the entry asks for level 10, above the violator level 5; lowered callers cannot pick the "
        "door to get their level back; fix:"},
       {"a menu too short", [](CheckBoard& b) { b.put("SFDOOR.MNU", crlf({"A,SEC=10"})); },
-       "SFDOOR.MNU: has 1 lines, none for door D (line 4);"},
+       "SFDOOR.MNU: has 1 line, none for door D (line 4);"},
       {"one delete line missing",
        [](CheckBoard& b) { b.put("SFINIT.BAT", crlf({"@ECHO OFF", "if exist trvres.ans del trvres.ans"})); },
        "SFINIT.BAT: has no line IF EXIST TRVRES.ASC DEL TRVRES.ASC; a display file left from an earlier call can be "

@@ -223,6 +223,9 @@ TEST(Report, BulletinIsADisplayFilePairOfTheLowered) {
                       "[0;35m  checked 06-15-1996",
                   e + "[0;34m" + std::string(42, '-'), e + "[1;37m " + e + "[D\x10" + e + "[0m"}));
 
+  b.put("TRV.LOG", "FAILED;09:00:00;06-15-1996;-=[ 4.33 ]=- JANE ROE\r\n");
+  ASSERT_EQ(b.report({"--bulletin", "BEHIND.ANS", "BEHIND.ASC"}), 0);
+  EXPECT_EQ(b.transcript(), "torva report: BEHIND.ANS and BEHIND.ASC list 1 lowered caller\n");
   b.put("TRV.LOG", "");
   ASSERT_EQ(b.report({"--bulletin", "BEHIND.ANS", "BEHIND.ASC"}), 0);
   EXPECT_NE(b.file("BEHIND.ASC").find("\r\n  Nobody is below the ratio.\r\n"), std::string::npos);
@@ -287,7 +290,10 @@ TEST(Report, WhatStopsItIsOneLineNamingTheFileAndTheFix) {
        "with its trailing \\; torva install makes the file there"},
       {{"--log", "NODE9/TRV.LOG"}, nullptr,
        "torva report: NODE9/TRV.LOG: no such log; name each node's TRV.LOG after --log"},
-      {{"--bulletin", "ONLY.ANS"}, nullptr, "torva report: --bulletin needs a value; see torva --help"},
+      {{"--bulletin", "ONLY.ANS"}, nullptr,
+       "torva report: --bulletin needs two file names, the ANSI one and the plain one; see torva --help"},
+      {{"--bulletin", "ONLY.ANS", "--lowered"}, nullptr,
+       "torva report: --bulletin needs two file names, the ANSI one and the plain one; see torva --help"},
       {{"--sort"}, nullptr, "torva report: unknown word \"--sort\"; see torva --help"},
       {{"TRV.CFG", "OTHER.CFG"}, nullptr, "torva report: unknown word \"OTHER.CFG\"; see torva --help"},
   };
