@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
     status = static_cast<int>(exit.status);
   } catch (const std::exception& error) {
     std::fflush(stdout);
-    std::fprintf(stderr, "sfhost: %s\n", torva::cp437_lines_to_utf8(error.what()).c_str());
+    std::fprintf(stderr, "sfhost: %s\n", torva::control_bytes_as_glyphs(error.what()).c_str());
     status = kRefused;
   }
   return finish_output(status);

@@ -200,13 +200,15 @@ TEST_F(HostBoard, RefusesWhatTheBoardOrTheCallerDoesNotAllow) {
 // sysop is told which line to mend.
 TEST_F(HostBoard, ADoorMenuLineWithoutALevelIsNamedAsSuch) {
   ASSERT_EQ(host({"logon", "JANE ROE"}).status, 0);
-  write_file(board / "SFDOOR.MNU", "Word Hunt\r\nStar Trader,SEC=twenty\r\nDoor,SEC=9999\r\n");
+  write_file(board / "SFDOOR.MNU", "Word Hunt \xc3\xa9\x1b]2;X\x07\r\nStar Trader,SEC=twenty\r\nDoor,SEC=9999\r\n");
   for (const char* letter : {"A", "B"}) {
     Ran ran = host({"door", "JANE ROE", letter});
     EXPECT_EQ(ran.status, 1);
     EXPECT_NE(ran.err.find("of SFDOOR.MNU"), std::string::npos) << ran.err;
     EXPECT_NE(ran.err.find("gives no level"), std::string::npos) << ran.err;
   }
+  // The line's bytes are quoted, their control bytes as glyphs, the rest as they stand.
+  EXPECT_NE(host({"door", "JANE ROE", "A"}).err.find("\"Word Hunt \xc3\xa9\u2190]2;X\u2022\""), std::string::npos);
   Ran missing = host({"door", "JANE ROE", "D"});
   EXPECT_EQ(missing.err, "sfhost: door D is not on the door menu SFDOOR.MNU (3 lines)\n");
 }
