@@ -2,15 +2,17 @@
 
 #include "frame/error.h"
 #include "frame/file_queries.h"
+#include "frame/text.h"
 
 namespace torva {
 
 BoardCheck check_board(Platform& p, std::string_view config_name) {
   BoardCheck check;
   check.config_name = Text(config_name);
+  check.config_file = upper_case(config_name);
   std::optional<std::string> bytes;
   try {
-    bytes = read_whole_file(p.disk.resolve(config_name), config_name);
+    bytes = read_whole_file(p.disk.resolve(check.config_file), config_name);
   } catch (const TorvaError& error) {
     check.cannot = check.config_name + ": " + error_meaning(error.number());
     return check;
@@ -36,6 +38,7 @@ BoardCheck check_board(Platform& p, std::string_view config_name) {
   guarded([&] { check_user_file(p, config, check); });
   guarded([&] { check_board_files(p, config, check); });
   guarded([&] { check_host_batches(p, config, check); });
+  guarded([&] { check_log_lines(p, check); });
   return check;
 }
 

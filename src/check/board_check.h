@@ -22,7 +22,8 @@ struct Problem {
 };
 
 struct BoardCheck {
-  Text config_name;
+  Text config_name;      // as the sysop typed it, for the lines shown
+  Text config_file;      // upper-cased, as the door's tail names it
   bool checked = false;  // false: the configuration could not be read at all
   Text cannot;           // why, when not checked
   std::vector<Problem> problems;
@@ -33,7 +34,8 @@ struct BoardCheck {
 // A text as a problem line quotes it, blanks and all.
 inline Text quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-// The whole check, from the current directory of the platform's disk.
+// The whole check, from the current directory of the platform's disk; the
+// configuration is read as the door reads the same name.
 BoardCheck check_board(Platform& platform, std::string_view config_name);
 Text problem_line(const Problem& problem);
 // The last line: sound, the number of problems (`lines_shown` tells whether
@@ -49,5 +51,6 @@ void check_config_lines(std::string_view bytes, BoardCheck& check, Config& confi
 void check_user_file(Platform& platform, const Config& config, BoardCheck& check);
 void check_board_files(Platform& platform, const Config& config, BoardCheck& check);
 void check_host_batches(Platform& platform, const Config& config, BoardCheck& check);
+void check_log_lines(Platform& platform, BoardCheck& check);
 
 }  // namespace torva

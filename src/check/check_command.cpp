@@ -8,9 +8,14 @@ namespace torva {
 
 void run_board_check(Platform& platform, const std::vector<std::string>& words) {
   std::string name;
-  for (const std::string& word : words) name += (name.empty() ? "" : " ") + word;
-  // Upper-cased as the door's own tail is, so that both name one file.
-  name = name.empty() ? std::string("TRV.CFG") : upper_case(name);
+  for (const std::string& word : words) {
+    if (word.starts_with("-"))
+      throw ProgramExit{ExitStatus::error_report,
+                        "torva check: unknown option \"" + word + "\"; see torva --help (a configuration file whose "
+                        "name begins with \"-\" is given as ./NAME)"};
+    name += (name.empty() ? "" : " ") + word;
+  }
+  if (name.empty()) name = "TRV.CFG";
   const BoardCheck check = check_board(platform, name);
   if (!check.checked) throw ProgramExit{ExitStatus::error_report, summary_line(check, true)};
   for (const Problem& problem : check.problems) platform.console.print_line(problem_line(problem));

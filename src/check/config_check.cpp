@@ -92,7 +92,8 @@ void check_config_lines(std::string_view bytes, BoardCheck& check, Config& confi
   }
   if (lines.size() < kConfigLines) {
     check.problems.push_back({check.config_name, 0,
-                              "has " + std::to_string(lines.size()) + " lines, not the fifteen the door reads",
+                              "has " + std::to_string(lines.size()) + (lines.size() == 1 ? " line" : " lines") +
+                                  ", not the fifteen the door reads",
                               "the door stops with error 62 at every log-on",
                               "run torva config " + check.config_name + " and fill in every line"});
   }

@@ -29,7 +29,7 @@ std::optional<FileBytes> host_file(Platform& p, BoardCheck& check, std::string_v
 }
 
 bool names_config(Platform& p, const BoardCheck& check, const DoorCommand& command) {
-  return !command.config.empty() && same_file(p.disk, command.config, check.config_name);
+  return !command.config.empty() && same_file(p.disk, command.config, check.config_file);
 }
 
 void check_security_batch(Platform& p, BoardCheck& check, const Text& level) {
@@ -90,8 +90,8 @@ void check_door_menu(Platform& p, const Config& config, BoardCheck& check) {
   for (; lines < position && !rest.empty(); ++lines) line = take_host_line(rest).text;
   if (lines < position) {
     check.problems.push_back({"SFDOOR.MNU", 0,
-                              "has " + std::to_string(lines) + " lines, none for door " + letter + " (line " +
-                                  std::to_string(position) + ")",
+                              "has " + std::to_string(lines) + (lines == 1 ? " line" : " lines") + ", none for door " +
+                                  letter + " (line " + std::to_string(position) + ")",
                               door, fix});
     return;
   }

@@ -73,6 +73,8 @@ void run_config(Platform& platform, std::string_view tail) {
   // cannot read or show is refused while nothing has been typed.
   const std::optional<ConfigAnswers> current = read_config_lines(platform.files, name);
   if (current) refuse_lines_too_long(*current, name);
+  // Kept below the fifteen lines as they were.
+  const Text notes = current ? config_notes(platform, name) : Text();
 
   console.clear_screen();
   draw_box(platform.files);
@@ -99,7 +101,7 @@ void run_config(Platform& platform, std::string_view tail) {
     console.move_cursor(kConfigFormRow + 1 + static_cast<int>(i), 51);
     answers[i] = console.read_console_line(kConfigTable[i].prompt, current ? (*current)[i] : Text());
   }
-  write_config(platform, name, answers);
+  write_config(platform, name, answers, notes);
 
   console.set_colour(12, 0);
   console.print_line();

@@ -140,6 +140,31 @@ std::string cp437_to_utf8(std::string_view cp437) {
   return out;
 }
 
+std::string cp437_lines_to_utf8(std::string_view lines) {
+  std::string out;
+  out.reserve(lines.size());
+  for (size_t end; (end = lines.find('\n')) != std::string_view::npos; lines.remove_prefix(end + 1)) {
+    append_cp437_as_utf8(out, lines.substr(0, end));
+    out += '\n';
+  }
+  append_cp437_as_utf8(out, lines);
+  return out;
+}
+
+std::string control_bytes_as_glyphs(std::string_view lines) {
+  std::string out;
+  out.reserve(lines.size());
+  for (char c : lines) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\n') || byte == 0x7F) {
+      out += cp437_glyph(byte);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 int cp437_from_unicode(char32_t code_point) {
   if (code_point < 0x80) return static_cast<int>(code_point);
   const auto& reverse = tables().reverse;

@@ -12,6 +12,13 @@ namespace torva {
 std::string_view cp437_glyph(unsigned char byte);
 std::string cp437_to_utf8(std::string_view cp437);
 void append_cp437_as_utf8(std::string& out, std::string_view cp437);
+// Lines parted by "\n" (a report for standard error), each line's bytes as
+// their glyphs: a name read from a file can put no control byte on the
+// sysop's terminal there either.
+std::string cp437_lines_to_utf8(std::string_view lines);
+// The same for a text already in UTF-8 (what sfhost is given and prints):
+// only the control bytes become glyphs, every other byte stands.
+std::string control_bytes_as_glyphs(std::string_view lines);
 // Writes the UTF-8 form at `out`, which has room for three bytes a byte;
 // returns the end of what was written.
 char* put_cp437_as_utf8(char* out, std::string_view cp437);

@@ -1,11 +1,14 @@
 // torva: a post/call ratio door for Spitfire boards.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "frame/cp437.h"
+#include "frame/error.h"
 #include "frame/modes.h"
 #include "frame/system_face.h"
 
@@ -18,8 +21,10 @@ int main(int argc, char** argv) {
 
   install_signal_handlers();
   std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const bool plain = writes_plain_stream(choose_mode(command_tail(join_arguments(argc, argv))));
-  std::unique_ptr<Face> face = plain ? make_stream_face() : make_system_face();
+  const RunMode mode = choose_mode(command_tail(join_arguments(argc, argv)));
+  const bool plain = writes_plain_stream(mode);
+  int output_failure = 0;
+  std::unique_ptr<Face> face = plain ? make_stream_face(&output_failure) : make_system_face();
   SystemClock clock;
   SystemPrograms programs(self);
   Platform platform(*face, clock, programs, Disk(cwd, Disk::drives_from_environment()));
@@ -27,6 +32,14 @@ int main(int argc, char** argv) {
   std::string report;
   int status = run_program(platform, words, report);
   face.reset();
-  if (!report.empty()) std::fprintf(stderr, "%s\n", report.c_str());
+  // A sysop's command whose output did not arrive whole has failed, even
+  // when all else went well: a report cut short on a full disk must not
+  // pass for the whole report.
+  if (plain && ::close(STDOUT_FILENO) != 0 && output_failure == 0 && errno != EINTR) output_failure = errno;
+  if (plain && output_failure != 0 && output_failure != EPIPE) {
+    status = static_cast<int>(ExitStatus::error_report);
+    report += (report.empty() ? "" : "\n") + unwritten_output_line(mode, output_failure);
+  }
+  if (!report.empty()) std::fprintf(stderr, "%s\n", cp437_lines_to_utf8(report).c_str());
   return status;
 }

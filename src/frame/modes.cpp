@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "frame/command_line.h"
+#include "frame/disk.h"
 #include "frame/error.h"
 #include "frame/programs.h"
 #include "frame/text.h"
@@ -14,6 +15,8 @@ namespace {
 // Said after a door run started with no word at all: most likely a sysop
 // trying the program by hand.
 constexpr std::string_view kHelpPointer = "torva: no configuration file was named; torva --help lists the commands";
+constexpr std::string_view kUsage =
+    "usage: torva CONFIG [/D] | config FILE | install | check | report | user NAME | --help | --version";
 
 int run_mode(Platform& platform, std::string_view raw_tail, const std::vector<std::string>& words,
              std::string& error_report) {
@@ -34,6 +37,13 @@ int run_mode(Platform& platform, std::string_view raw_tail, const std::vector<st
       case RunMode::user: run_user_edit(platform, after_mode_word); break;
       case RunMode::help: print_help(platform); break;
       case RunMode::version: print_version(platform); break;
+      case RunMode::usage:
+        // Not taken for a configuration name: the door would log an error
+        // entry in whatever folder the sysop typed it in.
+        throw ProgramExit{ExitStatus::error_report,
+                          "torva: unknown option \"" + (first == words.end() ? std::string() : *first) +
+                              "\" (a configuration file whose name begins with \"-\" is given as ./NAME)\n" +
+                              std::string(kUsage)};
     }
   } catch (const ProgramExit& exit) {
     status = exit.status;
@@ -67,11 +77,28 @@ RunMode choose_mode(std::string_view tail) {
   if (word == "USER") return RunMode::user;
   if (word == "--HELP" || word == "-H") return RunMode::help;
   if (word == "--VERSION") return RunMode::version;
+  if (word.starts_with("-")) return RunMode::usage;
   return RunMode::check;
 }
 
 bool writes_plain_stream(RunMode mode) {
-  return mode == RunMode::board_check || mode == RunMode::report || mode == RunMode::user || mode == RunMode::help || mode == RunMode::version;
+  return mode == RunMode::board_check || mode == RunMode::report || mode == RunMode::user || mode == RunMode::help ||
+         mode == RunMode::version || mode == RunMode::usage;
+}
+
+std::string unwritten_output_line(RunMode mode, int error) {
+  std::string command = "torva";
+  switch (mode) {
+    case RunMode::board_check: command += " check"; break;
+    case RunMode::report: command += " report"; break;
+    case RunMode::user: command += " user"; break;
+    case RunMode::help: command += " --help"; break;
+    case RunMode::version: command += " --version"; break;
+    default: break;
+  }
+  const int number = Disk::error_for(error, {});
+  return command + ": standard output could not be written: " + error_meaning(number) + " (error " +
+         std::to_string(number) + "); what it printed is not whole";
 }
 
 int run_program(Platform& platform, std::string_view raw_tail, std::string& error_report) {

@@ -11,13 +11,17 @@
 
 namespace torva {
 
-enum class RunMode { install, config, check, board_check, report, user, help, version };
+// `usage`: a first word that looks like an option and is none.
+enum class RunMode { install, config, check, board_check, report, user, help, version, usage };
 
 // The command tail with leading blanks removed and letters upper-cased.
 std::string command_tail(std::string_view raw_tail);
 RunMode choose_mode(std::string_view tail);
 // The sysop's commands: their output is a plain stream, even on a terminal.
 bool writes_plain_stream(RunMode mode);
+// The line for standard error when such a command's standard output could
+// not be written or closed (`error` is the errno).
+std::string unwritten_output_line(RunMode mode, int error);
 
 // Runs the mode the tail chooses and returns the exit status: every way out
 // (a normal end, ProgramExit, an untrapped error) ends here with the files

@@ -21,8 +21,8 @@ std::unique_ptr<Face> make_system_face() {
   return std::make_unique<TranscriptFace>(descriptor_writer(STDOUT_FILENO), std::move(keys));
 }
 
-std::unique_ptr<Face> make_stream_face() {
-  return std::make_unique<TranscriptFace>(descriptor_writer(STDOUT_FILENO), nullptr, ::isatty(STDOUT_FILENO) != 0);
+std::unique_ptr<Face> make_stream_face(int* failure) {
+  return std::make_unique<TranscriptFace>(descriptor_writer(STDOUT_FILENO, failure), nullptr, ::isatty(STDOUT_FILENO) != 0);
 }
 
 }  // namespace torva

@@ -12,7 +12,8 @@ namespace torva {
 std::unique_ptr<Face> make_system_face();
 // A plain stream to standard output, a terminal or not, with no keys: for
 // the sysop's commands, whose output is read in the scroll-back or a pipe.
-std::unique_ptr<Face> make_stream_face();
+// The errno of the first write that failed goes into `*failure`.
+std::unique_ptr<Face> make_stream_face(int* failure);
 
 // SIGINT, SIGTERM and SIGHUP: restore the terminal, remove replacements in
 // progress, and end with the matching ExitStatus.

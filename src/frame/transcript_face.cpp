@@ -12,12 +12,18 @@
 
 namespace torva {
 
-TranscriptFace::Writer descriptor_writer(int fd) {
-  return [fd](std::string_view bytes) {
+TranscriptFace::Writer descriptor_writer(int fd, int* failure) {
+  return [fd, failure](std::string_view bytes) {
+    // Once a write has failed, what follows would only leave a hole in the
+    // stream, and a full disk would be asked again for every piece.
+    if (failure && *failure != 0) return;
     while (!bytes.empty()) {
       ssize_t n = ::write(fd, bytes.data(), bytes.size());
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;
+      if (n <= 0) {
+        if (failure) *failure = n < 0 ? errno : EIO;
+        return;
+      }
       bytes.remove_prefix(static_cast<size_t>(n));
     }
   };

@@ -53,7 +53,9 @@ class TranscriptFace : public Face {
   bool on_terminal_ = false;
 };
 
-// Writes everything to `fd`, giving up quietly when it fails (a closed pipe).
-TranscriptFace::Writer descriptor_writer(int fd);
+// Writes everything to `fd`, giving up when a write fails; the first
+// failure's errno goes into `*failure` when it is given, and nothing more is
+// written after it.
+TranscriptFace::Writer descriptor_writer(int fd, int* failure = nullptr);
 
 }  // namespace torva

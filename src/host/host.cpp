@@ -54,15 +54,22 @@ struct MenuDoor {
   int level = 0;
 };
 
-std::optional<MenuDoor> menu_door(std::string_view menu, char letter) {
-  int position = menu_position(letter);
-  std::vector<std::string_view> lines = split_lines(menu);
-  if (position == 0 || static_cast<size_t>(position) > lines.size()) return std::nullopt;
+// The door's menu line, or why the host offers no such door: the menu has
+// no line for it, or the line gives no level the host can read.
+MenuDoor menu_door(const std::optional<std::string>& menu, char letter) {
+  const std::string door = std::string("door ") + letter;
+  if (!menu) throw HostError(door + ": the board has no door menu SFDOOR.MNU");
+  const int position = menu_position(letter);
+  std::vector<std::string_view> lines = split_lines(*menu);
+  if (position == 0 || static_cast<size_t>(position) > lines.size())
+    throw HostError(door + " is not on the door menu SFDOOR.MNU (" + std::to_string(lines.size()) +
+                    (lines.size() == 1 ? " line" : " lines") + ")");
   std::string_view line = lines[position - 1];
   size_t sec = line.find(",SEC=");
-  if (sec == std::string_view::npos) return std::nullopt;
-  std::optional<int> level = whole_number(line.substr(sec + 5));
-  if (!level) return std::nullopt;
+  std::optional<int> level = sec == std::string_view::npos ? std::nullopt : whole_number(line.substr(sec + 5));
+  if (!level)
+    throw HostError(door + ": line " + std::to_string(position) + " of SFDOOR.MNU, \"" + std::string(line) +
+                    "\", gives no level; the host offers a door only with \",SEC=\" and a level after its name");
   return MenuDoor{std::string(line.substr(0, sec)), *level};
 }
 
@@ -254,14 +261,13 @@ void Host::door(std::string_view name, char letter) {
   UserBase users = UserBase::load(user_base_path());
   Caller& caller = known_caller(users, name);
   std::optional<std::string> menu = read_bytes(path_of("SFDOOR.MNU"));
-  std::optional<MenuDoor> entry = menu ? menu_door(*menu, letter) : std::nullopt;
-  if (!entry) throw HostError(std::string("door ") + letter + " is not on the door menu SFDOOR.MNU");
-  if (caller.level < entry->level) {
+  const MenuDoor offered = menu_door(menu, letter);
+  if (caller.level < offered.level) {
     throw HostError(caller.name + " (level " + std::to_string(caller.level) + ") may not open door " + letter +
-                    ", " + entry->name + ", which needs level " + std::to_string(entry->level));
+                    ", " + offered.name + ", which needs level " + std::to_string(offered.level));
   }
   const std::int32_t before = caller.level;
-  say(caller.name + " picks door " + letter + ": " + entry->name);
+  say(caller.name + " picks door " + letter + ": " + offered.name);
   write_drop_files(users, caller);
   const std::string label = std::string("DOOR_") + letter;
   std::optional<std::string> sf_bat = platform_.disk.exists("SF.BAT") ? read_bytes(path_of("SF.BAT")) : std::nullopt;

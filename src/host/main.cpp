@@ -3,11 +3,14 @@
 // level read back, the display file the caller is shown.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "frame/cp437.h"
 #include "frame/error.h"
 #include "frame/text.h"
 #include "host/host.h"
@@ -18,6 +21,7 @@ using namespace torva::host;
 
 enum Status { kDone = 0, kRefused = 1, kUsage = 2 };
 
+const char kVersion[] = "sfhost 1.10\n";
 const char kUsageText[] =
     "usage: sfhost [-q] new DIR\n"
     "       sfhost [-q] start DIR\n"
@@ -25,6 +29,7 @@ const char kUsageText[] =
     "       sfhost [-q] post DIR NAME COUNT\n"
     "       sfhost [-q] door DIR NAME LETTER\n"
     "       sfhost [-q] level DIR NAME LEVEL\n"
+    "       sfhost --help | --version\n"
     "  -q  quiet: do not show the local screen (what batch files and doors print)\n";
 
 int usage() {
@@ -38,7 +43,29 @@ std::int32_t level_argument(const std::string& text) {
   return *level;
 }
 
+// Whatever the command did, output that did not arrive whole makes it a
+// failure (a closed pipe ends the program before this, by its signal).
+int finish_output(int status) {
+  errno = 0;
+  const bool unwritten = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+  int error = errno;
+  const bool unclosed = std::fclose(stdout) != 0;
+  if (!unwritten && !unclosed) return status;
+  if (!unwritten) error = errno;
+  std::fprintf(stderr, "sfhost: standard output could not be written%s%s; what it printed is not whole\n",
+               error != 0 ? ": " : "", error != 0 ? std::strerror(error) : "");
+  return kUsage;
+}
+
 int run(const std::vector<std::string>& words, bool quiet) {
+  if (words.size() == 1 && (words[0] == "--help" || words[0] == "-h")) {
+    std::fputs(kUsageText, stdout);
+    return kDone;
+  }
+  if (words.size() == 1 && words[0] == "--version") {
+    std::fputs(kVersion, stdout);
+    return kDone;
+  }
   if (words.size() < 2) return usage();
   const std::string& command = words[0];
   const std::string& directory = words[1];
@@ -88,13 +115,15 @@ int main(int argc, char** argv) {
     quiet = true;
     words.erase(words.begin());
   }
+  int status = kDone;
   try {
-    return run(words, quiet);
+    status = run(words, quiet);
   } catch (const torva::ProgramExit& exit) {
-    return static_cast<int>(exit.status);
+    status = static_cast<int>(exit.status);
   } catch (const std::exception& error) {
     std::fflush(stdout);
-    std::fprintf(stderr, "sfhost: %s\n", error.what());
-    return kRefused;
+    std::fprintf(stderr, "sfhost: %s\n", torva::control_bytes_as_glyphs(error.what()).c_str());
+    status = kRefused;
   }
+  return finish_output(status);
 }

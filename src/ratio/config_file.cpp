@@ -1,6 +1,8 @@
 #include "ratio/config_file.h"
 
 #include "frame/error.h"
+#include "frame/file_queries.h"
+#include "frame/line_split.h"
 #include "frame/numbers.h"
 #include "ratio/locations.h"
 
@@ -50,12 +52,21 @@ void place_config_texts(Config& config, const ConfigAnswers& lines) {
   }
 }
 
-void write_config(Platform& platform, std::string_view name, const ConfigAnswers& answers) {
+void write_config(Platform& platform, std::string_view name, const ConfigAnswers& answers, std::string_view notes) {
   Files& files = platform.files;
   // Replaced whole, so a form broken off while saving leaves the old file.
   files.open_text(name, 1, FileMode::replace);
   for (const Text& answer : answers) files.write_line(1, answer);
+  if (!notes.empty()) files.print_text(1, notes);
   files.close_file(1);
+}
+
+Text config_notes(Platform& platform, std::string_view name) {
+  const std::optional<std::string> bytes = read_whole_file(platform.disk.resolve(name), name);
+  if (!bytes) return {};
+  std::string_view rest = *bytes;
+  for (size_t line = 0; line < kConfigLines && !rest.empty(); ++line) take_line(rest);
+  return Text(rest);
 }
 
 std::optional<ConfigAnswers> read_config_lines(Files& files, std::string_view name) {

@@ -69,9 +69,13 @@ void read_config(DoorRun& run);
 // judges the numbers. Lines 5 and 6, numbers only, have no text field and
 // are passed over.
 void place_config_texts(Config& config, const ConfigAnswers& lines);
-// Creates the file anew with the fifteen texts, each ended by CR LF; an
-// existing file is replaced in one step.
-void write_config(Platform& platform, std::string_view name, const ConfigAnswers& answers);
+// Creates the file anew with the fifteen texts, each ended by CR LF, then
+// `notes` as they stand; an existing file is replaced in one step.
+void write_config(Platform& platform, std::string_view name, const ConfigAnswers& answers,
+                  std::string_view notes = {});
+// The bytes after the file's fifteenth line (a sysop's notes, which the door
+// never reads), "" when there are none or there is no such file.
+Text config_notes(Platform& platform, std::string_view name);
 // The file's first fifteen lines as texts, "" for lines it does not have;
 // nothing when there is no such file. Other failures raise their error.
 std::optional<ConfigAnswers> read_config_lines(Files& files, std::string_view name);

@@ -53,6 +53,32 @@ float ratio_value(std::string_view text) {
 
 }  // namespace
 
+std::string_view line_damage(std::string_view text, bool open_at_end) {
+  if (text.find('\0') != std::string_view::npos)
+    return "holds NUL bytes (blocks the disk never wrote before a power cut)";
+  if (open_at_end) return "is cut short: the log ends inside it (a power cut while it was added)";
+  return {};
+}
+
+std::vector<DamagedLogLine> damaged_log_lines(Platform& platform, std::string_view name) {
+  std::vector<DamagedLogLine> damaged;
+  Files& files = platform.files;
+  if (!platform.disk.exists(name)) return damaged;
+  files.open_text(name, kLogSlot, FileMode::read);
+  long number = 0;
+  for (std::string_view ahead; !(ahead = files.lines_ahead(kLogSlot)).empty();) {
+    for (std::string_view rest = ahead; !rest.empty();) {
+      const std::string_view text = take_line(rest).text;
+      ++number;
+      if (std::string_view what = line_damage(text, rest.data() == text.data() + text.size()); !what.empty())
+        damaged.push_back({Text(name), number, what});
+    }
+    files.skip_read(kLogSlot, ahead.size());
+  }
+  files.close_file(kLogSlot);
+  return damaged;
+}
+
 std::optional<CheckLine> parse_check_line(std::string_view line) {
   CheckLine check;
   if (line.starts_with("FAILED;")) {
@@ -79,6 +105,23 @@ std::optional<CheckLine> parse_check_line(std::string_view line) {
 }
 
 bool CheckLog::read(Platform& platform, std::string_view name) {
+  if (logs_read_ == 0) {
+    if (!read_lines(platform, name)) return false;
+    ++logs_read_;
+    return true;
+  }
+  // Another node's log: its own last lines first, then the later stamp of
+  // each caller's two.
+  CheckLog node;
+  if (!node.read_lines(platform, name)) return false;
+  for (const LastCheck& check : node.checks_)
+    take({check.failed, check.time(), check.date(), check.ratio_text(), check.name()}, hash_of(check.name()), true);
+  damaged_.insert(damaged_.end(), node.damaged_.begin(), node.damaged_.end());
+  ++logs_read_;
+  return true;
+}
+
+bool CheckLog::read_lines(Platform& platform, std::string_view name) {
   Files& files = platform.files;
   if (!platform.disk.exists(name) && !platform.disk.is_directory(name)) return false;
   files.open_text(name, kLogSlot, FileMode::read);
@@ -98,11 +141,18 @@ bool CheckLog::read(Platform& platform, std::string_view name) {
   size_t queued = 0, taken = 0;
   auto take_pending = [&] {
     const Pending& next = pending[taken++ % kAhead];
-    take(next.check, next.hash);
+    take(next.check, next.hash, false);
   };
+  long number = 0;
   for (std::string_view ahead; !(ahead = files.lines_ahead(kLogSlot)).empty();) {
     for (std::string_view rest = ahead; !rest.empty();) {
-      std::optional<CheckLine> check = parse_check_line(take_line(rest).text);
+      const std::string_view text = take_line(rest).text;
+      ++number;
+      if (std::string_view what = line_damage(text, rest.data() == text.data() + text.size()); !what.empty()) {
+        damaged_.push_back({Text(name), number, what});
+        continue;
+      }
+      std::optional<CheckLine> check = parse_check_line(text);
       if (!check) continue;
       if (queued - taken == kAhead) take_pending();
       const std::uint64_t hash = hash_of(check->name);
@@ -116,15 +166,15 @@ bool CheckLog::read(Platform& platform, std::string_view name) {
   return true;
 }
 
-void CheckLog::take(const CheckLine& check, std::uint64_t hash) {
-  // The logs are read in their order and each from its start, so a check
-  // at the same moment as the one kept came later and replaces it.
+void CheckLog::take(const CheckLine& check, std::uint64_t hash, bool by_moment) {
   std::uint32_t& slot = slot_of(check.name, hash)->check;
   const size_t size = check.date.size() + check.time.size() + check.ratio.size();
   LastCheck* kept = nullptr;
   if (slot != 0) {
     kept = &checks_[slot - 1];
-    if (moment_of(check.date, check.time) < moment_of(kept->date(), kept->time())) return;
+    // The logs are taken in their order, so of two checks at the same
+    // moment the one kept is from the earlier log and gives way.
+    if (by_moment && moment_of(check.date, check.time) < moment_of(kept->date(), kept->time())) return;
     if (size > size_t{kept->date_size_} + kept->time_size_ + kept->ratio_size_) {
       // Too long for the place of the one before: the name goes along.
       char* text = store_.room(kept->name_size_ + size);

@@ -20,6 +20,22 @@ struct CheckLine {
 };
 std::optional<CheckLine> parse_check_line(std::string_view line);
 
+// A line of a log no check is taken from: a last line the log ends inside
+// (an append cannot be made atomic, and a power cut may keep part of it)
+// or a line holding NUL bytes (blocks the disk never wrote). A whole line
+// the door adds after it starts on a line of its own.
+struct DamagedLogLine {
+  Text log;
+  long line = 0;
+  std::string_view what;
+};
+// What is wrong with a log line, or nothing; `open_at_end`: the file ends
+// inside it.
+std::string_view line_damage(std::string_view text, bool open_at_end);
+// The damaged lines of the log `name`, none when there is no such file.
+// Raises the error number of a failure to read it.
+std::vector<DamagedLogLine> damaged_log_lines(Platform& platform, std::string_view name);
+
 // A caller's last check, its texts kept in the log's store (valid as long
 // as the CheckLog): the name, then the date, the time and the ratio, back
 // to back, so that the report reaches a row's check in one read. A board
@@ -43,9 +59,11 @@ class LastCheck {
 class CheckLog {
  public:
   // Takes the check lines of the log named `name` (a host name), after the
-  // logs read before it: of two checks of one caller at the same logged
-  // moment, the one read last counts. False when there is no such file;
-  // other failures raise their error number.
+  // logs read before it. Within one log a caller's last line counts, since
+  // the node's clock may have been set back between two lines (the end of
+  // summer time); between the logs of different nodes the later time
+  // stamp counts, and of two at the same moment the log read last. False
+  // when there is no such file; other failures raise their error number.
   bool read(Platform& platform, std::string_view name);
   const LastCheck* last_of(std::string_view name) const;
   // The same for many names, each with its hash_of: a look costs a few
@@ -54,6 +72,8 @@ class CheckLog {
   void look_up(const std::string_view* names, const std::uint64_t* hashes, const LastCheck** found,
                size_t count) const;
   static std::uint64_t hash_of(std::string_view name);
+  // The lines passed over as damaged, in the order of the logs.
+  const std::vector<DamagedLogLine>& damaged() const { return damaged_; }
   // Frees the index the looks go through, once they are all made; the
   // checks stay, and a look finds nothing after.
   void drop_index() { std::vector<Slot>().swap(slots_); }
@@ -68,12 +88,17 @@ class CheckLog {
   };
   Slot* slot_of(std::string_view name, std::uint64_t hash);
   const LastCheck* find(std::string_view name, std::uint64_t hash) const;
-  void take(const CheckLine& check, std::uint64_t hash);
+  // One log's lines, each replacing the caller's check before it.
+  bool read_lines(Platform& platform, std::string_view name);
+  // `by_moment`: only a check stamped no earlier than the one kept replaces it.
+  void take(const CheckLine& check, std::uint64_t hash, bool by_moment);
   void grow();
 
   TextStore store_;
   std::vector<LastCheck> checks_;
   std::vector<Slot> slots_;
+  int logs_read_ = 0;
+  std::vector<DamagedLogLine> damaged_;
 };
 
 // The logs named after --log, or the current directory's TRV.LOG, whose

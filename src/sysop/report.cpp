@@ -28,6 +28,76 @@ void note_problem(Standing& standing, const std::string& file, long line, const 
     standing.problems.push_back("torva report: " + file + " line " + std::to_string(line) + ": " + what);
 }
 
+// The rows' names, by hash, for the records of one name, which the door
+// only ever finds the first of. A million rows would cost a sort of a
+// million pairs; a filter of bits picks the few rows whose hash an earlier
+// row may share, and only those are sorted.
+class NameHashes {
+ public:
+  explicit NameHashes(size_t rows) : seen_(kWords) { hashes_.reserve(rows); }
+  void add(std::uint64_t hash) {
+    const std::uint32_t h = static_cast<std::uint32_t>(hash >> 32);
+    if (test_and_set(seen_, h)) maybe_.push_back(h);
+    hashes_.push_back(h);
+  }
+  // Each later row of an earlier row's name, as {its index, the first's},
+  // in row order. Frees the hashes' room for the sort that follows.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> repeated(const std::vector<ReportRow>& rows) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> found = find_repeated(rows);
+    std::vector<std::uint64_t>().swap(seen_);
+    std::vector<std::uint32_t>().swap(hashes_);
+    std::vector<std::uint32_t>().swap(maybe_);
+    return found;
+  }
+
+ private:
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> find_repeated(const std::vector<ReportRow>& rows) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> found;
+    if (maybe_.empty()) return found;
+    std::sort(maybe_.begin(), maybe_.end());
+    maybe_.erase(std::unique(maybe_.begin(), maybe_.end()), maybe_.end());
+    std::fill(seen_.begin(), seen_.end(), 0);
+    for (std::uint32_t h : maybe_) test_and_set(seen_, h);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> candidates;  // hash, row
+    for (size_t row = 0; row < hashes_.size(); ++row) {
+      const std::uint32_t h = hashes_[row];
+      if (is_set(seen_, h) && std::binary_search(maybe_.begin(), maybe_.end(), h))
+        candidates.emplace_back(h, static_cast<std::uint32_t>(row));
+    }
+    std::sort(candidates.begin(), candidates.end());
+    for (size_t at = 0; at < candidates.size();) {
+      size_t end = at + 1;
+      while (end < candidates.size() && candidates[end].first == candidates[at].first) ++end;
+      for (size_t i = at + 1; i < end; ++i) {
+        const std::string_view name = rows[candidates[i].second].name();
+        for (size_t j = at; j < i; ++j) {
+          if (rows[candidates[j].second].name() != name) continue;
+          found.emplace_back(candidates[i].second, candidates[j].second);
+          break;
+        }
+      }
+      at = end;
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+
+  static constexpr size_t kBits = size_t{1} << 24, kWords = kBits / 64;
+  static bool is_set(const std::vector<std::uint64_t>& bits, std::uint32_t h) {
+    const std::uint32_t bit = h >> 8;
+    return (bits[bit / 64] >> (bit % 64)) & 1u;
+  }
+  static bool test_and_set(std::vector<std::uint64_t>& bits, std::uint32_t h) {
+    const std::uint32_t bit = h >> 8;
+    const bool was = (bits[bit / 64] >> (bit % 64)) & 1u;
+    bits[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    return was;
+  }
+
+  std::vector<std::uint64_t> seen_;
+  std::vector<std::uint32_t> hashes_, maybe_;
+};
+
 // What is wrong with a record the door reads, and how to mend it; empty
 // when nothing is.
 std::string record_trouble(const Config& config, const RecordParts& parts, std::string_view config_name) {
@@ -224,11 +294,13 @@ Standing read_standing(DoorRun& run, CheckLog& log) {
   std::vector<std::string_view> names(kBatch);
   std::vector<std::uint64_t> hashes(kBatch);
   std::vector<const LastCheck*> checks(kBatch);
+  NameHashes named(standing.rows.capacity());
   auto look_up_batch = [&](size_t first) {
     const size_t count = standing.rows.size() - first;
     for (size_t i = 0; i < count; ++i) {
       names[i] = standing.rows[first + i].name();
       hashes[i] = CheckLog::hash_of(names[i]);
+      named.add(hashes[i]);
     }
     log.look_up(names.data(), hashes.data(), checks.data(), count);
     for (size_t i = 0; i < count; ++i) {
@@ -241,11 +313,15 @@ Standing read_standing(DoorRun& run, CheckLog& log) {
     }
   };
   long number = 0;
+  // The number of rows when each line that is no row was read: a row's
+  // line number follows from it.
+  std::vector<std::uint32_t> passed_over;
   auto take_record = [&](std::string_view text) {
     ++number;
     if (text.find(';') == std::string_view::npos) {
       if (number > 2 && text.find_first_not_of(' ') != std::string_view::npos)
         note_problem(standing, file, number, "not a record (it holds no \";\"); the door passes over it: delete it");
+      passed_over.push_back(static_cast<std::uint32_t>(standing.rows.size()));
       return;
     }
     RecordParts parts = record_parts(text);
@@ -260,6 +336,7 @@ Standing read_standing(DoorRun& run, CheckLog& log) {
         std::from_chars(level.data(), level.data() + level.size(), row.level);
       } catch (const TorvaError&) {
         note_problem(standing, file, number, "its level is out of range; correct it by hand");
+        passed_over.push_back(static_cast<std::uint32_t>(standing.rows.size()));
         return;
       }
     }
@@ -278,6 +355,14 @@ Standing read_standing(DoorRun& run, CheckLog& log) {
   }
   files.close_file(kUserSlot);
   log.drop_index();  // every look is made: its room goes to the sort
+  auto line_of = [&](std::uint32_t row) {
+    return static_cast<long>(row) + 1 +
+           (std::upper_bound(passed_over.begin(), passed_over.end(), row) - passed_over.begin());
+  };
+  for (const auto& [row, first_row] : named.repeated(standing.rows))
+    note_problem(standing, file, line_of(row),
+                 "\"" + std::string(standing.rows[row].name()) + "\" is also on line " + std::to_string(line_of(first_row)) +
+                     "; the door only ever finds the first of them: delete one of the two records");
   standing.order = report_order(standing.rows, run.config);
   if (standing.problem_count > kProblemsShown)
     standing.problems.push_back("torva report: " + file + ": " + std::to_string(standing.problem_count - kProblemsShown) +

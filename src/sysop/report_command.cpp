@@ -34,8 +34,14 @@ ReportOptions read_options(const std::vector<std::string>& words) {
     } else if (option == "--log") {
       options.logs.push_back(w.value_of(word));
     } else if (option == "--bulletin") {
-      options.bulletin_ansi = w.value_of(word);
-      options.bulletin_ascii = w.value_of(word);
+      constexpr std::string_view kTwoNames =
+          "--bulletin needs two file names, the ANSI one and the plain one; see torva --help";
+      if (w.left() < 2) give_up(kCommand, kTwoNames);
+      options.bulletin_ansi = w.next();
+      options.bulletin_ascii = w.next();
+      // An option in either place is a file name forgotten, not a file to write.
+      if (options.bulletin_ansi.starts_with("-") || options.bulletin_ascii.starts_with("-"))
+        give_up(kCommand, kTwoNames);
     } else if (word.starts_with("-") || options.config_named) {
       w.unknown(word);
     } else {
@@ -65,7 +71,13 @@ void write_bulletin(Platform& platform, const Standing& standing, const Config& 
   write_display_file(platform, options.bulletin_ansi, bulletin_ansi(lowered, config), options.config_name);
   write_display_file(platform, options.bulletin_ascii, bulletin_ascii(lowered, config), options.config_name);
   platform.console.print_line("torva report: " + options.bulletin_ansi + " and " + options.bulletin_ascii +
-                              " list " + std::to_string(lowered.size()) + " lowered callers");
+                              " list " + std::to_string(lowered.size()) +
+                              (lowered.size() == 1 ? " lowered caller" : " lowered callers"));
+}
+
+std::string damaged_line_text(const DamagedLogLine& damaged) {
+  return "torva report: " + damaged.log + " line " + std::to_string(damaged.line) + " " + std::string(damaged.what) +
+         "; no check is read from it: delete the line (the door adds its next line on a line of its own)";
 }
 
 }  // namespace
@@ -107,11 +119,11 @@ void run_report(Platform& platform, const std::vector<std::string>& words) {
         console.print_line(summary);
     }
   }
-  if (standing.problem_count > 0) {
-    std::string lines;
-    for (const std::string& problem : standing.problems) lines += (lines.empty() ? "" : "\n") + problem;
-    throw ProgramExit{ExitStatus::not_done, lines};
-  }
+  std::string lines;
+  for (const DamagedLogLine& damaged : log.damaged())
+    lines += (lines.empty() ? "" : "\n") + damaged_line_text(damaged);
+  for (const std::string& problem : standing.problems) lines += (lines.empty() ? "" : "\n") + problem;
+  if (!lines.empty()) throw ProgramExit{ExitStatus::not_done, lines};
 }
 
 }  // namespace torva

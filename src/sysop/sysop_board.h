@@ -20,6 +20,8 @@ class Words {
   bool done() const { return at_ >= words_.size(); }
   const std::string& next() { return words_[at_++]; }
   const std::string& peek() const { return words_[at_]; }
+  // How many words are still to come.
+  size_t left() const { return words_.size() - at_; }
   // The value after an option; ends the command (status 2) when there is none.
   const std::string& value_of(std::string_view option);
   [[noreturn]] void unknown(std::string_view word) const;

@@ -133,11 +133,18 @@ TEST(BoardCheck, EachMistakeGivesOneLineNamingTheFileTheLineAndTheFix) {
        "SFDOOR.MNU line 4: the entry asks for level 10, above the violator level 5; lowered callers cannot pick the "
        "door to get their level back; fix:"},
       {"a menu too short", [](CheckBoard& b) { b.put("SFDOOR.MNU", crlf({"A,SEC=10"})); },
-       "SFDOOR.MNU: has 1 lines, none for door D (line 4);"},
+       "SFDOOR.MNU: has 1 line, none for door D (line 4);"},
       {"one delete line missing",
        [](CheckBoard& b) { b.put("SFINIT.BAT", crlf({"@ECHO OFF", "if exist trvres.ans del trvres.ans"})); },
        "SFINIT.BAT: has no line IF EXIST TRVRES.ASC DEL TRVRES.ASC; a display file left from an earlier call can be "
        "shown after the board restarts; fix: add the line"},
+      {"a log cut short by a power cut",
+       [](CheckBoard& b) { b.put("TRV.LOG", "PASSED;10:00:00;06-14-1996;-=[ 2.5 ]=- JOHN DOE\r\nFAILED;11:0"); },
+       "TRV.LOG line 2: is cut short: the log ends inside it (a power cut while it was added); the caller's check on "
+       "that line is lost; torva report passes over it; fix: delete the line;"},
+      {"a log ending in NUL bytes",
+       [](CheckBoard& b) { b.put("TRV.LOG", "PASSED;10:00:00;06-14-1996;-=[ 2.5 ]=- JOHN DOE\r\n" + std::string(512, '\0')); },
+       "TRV.LOG line 2: holds NUL bytes (blocks the disk never wrote before a power cut);"},
   };
   for (const Case& c : cases) {
     CheckBoard board;

@@ -50,11 +50,14 @@ TEST(CheckCommand, TheWordCheckFirstSelectsItWithAnyConfiguration) {
   CheckBoard board;
   const std::string dir = board.tp.dir.path();
   std::filesystem::rename(board.tp.dir / "TRV.CFG", board.tp.dir / "other.cfg");
+  // Read as the door reads the name, shown as it was typed.
   for (std::vector<std::string> argv : {std::vector<std::string>{TORVA_BINARY, "CHECK", "OTHER.CFG"},
                                         std::vector<std::string>{TORVA_BINARY, "check", "other.cfg"}}) {
     Captured run = run_captured(argv, dir);
     EXPECT_EQ(run.status, 1) << run.output;  // the batch files run TORVA TRV.CFG, not this one
-    EXPECT_NE(run.output.find("SFSEC10.BAT line 2: runs \"TORVA TRV.CFG\", not TORVA OTHER.CFG"), std::string::npos)
+    EXPECT_NE(run.output.find("SFSEC10.BAT line 2: runs \"TORVA TRV.CFG\", not TORVA " + argv[2]), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("torva check: 3 problems with " + argv[2] + " and the board"), std::string::npos)
         << run.output;
   }
   // No configuration here: nothing to check, and nothing on standard output.

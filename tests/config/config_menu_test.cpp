@@ -182,7 +182,8 @@ TEST(ConfigForm, OneEditedAnswerChangesOnlyItsLine) {
   }
 }
 
-// Whatever the old file's shape, what is saved is fifteen CR LF lines.
+// Whatever the old file's shape, what is saved is fifteen CR LF lines, and
+// the sysop's notes below them as they stood.
 TEST(ConfigForm, AnOldFileOfAnotherShapeIsSavedAsFifteenLines) {
   const std::string fifteen_empty = crlf_joined(std::vector<std::string>(15, ""));
   std::vector<std::string> two(15, "");
@@ -191,7 +192,8 @@ TEST(ConfigForm, AnOldFileOfAnotherShapeIsSavedAsFifteenLines) {
   std::vector<std::string> sixteen(kAnswers.begin(), kAnswers.end());
   struct Case { std::string old, saved; };
   for (const Case& c : {Case{"", fifteen_empty}, {"A.ANS\r\nA.ASC", crlf_joined(two)}, {"A.ANS\nA.ASC\n\x1a", crlf_joined(two)},
-                        {crlf_joined(sixteen) + "line 16\r\n", crlf_joined(sixteen)}}) {
+                        {crlf_joined(sixteen) + "line 16\r\n", crlf_joined(sixteen) + "line 16\r\n"},
+                        {crlf_joined(sixteen) + "notes\nsaid \x01\r\n\r\nlast", crlf_joined(sixteen) + "notes\nsaid \x01\r\n\r\nlast"}}) {
     TestPlatform tp;
     write_file(tp.dir / "TRV.CFG", c.old);
     tp.face.type(std::string(15, '\n'));

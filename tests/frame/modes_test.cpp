@@ -43,7 +43,11 @@ TEST(ModeChoice, FromTheUpperCasedTail) {
       {"--help", "--HELP", RunMode::help},
       {"-h", "-H", RunMode::help},
       {"--version", "--VERSION", RunMode::version},
-      {"--versions", "--VERSIONS", RunMode::check},
+      {"--versions", "--VERSIONS", RunMode::usage},
+      {"-v", "-V", RunMode::usage},
+      {"-help", "-HELP", RunMode::usage},
+      {"- trv.cfg", "- TRV.CFG", RunMode::usage},
+      {"./-odd.cfg /d", "./-ODD.CFG /D", RunMode::check},
   };
   for (const TailCase& c : cases) {
     const std::string tail = command_tail(c.raw);

@@ -196,6 +196,39 @@ TEST_F(HostBoard, RefusesWhatTheBoardOrTheCallerDoesNotAllow) {
   EXPECT_EQ(level_of("JANE ROE"), "10");
 }
 
+// A menu line the host cannot read a level from is not a missing door: the
+// sysop is told which line to mend.
+TEST_F(HostBoard, ADoorMenuLineWithoutALevelIsNamedAsSuch) {
+  ASSERT_EQ(host({"logon", "JANE ROE"}).status, 0);
+  write_file(board / "SFDOOR.MNU", "Word Hunt \xc3\xa9\x1b]2;X\x07\r\nStar Trader,SEC=twenty\r\nDoor,SEC=9999\r\n");
+  for (const char* letter : {"A", "B"}) {
+    Ran ran = host({"door", "JANE ROE", letter});
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_NE(ran.err.find("of SFDOOR.MNU"), std::string::npos) << ran.err;
+    EXPECT_NE(ran.err.find("gives no level"), std::string::npos) << ran.err;
+  }
+  // The line's bytes are quoted, their control bytes as glyphs, the rest as they stand.
+  EXPECT_NE(host({"door", "JANE ROE", "A"}).err.find("\"Word Hunt \xc3\xa9\u2190]2;X\u2022\""), std::string::npos);
+  Ran missing = host({"door", "JANE ROE", "D"});
+  EXPECT_EQ(missing.err, "sfhost: door D is not on the door menu SFDOOR.MNU (3 lines)\n");
+}
+
+TEST(Sfhost, HelpAndVersionGoToStandardOutput) {
+  TempDir here;
+  Ran help = sfhost({"--help"}, here.path());
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_TRUE(help.out.starts_with("usage: sfhost [-q] new DIR\n")) << help.out;
+  Ran version = sfhost({"--version"}, here.path());
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "sfhost 1.10\n");
+  // A mistaken command still gets the usage on standard error.
+  Ran wrong = sfhost({"--hlep"}, here.path());
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_EQ(wrong.out, "");
+  EXPECT_EQ(wrong.err, help.out);
+}
+
 TEST_F(HostBoard, FindsItsUserBaseInAnyLetterCase) {
   std::filesystem::rename(board / "SFHOST.USR", board / "sfhost.usr");
   ASSERT_EQ(host({"-q", "logon", "ANN"}).status, 0);

@@ -34,5 +34,18 @@ TEST(ReportTerminal, ScrollsLikeAnyCommandWithBlocksInTheChart) {
   EXPECT_LT(screen.find("required ratio 1:3"), screen.find("torva-status=0"));
 }
 
+// A record's bytes quoted in a problem line reach the terminal through
+// standard error: shown as glyphs, as standard output shows them, they
+// cannot retitle the window or act on the screen.
+TEST(ReportTerminal, AProblemLineCannotActOnTheTerminal) {
+  Board b;
+  b.users(user_file({"10,X;\x1b]2;PWNED\x07;00000;5", "10,ANN;00001;2"}));
+  TmuxSession tmux(b.tp.dir.path(), torva_in_shell("report"));
+  ASSERT_EQ(shell_exit_status(tmux), 1) << tmux.screen();
+  const std::string screen = tmux.screen();
+  EXPECT_NE(screen.find("the count \"\u2190]2\" is"), std::string::npos) << screen;
+  EXPECT_EQ(tmux.format("#{pane_title}").find("PWNED"), std::string::npos) << tmux.format("#{pane_title}");
+}
+
 }  // namespace
 }  // namespace torva::testing

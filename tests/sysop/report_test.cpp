@@ -119,6 +119,74 @@ TEST(Report, TheBoardsOwnLogByDefaultAndNoneIsNoCheckYet) {
   EXPECT_NE(b.transcript().find("8 callers, 1 lowered, 5 not yet tested"), std::string::npos);
 }
 
+// A caller's latest check is the last line of a log, whatever its clock
+// said (summer time ended between the two lines); only between nodes do
+// the stamps decide, the year first.
+TEST(Report, TheLatestCheckIsALogsLastLineAndTheLaterStampBetweenNodes) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> node1, node2;
+    const char* ann;  // ANN's row from its date on
+  };
+  const Case cases[] = {
+      {"clock set back within one log",
+       {"PASSED;02:50:00;10-27-1996;-=[ 2.5 ]=- ANN", "FAILED;02:10:00;10-27-1996;-=[ 4.5 ]=- ANN"}, {},
+       "10-27-1996 FAILED 1:4.5    lowered"},
+      {"across New Year on two nodes", {"FAILED;23:50:00;12-31-1996;-=[ 4.5 ]=- ANN"},
+       {"PASSED;00:10:00;01-01-1997;-=[ 2.5 ]=- ANN"}, "01-01-1997 PASSED 1:2.5"},
+      {"a node's last line, set back, is older than the other node's",
+       {"FAILED;12:00:00;06-15-1996;-=[ 4.5 ]=- ANN"},
+       {"FAILED;13:00:00;06-15-1996;-=[ 5.5 ]=- ANN", "PASSED;11:00:00;06-15-1996;-=[ 2.5 ]=- ANN"},
+       "06-15-1996 FAILED 1:4.5    lowered"},
+  };
+  for (const Case& c : cases) {
+    for (bool node2_first : {false, true}) {
+      ReportBoard b;
+      for (const auto& [name, lines] : {std::pair{"NODE1/TRV.LOG", &c.node1}, std::pair{"NODE2/TRV.LOG", &c.node2}}) {
+        std::string bytes;
+        for (const std::string& line : *lines) bytes += line + "\r\n";
+        b.put(name, bytes);
+      }
+      std::vector<std::string> logs = {"--log", "NODE1/TRV.LOG", "--log", "NODE2/TRV.LOG"};
+      if (node2_first) std::swap(logs[1], logs[3]);
+      ASSERT_EQ(b.report(logs), 0) << b.tp.report;
+      EXPECT_NE(b.transcript().find("\nANN                          10     9    10  " + std::string(c.ann) + "\n"),
+                std::string::npos)
+          << c.what << (node2_first ? ", node 2 first\n" : "\n") << b.transcript();
+    }
+  }
+}
+
+// After a power cut the log may end inside a line, or in blocks of NUL
+// bytes: no check is read from such a line, and the report names it.
+TEST(Report, ALogLineCutShortOrOfNulBytesIsPassedOverAndNamed) {
+  const std::string bob_failed = "FAILED;12:00:00;06-15-1996;-=[ 4.5 ]=- BOB\r\n";
+  struct Case {
+    std::string log;
+    const char* named;
+  };
+  const Case cases[] = {
+      {bob_failed + "PASSED;13:00:00;06-15-1996;-=[ 2.5 ]=- BOB", "TRV.LOG line 2 is cut short"},
+      {bob_failed + std::string(4096, '\0'), "TRV.LOG line 2 holds NUL bytes"},
+      {"PASSED;13:00:00;06-15-1996;-=[ 2.5 ]=- B" + std::string(7, '\0') + "\r\n" + bob_failed,
+       "TRV.LOG line 1 holds NUL bytes"},
+  };
+  for (const Case& c : cases) {
+    ReportBoard b;
+    b.put("TRV.LOG", c.log);
+    EXPECT_EQ(b.report({}), 1);
+    EXPECT_NE(b.transcript().find("BOB                          20    20     7  06-15-1996 FAILED 1:4.5    lowered"),
+              std::string::npos)
+        << c.named << "\n" << b.transcript();
+    EXPECT_EQ(b.tp.report, "torva report: " + std::string(c.named) +
+                               (std::string(c.named).ends_with("cut short")
+                                    ? ": the log ends inside it (a power cut while it was added)"
+                                    : " (blocks the disk never wrote before a power cut)") +
+                               "; no check is read from it: delete the line (the door adds its next line on a line "
+                               "of its own)");
+  }
+}
+
 TEST(Report, CsvHasAHeaderAndCellsASpreadsheetCannotMisread) {
   ReportBoard b;
   b.users(user_file({"10,=SUM(A1),\"X\";00013;123", "10,DOT;00002;50"}));
@@ -155,6 +223,9 @@ TEST(Report, BulletinIsADisplayFilePairOfTheLowered) {
                       "[0;35m  checked 06-15-1996",
                   e + "[0;34m" + std::string(42, '-'), e + "[1;37m " + e + "[D\x10" + e + "[0m"}));
 
+  b.put("TRV.LOG", "FAILED;09:00:00;06-15-1996;-=[ 4.33 ]=- JANE ROE\r\n");
+  ASSERT_EQ(b.report({"--bulletin", "BEHIND.ANS", "BEHIND.ASC"}), 0);
+  EXPECT_EQ(b.transcript(), "torva report: BEHIND.ANS and BEHIND.ASC list 1 lowered caller\n");
   b.put("TRV.LOG", "");
   ASSERT_EQ(b.report({"--bulletin", "BEHIND.ANS", "BEHIND.ASC"}), 0);
   EXPECT_NE(b.file("BEHIND.ASC").find("\r\n  Nobody is below the ratio.\r\n"), std::string::npos);
@@ -176,6 +247,22 @@ TEST(Report, DamagedRecordsAreListedAndNamedOneLineEach) {
   // The rows still show what the door makes of each record.
   EXPECT_NE(b.transcript().find("ZED "), std::string::npos);
   EXPECT_NE(b.transcript().find("4 callers, 0 lowered, 4 not yet tested"), std::string::npos);
+}
+
+// As torva check names them: the door only ever finds the first record of
+// a name, whatever comes between them.
+TEST(Report, RecordsOfOneNameAreNamedWithTheLineOfTheFirst) {
+  ReportBoard b;
+  b.users(user_file({"10,ANN;00009;10", "JUNK LINE", "10,BOB;00001;1", "20,ANN;00002;3", "10,ann;00001;1",
+                     "20,BOB;00004;4", "10,ANN;00005;5"}));
+  EXPECT_EQ(b.report({}), 1);
+  const std::string path = b.path("WORK/TRVUSER.DAT");
+  const std::string first = "; the door only ever finds the first of them: delete one of the two records";
+  EXPECT_EQ(b.tp.report,
+            "torva report: " + path + " line 4: not a record (it holds no \";\"); the door passes over it: delete it\n"
+            "torva report: " + path + " line 6: \"ANN\" is also on line 3" + first + "\n"
+            "torva report: " + path + " line 8: \"BOB\" is also on line 5" + first + "\n"
+            "torva report: " + path + " line 9: \"ANN\" is also on line 3" + first);
 }
 
 TEST(Report, ASingleCallerIsCountedInTheSingular) {
@@ -203,7 +290,10 @@ TEST(Report, WhatStopsItIsOneLineNamingTheFileAndTheFix) {
        "with its trailing \\; torva install makes the file there"},
       {{"--log", "NODE9/TRV.LOG"}, nullptr,
        "torva report: NODE9/TRV.LOG: no such log; name each node's TRV.LOG after --log"},
-      {{"--bulletin", "ONLY.ANS"}, nullptr, "torva report: --bulletin needs a value; see torva --help"},
+      {{"--bulletin", "ONLY.ANS"}, nullptr,
+       "torva report: --bulletin needs two file names, the ANSI one and the plain one; see torva --help"},
+      {{"--bulletin", "ONLY.ANS", "--lowered"}, nullptr,
+       "torva report: --bulletin needs two file names, the ANSI one and the plain one; see torva --help"},
       {{"--sort"}, nullptr, "torva report: unknown word \"--sort\"; see torva --help"},
       {{"TRV.CFG", "OTHER.CFG"}, nullptr, "torva report: unknown word \"OTHER.CFG\"; see torva --help"},
   };
