@@ -201,7 +201,7 @@ TEST_F(ReplaceTest, OwnerAndGroupAreKeptAndRootsNewFilesGoToTheFoldersOwner) {
   };
   const std::pair<uid_t, gid_t> nobody{kNobody, kNogroup};
   write_file(path("SF.BAT"), "old");
-  chown(path("SF.BAT").c_str(), kNobody, kNogroup);
+  ASSERT_EQ(0, chown(path("SF.BAT").c_str(), kNobody, kNogroup));
   chmod(path("SF.BAT").c_str(), 0640);
   EXPECT_EQ(replace_whole_file(path("SF.BAT"), "new"), 0);
   EXPECT_EQ(owner_of(path("SF.BAT")), nobody);
@@ -214,7 +214,7 @@ TEST_F(ReplaceTest, OwnerAndGroupAreKeptAndRootsNewFilesGoToTheFoldersOwner) {
   // New files in a folder of the board's user: by replacement, by append.
   chmod(t.dir.path().c_str(), 0755);
   fs::create_directories(path("WORK"));
-  chown(path("WORK").c_str(), kNobody, kNogroup);
+  ASSERT_EQ(0, chown(path("WORK").c_str(), kNobody, kNogroup));
   EXPECT_EQ(write_through_slot("WORK/TRVUSER.DAT", FileMode::replace), 0);
   EXPECT_EQ(write_through_slot("WORK/TRV.LOG", FileMode::append), 0);
   EXPECT_EQ(replace_whole_file(path("WORK/SFSEC10.BAT"), "TORVA TRV.CFG\r\n"), 0);
@@ -392,9 +392,9 @@ TEST_F(ReplaceTest, ABackupALinkWouldMakeOtherThanACopyIsLeftToTheCopy) {
 // make; another user's backup is not theirs to take over.
 TEST_F(ReplaceTest, AnOrdinaryUserLinksTheirOwnBackupAndNotAnotherUsers) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to hand the board to nobody";
-  chown(t.dir.path().c_str(), kNobody, kNogroup);
+  ASSERT_EQ(0, chown(t.dir.path().c_str(), kNobody, kNogroup));
   write_file(path("SF.BAT"), "old");
-  chown(path("SF.BAT").c_str(), kNobody, kNogroup);
+  ASSERT_EQ(0, chown(path("SF.BAT").c_str(), kNobody, kNogroup));
   int code = as_nobody([&] {
     if (link_backup(path("SF.BAT"), path("SFBAT.BAK"), stamp_read(path("SF.BAT"))) != 0) return 1;
     if (inode_of(path("SFBAT.BAK")) != inode_of(path("SF.BAT"))) return 2;
@@ -403,7 +403,7 @@ TEST_F(ReplaceTest, AnOrdinaryUserLinksTheirOwnBackupAndNotAnotherUsers) {
   });
   ASSERT_NE(code, 77) << "cannot drop root privileges";
   EXPECT_EQ(code, 0);
-  chown(path("SFBAT.BAK").c_str(), 0, 0);
+  ASSERT_EQ(0, chown(path("SFBAT.BAK").c_str(), 0, 0));
   code = as_nobody([&] { return link_backup(path("SF.BAT"), path("SFBAT.BAK"), stamp_read(path("SF.BAT"))); });
   EXPECT_EQ(code, EACCES) << "root's backup, not writable by nobody";
   EXPECT_EQ(read_file(path("SFBAT.BAK")), "old");

@@ -554,11 +554,11 @@ std::set<std::string> tree_of(const std::string& root) {
 }
 
 void chown_tree(const std::string& root) {
-  ::lchown(root.c_str(), kNobody, kNobody);
+  ASSERT_EQ(0, ::lchown(root.c_str(), kNobody, kNobody)) << root;
   std::error_code ignored;
   for (auto it = fs::recursive_directory_iterator(root, ignored); it != fs::recursive_directory_iterator();
        it.increment(ignored)) {
-    ::lchown(it->path().c_str(), kNobody, kNobody);
+    ASSERT_EQ(0, ::lchown(it->path().c_str(), kNobody, kNobody)) << it->path();
   }
 }
 
