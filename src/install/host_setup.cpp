@@ -101,7 +101,9 @@ void finish_host_setup(InstallSession& session) {
   Platform& p = session.p;
   p.disk.change_directory(session.board_directory);
   p.console.set_colour(15);
-  p.console.print_line(summary_line(check_board(p, kFormFile), false));
+  const BoardCheck check = check_board(p, kFormFile);
+  for (const Problem& problem : check.problems) p.console.print_line(problem_line(problem));
+  p.console.print_line(summary_line(check, !check.problems.empty()));
 }
 
 }  // namespace torva

@@ -7,6 +7,7 @@
 #include "frame/door_letters.h"
 #include "frame/write_access.h"
 #include "install/door_menu.h"
+#include "install/yes_no.h"
 
 namespace torva {
 
@@ -75,6 +76,14 @@ std::vector<std::string> in_use_by_another(const DoorSection& section, const std
     }
   }
   return found;
+}
+
+// The one line that answers a key the letter prompt does not take.
+std::string ignored_key_line(char key) {
+  if (menu_position(key) > 0) {
+    return std::string(1, key) + ": SF.BAT has no :DOOR_" + key + " label";
+  }
+  return "That key is no door letter; press one of the letters above";
 }
 
 }  // namespace
@@ -180,15 +189,18 @@ void ask_door_letter(InstallSession& session) {
                      (taken.empty() ? "" : "; taken:" + taken));
   for (;;) {
     Text key = upper_case(console.read_key());
-    if (key.size() != 1) continue;
+    if (key.empty()) continue;
+    const char letter = key.size() == 1 ? key[0] : '\0';
     size_t at = 0;
-    while (at < sections.size() && sections[at].letter != key[0]) ++at;
-    if (at == sections.size()) continue;
+    while (at < sections.size() && sections[at].letter != letter) ++at;
+    if (at == sections.size()) {
+      console.print_line(ignored_key_line(letter));
+      continue;
+    }
     if (!in_use[at].empty()) {
       console.print_line(std::string("Door ") + key + " is used by another door:");
       for (const std::string& line : in_use[at]) console.print_line(line);
-      console.print_text("Replace it with TORVA? [y/n] ");
-      if (lower_case(console.read_console_line("")) != "y") {
+      if (!ask_yes_no(console, "Replace it with TORVA? [y/n] ")) {
         console.print_line("Then choose another letter.");
         continue;
       }

@@ -49,7 +49,11 @@ TEST(DoorLetter, TakesOnlyLettersSfBatHasAndIgnoresEveryOtherKey) {
   ask_door_letter(session);
   EXPECT_EQ(session.door_letter, 'B');
   EXPECT_FALSE(session.replace_door);
-  EXPECT_EQ(tp.face.transcript(), kPrompt + "Free door letters in SF.BAT: B Z\n");  // the key is not echoed
+  // The key is not echoed; each one ignored is answered with a line.
+  std::string ignored = "A: SF.BAT has no :DOOR_A label\n";
+  ignored += ignored;
+  for (int i = 0; i < 11; ++i) ignored += "That key is no door letter; press one of the letters above\n";
+  EXPECT_EQ(tp.face.transcript(), kPrompt + "Free door letters in SF.BAT: B Z\n" + ignored);
   EXPECT_EQ(tp.platform.console.screen().cell(1, 1).fg, 15);
   ask_door_letter(session);
   EXPECT_EQ(session.door_letter, 'Z');
@@ -61,9 +65,11 @@ TEST(DoorLetter, ALetterInUseIsShownAndAskedAboutOnce) {
       {"yes takes it over", "Ay\n", 'A', true,
        "Door A is used by another door:\n  SF.BAT: GAME.EXE\n  SFDOOR.MNU line 1: Adventure Game,SEC=10\n"
        "Replace it with TORVA? [y/n] y\n"},
-      {"capital Y too", "AY\n", 'A', true, "[y/n] Y\n"},
-      {"anything else asks for another letter", "Ayes\nC", 'C', false,
-       "[y/n] yes\nThen choose another letter.\n"},
+      {"yes in any case too", "AyEs\n", 'A', true, "[y/n] yEs\n"},
+      {"no asks for another letter", "ANo\nC", 'C', false, "[y/n] No\nThen choose another letter.\n"},
+      {"anything else asks again", "Ax\n\nn\nC", 'C', false,
+       "[y/n] x\nPlease answer y or n.\nReplace it with TORVA? [y/n] \nPlease answer y or n.\n"
+       "Replace it with TORVA? [y/n] n\nThen choose another letter.\n"},
       {"a menu line alone is use", "By\n", 'B', true, "Door B is used by another door:\n  SFDOOR.MNU line 2: Chat,SEC=10\n"},
       {"a free letter is not asked about", "D", 'D', false, ""},
   };
