@@ -7,9 +7,10 @@
 #include "frame/file_queries.h"
 #include "frame/numbers.h"
 #include "frame/programs.h"
-#include "install/door_menu.h"
-#include "install/host_text.h"
-#include "install/sf_bat.h"
+#include "hostfiles/batch_lines.h"
+#include "hostfiles/door_sections.h"
+#include "hostfiles/host_text.h"
+#include "hostfiles/menu_entry.h"
 
 namespace torva {
 
@@ -25,27 +26,6 @@ std::optional<FileBytes> host_file(Platform& p, BoardCheck& check, std::string_v
                               "give the board's user read permission on it"});
   }
   return std::nullopt;
-}
-
-// The configuration a batch line runs the door with, when it runs TORVA;
-// `door_switch` tells whether "/D" follows the name.
-struct DoorCommand {
-  bool torva = false;
-  Text config;
-  bool door_switch = false;
-};
-DoorCommand door_command(std::string_view line) {
-  std::vector<std::string> words = split_tail(line);
-  DoorCommand command;
-  if (words.empty()) return command;
-  std::string first = upper_case(words[0]);
-  if (!first.empty() && first.front() == '@') first.erase(0, 1);
-  if (first != "TORVA" && first != "TORVA.EXE") return command;
-  command.torva = true;
-  if (words.size() >= 2) command.config = words[1];
-  command.door_switch = words.size() == 3 && upper_case(words[2]) == "/D";
-  if (words.size() > 3 || (words.size() == 3 && !command.door_switch)) command.config += " ...";
-  return command;
 }
 
 bool names_config(Platform& p, const BoardCheck& check, const DoorCommand& command) {

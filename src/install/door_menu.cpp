@@ -1,28 +1,9 @@
 #include "install/door_menu.h"
 
-#include <optional>
-
 #include "frame/line_split.h"
-#include "install/host_text.h"
+#include "install/host_edit.h"
 
 namespace torva {
-
-std::string door_entry(std::string_view violator_level) {
-  return "TORVA Fix Security,SEC=" + std::string(violator_level);
-}
-
-std::optional<std::string> other_door_entry(std::string_view menu, char door_letter) {
-  int position = menu_position(door_letter);
-  // Only the first lines matter; a long menu is not split whole.
-  std::string_view rest = menu;
-  for (int line = 1; position > 0 && !rest.empty(); ++line) {
-    std::string_view text = take_host_line(rest).text;
-    if (line < position) continue;
-    if (text.empty() || text == "\x1A" || text == kFillerEntry || text.starts_with(door_entry(""))) return std::nullopt;
-    return std::string(text);
-  }
-  return std::nullopt;
-}
 
 HostPieces door_menu_with_entry(std::string_view menu, int position, std::string_view entry) {
   if (position < 1) return {menu};
@@ -60,7 +41,7 @@ void edit_door_menu(InstallSession& session) {
   bool written = trap.attempt([&] {
     if (old) {
       const HostBackup backup{"SFDOOR.BAK", *old, true};
-      replace_host_file(p, "SFDOOR.MNU", menu, &backup);
+      replace_host_file(p, "SFDOOR.MNU", menu, backup);
     } else {
       replace_host_file(p, "SFDOOR.MNU", menu);
     }

@@ -1,24 +1,16 @@
-// The door's entry on the host's door menu SFDOOR.MNU, one line per door in
-// the order of the 24 letters A to Z without G and Q.
+// The installer's edit of the host's door menu SFDOOR.MNU: the door's entry
+// on its letter's line.
 #pragma once
 
-#include <optional>
-#include <string>
 #include <string_view>
 
 #include "frame/door_letters.h"
-#include "install/host_text.h"
+#include "hostfiles/host_text.h"
+#include "hostfiles/menu_entry.h"
 #include "install/install_session.h"
 
 namespace torva {
 
-inline constexpr std::string_view kFillerEntry = "Door,SEC=9999";
-
-// "TORVA Fix Security,SEC=" and the violator level as stored.
-std::string door_entry(std::string_view violator_level);
-// The letter's menu line when another door stands there: a line that is
-// not empty, not a filler entry and not TORVA's own entry.
-std::optional<std::string> other_door_entry(std::string_view menu, char door_letter);
 // The menu with line `position` replaced by `entry`; a shorter menu is
 // first filled up to the line before it with filler entries. Lines keep
 // their ends, new ones get the file's own, and no empty line is added.

@@ -4,7 +4,7 @@
 #include "frame/file_queries.h"
 #include "check/board_check.h"
 #include "frame/work_directory.h"
-#include "install/host_text.h"
+#include "install/host_edit.h"
 #include "install/spinner.h"
 
 namespace torva {

@@ -6,7 +6,7 @@
 #include "install/config_faults.h"
 #include "install/door_menu.h"
 #include "install/host_setup.h"
-#include "install/host_text.h"
+#include "install/host_edit.h"
 #include "install/maker_texts.h"
 #include "install/security_batches.h"
 #include "install/sf_bat.h"

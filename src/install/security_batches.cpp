@@ -1,6 +1,6 @@
 #include "install/security_batches.h"
 
-#include "install/host_text.h"
+#include "install/host_edit.h"
 #include "install/yes_no.h"
 
 namespace torva {

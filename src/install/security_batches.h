@@ -4,11 +4,10 @@
 
 #include <string_view>
 
+#include "hostfiles/batch_lines.h"
 #include "install/install_session.h"
 
 namespace torva {
-
-inline constexpr std::string_view kLogonLine = "TORVA TRV.CFG";
 
 // Asks one question per level (the violator level, then each level to
 // check that is neither empty nor "0"; empty further levels become "0"

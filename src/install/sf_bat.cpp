@@ -1,12 +1,9 @@
 #include "install/sf_bat.h"
 
-#include <algorithm>
-#include <array>
-
-#include "frame/byte_scan.h"
 #include "frame/door_letters.h"
 #include "frame/write_access.h"
-#include "install/door_menu.h"
+#include "hostfiles/batch_lines.h"
+#include "hostfiles/menu_entry.h"
 #include "install/yes_no.h"
 
 namespace torva {
@@ -14,29 +11,6 @@ namespace torva {
 namespace {
 
 constexpr size_t kShownWidth = 70;  // of a line quoted on the screen
-
-std::string_view skip_blanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  return text;
-}
-
-// The first word of a batch line (after blanks and an "@"), upper case,
-// and what follows it.
-std::string_view first_word(std::string_view& text) {
-  text = skip_blanks(text);
-  if (!text.empty() && text.front() == '@') text = skip_blanks(text.substr(1));
-  size_t end = text.find_first_of(" \t");
-  std::string_view word = text.substr(0, end);
-  text = end == std::string_view::npos ? std::string_view() : text.substr(end);
-  return word;
-}
-
-bool is_goto(std::string_view line) { return upper_case(first_word(line)) == "GOTO"; }
-
-bool is_label(std::string_view line) {
-  line = skip_blanks(line);
-  return !line.empty() && line.front() == ':';
-}
 
 std::string shown(std::string_view line) {
   return std::string(line.size() > kShownWidth ? line.substr(0, kShownWidth - 3) : line) +
@@ -87,72 +61,6 @@ std::string ignored_key_line(char key) {
 }
 
 }  // namespace
-
-bool starts_other_program(std::string_view line) {
-  static constexpr std::array<std::string_view, 30> kBuiltIn = {
-      "BREAK", "CD",    "CHDIR", "CLS",    "COPY",  "CTTY", "DATE",   "DEL",   "DIR",    "ECHO",
-      "ERASE", "EXIT",  "GOTO",  "MD",     "MKDIR", "PATH", "PAUSE",  "PROMPT", "RD",    "REM",
-      "REN",   "RENAME", "RMDIR", "SET",   "SHIFT", "TIME", "TYPE",   "VER",   "VERIFY", "VOL"};
-  std::string word = upper_case(first_word(line));
-  if (word == "IF") {
-    std::string_view rest = line;
-    std::string condition = upper_case(first_word(rest));
-    if (condition == "NOT") condition = upper_case(first_word(rest));
-    if (condition == "EXIST" || condition == "ERRORLEVEL") first_word(rest);
-    return starts_other_program(rest);
-  }
-  if (word.empty() || word.front() == ':' || word.starts_with("ECHO.")) return false;
-  if (word == "TORVA" || word == "TORVA.EXE") return false;
-  for (std::string_view built_in : kBuiltIn) {
-    if (word == built_in) return false;
-  }
-  return true;
-}
-
-std::vector<DoorSection> door_sections(std::string_view sf_bat) {
-  const std::string_view bytes = without_end_mark(sf_bat);
-  std::array<bool, 26> seen{};
-  std::vector<DoorSection> sections;
-  bool open = false;  // the last section's body goes on
-  // Ends the last section's body at the line starting at `end` (a line that
-  // opens two sections leaves the first an empty body).
-  auto end_body_at = [&](size_t end) {
-    std::string_view& body = sections.back().body;
-    const size_t start = static_cast<size_t>(body.data() - bytes.data());
-    body = bytes.substr(start, std::max(end, start) - start);
-  };
-  size_t at = 0;  // where the next line starts
-  while (at < bytes.size()) {
-    if (!open) {
-      // Outside a section only a line with a label matters: go straight to it.
-      const size_t found = bytes.find(":DOOR_", at);
-      if (found == std::string_view::npos) break;
-      at = static_cast<size_t>(after_last_line_end(bytes.data() + at, bytes.data() + found) - bytes.data());
-    }
-    std::string_view rest = bytes.substr(at);
-    const HostLine line = take_host_line(rest);
-    const size_t next = bytes.size() - rest.size();
-    const std::string_view text = line.text;
-    bool starts = false;
-    for (size_t label = text.find(":DOOR_"); label != std::string::npos && label + 6 < text.size();
-         label = text.find(":DOOR_", label + 1)) {
-      char letter = text[label + 6];
-      if (menu_position(letter) == 0 || seen[static_cast<size_t>(letter - 'A')]) continue;
-      seen[static_cast<size_t>(letter - 'A')] = true;
-      if (open) end_body_at(at);
-      sections.push_back({letter, line, bytes.substr(next)});
-      starts = open = true;
-    }
-    if (!starts && open && (is_label(text) || is_goto(text))) {
-      end_body_at(at);
-      open = false;
-    }
-    at = next;
-  }
-  std::sort(sections.begin(), sections.end(),
-            [](const DoorSection& a, const DoorSection& b) { return menu_position(a.letter) < menu_position(b.letter); });
-  return sections;
-}
 
 void check_sf_bat_first(InstallSession& session) {
   std::optional<FileBytes> sf_bat = read_sf_bat(session.p);
@@ -259,7 +167,7 @@ void insert_door_in_sf_bat(InstallSession& session) {
     // A backup that cannot be written does not stop the edit, as a failed
     // COPY would not.
     const HostBackup backup{"SFBAT.BAK", *old, false};
-    replace_host_file(p, "SF.BAT", *edited, &backup);
+    replace_host_file(p, "SF.BAT", *edited, backup);
   } catch (const HostFileChanged&) {
     end_installer("torva: SF.BAT changed while the installer was editing it, so it was left as it is; "
                   "run the installer again");

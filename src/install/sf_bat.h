@@ -5,31 +5,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "install/host_text.h"
+#include "hostfiles/batch_lines.h"
+#include "hostfiles/door_sections.h"
+#include "install/host_edit.h"
 #include "install/install_session.h"
 
 namespace torva {
-
-inline constexpr std::string_view kDoorLine = "TORVA TRV.CFG /D";
-inline constexpr std::string_view kDoorRemark = "REM Please Refer to TORVA.DOC if you come across any problems";
-
-// One door's section: from the first line that holds ":DOOR_" and its
-// letter (the line the edit puts the door under) to the line that ends
-// it: a GOTO, the next label, or the end of the file.
-struct DoorSection {
-  char letter = 0;
-  HostLine label;         // the label line
-  std::string_view body;  // the lines after it, up to the line that ends it
-};
-// The sections of the door letters (A to Z but G and Q) that SF.BAT's
-// bytes have, in menu order; they view the bytes.
-std::vector<DoorSection> door_sections(std::string_view sf_bat);
-// Whether a batch line starts a program of its own: neither a command the
-// command interpreter carries out itself nor TORVA (IF conditions are
-// looked through to their command).
-bool starts_other_program(std::string_view line);
 
 // Ends the installer, before anything is written, unless SF.BAT is here
 // with the label of at least one door letter.

@@ -1,5 +1,6 @@
-// The host's text files as the installer edits them: read whole, changed in
-// memory, and replaced whole, so that the board never runs a half-written
+// The host's text files as the installer and the check read them: read
+// whole, split as the host splits them, and (by the installer) changed in
+// memory and replaced whole, so that the board never runs a half-written
 // batch file even if the installer is stopped in between.
 #pragma once
 
@@ -35,28 +36,8 @@ std::string joined(const HostPieces& pieces);
 // Whether the pieces' last line lacks its line end (see last_line_open).
 bool last_line_open(const HostPieces& pieces);
 
-// A host file as it was read, kept under another name when it is replaced.
-struct HostBackup {
-  std::string_view name;  // SFBAT.BAK, SFDOOR.BAK
-  const FileBytes& old;   // the file as read
-  bool needed = false;    // one that cannot be made stops the replacement, or else it goes on without
-};
-// Raised, as a permission refused (70), when a host file is no longer the
-// file that was read: its new bytes are pieces of the old ones, which a long
-// file lends in place, so another program's change meanwhile would end up
-// mixed into them; the file is left as that program left it.
-struct HostFileChanged : TorvaError {
-  explicit HostFileChanged(std::string_view name) : TorvaError(kPermissionDenied, std::string(name)) {}
-};
-// Puts the pieces in place of the file as above; with a backup, that is
-// made once the new bytes are written and before they are put in place. The
-// backup is a second name of the old file where that leaves the same backup
-// as a copy (see link_backup), a copy otherwise; either way it is on the
-// disk before the file is replaced. With a backup, the file must still be
-// the one it holds, looked at last right before the rename, or
-// HostFileChanged is raised and the file left as it is.
-void replace_host_file(Platform& platform, std::string_view name, const HostPieces& pieces,
-                       const HostBackup* backup = nullptr);
+// Puts the pieces in place of the file in one step, as above.
+void replace_host_file(Platform& platform, std::string_view name, const HostPieces& pieces);
 
 // Host files are split into lines as the host's reader splits them: CR LF,
 // a lone CR or a lone LF ends a line; a last line without a line end is a
@@ -80,10 +61,5 @@ std::string with_last_line_ended(std::string bytes);
 // Removes the file when it is there; a failure is not looked at, as a
 // DEL command's would not be.
 void remove_if_present(Platform& platform, std::string_view name);
-
-// Ends the installer with one line on standard error naming what went wrong.
-[[noreturn]] void end_installer(std::string message);
-// The same for a host file that could not be read or written.
-[[noreturn]] void end_installer(std::string_view file, std::string_view doing, const TorvaError& error);
 
 }  // namespace torva

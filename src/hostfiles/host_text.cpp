@@ -1,6 +1,4 @@
-#include "install/host_text.h"
-
-#include <sys/stat.h>
+#include "hostfiles/host_text.h"
 
 #include "frame/error.h"
 #include "frame/file_queries.h"
@@ -13,13 +11,6 @@ namespace {
 constexpr char kCtrlZ = 26;
 }
 
-void end_installer(std::string message) { throw ProgramExit{ExitStatus::error_report, std::move(message)}; }
-
-void end_installer(std::string_view file, std::string_view doing, const TorvaError& error) {
-  end_installer("torva: cannot " + std::string(doing) + " " + std::string(file) + ": " + error_meaning(error.number()) +
-                "; the installation stops here");
-}
-
 std::optional<FileBytes> read_host_file(Platform& platform, std::string_view name) {
   return read_file_bytes(platform.disk.resolve(name), name);
 }
@@ -28,17 +19,6 @@ void replace_host_file(Platform& platform, std::string_view name, std::string_vi
   std::string path = platform.disk.resolve(name);
   if (int error = replace_whole_file(path, bytes)) raise_error(Disk::error_for(error, path), std::string(name));
 }
-
-namespace {
-
-// Whether `path` still names the file read, unchanged since (its inode,
-// size and time of last change as they were then).
-bool still_the_file(const std::string& path, const FileStamp& read) {
-  struct stat now{};
-  return stat(path.c_str(), &now) == 0 && stamp_from(now) == read;
-}
-
-}  // namespace
 
 std::string joined(const HostPieces& pieces) {
   std::string bytes;
@@ -56,45 +36,13 @@ bool last_line_open(const HostPieces& pieces) {
   return false;
 }
 
-void replace_host_file(Platform& platform, std::string_view name, const HostPieces& pieces, const HostBackup* backup) {
+void replace_host_file(Platform& platform, std::string_view name, const HostPieces& pieces) {
   const std::string path = platform.disk.resolve(name);
-  auto changed = [&] { return backup && !still_the_file(path, backup->old.stamp()); };
   Replacement r;
   int error = open_replacement(path, Flush::durable, r);
   for (size_t i = 0; !error && i < pieces.size(); ++i) error = write_replacement(r, pieces[i]);
-  // A mapped file that another program cut short fails the write (EFAULT).
-  if (error && changed()) throw HostFileChanged(name);
-  // Flushed first, so that the last look below stands right before the
-  // rename, not before the long flush of a long file.
-  if (!error) error = flush_replacement(r);
+  if (!error) error = commit_replacement(r);
   if (error) raise_error(Disk::error_for(error, path), std::string(name));
-  if (changed()) {
-    discard_replacement(r);
-    throw HostFileChanged(name);
-  }
-  // A backup that is a link to the file itself is copied onto it, and that
-  // change is the installer's own.
-  bool onto_itself = false;
-  try {
-    const std::string backup_path = backup ? platform.disk.resolve(backup->name) : std::string();
-    if (backup && link_backup(path, backup_path, backup->old.stamp()) != 0) {
-      onto_itself = same_file_at(path, backup_path);
-      replace_host_file(platform, backup->name, backup->old);
-    }
-  } catch (const TorvaError&) {
-    if (backup->needed) {
-      discard_replacement(r);
-      throw;
-    }
-  } catch (...) {
-    discard_replacement(r);
-    throw;
-  }
-  if (!onto_itself && changed()) {
-    discard_replacement(r);
-    throw HostFileChanged(name);
-  }
-  if (int failed = commit_replacement(r)) raise_error(Disk::error_for(failed, path), std::string(name));
 }
 
 std::string_view without_end_mark(std::string_view bytes) {

@@ -1,0 +1,40 @@
+// What the host's batch files say to the door: the lines that run it, and
+// how a line reads to the host's command interpreter.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "frame/text.h"
+
+namespace torva {
+
+// The log-on line the installer adds to SFSEC<level>.BAT, and the door line
+// and remark it puts under the door's label in SF.BAT.
+inline constexpr std::string_view kLogonLine = "TORVA TRV.CFG";
+inline constexpr std::string_view kDoorLine = "TORVA TRV.CFG /D";
+inline constexpr std::string_view kDoorRemark = "REM Please Refer to TORVA.DOC if you come across any problems";
+
+// The command word of a batch line (after blanks and an "@"), as written;
+// `text` is left holding what follows it.
+std::string_view command_word(std::string_view& text);
+// Whether the line is a jump (GOTO).
+bool is_goto(std::string_view line);
+// Whether the line is a label (its first word starts with ":").
+bool is_label(std::string_view line);
+// Whether a batch line starts a program of its own: neither a command the
+// command interpreter carries out itself nor TORVA (IF conditions are
+// looked through to their command).
+bool starts_other_program(std::string_view line);
+
+// What a batch line runs the door with, when it runs TORVA: the
+// configuration named ("" for none; " ..." added when more words follow
+// than a "/D") and whether "/D" follows it.
+struct DoorCommand {
+  bool torva = false;
+  Text config;
+  bool door_switch = false;
+};
+DoorCommand door_command(std::string_view line);
+
+}  // namespace torva

@@ -1,0 +1,19 @@
+// The doors' entries on the host's door menu SFDOOR.MNU, one line per door
+// in the order of the 24 letters A to Z without G and Q.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace torva {
+
+inline constexpr std::string_view kFillerEntry = "Door,SEC=9999";
+
+// "TORVA Fix Security,SEC=" and the violator level as stored.
+std::string door_entry(std::string_view violator_level);
+// The letter's menu line when another door stands there: a line that is
+// not empty, not a filler entry and not TORVA's own entry.
+std::optional<std::string> other_door_entry(std::string_view menu, char door_letter);
+
+}  // namespace torva

@@ -1,0 +1,42 @@
+// How the installer writes the host's files: with a backup of the file as
+// it was read, never over another program's change, and how it stops on a
+// file it cannot read or write.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "frame/error.h"
+#include "frame/file_queries.h"
+#include "frame/platform.h"
+#include "hostfiles/host_text.h"
+
+namespace torva {
+
+// A host file as it was read, kept under another name when it is replaced.
+struct HostBackup {
+  std::string_view name;  // SFBAT.BAK, SFDOOR.BAK
+  const FileBytes& old;   // the file as read
+  bool needed = false;    // one that cannot be made stops the replacement, or else it goes on without
+};
+// Raised, as a permission refused (70), when a host file is no longer the
+// file that was read: its new bytes are pieces of the old ones, which a long
+// file lends in place, so another program's change meanwhile would end up
+// mixed into them; the file is left as that program left it.
+struct HostFileChanged : TorvaError {
+  explicit HostFileChanged(std::string_view name) : TorvaError(kPermissionDenied, std::string(name)) {}
+};
+// Puts the pieces in place of the file, making the backup once the new
+// bytes are written and before they are put in place: a second name of the
+// old file where that leaves the same backup as a copy (see link_backup), a
+// copy otherwise. The file must still be the one the backup holds, looked
+// at last right before the rename, or HostFileChanged is raised and the
+// file left as it is.
+void replace_host_file(Platform& platform, std::string_view name, const HostPieces& pieces, const HostBackup& backup);
+
+// Ends the installer with one line on standard error naming what went wrong.
+[[noreturn]] void end_installer(std::string message);
+// The same for a host file that could not be read or written.
+[[noreturn]] void end_installer(std::string_view file, std::string_view doing, const TorvaError& error);
+
+}  // namespace torva
