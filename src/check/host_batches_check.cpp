@@ -63,16 +63,30 @@ void check_sf_bat(Platform& p, BoardCheck& check) {
   const Text fix = "run torva install, or add the line " + wanted + " right under a :DOOR_ label";
   std::optional<FileBytes> bytes = host_file(p, check, "SF.BAT", door, fix);
   if (!bytes) return;
+  std::string letters;
   for (const DoorSection& section : door_sections(*bytes)) {
     for (std::string_view body = section.body; !body.empty();) {
       DoorCommand command = door_command(take_host_line(body).text);
       if (command.torva && command.door_switch && names_config(p, check, command)) {
-        check.door_letter = section.letter;
-        return;
+        letters += section.letter;
+        break;
       }
     }
   }
-  check.problems.push_back({"SF.BAT", 0, "has no line " + wanted + " in a :DOOR_ section", door, fix});
+  if (letters.empty()) {
+    check.problems.push_back({"SF.BAT", 0, "has no line " + wanted + " in a :DOOR_ section", door, fix});
+    return;
+  }
+  check.door_letter = letters.front();
+  if (letters.size() > 1) {
+    Text listed;
+    for (char letter : letters) listed += std::string(listed.empty() ? "" : " and ") + letter;
+    check.problems.push_back({"SF.BAT", 0, "runs TORVA's door under " + std::to_string(letters.size()) +
+                                               " letters, " + listed,
+                              "the door menu offers TORVA under each of them",
+                              "run torva install again and choose one of them (it takes the others out), or take "
+                              "the TORVA lines out of all :DOOR_ sections but one"});
+  }
 }
 
 void check_door_menu(Platform& p, const Config& config, BoardCheck& check) {

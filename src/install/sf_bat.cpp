@@ -1,9 +1,12 @@
 #include "install/sf_bat.h"
 
+#include <algorithm>
+
 #include "frame/door_letters.h"
 #include "frame/write_access.h"
 #include "hostfiles/batch_lines.h"
 #include "hostfiles/menu_entry.h"
+#include "install/torva_lines.h"
 #include "install/yes_no.h"
 
 namespace torva {
@@ -81,10 +84,15 @@ void ask_door_letter(InstallSession& session) {
   if (!sf_bat) end_without_sf_bat();
   const std::vector<DoorSection> sections = door_sections(*sf_bat);
   if (sections.empty()) end_without_labels();
+  const std::vector<char> torva_doors = torva_door_letters(*sf_bat);
+  auto is_torvas = [&](char letter) {
+    return std::find(torva_doors.begin(), torva_doors.end(), letter) != torva_doors.end();
+  };
   std::string free, taken;
   std::vector<std::vector<std::string>> in_use;
   for (const DoorSection& section : sections) {
-    in_use.push_back(in_use_by_another(section, menu));
+    in_use.push_back(is_torvas(section.letter) ? std::vector<std::string>() : in_use_by_another(section, menu));
+    if (is_torvas(section.letter)) continue;
     (in_use.back().empty() ? free : taken) += std::string(" ") + section.letter;
   }
 
@@ -95,6 +103,7 @@ void ask_door_letter(InstallSession& session) {
   console.print_line("[[[ DO NOT PRESS ANY OTHER KEY BESIDES A to Z or it will not work ]]]");
   console.print_line("Free door letters in SF.BAT:" + (free.empty() ? std::string(" none") : free) +
                      (taken.empty() ? "" : "; taken:" + taken));
+  for (char letter : torva_doors) console.print_line(std::string(1, letter) + ": TORVA's door now");
   for (;;) {
     Text key = upper_case(console.read_key());
     if (key.empty()) continue;
@@ -115,6 +124,14 @@ void ask_door_letter(InstallSession& session) {
       session.replace_door = true;
     }
     session.door_letter = key[0];
+    // Moved, not copied: a door under two letters would count every call
+    // from the menu twice over and leave two menu entries.
+    for (char old_letter : torva_doors) {
+      if (old_letter == letter) continue;
+      session.old_doors.push_back(old_letter);
+      console.print_line(std::string("TORVA's door moves from ") + old_letter + " to " + letter + ": its lines under :DOOR_" +
+                         old_letter + " and menu line " + std::to_string(menu_position(old_letter)) + " go");
+    }
     return;
   }
 }
@@ -155,7 +172,11 @@ void insert_door_in_sf_bat(InstallSession& session) {
   Platform& p = session.p;
   std::optional<FileBytes> old = read_sf_bat(p);
   if (!old) end_installer("torva: SF.BAT is not in this directory, so the door cannot be added; run the installer in the board's directory");
-  std::optional<HostPieces> edited = sf_bat_with_door(*old, session.door_letter, session.replace_door);
+  // The old door's lines go in the same replacement, so the backup holds
+  // SF.BAT as it was.
+  std::string moved(old->view());
+  for (char letter : session.old_doors) moved = sf_bat_without_door(moved, letter).bytes;
+  std::optional<HostPieces> edited = sf_bat_with_door(moved, session.door_letter, session.replace_door);
   if (!edited) {
     end_installer("torva: SF.BAT has no line with :DOOR_" + std::string(1, session.door_letter) +
                   ", so the door has nowhere to go; add that label or choose another letter");

@@ -345,3 +345,69 @@ TEST(InstallTerminal, AWindowMadeSmallerBeforeTheFormEndsItWithNothingSaved) {
 
 }  // namespace
 }  // namespace torva::testing
+
+namespace torva::testing {
+namespace {
+
+// A whole installation in tmux with the usual form, up to the letter
+// prompt; `on_prompt` presses the letter and reads the screen there.
+template <typename OnPrompt>
+void install_in_terminal(TerminalBoard& board, OnPrompt on_prompt) {
+  TmuxSession tmux(board.dir.path(), torva_in_shell("INSTALL"));
+  through_introduction(tmux);
+  const bool again = file_exists(board.dir / "TRV.CFG");
+  tmux.send_text("k");
+  if (again) {
+    // The form starts from the saved answers: Enter keeps each.
+    ASSERT_TRUE(tmux.wait_for("Sixth Security Level To Check:")) << tmux.screen();
+    for (int i = 0; i < 15; ++i) type_line(tmux, "");
+    ASSERT_TRUE(tmux.wait_for("SFSEC20.BAT ?")) << tmux.screen();
+  } else {
+    ASSERT_NO_FATAL_FAILURE(fill_in_the_form(tmux));
+  }
+  type_line(tmux, "y");
+  ASSERT_TRUE(tmux.wait_for("SFSEC10.BAT ?")) << tmux.screen();
+  type_line(tmux, "y");
+  ASSERT_TRUE(tmux.wait_for("Press Any Key To Continue Installation")) << tmux.screen();
+  tmux.send_text("k");
+  ASSERT_TRUE(tmux.wait_for("Free door letters")) << tmux.screen();
+  on_prompt(tmux);
+  ASSERT_TRUE(tmux.wait_for("DAILYLMT.COM, if it exists.")) << tmux.screen();
+  tmux.send_text("k");
+  ASSERT_EQ(shell_exit_status(tmux), 0) << tmux.screen();
+}
+
+// Installed under D, then again choosing B: the door moves, with the
+// backups holding the files as the first installation left them.
+TEST(InstallTerminal, AReinstallWithAnotherLetterMovesTheDoor) {
+  TerminalBoard board;
+  const TempDir& dir = board.dir;
+  ASSERT_NO_FATAL_FAILURE(install_in_terminal(board, [](TmuxSession& tmux) { tmux.send_text("d"); }));
+  const std::string installed_sf_bat = read_file(dir / "SF.BAT");
+  const std::string installed_menu = read_file(dir / "SFDOOR.MNU");
+
+  ASSERT_NO_FATAL_FAILURE(install_in_terminal(board, [](TmuxSession& tmux) {
+    EXPECT_EQ(tmux.row(4), "Free door letters in SF.BAT: B; taken: A");
+    EXPECT_EQ(tmux.row(5), "D: TORVA's door now");
+    tmux.send_text("b");
+    ASSERT_TRUE(tmux.wait_for("TORVA's door moves from D to B")) << tmux.screen();
+    EXPECT_EQ(tmux.row(6), "TORVA's door moves from D to B: its lines under :DOOR_D and menu line 4 go");
+  }));
+  EXPECT_EQ(read_file(dir / "SF.BAT"),
+            crlf({"@ECHO OFF", "REM Spitfire start-up and door sections", ":START", "SF", "IF ERRORLEVEL 1 GOTO END",
+                  "GOTO START", ":DOOR_A", "CD DOORS", "GAME.EXE", "CD ..", "GOTO START", ":DOOR_B",
+                  "TORVA TRV.CFG /D", "REM Please Refer to TORVA.DOC if you come across any problems", "GOTO START",
+                  ":DOOR_D", "GOTO START", ":END"}));
+  EXPECT_EQ(read_file(dir / "SFDOOR.MNU"),
+            crlf({"Adventure Game,SEC=10", "TORVA Fix Security,SEC=20", "Door,SEC=9999", "Door,SEC=9999"}));
+  EXPECT_EQ(read_file(dir / "SFBAT.BAK"), installed_sf_bat);
+  EXPECT_EQ(read_file(dir / "SFDOOR.BAK"), installed_menu);
+  write_file(dir / "SKIP.ANS", "skipped\r\n");
+  write_file(dir / "SKIP.ASC", "skipped\r\n");
+  Captured check = run_captured({kTorva, "check"}, dir.path());
+  EXPECT_EQ(check.status, 0) << check.output;
+  EXPECT_NE(check.output.find("door B)"), std::string::npos) << check.output;
+}
+
+}  // namespace
+}  // namespace torva::testing

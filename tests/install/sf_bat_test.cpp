@@ -71,7 +71,8 @@ TEST(DoorLetter, ALetterInUseIsShownAndAskedAboutOnce) {
        "[y/n] x\nPlease answer y or n.\nReplace it with TORVA? [y/n] \nPlease answer y or n.\n"
        "Replace it with TORVA? [y/n] n\nThen choose another letter.\n"},
       {"a menu line alone is use", "By\n", 'B', true, "Door B is used by another door:\n  SFDOOR.MNU line 2: Chat,SEC=10\n"},
-      {"a free letter is not asked about", "D", 'D', false, ""},
+      {"a free letter is not asked about", "C", 'C', false, ""},
+      {"nor TORVA's own", "D", 'D', false, ""},
   };
   for (const Case& c : cases) {
     TestPlatform tp;
@@ -86,7 +87,9 @@ TEST(DoorLetter, ALetterInUseIsShownAndAskedAboutOnce) {
     EXPECT_EQ(session.door_letter, c.letter) << c.name;
     EXPECT_EQ(session.replace_door, c.replace) << c.name;
     const std::string shown = tp.face.transcript();
-    EXPECT_NE(shown.find(kPrompt + "Free door letters in SF.BAT: C D; taken: A B\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(kPrompt + "Free door letters in SF.BAT: C; taken: A B\nD: TORVA's door now\n"),
+              std::string::npos)
+        << shown;
     EXPECT_NE(shown.find(c.shown), std::string::npos) << c.name << "\n" << shown;
     if (!*c.shown) {
       EXPECT_EQ(shown.find("used by another door"), std::string::npos) << shown;
