@@ -32,6 +32,7 @@ int run_mode(Platform& platform, std::string_view raw_tail, const std::vector<st
       case RunMode::board_check: run_board_check(platform, after_mode_word); break;
       case RunMode::report: run_report(platform, after_mode_word); break;
       case RunMode::user: run_user_edit(platform, after_mode_word); break;
+      case RunMode::uninstall: run_uninstaller(platform, after_mode_word); break;
       case RunMode::help: print_help(platform); break;
       case RunMode::version: print_version(platform); break;
     }
@@ -65,13 +66,15 @@ RunMode choose_mode(std::string_view tail) {
   if (word == "REPORT") return RunMode::report;
   if (word == "CHECK") return RunMode::board_check;
   if (word == "USER") return RunMode::user;
+  if (word == "UNINSTALL") return RunMode::uninstall;
   if (word == "--HELP" || word == "-H") return RunMode::help;
   if (word == "--VERSION") return RunMode::version;
   return RunMode::check;
 }
 
 bool writes_plain_stream(RunMode mode) {
-  return mode == RunMode::board_check || mode == RunMode::report || mode == RunMode::user || mode == RunMode::help || mode == RunMode::version;
+  return mode == RunMode::board_check || mode == RunMode::report || mode == RunMode::user ||
+         mode == RunMode::uninstall || mode == RunMode::help || mode == RunMode::version;
 }
 
 int run_program(Platform& platform, std::string_view raw_tail, std::string& error_report) {
