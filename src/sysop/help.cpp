@@ -14,7 +14,7 @@ constexpr std::string_view kHelp[] = {
     "",
     "Run in the board's directory. CONFIG is the configuration file (TRV.CFG if",
     "left out); a mode word comes first, so no configuration file can be named",
-    "INSTALL, CHECK, REPORT or USER, nor begin with CONFIG.",
+    "INSTALL, CHECK, REPORT, USER or UNINSTALL, nor begin with CONFIG.",
     "",
     "  torva CONFIG            the check at a caller's log-on (in SFSEC<x>.BAT)",
     "  torva CONFIG /D         the door a lowered caller picks (in SF.BAT)",
@@ -35,12 +35,16 @@ constexpr std::string_view kHelp[] = {
     "                          --reset counts from 00000 again, --base N sets",
     "                          the message base, --remove drops the record (and",
     "                          warns, from the logs, if the caller is lowered)",
+    "  torva uninstall [--dry-run] [--purge]",
+    "                          takes out what install put in, with backups, and",
+    "                          lists the callers still lowered: --dry-run shows",
+    "                          it only, --purge deletes TRVUSER.DAT and TRV.LOG",
     "  torva --help, -h        this text",
     "  torva --version         the version",
     "",
-    "check, report and user end with status 0 when all is well, 1 when they changed",
-    "nothing or found a problem (each named on standard error), 2 when they",
-    "could not run. See torva(1) and TORVA.DOC.",
+    "check, report, user and uninstall end with status 0 when all is well, 1 when",
+    "they changed nothing or found a problem (each named on standard error), 2",
+    "when they could not run. See torva(1) and TORVA.DOC.",
 };
 
 }  // namespace
