@@ -13,8 +13,9 @@ namespace torva {
 // check, and each further level to check that is not "0"; empty further
 // levels become "0" first) and adds the line to each file agreed to.
 void add_to_security_batches(InstallSession& session);
-// Appends the log-on line to the batch file unless a line of the file, as
-// it is now, already equals it. Creates the file when it is missing.
+// Adds the log-on line to the batch file, before its first Ctrl-Z, unless
+// the file as it is now already runs the door at log-on (see
+// first_logon_line). Creates the file when it is missing.
 void add_logon_line(Platform& platform, std::string_view batch_name);
 
 }  // namespace torva

@@ -109,10 +109,11 @@ void ask_door_letter(InstallSession& session) {
 
 std::optional<HostPieces> sf_bat_with_door(std::string_view sf_bat, char door_letter, bool replace) {
   // Every line but the door's two (and, replacing, the other door's body)
-  // is kept as it stands, so the file is written around them in two pieces.
-  // The sections are found in the file itself: found in `body`, a second
-  // Ctrl-Z at the end would be taken for the end mark too.
-  const std::string_view body = without_end_mark(sf_bat);
+  // is kept as it stands, so the file is written around them in pieces;
+  // the bytes from the first Ctrl-Z on, which the host never reads, stay
+  // after them.
+  const std::string_view body = batch_text(sf_bat);
+  const std::string_view tail = sf_bat.substr(body.size());
   std::optional<DoorSection> section;
   for (const DoorSection& s : door_sections(sf_bat)) {
     if (s.letter == door_letter) section = s;
@@ -133,9 +134,7 @@ std::optional<HostPieces> sf_bat_with_door(std::string_view sf_bat, char door_le
   // A lone CR before a line that an LF ends at once would read as one CR LF
   // with it, and that empty line would be lost.
   out.insert(out.end(), {kDoorLine, end, kDoorRemark, end == "\r" && after.starts_with('\n') ? "\r\n" : end, after});
-  // With the end mark gone, a Ctrl-Z before it would end the file instead
-  // and be lost from its line.
-  if (after.ends_with('\x1A')) out.push_back(end);
+  if (!tail.empty()) out.push_back(tail);
   return out;
 }
 
