@@ -33,7 +33,7 @@ void add_logon_line(Platform& platform, std::string_view batch_name) {
   try {
     replace_host_file(platform, batch_name, bytes);
   } catch (const TorvaError& error) {
-    end_installer(batch_name, "write", error);
+    end_installer(platform, batch_name, "write", error);
   }
 }
 

@@ -1,7 +1,6 @@
 #include "install/sf_bat.h"
 
 #include "frame/door_letters.h"
-#include "frame/write_access.h"
 #include "hostfiles/batch_lines.h"
 #include "hostfiles/menu_entry.h"
 
@@ -159,10 +158,7 @@ void insert_door_in_sf_bat(InstallSession& session) {
     end_installer("torva: SF.BAT changed while the installer was editing it, so it was left as it is; "
                   "run the installer again");
   } catch (const TorvaError& error) {
-    if (error.number() == kAccessError && planted_link_on_the_way(p.disk.resolve("SF.BAT"))) {
-      end_installer(std::string("torva: cannot write SF.BAT: ") + kPlantedLinkFix + "; the installation stops here");
-    }
-    end_installer("SF.BAT", "write", error);
+    end_installer(p, "SF.BAT", "write", error);
   }
   p.console.print_line("All Done updating SF.BAT, now updating SFDOOR.MNU, SFDOOR.BAK will be");
   p.console.print_line("created in case you do not like what TORVA does to it");

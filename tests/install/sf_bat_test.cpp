@@ -271,15 +271,23 @@ TEST(SfBat, AFileChangedWhileItIsEditedIsLeftAsTheOtherProgramLeftIt) {
   }
 }
 
-// Copying the backup rewrites SF.BAT itself then; that is no other program's change.
-TEST(SfBat, ABackupThatIsALinkToSfBatItselfDoesNotStopTheEdit) {
-  TestPlatform tp;
-  write_file(tp.dir / "SF.BAT", crlf({":DOOR_B", "GOTO END"}));
-  std::filesystem::create_symlink("SF.BAT", tp.dir / "SFBAT.BAK");
-  InstallSession session(tp.platform);
-  session.door_letter = 'B';
-  insert_door_in_sf_bat(session);
-  EXPECT_EQ(read_file(tp.dir / "SF.BAT"), crlf({":DOOR_B", kDoor, kRem, "GOTO END"}));
+// Written through, the backup would overwrite SF.BAT itself, or whatever
+// file the link points to.
+TEST(SfBat, ABackupThatIsALinkIsReplacedByAFileOfItsOwn) {
+  for (const char* target : {"SF.BAT", "ELSEWHERE"}) {
+    TestPlatform tp;
+    const std::string old = crlf({":DOOR_B", "GOTO END"});
+    write_file(tp.dir / "SF.BAT", old);
+    write_file(tp.dir / "ELSEWHERE", "kept\r\n");
+    std::filesystem::create_symlink(target, tp.dir / "SFBAT.BAK");
+    InstallSession session(tp.platform);
+    session.door_letter = 'B';
+    insert_door_in_sf_bat(session);
+    EXPECT_EQ(read_file(tp.dir / "SF.BAT"), crlf({":DOOR_B", kDoor, kRem, "GOTO END"})) << target;
+    EXPECT_FALSE(std::filesystem::is_symlink(tp.dir / "SFBAT.BAK")) << target;
+    EXPECT_EQ(read_file(tp.dir / "SFBAT.BAK"), old) << target;
+    EXPECT_EQ(read_file(tp.dir / "ELSEWHERE"), "kept\r\n") << target;
+  }
 }
 
 TEST(SfBat, AnSfBatThatIsAnotherUsersLinkInASharedFolderIsNamedAsSuch) {
@@ -296,9 +304,9 @@ TEST(SfBat, AnSfBatThatIsAnotherUsersLinkInASharedFolderIsNamedAsSuch) {
     insert_door_in_sf_bat(session);
     ADD_FAILURE() << "the installer went on";
   } catch (const ProgramExit& exit) {
-    EXPECT_EQ(exit.message, "torva: cannot write SF.BAT: it is a link another user made in a folder that all may "
-                            "write to, which is not written through; remove the link, or keep the file in a folder "
-                            "of the board's own; the installation stops here");
+    EXPECT_EQ(exit.message, "torva: cannot write SF.BAT: it is a link another user made, in a folder that all "
+                            "may write to or to a file not theirs, which is not written through; remove the link, "
+                            "or keep the file in a folder of the board's own; the installation stops here");
   }
   EXPECT_EQ(read_file(tp.dir / "REAL.BAT"), old);
 }
