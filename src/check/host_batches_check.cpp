@@ -21,6 +21,10 @@ std::optional<FileBytes> host_file(Platform& p, BoardCheck& check, std::string_v
   try {
     if (std::optional<FileBytes> bytes = read_host_file(p, name)) return bytes;
     check.problems.push_back({Text(name), 0, "is missing", std::move(door), std::move(fix)});
+  } catch (const NotPlainFile& error) {
+    // Read, a FIFO would hold the check until another program wrote to it.
+    check.problems.push_back({Text(name), 0, "is " + Text(error.kind()) + ", not a plain file", std::move(door),
+                              "put the plain file the host reads in its place"});
   } catch (const TorvaError& error) {
     check.problems.push_back({Text(name), 0, "cannot be read: " + error_meaning(error.number()), std::move(door),
                               "give the board's user read permission on it"});
@@ -41,7 +45,7 @@ void check_security_batch(Platform& p, BoardCheck& check, const Text& level) {
   if (!bytes) return;
   long n = 0, other = 0;
   Text other_text;
-  for (std::string_view rest = without_end_mark(*bytes); !rest.empty();) {
+  for (std::string_view rest = batch_text(*bytes); !rest.empty();) {
     const HostLine line = take_host_line(rest);
     ++n;
     DoorCommand command = door_command(line.text);
@@ -132,7 +136,7 @@ void check_sfinit(Platform& p, const Config& config, BoardCheck& check) {
     if (display->empty()) continue;
     const Text wanted = "IF EXIST " + *display + " DEL " + *display;
     bool found = false;
-    for (std::string_view rest = without_end_mark(*bytes); !rest.empty();) {
+    for (std::string_view rest = batch_text(*bytes); !rest.empty();) {
       std::vector<std::string> words = split_tail(take_host_line(rest).text);
       std::string joined;
       for (const std::string& word : words) joined += (joined.empty() ? "" : " ") + word;

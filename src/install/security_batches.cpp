@@ -1,5 +1,6 @@
 #include "install/security_batches.h"
 
+#include "frame/file_queries.h"
 #include "install/host_edit.h"
 #include "install/yes_no.h"
 
@@ -13,15 +14,27 @@ bool add_logon_line(Platform& platform, std::string_view batch_name) {
     end_installer(batch_name, "read", error);
   }
   // The file as it is now decides, not the listing taken at the start: a
-  // level asked about twice must not run the door twice at every log-on.
-  if (old && has_line(*old, kLogonLine)) return false;
-  std::string bytes = with_last_line_ended(std::string(old ? old->view() : std::string_view()));
+  // level asked about twice must not run the door twice at every log-on,
+  // and neither may a file that runs it in a form of its own.
+  const std::string_view all = old ? old->view() : std::string_view();
+  if (std::optional<std::string_view> line = first_logon_line(all)) {
+    const DoorCommand command = door_command(*line);
+    if (upper_case(command.config) != kFormFile && !same_file(platform.disk, command.config, kFormFile)) {
+      platform.console.print_line(std::string(batch_name) + " already runs the door with " + command.config +
+                                  ", so no second line was added");
+    }
+    return false;
+  }
+  // The line goes before the first Ctrl-Z, where the host still reads it.
+  const std::string_view text = batch_text(all);
+  std::string bytes = with_last_line_ended(std::string(text));
   bytes += kLogonLine;
   bytes += line_end_of(bytes);
+  bytes += all.substr(text.size());
   try {
     replace_host_file(platform, batch_name, bytes);
   } catch (const TorvaError& error) {
-    end_installer(batch_name, "write", error);
+    end_installer(platform, batch_name, "write", error);
   }
   return true;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "frame/door_letters.h"
-#include "frame/write_access.h"
 #include "hostfiles/batch_lines.h"
 #include "hostfiles/menu_entry.h"
 #include "install/torva_lines.h"
@@ -138,10 +137,11 @@ void ask_door_letter(InstallSession& session) {
 
 std::optional<HostPieces> sf_bat_with_door(std::string_view sf_bat, char door_letter, bool replace) {
   // Every line but the door's two (and, replacing, the other door's body)
-  // is kept as it stands, so the file is written around them in two pieces.
-  // The sections are found in the file itself: found in `body`, a second
-  // Ctrl-Z at the end would be taken for the end mark too.
-  const std::string_view body = without_end_mark(sf_bat);
+  // is kept as it stands, so the file is written around them in pieces;
+  // the bytes from the first Ctrl-Z on, which the host never reads, stay
+  // after them.
+  const std::string_view body = batch_text(sf_bat);
+  const std::string_view tail = sf_bat.substr(body.size());
   std::optional<DoorSection> section;
   for (const DoorSection& s : door_sections(sf_bat)) {
     if (s.letter == door_letter) section = s;
@@ -162,9 +162,7 @@ std::optional<HostPieces> sf_bat_with_door(std::string_view sf_bat, char door_le
   // A lone CR before a line that an LF ends at once would read as one CR LF
   // with it, and that empty line would be lost.
   out.insert(out.end(), {kDoorLine, end, kDoorRemark, end == "\r" && after.starts_with('\n') ? "\r\n" : end, after});
-  // With the end mark gone, a Ctrl-Z before it would end the file instead
-  // and be lost from its line.
-  if (after.ends_with('\x1A')) out.push_back(end);
+  if (!tail.empty()) out.push_back(tail);
   return out;
 }
 
@@ -193,10 +191,7 @@ void insert_door_in_sf_bat(InstallSession& session) {
     end_installer("torva: SF.BAT changed while the installer was editing it, so it was left as it is; "
                   "run the installer again");
   } catch (const TorvaError& error) {
-    if (error.number() == kAccessError && planted_link_on_the_way(p.disk.resolve("SF.BAT"))) {
-      end_installer(std::string("torva: cannot write SF.BAT: ") + kPlantedLinkFix + "; the installation stops here");
-    }
-    end_installer("SF.BAT", "write", error);
+    end_installer(p, "SF.BAT", "write", error);
   }
   p.console.print_line("All Done updating SF.BAT, now updating SFDOOR.MNU, SFDOOR.BAK will be");
   p.console.print_line("created in case you do not like what TORVA does to it");

@@ -247,7 +247,9 @@ TEST(Installer, LooksAtSfBatBeforeWritingAnything) {
   const Case cases[] = {
       {"no SF.BAT: no board here", std::nullopt, "SF.BAT is not in this directory"},
       {"no label at all", crlf({"@ECHO OFF", "SF", "GOTO START"}), "SF.BAT has no door label"},
-      {"labels of G and Q only", crlf({":DOOR_G", ":DOOR_Q", ":DOOR_", ":door_a"}), "SF.BAT has no door label"},
+      {"labels of G and Q only", crlf({":DOOR_G", ":door_q", ":DOOR_", ":DOOR_AB"}), "SF.BAT has no door label"},
+      {"labels in remarks, jumps or after the Ctrl-Z", crlf({"REM :DOOR_A", "GOTO :DOOR_B"}) + "\x1A:DOOR_C\r\n",
+       "SF.BAT has no door label"},
       {"SF.BAT a folder", std::string(), "cannot read SF.BAT"},
   };
   for (const Case& c : cases) {

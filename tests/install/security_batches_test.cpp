@@ -80,16 +80,21 @@ TEST(SecurityBatches, YesAndNoInAnyCaseAnythingElseAsksAgain) {
   }
 }
 
-TEST(SecurityBatches, AddsTheLineOnlyWhenTheFileDoesNotHoldItExactly) {
+TEST(SecurityBatches, AddsTheLineBeforeTheFirstCtrlZUnlessTheFileRunsTheDoorAtLogOn) {
   struct Case { const char* name; std::string before; std::string after; };
   const Case cases[] = {
       {"holds the line", crlf({"@ECHO OFF", "TORVA TRV.CFG", "SF"}), crlf({"@ECHO OFF", "TORVA TRV.CFG", "SF"})},
-      {"lower case only", crlf({"torva trv.cfg"}), crlf({"torva trv.cfg", "TORVA TRV.CFG"})},
+      {"lower case", crlf({"torva trv.cfg"}), crlf({"torva trv.cfg"})},
+      {"with .EXE and @", crlf({"@TORVA.EXE TRV.CFG"}), crlf({"@TORVA.EXE TRV.CFG"})},
+      {"with a path", crlf({"  C:\\TORVA\\torva.exe  TRV.CFG "}), crlf({"  C:\\TORVA\\torva.exe  TRV.CFG "})},
       {"door line only", crlf({"TORVA TRV.CFG /D"}), crlf({"TORVA TRV.CFG /D", "TORVA TRV.CFG"})},
-      {"blank after it", crlf({"TORVA TRV.CFG "}), crlf({"TORVA TRV.CFG ", "TORVA TRV.CFG"})},
+      {"a remark only", crlf({"REM TORVA TRV.CFG"}), crlf({"REM TORVA TRV.CFG", "TORVA TRV.CFG"})},
       {"empty file", "", crlf({"TORVA TRV.CFG"})},
       {"last line unended", "@ECHO OFF\r\nSF", crlf({"@ECHO OFF", "SF", "TORVA TRV.CFG"})},
-      {"ends in Ctrl-Z", crlf({"SF"}) + "\x1A", crlf({"SF", "TORVA TRV.CFG"})},
+      {"ends in Ctrl-Z", crlf({"SF"}) + "\x1A", crlf({"SF", "TORVA TRV.CFG"}) + "\x1A"},
+      {"padded with Ctrl-Z", "SF\x1A\x1A\x1A\x1A", crlf({"SF", "TORVA TRV.CFG"}) + "\x1A\x1A\x1A\x1A"},
+      {"a log-on line after the Ctrl-Z is never run", crlf({"SF"}) + "\x1ATORVA TRV.CFG\r\n",
+       crlf({"SF", "TORVA TRV.CFG"}) + "\x1ATORVA TRV.CFG\r\n"},
       {"LF line ends", "SF\nDOOR\n", "SF\nDOOR\nTORVA TRV.CFG\n"},
       {"LF line ends, the last unended", "SF\nDOOR", "SF\nDOOR\nTORVA TRV.CFG\n"},
   };
@@ -99,7 +104,19 @@ TEST(SecurityBatches, AddsTheLineOnlyWhenTheFileDoesNotHoldItExactly) {
     ask(tp, {"10", {"0", "0", "0", "0", "0", "0"}}, "y\nn\n");
     EXPECT_EQ(read_file(tp.dir / "sfsec10.bat"), c.after) << c.name;
     EXPECT_FALSE(file_exists(tp.dir / "SFSEC10.BAT")) << c.name;  // the existing file was edited
+    EXPECT_EQ(tp.face.transcript().find("already runs"), std::string::npos) << c.name;
   }
+}
+
+TEST(SecurityBatches, AFileRunningTheDoorWithAnotherConfigurationGetsNoSecondLineAndIsNamed) {
+  TestPlatform tp;
+  const std::string before = crlf({"TORVA OLD.CFG"});
+  write_file(tp.dir / "SFSEC10.BAT", before);
+  ask(tp, {"10", {"0", "0", "0", "0", "0", "0"}}, "y\nn\n");
+  EXPECT_EQ(read_file(tp.dir / "SFSEC10.BAT"), before);
+  EXPECT_NE(tp.face.transcript().find("SFSEC10.BAT already runs the door with OLD.CFG, so no second line was added"),
+            std::string::npos)
+      << tp.face.transcript();
 }
 
 TEST(SecurityBatches, ALevelAskedTwiceGetsTheLineOnce) {

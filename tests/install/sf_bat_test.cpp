@@ -104,18 +104,21 @@ TEST(SfBat, PutsTheDoorLinesRightUnderTheFirstLineHoldingTheLabel) {
        crlf({"@ECHO OFF", ":DOOR_A", "CALL A.BAT", ":DOOR_B", kDoor, kRem, "GOTO END", ":END"})},
       {"label line last", 'C', crlf({"@ECHO OFF", ":DOOR_C"}), crlf({"@ECHO OFF", ":DOOR_C", kDoor, kRem})},
       {"label line last, unended", 'C', "@ECHO OFF\r\n:DOOR_C", crlf({"@ECHO OFF", ":DOOR_C", kDoor, kRem})},
-      {"a jump before the label counts", 'B', crlf({"IF %1==B GOTO :DOOR_B", ":DOOR_B", "GOTO END"}),
-       crlf({"IF %1==B GOTO :DOOR_B", kDoor, kRem, ":DOOR_B", "GOTO END"})},
-      {"a longer label counts", 'B', crlf({":DOOR_BB", ":DOOR_B"}), crlf({":DOOR_BB", kDoor, kRem, ":DOOR_B"})},
+      {"a jump to the label is no label", 'B', crlf({"IF %1==B GOTO :DOOR_B", ":DOOR_B", "GOTO END"}),
+       crlf({"IF %1==B GOTO :DOOR_B", ":DOOR_B", kDoor, kRem, "GOTO END"})},
+      {"a remark naming the label is no label", 'C', crlf({"REM :DOOR_C was the old trading game", ":DOOR_C", "GOTO S"}),
+       crlf({"REM :DOOR_C was the old trading game", ":DOOR_C", kDoor, kRem, "GOTO S"})},
+      {"a longer label is another label", 'E', crlf({":DOOR_END", "GOTO S", ":DOOR_E", "GOTO S"}),
+       crlf({":DOOR_END", "GOTO S", ":DOOR_E", kDoor, kRem, "GOTO S"})},
+      {"any letter case, blanks before", 'B', crlf({"  :door_b", "GOTO END"}), crlf({"  :door_b", kDoor, kRem, "GOTO END"})},
       {"an old door line after the label goes", 'B', crlf({":DOOR_B", kDoor, "GOTO END"}),
        crlf({":DOOR_B", kDoor, kRem, "GOTO END"})},
       {"an old remark after the label goes", 'B', crlf({":DOOR_B", kRem, "GOTO END"}),
        crlf({":DOOR_B", kDoor, kRem, "GOTO END"})},
-      {"the end mark goes", 'B', crlf({":DOOR_B", "GOTO END"}) + "\x1A", crlf({":DOOR_B", kDoor, kRem, "GOTO END"})},
-      {"a Ctrl-Z before the end mark stays in its line", 'B', ":DOOR_B\r\nEND\x1A\x1A",
-       crlf({":DOOR_B", kDoor, kRem, "END\x1A"})},
-      {"a Ctrl-Z line before the end mark stays after the door", 'B', ":DOOR_B\r\n\x1A\x1A",
-       crlf({":DOOR_B", kDoor, kRem, "\x1A"})},
+      {"the end mark stays", 'B', crlf({":DOOR_B", "GOTO END"}) + "\x1A", crlf({":DOOR_B", kDoor, kRem, "GOTO END"}) + "\x1A"},
+      {"the text ends at the first Ctrl-Z, and the bytes after it stay", 'B', ":DOOR_B\r\nEND\x1A\x1A:DOOR_B\r\n",
+       crlf({":DOOR_B", kDoor, kRem}) + "END\x1A\x1A:DOOR_B\r\n"},
+      {"padding after the last line", 'B', ":DOOR_B\x1A\x1A\x1A\x1A", crlf({":DOOR_B", kDoor, kRem}) + "\x1A\x1A\x1A\x1A"},
       {"new lines follow the file's own line ends", 'B', "A\n:DOOR_B\nGOTO END\nEND",
        "A\n:DOOR_B\n" + kDoor + "\n" + kRem + "\nGOTO END\nEND"},
       {"an unended label in an LF file", 'B', "A\n:DOOR_B", "A\n:DOOR_B\n" + kDoor + "\n" + kRem + "\n"},
@@ -149,9 +152,10 @@ TEST(SfBat, ASecondRunLeavesOneDoorLineAndAddsASecondRemark) {
   EXPECT_EQ(*with_door(once, 'B'), crlf({":DOOR_B", kDoor, kRem, kRem, "GOTO END", ":END"}));
 }
 
-TEST(SfBat, TheLabelMustMatchInCase) {
-  EXPECT_FALSE(with_door(crlf({":door_b", ":DOOR_A"}), 'B'));
-  EXPECT_FALSE(with_door("", 'B'));
+TEST(SfBat, NoLabelWhereTheHostWouldNotJump) {
+  const std::string cases[] = {"", crlf({"REM :DOOR_B", "GOTO DOOR_B", ":DOOR_BB", "ECHO :DOOR_B"}),
+                               crlf({":DOOR_A"}) + "\x1A:DOOR_B\r\n"};
+  for (const std::string& sf_bat : cases) EXPECT_FALSE(with_door(sf_bat, 'B')) << sf_bat;
 }
 
 TEST(SfBat, RewritesSfBatAndKeepsTheOldOneAsSfbatBak) {
@@ -162,7 +166,7 @@ TEST(SfBat, RewritesSfBatAndKeepsTheOldOneAsSfbatBak) {
   InstallSession session(tp.platform);
   session.door_letter = 'B';
   insert_door_in_sf_bat(session);
-  EXPECT_EQ(read_file(tp.dir / "sf.bat"), crlf({"@ECHO OFF", ":DOOR_B", kDoor, kRem, "GOTO END", ":END"}));
+  EXPECT_EQ(read_file(tp.dir / "sf.bat"), crlf({"@ECHO OFF", ":DOOR_B", kDoor, kRem, "GOTO END", ":END"}) + "\x1A");
   EXPECT_EQ(read_file(tp.dir / "SFBAT.BAK"), old);
   EXPECT_FALSE(file_exists(tp.dir / "install$.tmp"));
   EXPECT_EQ(tp.face.transcript(),
@@ -276,15 +280,23 @@ TEST(SfBat, AFileChangedWhileItIsEditedIsLeftAsTheOtherProgramLeftIt) {
   }
 }
 
-// Copying the backup rewrites SF.BAT itself then; that is no other program's change.
-TEST(SfBat, ABackupThatIsALinkToSfBatItselfDoesNotStopTheEdit) {
-  TestPlatform tp;
-  write_file(tp.dir / "SF.BAT", crlf({":DOOR_B", "GOTO END"}));
-  std::filesystem::create_symlink("SF.BAT", tp.dir / "SFBAT.BAK");
-  InstallSession session(tp.platform);
-  session.door_letter = 'B';
-  insert_door_in_sf_bat(session);
-  EXPECT_EQ(read_file(tp.dir / "SF.BAT"), crlf({":DOOR_B", kDoor, kRem, "GOTO END"}));
+// Written through, the backup would overwrite SF.BAT itself, or whatever
+// file the link points to.
+TEST(SfBat, ABackupThatIsALinkIsReplacedByAFileOfItsOwn) {
+  for (const char* target : {"SF.BAT", "ELSEWHERE"}) {
+    TestPlatform tp;
+    const std::string old = crlf({":DOOR_B", "GOTO END"});
+    write_file(tp.dir / "SF.BAT", old);
+    write_file(tp.dir / "ELSEWHERE", "kept\r\n");
+    std::filesystem::create_symlink(target, tp.dir / "SFBAT.BAK");
+    InstallSession session(tp.platform);
+    session.door_letter = 'B';
+    insert_door_in_sf_bat(session);
+    EXPECT_EQ(read_file(tp.dir / "SF.BAT"), crlf({":DOOR_B", kDoor, kRem, "GOTO END"})) << target;
+    EXPECT_FALSE(std::filesystem::is_symlink(tp.dir / "SFBAT.BAK")) << target;
+    EXPECT_EQ(read_file(tp.dir / "SFBAT.BAK"), old) << target;
+    EXPECT_EQ(read_file(tp.dir / "ELSEWHERE"), "kept\r\n") << target;
+  }
 }
 
 TEST(SfBat, AnSfBatThatIsAnotherUsersLinkInASharedFolderIsNamedAsSuch) {
@@ -301,9 +313,9 @@ TEST(SfBat, AnSfBatThatIsAnotherUsersLinkInASharedFolderIsNamedAsSuch) {
     insert_door_in_sf_bat(session);
     ADD_FAILURE() << "the installer went on";
   } catch (const ProgramExit& exit) {
-    EXPECT_EQ(exit.message, "torva: cannot write SF.BAT: it is a link another user made in a folder that all may "
-                            "write to, which is not written through; remove the link, or keep the file in a folder "
-                            "of the board's own; the installation stops here");
+    EXPECT_EQ(exit.message, "torva: cannot write SF.BAT: it is a link another user made, in a folder that all "
+                            "may write to or to a file not theirs, which is not written through; remove the link, "
+                            "or keep the file in a folder of the board's own; the installation stops here");
   }
   EXPECT_EQ(read_file(tp.dir / "REAL.BAT"), old);
 }
