@@ -22,7 +22,7 @@ bool runs_installed_door(std::string_view line) { return runs_installed(line) &&
 
 LinesOut without_lines(std::string_view bytes, const std::function<bool(std::string_view)>& drop, size_t from,
                        size_t to) {
-  const std::string_view body = without_end_mark(bytes);
+  const std::string_view body = batch_text(bytes);
   to = std::min(to, body.size());
   LinesOut out;
   out.bytes.reserve(bytes.size());

@@ -33,8 +33,9 @@ LinesOut batch_without_logon(std::string_view batch);
 // SFINIT.BAT without the lines that delete the two display files.
 LinesOut sfinit_without_cleanup(std::string_view sfinit, std::string_view ansi_display_file,
                                 std::string_view ascii_display_file);
-// The bytes without the lines that `drop` holds, from byte `from` up to
-// byte `to` of them (each line's own line end goes with it).
+// A batch file's bytes without the lines of its text that `drop` holds,
+// from byte `from` up to byte `to` (each line's own line end goes with it);
+// the bytes from its first Ctrl-Z on stay as they are.
 LinesOut without_lines(std::string_view bytes, const std::function<bool(std::string_view)>& drop, size_t from = 0,
                        size_t to = std::string_view::npos);
 
