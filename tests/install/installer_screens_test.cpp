@@ -327,3 +327,24 @@ TEST(Installer, RefusesASmallTerminalBeforeTouchingAnything) {
 
 }  // namespace
 }  // namespace torva
+
+namespace torva {
+namespace {
+
+// Seven questions and their answers fill the screen down to the press-key
+// line: what they said is scrolled up, not written over.
+TEST(InstallerScreens, TheLastAnswerStaysInSightAboveTheSecondKeyWait) {
+  TestPlatform tp;
+  testing::set_up_board(tp);
+  std::string keys = "kkyk" + form_with({{10, "10"}, {11, "11"}, {12, "12"}, {13, "13"}, {14, "14"}, {15, "15"}});
+  for (int i = 0; i < 7; ++i) keys += "y\n";
+  tp.face.type(keys);
+  EXPECT_EQ(tp.run("install"), static_cast<int>(ExitStatus::input_ended));
+  const Screen& s = tp.platform.console.screen();
+  EXPECT_EQ(s.row_text(20).substr(1), " Press Any Key To Continue Installation /");
+  EXPECT_EQ(s.row_text(19), "SFSEC15.BAT: TORVA added");
+  EXPECT_EQ(s.row_text(18), "Do you want us to automatically add TORVA to SFSEC15.BAT ?y");
+}
+
+}  // namespace
+}  // namespace torva
