@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 
+#include "support/small_disk.h"
 #include "support/test_platform.h"
 
 namespace torva {
@@ -190,6 +191,25 @@ TEST(Uninstall, AFileItMayNotWriteStopsItBeforeAnyIsChanged) {
   EXPECT_NE(tp.report.find("SFINIT.BAT may not be written"), std::string::npos) << tp.report;
   EXPECT_NE(tp.report.find("nothing was changed"), std::string::npos) << tp.report;
   EXPECT_EQ(snapshot(tp), before);
+}
+
+TEST(Uninstall, AFullDiskLeavesEveryFileOldOrNewAndNamesWhatWasDone) {
+  TestPlatform tp;
+  testing::SmallDisk disk(tp.dir.path());
+  if (!disk.refusal().empty()) GTEST_SKIP() << disk.refusal();
+  put(tp, boards()[0].before);
+  disk.fill();
+  EXPECT_EQ(tp.run("uninstall"), 2);
+  EXPECT_NE(tp.report.find("could not be replaced"), std::string::npos) << tp.report;
+  std::filesystem::remove(tp.dir / "FILLER");
+  const Board board = boards()[0];
+  for (const auto& [name, before] : board.before) {
+    const std::string now = read_file(tp.dir / name);
+    const auto after = board.after.find(name);
+    EXPECT_TRUE(now == before || (after != board.after.end() && now == after->second)) << name;
+    // A file named as done is the new one.
+    if (now != before) EXPECT_NE(tp.report.find(name + " (old one as"), std::string::npos) << tp.report;
+  }
 }
 
 TEST(Uninstall, OutsideABoardOrWithAWordItDoesNotTakeItCannotRun) {
