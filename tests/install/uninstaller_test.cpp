@@ -212,6 +212,20 @@ TEST(Uninstall, AFullDiskLeavesEveryFileOldOrNewAndNamesWhatWasDone) {
   }
 }
 
+TEST(Uninstall, WithoutTrvCfgItTakesOutAllButTheLinesNamedAfterTheDisplayFiles) {
+  TestPlatform tp;
+  Files board = boards()[0].before;
+  board.erase("TRV.CFG");
+  put(tp, board);
+  EXPECT_EQ(tp.run("uninstall"), 0) << tp.report;
+  EXPECT_EQ(read_file(tp.dir / "SF.BAT"), kFreedSfBat);
+  EXPECT_EQ(read_file(tp.dir / "SFSEC10.BAT"), crlf({"@ECHO OFF"}));
+  EXPECT_EQ(read_file(tp.dir / "SFINIT.BAT"), board["SFINIT.BAT"]);
+  EXPECT_NE(tp.face.transcript().find("TRV.CFG is not here, so the lines of SFINIT.BAT that delete the display files"),
+            std::string::npos)
+      << tp.face.transcript();
+}
+
 TEST(Uninstall, OutsideABoardOrWithAWordItDoesNotTakeItCannotRun) {
   TestPlatform tp;
   EXPECT_EQ(tp.run("uninstall"), 2);
