@@ -4,6 +4,7 @@
 // byte, the door's lines stand where they belong, and a second installation
 // over the first changes nothing more in the menu.
 #include <algorithm>
+#include <cctype>
 
 #include "frame/door_letters.h"
 #include "install/door_menu.h"
@@ -31,16 +32,34 @@ bool subsequence(const std::vector<std::string>& part, const std::vector<std::st
   return at == part.size();
 }
 
+// Whether the line is the door's label as the host's interpreter takes it:
+// its first word ":" and DOOR_ and the letter, or ":" alone before that
+// word, in any letter case.
+bool is_door_label(const std::string& line, char letter) {
+  const size_t colon = line.find_first_not_of(" \t");
+  if (colon == std::string::npos || line[colon] != ':') return false;
+  const size_t start = line.find_first_not_of(" \t", colon + 1);
+  if (start == std::string::npos) return false;
+  std::string word = line.substr(start, line.find_first_of(" \t", start) - start);
+  for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return word == std::string("DOOR_") + letter;
+}
+
 void check_sf_bat(const std::string& sf_bat, char letter, bool replace) {
   const std::optional<HostPieces> pieces = sf_bat_with_door(sf_bat, letter, replace);
   const std::optional<std::string> edited = pieces ? std::optional(joined(*pieces)) : std::nullopt;
-  const std::vector<std::string> before = fuzz::model_lines(sf_bat);
-  const std::string label = std::string(":DOOR_") + letter;
+  // The host reads up to the first Ctrl-Z; the bytes from it on stay as they are.
+  const std::string text = sf_bat.substr(0, sf_bat.find('\x1a'));
+  const std::string tail = sf_bat.substr(text.size());
+  const std::vector<std::string> before = fuzz::model_lines(text);
   auto first_label = std::find_if(before.begin(), before.end(),
-                                  [&](const std::string& l) { return l.find(label) != std::string::npos; });
+                                  [&](const std::string& l) { return is_door_label(l, letter); });
   if (!edited) return;  // the letter has no section (the label is also needed by the section rules)
   FUZZ_CHECK(first_label != before.end());
-  const std::vector<std::string> after = fuzz::model_lines(*edited);
+  FUZZ_CHECK(edited->size() >= tail.size() && edited->compare(edited->size() - tail.size(), tail.size(), tail) == 0);
+  const std::string edited_text = edited->substr(0, edited->size() - tail.size());
+  FUZZ_CHECK(edited_text.find('\x1a') == std::string::npos);
+  const std::vector<std::string> after = fuzz::model_lines(edited_text);
   const size_t at = static_cast<size_t>(first_label - before.begin());
   // The label line and everything before it stay; the door follows it.
   FUZZ_CHECK(after.size() >= at + 3);

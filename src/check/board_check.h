@@ -4,6 +4,7 @@
 // the door would do with it, and the fix.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,11 @@ struct BoardCheck {
 
 // A text as a problem line quotes it, blanks and all.
 inline Text quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// What is wrong with a level as typed, if anything: the door takes levels
+// as text, so a level is sound as digits alone, without a leading zero, in
+// the 32-bit range.
+std::optional<Text> level_fault(std::string_view level);
 
 // The whole check, from the current directory of the platform's disk; the
 // configuration is read as the door reads the same name.

@@ -29,23 +29,6 @@ bool plain_whole_number(std::string_view text) {
   return all_digits(item);
 }
 
-// What is wrong with a level typed on line `n`, if anything. The door
-// takes levels as text: a level is sound as digits alone, without a
-// leading zero, in the 32-bit range.
-std::optional<Text> level_fault(std::string_view level) {
-  if (level.empty()) return "is empty";
-  if (level.find(' ') != std::string_view::npos || level.find('\t') != std::string_view::npos) {
-    return quoted(level) + " holds blanks";
-  }
-  if (size_t at = level.find_first_of(";,"); at != std::string_view::npos) {
-    return quoted(level) + " holds a \"" + level[at] + "\"";
-  }
-  if (!all_digits(level)) return quoted(level) + " is not a whole number";
-  if (level.size() > 1 && level.front() == '0') return quoted(level) + " has a leading zero";
-  if (level.size() > 10 || (level.size() == 10 && level > "2147483647")) return quoted(level) + " is too large";
-  return std::nullopt;
-}
-
 struct NumberLine {
   const char* name;
   const char* example;
@@ -83,6 +66,20 @@ void check_number(BoardCheck& check, int n, std::string_view line, std::int32_t&
 }
 
 }  // namespace
+
+std::optional<Text> level_fault(std::string_view level) {
+  if (level.empty()) return "is empty";
+  if (level.find(' ') != std::string_view::npos || level.find('\t') != std::string_view::npos) {
+    return quoted(level) + " holds blanks";
+  }
+  if (size_t at = level.find_first_of(";,"); at != std::string_view::npos) {
+    return quoted(level) + " holds a \"" + level[at] + "\"";
+  }
+  if (!all_digits(level)) return quoted(level) + " is not a whole number";
+  if (level.size() > 1 && level.front() == '0') return quoted(level) + " has a leading zero";
+  if (level.size() > 10 || (level.size() == 10 && level > "2147483647")) return quoted(level) + " is too large";
+  return std::nullopt;
+}
 
 void check_config_lines(std::string_view bytes, BoardCheck& check, Config& config) {
   std::vector<std::string_view> lines;

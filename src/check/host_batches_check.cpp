@@ -21,6 +21,10 @@ std::optional<FileBytes> host_file(Platform& p, BoardCheck& check, std::string_v
   try {
     if (std::optional<FileBytes> bytes = read_host_file(p, name)) return bytes;
     check.problems.push_back({Text(name), 0, "is missing", std::move(door), std::move(fix)});
+  } catch (const NotPlainFile& error) {
+    // Read, a FIFO would hold the check until another program wrote to it.
+    check.problems.push_back({Text(name), 0, "is " + Text(error.kind()) + ", not a plain file", std::move(door),
+                              "put the plain file the host reads in its place"});
   } catch (const TorvaError& error) {
     check.problems.push_back({Text(name), 0, "cannot be read: " + error_meaning(error.number()), std::move(door),
                               "give the board's user read permission on it"});
@@ -41,7 +45,7 @@ void check_security_batch(Platform& p, BoardCheck& check, const Text& level) {
   if (!bytes) return;
   long n = 0, other = 0;
   Text other_text;
-  for (std::string_view rest = without_end_mark(*bytes); !rest.empty();) {
+  for (std::string_view rest = batch_text(*bytes); !rest.empty();) {
     const HostLine line = take_host_line(rest);
     ++n;
     DoorCommand command = door_command(line.text);
@@ -63,16 +67,30 @@ void check_sf_bat(Platform& p, BoardCheck& check) {
   const Text fix = "run torva install, or add the line " + wanted + " right under a :DOOR_ label";
   std::optional<FileBytes> bytes = host_file(p, check, "SF.BAT", door, fix);
   if (!bytes) return;
+  std::string letters;
   for (const DoorSection& section : door_sections(*bytes)) {
     for (std::string_view body = section.body; !body.empty();) {
       DoorCommand command = door_command(take_host_line(body).text);
       if (command.torva && command.door_switch && names_config(p, check, command)) {
-        check.door_letter = section.letter;
-        return;
+        letters += section.letter;
+        break;
       }
     }
   }
-  check.problems.push_back({"SF.BAT", 0, "has no line " + wanted + " in a :DOOR_ section", door, fix});
+  if (letters.empty()) {
+    check.problems.push_back({"SF.BAT", 0, "has no line " + wanted + " in a :DOOR_ section", door, fix});
+    return;
+  }
+  check.door_letter = letters.front();
+  if (letters.size() > 1) {
+    Text listed;
+    for (char letter : letters) listed += std::string(listed.empty() ? "" : " and ") + letter;
+    check.problems.push_back({"SF.BAT", 0, "runs TORVA's door under " + std::to_string(letters.size()) +
+                                               " letters, " + listed,
+                              "the door menu offers TORVA under each of them",
+                              "run torva install again and choose one of them (it takes the others out), or take "
+                              "the TORVA lines out of all :DOOR_ sections but one"});
+  }
 }
 
 void check_door_menu(Platform& p, const Config& config, BoardCheck& check) {
@@ -118,7 +136,7 @@ void check_sfinit(Platform& p, const Config& config, BoardCheck& check) {
     if (display->empty()) continue;
     const Text wanted = "IF EXIST " + *display + " DEL " + *display;
     bool found = false;
-    for (std::string_view rest = without_end_mark(*bytes); !rest.empty();) {
+    for (std::string_view rest = batch_text(*bytes); !rest.empty();) {
       std::vector<std::string> words = split_tail(take_host_line(rest).text);
       std::string joined;
       for (const std::string& word : words) joined += (joined.empty() ? "" : " ") + word;

@@ -16,6 +16,9 @@ namespace {
 
 constexpr std::string_view kClosingLine = "                 READ TORVA.DOC IF YOU COME ACROSS ANY PROBLEMS";
 
+// An answer's columns: from 51 up to the box's right border at 78.
+constexpr int kFieldWidth = 27;
+
 constexpr char kEsc = 27;
 constexpr char kVertical = '\xB3', kHorizontal = '\xC4';
 
@@ -92,14 +95,13 @@ void run_config(Platform& platform, std::string_view tail) {
     // The whole of the current configuration at a glance, before the first question.
     for (size_t i = 0; i < kConfigTable.size(); ++i) {
       console.move_cursor(kConfigFormRow + 1 + static_cast<int>(i), 51);
-      console.print_text(kConfigTable[i].prompt);
-      console.print_text((*current)[i]);
+      console.print_field(kConfigTable[i].prompt, (*current)[i], kFieldWidth);
     }
   }
   ConfigAnswers answers{};
   for (size_t i = 0; i < kConfigTable.size(); ++i) {
     console.move_cursor(kConfigFormRow + 1 + static_cast<int>(i), 51);
-    answers[i] = console.read_console_line(kConfigTable[i].prompt, current ? (*current)[i] : Text());
+    answers[i] = console.read_console_line(kConfigTable[i].prompt, current ? (*current)[i] : Text(), kFieldWidth);
   }
   write_config(platform, name, answers, notes);
 

@@ -139,9 +139,37 @@ std::string Console::read_key() {
   return {};
 }
 
-std::string Console::read_console_line(std::string_view prompt, std::string_view initial) {
+void Console::draw_field(int row, int column, int room, std::string_view text) {
+  if (!model_ || room < 1) return;
+  // Past its last column the cursor would stand on whatever follows the
+  // field: a line that fills the field shows one character less.
+  const size_t fits = static_cast<size_t>(room);
+  std::string_view shown = text.size() < fits ? text : text.substr(text.size() - (fits - 1));
+  screen_.move_cursor(row, column);
+  screen_.put_text(shown);
+  screen_.put_text(std::string(fits - shown.size(), ' '));
+  screen_.move_cursor(row, column + static_cast<int>(shown.size()));
+  face_.screen_changed(screen_);
+}
+
+void Console::print_field(std::string_view prompt, std::string_view text, int width) {
+  const int row = screen_.row();
+  const int column = screen_.column() + static_cast<int>(prompt.size());
   print_text(prompt);
-  print_text(initial);
+  face_.printed(text);
+  draw_field(row, column, width - static_cast<int>(prompt.size()), text);
+}
+
+std::string Console::read_console_line(std::string_view prompt, std::string_view initial, int width) {
+  const int row = screen_.row();
+  const int column = screen_.column() + static_cast<int>(prompt.size());
+  const int room = width - static_cast<int>(prompt.size());
+  if (width > 0) {
+    print_field(prompt, initial, width);
+  } else {
+    print_text(prompt);
+    print_text(initial);
+  }
   std::string line(initial);
   for (;;) {
     std::string key = read_key();
@@ -150,14 +178,18 @@ std::string Console::read_console_line(std::string_view prompt, std::string_view
     if (key == kBackspaceKey) {
       if (line.empty()) continue;
       line.pop_back();
-      int row = screen_.row(), column = screen_.column() - 1;
-      if (column < 1) {
-        row -= 1;
-        column = kColumns;
+      if (width > 0) {
+        draw_field(row, column, room, line);
+        continue;
       }
-      screen_.move_cursor(row, column);
+      int back_row = screen_.row(), back_column = screen_.column() - 1;
+      if (back_column < 1) {
+        back_row -= 1;
+        back_column = kColumns;
+      }
+      screen_.move_cursor(back_row, back_column);
       screen_.put_text(" ");
-      screen_.move_cursor(row, column);
+      screen_.move_cursor(back_row, back_column);
       face_.screen_changed(screen_);
       continue;
     }
@@ -165,7 +197,12 @@ std::string Console::read_console_line(std::string_view prompt, std::string_view
     unsigned char c = static_cast<unsigned char>(key[0]);
     if (c < 32 || c == 127 || line.size() >= kLongestLine) continue;
     line += key;
-    print_text(key);
+    if (width > 0) {
+      face_.printed(key);
+      draw_field(row, column, room, line);
+    } else {
+      print_text(key);
+    }
   }
   end_line();
   face_.screen_changed(screen_);

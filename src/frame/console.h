@@ -35,7 +35,12 @@ class Console {
   std::string read_key();
   // A line typed after `prompt`, ended by Enter. `initial` stands already
   // typed: Enter keeps it, Backspace takes it back a character at a time.
-  std::string read_console_line(std::string_view prompt, std::string_view initial = {});
+  // With a `width`, the prompt and the line keep to that many columns from
+  // the cursor: a longer line scrolls within them, its end in sight.
+  std::string read_console_line(std::string_view prompt, std::string_view initial = {}, int width = 0);
+  // Shows `prompt` and `text` from the cursor as read_console_line with
+  // that width shows them, the cursor after them.
+  void print_field(std::string_view prompt, std::string_view text, int width);
   // The longest line the line editor accepts; a longer `initial` is kept whole.
   static constexpr size_t kLongestLine = 255;
   // Pauses n seconds or until a key is pressed; that key stays unread.
@@ -65,6 +70,9 @@ class Console {
   void end_line();
   // The screen model alone, for a line the face was given already.
   void put_model_line(std::string_view head, std::string_view text);
+  // The screen model of a field's text: as much of its end as fits in
+  // `room` columns from `column` of `row`, blanks after it.
+  void draw_field(int row, int column, int room, std::string_view text);
   KeyPoll next_key();
   void apply_sgr(std::string_view params);
   void flush_device_pending();

@@ -62,15 +62,17 @@ namespace {
 constexpr long long kMapAtLeast = 256 * 1024;
 
 // Opens a file to be read whole: -1 when there is none; a folder or another
-// failure raises its error.
-int open_whole(const std::string& path, std::string_view name, struct stat& info) {
-  int fd = sys::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// failure raises its error. With `plain_only` a FIFO or device is opened
+// without waiting for a writer and refused, as a folder is, as NotPlainFile.
+int open_whole(const std::string& path, std::string_view name, struct stat& info, bool plain_only = false) {
+  int fd = sys::open(path.c_str(), O_RDONLY | O_CLOEXEC | (plain_only ? O_NONBLOCK : 0));
   if (fd < 0) {
     if (errno == ENOENT) return -1;
     raise_error(Disk::error_for(errno, path), std::string(name));
   }
-  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+  if (fstat(fd, &info) == 0 && (S_ISDIR(info.st_mode) || (plain_only && !S_ISREG(info.st_mode)))) {
     sys::close(fd);
+    if (plain_only) throw NotPlainFile(name, info.st_mode);
     raise_error(kAccessError, std::string(name));
   }
   return fd;
@@ -134,9 +136,9 @@ FileBytes::~FileBytes() {
   if (mapped_) munmap(const_cast<char*>(mapped_), size_);
 }
 
-std::optional<FileBytes> read_file_bytes(const std::string& path, std::string_view name) {
+std::optional<FileBytes> read_file_bytes(const std::string& path, std::string_view name, bool plain_only) {
   struct stat info{};
-  int fd = open_whole(path, name, info);
+  int fd = open_whole(path, name, info, plain_only);
   if (fd < 0) return std::nullopt;
   FileBytes bytes;
   bytes.stamp_ = stamp_from(info);
@@ -152,6 +154,14 @@ std::optional<FileBytes> read_file_bytes(const std::string& path, std::string_vi
   }
   bytes.copy_ = read_open_file(fd, info, path, name);
   return bytes;
+}
+
+std::string_view NotPlainFile::kind() const {
+  if (S_ISDIR(mode_)) return "a folder";
+  if (S_ISFIFO(mode_)) return "a FIFO";
+  if (S_ISSOCK(mode_)) return "a socket";
+  if (S_ISCHR(mode_) || S_ISBLK(mode_)) return "a device";
+  return "not a plain file";
 }
 
 bool same_file_at(const std::string& a, const std::string& b) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frame/disk.h"
+#include "frame/error.h"
 #include "frame/files.h"
 
 namespace torva {
@@ -59,14 +60,26 @@ class FileBytes {
   const FileStamp& stamp() const { return stamp_; }
 
  private:
-  friend std::optional<FileBytes> read_file_bytes(const std::string& path, std::string_view name);
+  friend std::optional<FileBytes> read_file_bytes(const std::string& path, std::string_view name, bool plain_only);
   std::string copy_;
   const char* mapped_ = nullptr;
   size_t size_ = 0;
   FileStamp stamp_;
 };
-// As read_whole_file.
-std::optional<FileBytes> read_file_bytes(const std::string& path, std::string_view name);
+// Raised (as error 75) by a read that takes plain files only, for a folder,
+// FIFO or device in the file's place: read, a FIFO would wait for a writer.
+class NotPlainFile : public TorvaError {
+ public:
+  NotPlainFile(std::string_view name, unsigned mode) : TorvaError(kAccessError, std::string(name)), mode_(mode) {}
+  // "a folder", "a FIFO", "a device", ...
+  std::string_view kind() const;
+
+ private:
+  unsigned mode_;
+};
+// As read_whole_file; with `plain_only`, anything but a plain file raises
+// NotPlainFile at once.
+std::optional<FileBytes> read_file_bytes(const std::string& path, std::string_view name, bool plain_only = false);
 // Whether two paths of this system are one file.
 bool same_file_at(const std::string& a, const std::string& b);
 

@@ -35,6 +35,7 @@ int run_mode(Platform& platform, std::string_view raw_tail, const std::vector<st
       case RunMode::board_check: run_board_check(platform, after_mode_word); break;
       case RunMode::report: run_report(platform, after_mode_word); break;
       case RunMode::user: run_user_edit(platform, after_mode_word); break;
+      case RunMode::uninstall: run_uninstaller(platform, after_mode_word); break;
       case RunMode::help: print_help(platform); break;
       case RunMode::version: print_version(platform); break;
       case RunMode::usage:
@@ -75,6 +76,7 @@ RunMode choose_mode(std::string_view tail) {
   if (word == "REPORT") return RunMode::report;
   if (word == "CHECK") return RunMode::board_check;
   if (word == "USER") return RunMode::user;
+  if (word == "UNINSTALL") return RunMode::uninstall;
   if (word == "--HELP" || word == "-H") return RunMode::help;
   if (word == "--VERSION") return RunMode::version;
   if (word.starts_with("-")) return RunMode::usage;
@@ -82,8 +84,8 @@ RunMode choose_mode(std::string_view tail) {
 }
 
 bool writes_plain_stream(RunMode mode) {
-  return mode == RunMode::board_check || mode == RunMode::report || mode == RunMode::user || mode == RunMode::help ||
-         mode == RunMode::version || mode == RunMode::usage;
+  return mode == RunMode::board_check || mode == RunMode::report || mode == RunMode::user ||
+         mode == RunMode::uninstall || mode == RunMode::help || mode == RunMode::version || mode == RunMode::usage;
 }
 
 std::string unwritten_output_line(RunMode mode, int error) {
@@ -92,6 +94,7 @@ std::string unwritten_output_line(RunMode mode, int error) {
     case RunMode::board_check: command += " check"; break;
     case RunMode::report: command += " report"; break;
     case RunMode::user: command += " user"; break;
+    case RunMode::uninstall: command += " uninstall"; break;
     case RunMode::help: command += " --help"; break;
     case RunMode::version: command += " --version"; break;
     default: break;

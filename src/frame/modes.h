@@ -12,7 +12,7 @@
 namespace torva {
 
 // `usage`: a first word that looks like an option and is none.
-enum class RunMode { install, config, check, board_check, report, user, help, version, usage };
+enum class RunMode { install, config, check, board_check, report, user, uninstall, help, version, usage };
 
 // The command tail with leading blanks removed and letters upper-cased.
 std::string command_tail(std::string_view raw_tail);
@@ -40,6 +40,8 @@ void run_door(Platform& platform, std::string_view tail);
 std::string door_config_name(std::string_view tail);
 void run_config(Platform& platform, std::string_view tail);
 void run_installer(Platform& platform);
+// torva uninstall [--dry-run] [--purge]: what the installer put in, taken out.
+void run_uninstaller(Platform& platform, const std::vector<std::string>& words);
 void run_report(Platform& platform, const std::vector<std::string>& words);
 // torva check [CONFIG]: the board's set-up read through, nothing changed (src/check).
 void run_board_check(Platform& platform, const std::vector<std::string>& words);

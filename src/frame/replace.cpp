@@ -130,18 +130,21 @@ std::set<std::string>& swept_folders() {
 
 }  // namespace
 
-int open_replacement(const std::string& path, Flush flush, Replacement& replacement) {
+int open_replacement(const std::string& path, Flush flush, Replacement& replacement, Links links) {
   replacement = Replacement{};
   replacement.flush = flush;
+  struct stat named{};
+  replacement.over_link = links == Links::replaced && lstat(path.c_str(), &named) == 0 && S_ISLNK(named.st_mode);
   int refused = 0;
-  replacement.target = final_target(path, refused);
+  replacement.target = replacement.over_link ? path : final_target(path, refused);
   const std::string& target = replacement.target;
   if (refused) return refused;
+  // In place of a link the file is a new one: nothing it leads to counts.
   struct stat old{};
-  const bool exists = stat(target.c_str(), &old) == 0;
+  const bool exists = !replacement.over_link && stat(target.c_str(), &old) == 0;
   if (exists && S_ISDIR(old.st_mode)) return EISDIR;
   if (exists && S_ISBLK(old.st_mode)) return EACCES;
-  if (int refused = write_refusal(target)) return refused;
+  if (int refused = replacement.over_link ? 0 : write_refusal(target)) return refused;
   if (exists && S_ISCHR(old.st_mode)) {
     replacement.fd = sys::open(target.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
     if (replacement.fd < 0) return errno;
@@ -186,7 +189,7 @@ int commit_replacement(Replacement& r) {
   int error = 0;
   if (durable && !r.flushed && sys::fsync(r.fd) != 0) error = errno;
   struct stat info{};
-  if (!error && stat(r.target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) error = EISDIR;
+  if (!error && (r.over_link ? lstat : stat)(r.target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) error = EISDIR;
   if (!error) sys::point("replace.written");
   if (!error && sys::rename(r.temp_path.c_str(), r.target.c_str()) != 0) error = errno;
   if (error) {
@@ -238,9 +241,9 @@ int write_replacement(Replacement& r, std::string_view content) {
   return 0;
 }
 
-int replace_whole_file(const std::string& path, std::string_view content, Flush flush) {
+int replace_whole_file(const std::string& path, std::string_view content, Flush flush, Links links) {
   Replacement r;
-  if (int error = open_replacement(path, flush, r)) return error;
+  if (int error = open_replacement(path, flush, r, links)) return error;
   if (int error = write_replacement(r, content)) return error;
   return commit_replacement(r);
 }

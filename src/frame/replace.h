@@ -20,6 +20,11 @@ enum class Flush {
   none,     // for files made anew at every call, whose loss costs nothing
 };
 
+// What a replacement does with a link in the file's place: write through
+// it (the link stays), or put the new file in place of the link itself, as
+// a backup is, so that no link can point its bytes elsewhere.
+enum class Links { followed, replaced };
+
 struct Replacement {
   int fd = -1;
   std::string target;     // the file replaced: the named one, or a link's final target
@@ -27,6 +32,7 @@ struct Replacement {
   Flush flush = Flush::durable;
   bool flushed = false;   // on the disk already (flush_replacement)
   bool in_place = false;  // a character device, written into as it stands (no temp_path)
+  bool over_link = false; // the new file takes the place of a link (Links::replaced)
 };
 
 // Creates the file written in place of `path`. Returns 0 or an errno value
@@ -34,7 +40,7 @@ struct Replacement {
 // folder). A character device (a display file linked to /dev/null) is
 // opened and written into: renamed over, it would become a plain file, and
 // /dev/null would be one no more.
-int open_replacement(const std::string& path, Flush flush, Replacement& replacement);
+int open_replacement(const std::string& path, Flush flush, Replacement& replacement, Links links = Links::followed);
 // Renames the new file over the target and closes it. Returns 0 or an
 // errno value; on failure before the rename the new file is removed and the
 // target is as it was.
@@ -49,7 +55,8 @@ int flush_replacement(Replacement& replacement);
 // after discarding the replacement.
 int write_replacement(Replacement& replacement, std::string_view content);
 // Replaces `path` with `content` in one step. Returns 0 or an errno value.
-int replace_whole_file(const std::string& path, std::string_view content, Flush flush = Flush::durable);
+int replace_whole_file(const std::string& path, std::string_view content, Flush flush = Flush::durable,
+                       Links links = Links::followed);
 
 // Makes `backup` a second name of the file `original`, in one durable step,
 // where that leaves the same backup a copy of its bytes would: the original

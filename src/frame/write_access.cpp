@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "frame/system_calls.h"
 
@@ -33,14 +34,33 @@ bool planted_link(const std::string& link, const struct stat& info) {
   return (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH) && info.st_uid != folder.st_uid;
 }
 
+// The owner of the file a path names, or, for one not made yet, of the
+// folder it would be made in (whose owner it would get); -1 when neither is.
+long owner_of_final(const std::string& path) {
+  struct stat info{};
+  if (lstat(path.c_str(), &info) == 0 || stat(folder_of(path).c_str(), &info) == 0) return info.st_uid;
+  return -1;
+}
+
 }  // namespace
 
 std::string final_target(const std::string& path, int& refusal) {
   std::string at = path;
   refusal = ELOOP;
+  // The owners of the links on the way other than the running user and
+  // root: each must own the file they lead to, or another user could point
+  // this run's writes (root's above all) at any file.
+  std::vector<uid_t> others;
   for (int hops = 0; hops < kMostLinks; ++hops) {
     struct stat info{};
     if (lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+      const long owner = owner_of_final(at);
+      for (uid_t other : others) {
+        if (static_cast<long>(other) != owner) {
+          refusal = EACCES;
+          return {};
+        }
+      }
       refusal = 0;
       return at;
     }
@@ -48,6 +68,7 @@ std::string final_target(const std::string& path, int& refusal) {
       refusal = EACCES;
       return {};
     }
+    if (info.st_uid != geteuid() && info.st_uid != 0) others.push_back(info.st_uid);
     std::string target(static_cast<size_t>(info.st_size > 0 ? info.st_size : 4096) + 1, '\0');
     ssize_t length = readlink(at.c_str(), target.data(), target.size());
     if (length < 0 || static_cast<size_t>(length) >= target.size()) return {};
@@ -64,8 +85,8 @@ bool planted_link_on_the_way(const std::string& path) {
 }
 
 const char kPlantedLinkFix[] =
-    "it is a link another user made in a folder that all may write to, which is not written through; "
-    "remove the link, or keep the file in a folder of the board's own";
+    "it is a link another user made, in a folder that all may write to or to a file not theirs, which is not "
+    "written through; remove the link, or keep the file in a folder of the board's own";
 
 int write_refusal(const std::string& path) {
   struct stat info{};

@@ -1,6 +1,7 @@
 // Whether and where a file may be written, as a sysop who protected or
-// linked it expects: a link is written through, a read-only file is left
-// alone, and a file made by root belongs to the folder's owner.
+// linked it expects: a link is written through (but not one another user
+// planted), a read-only file is left alone, and a file made by root
+// belongs to the folder's owner.
 #pragma once
 
 #include <string>
@@ -13,7 +14,10 @@ std::string folder_of(const std::string& path);
 // The file a name stands for once every symbolic link on the way is
 // followed (the link's target may not exist yet). Empty, with `refusal`
 // set, for a loop of links (ELOOP) or a link that another user may have
-// planted (EACCES: see below).
+// planted (EACCES): one in a shared folder such as /tmp that is neither
+// the running user's nor the folder owner's, or one whose owner is neither
+// the running user, nor root, nor the owner of the file it leads to (of
+// the folder it would be made in, for a file not made yet).
 std::string final_target(const std::string& path, int& refusal);
 // Whether writing `path` is refused for such a link on the way to its file.
 bool planted_link_on_the_way(const std::string& path);

@@ -3,7 +3,10 @@
 #include <array>
 #include <vector>
 
+#include "frame/command_line.h"
+#include "frame/command_names.h"
 #include "frame/programs.h"
+#include "hostfiles/host_text.h"
 
 namespace torva {
 
@@ -32,6 +35,12 @@ bool is_label(std::string_view line) {
   return !line.empty() && line.front() == ':';
 }
 
+std::optional<std::string> label_of(std::string_view line) {
+  line = skip_blanks(line);
+  if (line.empty() || line.front() != ':') return std::nullopt;
+  return upper_case(first_word(line.substr(1)).word);
+}
+
 bool starts_other_program(std::string_view line) {
   static constexpr std::array<std::string_view, 30> kBuiltIn = {
       "BREAK", "CD",    "CHDIR", "CLS",    "COPY",  "CTTY", "DATE",   "DEL",   "DIR",    "ECHO",
@@ -54,17 +63,24 @@ bool starts_other_program(std::string_view line) {
 }
 
 DoorCommand door_command(std::string_view line) {
-  std::vector<std::string> words = split_tail(line);
   DoorCommand command;
-  if (words.empty()) return command;
-  std::string first = upper_case(words[0]);
-  if (!first.empty() && first.front() == '@') first.erase(0, 1);
-  if (first != "TORVA" && first != "TORVA.EXE") return command;
+  const std::string name = upper_case(split_name(command_word(line)).last);
+  if (name != "TORVA" && name != "TORVA.EXE") return command;
+  const std::vector<std::string> words = split_tail(line);
   command.torva = true;
-  if (words.size() >= 2) command.config = words[1];
-  command.door_switch = words.size() == 3 && upper_case(words[2]) == "/D";
-  if (words.size() > 3 || (words.size() == 3 && !command.door_switch)) command.config += " ...";
+  if (!words.empty()) command.config = words[0];
+  command.door_switch = words.size() == 2 && upper_case(words[1]) == "/D";
+  if (words.size() > 2 || (words.size() == 2 && !command.door_switch)) command.config += " ...";
   return command;
+}
+
+std::optional<std::string_view> first_logon_line(std::string_view batch) {
+  for (std::string_view rest = batch_text(batch); !rest.empty();) {
+    const std::string_view line = take_host_line(rest).text;
+    const DoorCommand command = door_command(line);
+    if (command.torva && !command.door_switch) return line;
+  }
+  return std::nullopt;
 }
 
 }  // namespace torva

@@ -2,6 +2,7 @@
 // how a line reads to the host's command interpreter.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,14 +21,19 @@ inline constexpr std::string_view kDoorRemark = "REM Please Refer to TORVA.DOC i
 std::string_view command_word(std::string_view& text);
 // Whether the line is a jump (GOTO).
 bool is_goto(std::string_view line);
-// Whether the line is a label (its first word starts with ":").
+// Whether the line is a label: its first word, after blanks, starts with ":".
 bool is_label(std::string_view line);
+// The label a line is, as the host's interpreter takes it: the word after
+// the ":", upper case (labels match whatever their letter case). Nothing
+// for a line that is no label.
+std::optional<std::string> label_of(std::string_view line);
 // Whether a batch line starts a program of its own: neither a command the
 // command interpreter carries out itself nor TORVA (IF conditions are
 // looked through to their command).
 bool starts_other_program(std::string_view line);
 
-// What a batch line runs the door with, when it runs TORVA: the
+// What a batch line runs the door with, when it runs TORVA (in any case,
+// with ".EXE", after an "@", with a path before the name): the
 // configuration named ("" for none; " ..." added when more words follow
 // than a "/D") and whether "/D" follows it.
 struct DoorCommand {
@@ -36,5 +42,8 @@ struct DoorCommand {
   bool door_switch = false;
 };
 DoorCommand door_command(std::string_view line);
+// The first line of a batch file's text (see batch_text) that runs the door
+// at log-on: TORVA in any of the forms above, without "/D".
+std::optional<std::string_view> first_logon_line(std::string_view batch);
 
 }  // namespace torva

@@ -9,9 +9,10 @@
 
 namespace torva {
 
-// One door's section: from the first line that holds ":DOOR_" and its
-// letter (the line the edit puts the door under) to the line that ends
-// it: a GOTO, the next label, or the end of the file.
+// One door's section: from the first label line :DOOR_ and its letter
+// (the label the host jumps to; letter case does not matter) to the line
+// that ends it: a GOTO, the next label, or the end of the batch text (the
+// first Ctrl-Z).
 struct DoorSection {
   char letter = 0;
   HostLine label;         // the label line

@@ -12,7 +12,7 @@ constexpr char kCtrlZ = 26;
 }
 
 std::optional<FileBytes> read_host_file(Platform& platform, std::string_view name) {
-  return read_file_bytes(platform.disk.resolve(name), name);
+  return read_file_bytes(platform.disk.resolve(name), name, true);
 }
 
 void replace_host_file(Platform& platform, std::string_view name, std::string_view bytes) {
@@ -44,6 +44,8 @@ void replace_host_file(Platform& platform, std::string_view name, const HostPiec
   if (!error) error = commit_replacement(r);
   if (error) raise_error(Disk::error_for(error, path), std::string(name));
 }
+
+std::string_view batch_text(std::string_view bytes) { return bytes.substr(0, bytes.find(kCtrlZ)); }
 
 std::string_view without_end_mark(std::string_view bytes) {
   if (!bytes.empty() && bytes.back() == kCtrlZ) bytes.remove_suffix(1);

@@ -23,7 +23,8 @@ struct HostLine {
 };
 
 // The file's bytes exactly, or nothing when there is no such file. Other
-// failures raise their error number (75 for a directory, say).
+// failures raise their error number; a folder, FIFO or device in the
+// file's place raises NotPlainFile (75) at once, never waiting for a writer.
 std::optional<FileBytes> read_host_file(Platform& platform, std::string_view name);
 // Puts `bytes` in place of the file (or creates it) in one step.
 void replace_host_file(Platform& platform, std::string_view name, std::string_view bytes);
@@ -45,6 +46,10 @@ void replace_host_file(Platform& platform, std::string_view name, const HostPiec
 // of its text. The lines are walked one by one and view the bytes, never
 // gathered: a host file may hold a hundred thousand of them.
 
+// A batch file's text: its bytes up to the first Ctrl-Z, where the host's
+// interpreter stops reading (old editors pad files with several). An edit
+// adds its lines before that Ctrl-Z and keeps the bytes from it on.
+std::string_view batch_text(std::string_view bytes);
 // The bytes without the Ctrl-Z that may end them.
 std::string_view without_end_mark(std::string_view bytes);
 // Takes the first line off `bytes` (which has no end mark left).

@@ -2,6 +2,7 @@
 
 #include "frame/line_split.h"
 #include "install/host_edit.h"
+#include "install/torva_lines.h"
 
 namespace torva {
 
@@ -36,8 +37,13 @@ void edit_door_menu(InstallSession& session) {
   std::optional<FileBytes> old;
   if (!trap.attempt([&] { old = read_host_file(p, "SFDOOR.MNU"); })) return;
   const std::string entry = door_entry(session.config_text.violator_level);
-  const HostPieces menu =
-      door_menu_with_entry(old ? old->view() : std::string_view(), menu_position(session.door_letter), entry);
+  // The door's old menu lines go back to being free doors in the same
+  // replacement, so the backup holds the menu as it was.
+  std::string moved(old ? old->view() : std::string_view());
+  for (char letter : session.old_doors) {
+    if (std::optional<LinesOut> freed = menu_without_entry(moved, letter)) moved = std::move(freed->bytes);
+  }
+  const HostPieces menu = door_menu_with_entry(moved, menu_position(session.door_letter), entry);
   bool written = trap.attempt([&] {
     if (old) {
       const HostBackup backup{"SFDOOR.BAK", *old, true};

@@ -4,6 +4,7 @@
 
 #include "frame/error.h"
 #include "frame/replace.h"
+#include "frame/write_access.h"
 
 namespace torva {
 
@@ -11,6 +12,17 @@ void end_installer(std::string message) { throw ProgramExit{ExitStatus::error_re
 
 void end_installer(std::string_view file, std::string_view doing, const TorvaError& error) {
   end_installer("torva: cannot " + std::string(doing) + " " + std::string(file) + ": " + error_meaning(error.number()) +
+                "; the installation stops here");
+}
+
+void end_installer(Platform& platform, std::string_view file, std::string_view doing, const TorvaError& error) {
+  bool planted = false;
+  try {
+    planted = error.number() == kAccessError && planted_link_on_the_way(platform.disk.resolve(file));
+  } catch (const TorvaError&) {
+  }
+  if (!planted) end_installer(file, doing, error);
+  end_installer("torva: cannot " + std::string(doing) + " " + std::string(file) + ": " + kPlantedLinkFix +
                 "; the installation stops here");
 }
 
@@ -41,14 +53,15 @@ void replace_host_file(Platform& platform, std::string_view name, const HostPiec
     discard_replacement(r);
     throw HostFileChanged(name);
   }
-  // A backup that is a link to the file itself is copied onto it, and that
-  // change is the installer's own.
-  bool onto_itself = false;
+  // The copy takes the place of a link, never writes through one: a link
+  // to SF.BAT itself would have it overwritten, a link another user made
+  // would send the host's bytes anywhere.
   try {
     const std::string backup_path = platform.disk.resolve(backup.name);
     if (link_backup(path, backup_path, backup.old.stamp()) != 0) {
-      onto_itself = same_file_at(path, backup_path);
-      replace_host_file(platform, backup.name, backup.old.view());
+      if (int error = replace_whole_file(backup_path, backup.old.view(), Flush::durable, Links::replaced)) {
+        raise_error(Disk::error_for(error, backup_path), std::string(backup.name));
+      }
     }
   } catch (const TorvaError&) {
     if (backup.needed) {
@@ -59,7 +72,7 @@ void replace_host_file(Platform& platform, std::string_view name, const HostPiec
     discard_replacement(r);
     throw;
   }
-  if (!onto_itself && changed()) {
+  if (changed()) {
     discard_replacement(r);
     throw HostFileChanged(name);
   }

@@ -29,7 +29,7 @@ struct HostFileChanged : TorvaError {
 // Puts the pieces in place of the file, making the backup once the new
 // bytes are written and before they are put in place: a second name of the
 // old file where that leaves the same backup as a copy (see link_backup), a
-// copy otherwise. The file must still be the one the backup holds, looked
+// copy otherwise, which takes the place of a link there. The file must still be the one the backup holds, looked
 // at last right before the rename, or HostFileChanged is raised and the
 // file left as it is.
 void replace_host_file(Platform& platform, std::string_view name, const HostPieces& pieces, const HostBackup& backup);
@@ -38,5 +38,9 @@ void replace_host_file(Platform& platform, std::string_view name, const HostPiec
 [[noreturn]] void end_installer(std::string message);
 // The same for a host file that could not be read or written.
 [[noreturn]] void end_installer(std::string_view file, std::string_view doing, const TorvaError& error);
+// The same, naming a link another user planted on the way as the reason
+// (giving rights would not help with it).
+[[noreturn]] void end_installer(Platform& platform, std::string_view file, std::string_view doing,
+                                const TorvaError& error);
 
 }  // namespace torva

@@ -80,7 +80,10 @@ void give_closing_advice(Console& console) {
 
 std::string sfinit_with_cleanup(std::optional<std::string_view> sfinit, std::string_view ansi_display_file,
                                 std::string_view ascii_display_file) {
-  std::string bytes = sfinit ? with_last_line_ended(std::string(*sfinit)) : std::string("@ECHO OFF\r\n");
+  // The lines go before the first Ctrl-Z, where the host still reads them.
+  const std::string_view text = sfinit ? batch_text(*sfinit) : std::string_view();
+  const std::string_view tail = sfinit ? sfinit->substr(text.size()) : std::string_view();
+  std::string bytes = sfinit ? with_last_line_ended(std::string(text)) : std::string("@ECHO OFF\r\n");
   const std::string end(line_end_of(bytes));
   bytes += "REM" + end;
   const std::string ansi_line =
@@ -88,6 +91,7 @@ std::string sfinit_with_cleanup(std::optional<std::string_view> sfinit, std::str
   const std::string ascii_line =
       "IF EXIST " + std::string(ascii_display_file) + " DEL " + std::string(ascii_display_file);
   if (!has_line(bytes, ansi_line) && !has_line(bytes, ascii_line)) bytes += ansi_line + end + ascii_line + end;
+  bytes += tail;
   return bytes;
 }
 
@@ -101,7 +105,9 @@ void finish_host_setup(InstallSession& session) {
   Platform& p = session.p;
   p.disk.change_directory(session.board_directory);
   p.console.set_colour(15);
-  p.console.print_line(summary_line(check_board(p, kFormFile), false));
+  const BoardCheck check = check_board(p, kFormFile);
+  for (const Problem& problem : check.problems) p.console.print_line(problem_line(problem));
+  p.console.print_line(summary_line(check, !check.problems.empty()));
 }
 
 }  // namespace torva

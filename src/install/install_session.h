@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "frame/platform.h"
 #include "frame/text.h"
@@ -22,6 +23,7 @@ struct InstallSession {
   Config config_text;            // TRV.CFG's texts as the form left them
   char door_letter = 0;          // A to Z without G and Q, once asked
   bool replace_door = false;     // the sysop agreed to take over another door's letter
+  std::vector<char> old_doors;   // letters TORVA's door leaves for the new one
   std::string board_directory;   // where the installer started, for the check at its end
   std::int32_t spin_counter = 0; // drives the spinner glyphs
   InstallerTrap trap;            // armed from the door menu step to the end

@@ -3,6 +3,7 @@
 #include "frame/error.h"
 #include "frame/file_queries.h"
 #include "frame/modes.h"
+#include "install/config_faults.h"
 #include "install/door_menu.h"
 #include "install/host_setup.h"
 #include "install/host_edit.h"
@@ -143,6 +144,17 @@ void configure(InstallSession& session) {
   console.clear_screen();
   console.print_line("All the information you entered has been saved to TRV.CFG");
   console.print_line();
+  // Refused while no host file has been touched: installed as it stands,
+  // such a configuration would give the board lines that cannot work.
+  if (const std::vector<Text> faults = install_faults(session.config_text); !faults.empty()) {
+    console.set_colour(12);
+    console.print_line("TORVA cannot be installed with it as it stands:");
+    for (const Text& fault : faults) console.print_line(fault);
+    console.print_line();
+    console.print_line("No host file was changed. Run torva install again and fill in these lines.");
+    console.set_colour(7);
+    throw ProgramExit{ExitStatus::not_done, "torva: TRV.CFG cannot be installed as it stands; no host file was changed"};
+  }
   const Config& c = session.config_text;
   console.print_text("The following file: ");
   console.print_text(c.ansi_display_file);
@@ -165,7 +177,7 @@ void run_installer(Platform& platform) {
   InstallSession session(platform);
   session.board_directory = platform.disk.current_directory();
   check_sf_bat_first(session);
-  if (!introduce(session)) return;
+  if (!introduce(session)) throw ProgramExit{ExitStatus::not_done, {}};
   configure(session);
   add_to_security_batches(session);
   spin_until_key(session, SpinKind::after_batches);

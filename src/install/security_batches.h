@@ -9,12 +9,15 @@
 
 namespace torva {
 
-// Asks one question per level (the violator level, the first level to
-// check, and each further level to check that is not "0"; empty further
-// levels become "0" first) and adds the line to each file agreed to.
+// Asks one question per level (the violator level, then each level to
+// check that is neither empty nor "0"; empty further levels become "0"
+// first), adds the line to each file agreed to, and says after each
+// question what was done.
 void add_to_security_batches(InstallSession& session);
-// Appends the log-on line to the batch file unless a line of the file, as
-// it is now, already equals it. Creates the file when it is missing.
-void add_logon_line(Platform& platform, std::string_view batch_name);
+// Adds the log-on line to the batch file, before its first Ctrl-Z, unless
+// the file as it is now already runs the door at log-on (see
+// first_logon_line). Creates the file when it is missing. True when the
+// line was added.
+bool add_logon_line(Platform& platform, std::string_view batch_name);
 
 }  // namespace torva

@@ -1,9 +1,12 @@
 #include "install/sf_bat.h"
 
+#include <algorithm>
+
 #include "frame/door_letters.h"
-#include "frame/write_access.h"
 #include "hostfiles/batch_lines.h"
 #include "hostfiles/menu_entry.h"
+#include "install/torva_lines.h"
+#include "install/yes_no.h"
 
 namespace torva {
 
@@ -51,6 +54,14 @@ std::vector<std::string> in_use_by_another(const DoorSection& section, const std
   return found;
 }
 
+// The one line that answers a key the letter prompt does not take.
+std::string ignored_key_line(char key) {
+  if (menu_position(key) > 0) {
+    return std::string(1, key) + ": SF.BAT has no :DOOR_" + key + " label";
+  }
+  return "That key is no door letter; press one of the letters above";
+}
+
 }  // namespace
 
 void check_sf_bat_first(InstallSession& session) {
@@ -72,10 +83,15 @@ void ask_door_letter(InstallSession& session) {
   if (!sf_bat) end_without_sf_bat();
   const std::vector<DoorSection> sections = door_sections(*sf_bat);
   if (sections.empty()) end_without_labels();
+  const std::vector<char> torva_doors = torva_door_letters(*sf_bat);
+  auto is_torvas = [&](char letter) {
+    return std::find(torva_doors.begin(), torva_doors.end(), letter) != torva_doors.end();
+  };
   std::string free, taken;
   std::vector<std::vector<std::string>> in_use;
   for (const DoorSection& section : sections) {
-    in_use.push_back(in_use_by_another(section, menu));
+    in_use.push_back(is_torvas(section.letter) ? std::vector<std::string>() : in_use_by_another(section, menu));
+    if (is_torvas(section.letter)) continue;
     (in_use.back().empty() ? free : taken) += std::string(" ") + section.letter;
   }
 
@@ -86,33 +102,46 @@ void ask_door_letter(InstallSession& session) {
   console.print_line("[[[ DO NOT PRESS ANY OTHER KEY BESIDES A to Z or it will not work ]]]");
   console.print_line("Free door letters in SF.BAT:" + (free.empty() ? std::string(" none") : free) +
                      (taken.empty() ? "" : "; taken:" + taken));
+  for (char letter : torva_doors) console.print_line(std::string(1, letter) + ": TORVA's door now");
   for (;;) {
     Text key = upper_case(console.read_key());
-    if (key.size() != 1) continue;
+    if (key.empty()) continue;
+    const char letter = key.size() == 1 ? key[0] : '\0';
     size_t at = 0;
-    while (at < sections.size() && sections[at].letter != key[0]) ++at;
-    if (at == sections.size()) continue;
+    while (at < sections.size() && sections[at].letter != letter) ++at;
+    if (at == sections.size()) {
+      console.print_line(ignored_key_line(letter));
+      continue;
+    }
     if (!in_use[at].empty()) {
       console.print_line(std::string("Door ") + key + " is used by another door:");
       for (const std::string& line : in_use[at]) console.print_line(line);
-      console.print_text("Replace it with TORVA? [y/n] ");
-      if (lower_case(console.read_console_line("")) != "y") {
+      if (!ask_yes_no(console, "Replace it with TORVA? [y/n] ")) {
         console.print_line("Then choose another letter.");
         continue;
       }
       session.replace_door = true;
     }
     session.door_letter = key[0];
+    // Moved, not copied: a door under two letters would count every call
+    // from the menu twice over and leave two menu entries.
+    for (char old_letter : torva_doors) {
+      if (old_letter == letter) continue;
+      session.old_doors.push_back(old_letter);
+      console.print_line(std::string("TORVA's door moves from ") + old_letter + " to " + letter + ": its lines under :DOOR_" +
+                         old_letter + " and menu line " + std::to_string(menu_position(old_letter)) + " go");
+    }
     return;
   }
 }
 
 std::optional<HostPieces> sf_bat_with_door(std::string_view sf_bat, char door_letter, bool replace) {
   // Every line but the door's two (and, replacing, the other door's body)
-  // is kept as it stands, so the file is written around them in two pieces.
-  // The sections are found in the file itself: found in `body`, a second
-  // Ctrl-Z at the end would be taken for the end mark too.
-  const std::string_view body = without_end_mark(sf_bat);
+  // is kept as it stands, so the file is written around them in pieces;
+  // the bytes from the first Ctrl-Z on, which the host never reads, stay
+  // after them.
+  const std::string_view body = batch_text(sf_bat);
+  const std::string_view tail = sf_bat.substr(body.size());
   std::optional<DoorSection> section;
   for (const DoorSection& s : door_sections(sf_bat)) {
     if (s.letter == door_letter) section = s;
@@ -133,9 +162,7 @@ std::optional<HostPieces> sf_bat_with_door(std::string_view sf_bat, char door_le
   // A lone CR before a line that an LF ends at once would read as one CR LF
   // with it, and that empty line would be lost.
   out.insert(out.end(), {kDoorLine, end, kDoorRemark, end == "\r" && after.starts_with('\n') ? "\r\n" : end, after});
-  // With the end mark gone, a Ctrl-Z before it would end the file instead
-  // and be lost from its line.
-  if (after.ends_with('\x1A')) out.push_back(end);
+  if (!tail.empty()) out.push_back(tail);
   return out;
 }
 
@@ -143,7 +170,11 @@ void insert_door_in_sf_bat(InstallSession& session) {
   Platform& p = session.p;
   std::optional<FileBytes> old = read_sf_bat(p);
   if (!old) end_installer("torva: SF.BAT is not in this directory, so the door cannot be added; run the installer in the board's directory");
-  std::optional<HostPieces> edited = sf_bat_with_door(*old, session.door_letter, session.replace_door);
+  // The old door's lines go in the same replacement, so the backup holds
+  // SF.BAT as it was.
+  std::string moved(old->view());
+  for (char letter : session.old_doors) moved = sf_bat_without_door(moved, letter).bytes;
+  std::optional<HostPieces> edited = sf_bat_with_door(moved, session.door_letter, session.replace_door);
   if (!edited) {
     end_installer("torva: SF.BAT has no line with :DOOR_" + std::string(1, session.door_letter) +
                   ", so the door has nowhere to go; add that label or choose another letter");
@@ -160,10 +191,7 @@ void insert_door_in_sf_bat(InstallSession& session) {
     end_installer("torva: SF.BAT changed while the installer was editing it, so it was left as it is; "
                   "run the installer again");
   } catch (const TorvaError& error) {
-    if (error.number() == kAccessError && planted_link_on_the_way(p.disk.resolve("SF.BAT"))) {
-      end_installer(std::string("torva: cannot write SF.BAT: ") + kPlantedLinkFix + "; the installation stops here");
-    }
-    end_installer("SF.BAT", "write", error);
+    end_installer(p, "SF.BAT", "write", error);
   }
   p.console.print_line("All Done updating SF.BAT, now updating SFDOOR.MNU, SFDOOR.BAK will be");
   p.console.print_line("created in case you do not like what TORVA does to it");

@@ -21,8 +21,8 @@ void check_sf_bat_first(InstallSession& session);
 // upper case, as the door letter. A letter another door uses is shown
 // with what stands there and asked about once; "y" takes it over.
 void ask_door_letter(InstallSession& session);
-// SF.BAT with the door line and the remark right after the first line that
-// holds ":DOOR_" and the letter; a door line or remark that stood right
+// SF.BAT with the door line and the remark right after the door's label
+// (see DoorSection); a door line or remark that stood right
 // after the label goes, and with `replace` the whole body of the section
 // that was there. New lines get the file's own line end. Nothing when no
 // line holds the label.

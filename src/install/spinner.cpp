@@ -71,6 +71,13 @@ void spin_until_key(InstallSession& session, SpinKind kind) {
   const SpinShape shape = shape_of(kind);
   if (kind == SpinKind::after_batches) {
     console.print_line();
+    // What the questions left above must stay in sight: scrolled up, when
+    // it reaches row 20, as far as the prompt needs.
+    const Screen& screen = console.screen();
+    for (int row = screen.row(); row > 21; --row) {
+      console.move_cursor(kScrollRows, 1);
+      console.print_line();
+    }
     console.set_colour(15);
     session.spin_counter = 0;
     console.move_cursor(20, 1);

@@ -124,6 +124,12 @@ TEST(BoardCheck, EachMistakeGivesOneLineNamingTheFileTheLineAndTheFix) {
       {"a door line past the section's jump",
        [](CheckBoard& b) { b.put("SF.BAT", crlf({":DOOR_D", "GOTO START", "TORVA TRV.CFG /D"})); },
        "SF.BAT: has no line TORVA TRV.CFG /D in a :DOOR_ section;"},
+      {"the door under two letters",
+       [](CheckBoard& b) {
+         b.put("SF.BAT", crlf({":DOOR_C", "TORVA TRV.CFG /D", "GOTO START", ":DOOR_D", "TORVA TRV.CFG /D", "GOTO START"}));
+       },
+       "SF.BAT: runs TORVA's door under 2 letters, C and D; the door menu offers TORVA under each of them; fix: run "
+       "torva install again and choose one of them", 2},  // and the menu's line 3 is no entry for door C
       {"a filler on the door's menu line",
        [](CheckBoard& b) { b.put("SFDOOR.MNU", crlf({"A,SEC=10", "Door,SEC=9999", "Door,SEC=9999", "Door,SEC=9999"})); },
        "SFDOOR.MNU line 4: \"Door,SEC=9999\" is not the entry of door D; door D is not offered to lowered callers; "

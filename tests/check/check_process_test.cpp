@@ -2,12 +2,16 @@
 // directory, its lines on standard output, its exit status, and not one
 // byte or time of any file changed.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
 
 #include "check/fixture_board.h"
+#include "support/process.h"
 #include "support/tmux.h"
 
 namespace torva::testing {
@@ -65,6 +69,43 @@ TEST(CheckCommand, TheWordCheckFirstSelectsItWithAnyConfiguration) {
   EXPECT_EQ(none.status, 2);
   EXPECT_EQ(none.output, "");
   EXPECT_FALSE(file_exists(board.tp.dir / "TRV.LOG"));
+}
+
+// Waits up to five seconds for `pid` to end: its exit status, or -1 after
+// killing it.
+int wait_bounded(pid_t pid) {
+  for (int tries = 0; tries < 500; ++tries) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+    usleep(10000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+TEST(CheckCommand, AFifoDeviceOrFolderInAHostFilesPlaceIsNamedAndNeverWaitedOn) {
+  struct Case { const char* file; const char* kind; };
+  const Case cases[] = {{"SFSEC10.BAT", "a FIFO"}, {"SF.BAT", "a FIFO"}, {"SFDOOR.MNU", "a FIFO"},
+                        {"SFINIT.BAT", "a FIFO"}, {"SFINIT.BAT", "a device"}, {"SFSEC20.BAT", "a folder"}};
+  for (const Case& c : cases) {
+    CheckBoard board;
+    const std::filesystem::path place = std::string(board.tp.dir / c.file);
+    std::filesystem::remove(place);
+    if (std::string(c.kind) == "a FIFO") {
+      ASSERT_EQ(mkfifo(place.c_str(), 0644), 0);
+    } else if (std::string(c.kind) == "a device") {
+      std::filesystem::create_symlink("/dev/zero", place);
+    } else {
+      std::filesystem::create_directory(place);
+    }
+    const std::string out = board.tp.dir / "out";
+    const int status = wait_bounded(start_torva(board.tp.dir.path(), {"check"}, out));
+    const std::string output = read_file(out);
+    EXPECT_EQ(status, 1) << c.file << " " << c.kind << " (-1: it waited)\n" << output;
+    EXPECT_NE(output.find(std::string(c.file) + ": is " + c.kind + ", not a plain file; "), std::string::npos)
+        << c.file << "\n" << output;
+  }
 }
 
 }  // namespace

@@ -93,6 +93,47 @@ TEST(ConfigTerminal, TheFormShowsTheCurrentValuesAndKeepsWhatIsNotEdited) {
   EXPECT_EQ(read_file(folder / "TRV.CFG"), crlf_joined(edited));
 }
 
+// An answer longer than its field scrolls within it, its end in sight, and
+// never writes over the box's border or the next label; the whole answer is
+// saved, and shown the same way when the form opens on it again.
+TEST(ConfigTerminal, ALongAnswerScrollsWithinItsField) {
+  TempDir folder;
+  const std::string label = "\u2502    Drive, Path & Filename To Ansi Display File: ";
+  auto field_row = [&](std::string_view shown) {
+    return label + std::string(shown) + std::string(27 - shown.size(), ' ') + "\u2502";
+  };
+  const std::string answer = "C:\\SPITFIRE\\DISPLAYS\\OF\\THE\\OLD\\DOOR\\TRV.ANS";  // 44 characters
+  ASSERT_EQ(answer.size(), 44u);
+  const std::string ascii_row = "\u2502   Drive, Path & Filename To Ascii Display File:" + std::string(28, ' ') + "\u2502";
+  {
+    TmuxSession tmux(folder.path(), torva_in_shell("CONFIG TRV.CFG"));
+    ASSERT_TRUE(tmux.wait_for("Sixth Security Level To Check:")) << tmux.screen();
+    tmux.send_text(answer);
+    ASSERT_TRUE(tmux.wait_for("DOOR\\TRV.ANS")) << tmux.screen();
+    EXPECT_EQ(tmux.row(5), field_row(answer.substr(44 - 26))) << tmux.screen();
+    EXPECT_EQ(tmux.row(6), ascii_row);
+    for (int i = 0; i < 30; ++i) tmux.send_key("BSpace");
+    ASSERT_TRUE(tmux.wait_for(field_row(answer.substr(0, 14)))) << tmux.screen();
+    EXPECT_EQ(tmux.row(6), ascii_row);
+    type_line(tmux, answer.substr(14));
+    type_line(tmux, "TRV.ASC");
+    type_line(tmux, "10");
+    type_line(tmux, "5");
+    tmux.send_text("123456789012345678901234567890");  // past the 25 columns after "1:"
+    ASSERT_TRUE(tmux.wait_for("7890 \u2502")) << tmux.screen();
+    EXPECT_EQ(tmux.row(9), "\u2502" + std::string(32, ' ') + "POST CALL RATIO: 1:" + "789012345678901234567890 \u2502");
+    tmux.send_key("Enter");
+    for (int i = 5; i < 15; ++i) type_line(tmux, "");
+    ASSERT_EQ(shell_exit_status(tmux), 0) << tmux.screen();
+  }
+  EXPECT_EQ(read_file(folder / "TRV.CFG"), crlf({answer, "TRV.ASC", "10", "5", "123456789012345678901234567890", "",
+                                                 "", "", "", "", "", "", "", "", ""}));
+  TmuxSession tmux(folder.path(), torva_in_shell("CONFIG TRV.CFG"));
+  ASSERT_TRUE(tmux.wait_for("Sixth Security Level To Check:")) << tmux.screen();
+  ASSERT_TRUE(tmux.wait_for(field_row(answer.substr(44 - 26)))) << tmux.screen();
+  EXPECT_EQ(tmux.row(9), "\u2502" + std::string(32, ' ') + "POST CALL RATIO: 1:" + "789012345678901234567890 \u2502");
+}
+
 TEST(ConfigTerminal, ASmallTerminalIsRefusedInOneLine) {
   TempDir folder;
   TmuxSession tmux(folder.path(), torva_in_shell("CONFIG TRV.CFG"), {}, 80, 24);

@@ -161,11 +161,15 @@ TEST_F(ReplaceTest, ALinkAnotherUserPutInASharedFolderIsNotFollowed) {
   EXPECT_EQ(read_file(path("precious")), "root's\r\n");
   EXPECT_EQ(names(path("public")), (std::vector<std::string>{"TRV.LOG", "TRVUSER.DAT"}));
 
-  // Root's own link there, or one in a folder that is not shared, is followed.
+  // Root's own link there is followed; another user's, in a folder that is
+  // not shared, only to a file of that user's.
   ASSERT_EQ(lchown(path("public/TRV.LOG").c_str(), 0, 0), 0);
   EXPECT_EQ(write_through_slot("public/TRV.LOG", FileMode::append), 0);
   EXPECT_EQ(read_file(path("precious")), "root's\r\nnew\r\n");
   chmod(path("public").c_str(), 0777);
+  EXPECT_EQ(write_through_slot("public/TRVUSER.DAT", FileMode::replace), kAccessError);
+  EXPECT_EQ(read_file(path("precious")), "root's\r\nnew\r\n");
+  ASSERT_EQ(chown(path("precious").c_str(), kNobody, kNogroup), 0);
   EXPECT_EQ(write_through_slot("public/TRVUSER.DAT", FileMode::replace), 0);
   EXPECT_EQ(read_file(path("precious")), "new\r\n");
 }

@@ -17,5 +17,36 @@ TEST(BatchLines, WhatCountsAsAnotherProgram) {
   for (const Case& c : cases) EXPECT_EQ(starts_other_program(c.line), c.other) << c.line;
 }
 
+TEST(BatchLines, EveryFormThatRunsTheDoorIsRecognisedWithItsConfiguration) {
+  struct Case { const char* line; bool torva; const char* config; bool door_switch; };
+  const Case cases[] = {
+      {"TORVA TRV.CFG", true, "TRV.CFG", false},        {"torva trv.cfg", true, "trv.cfg", false},
+      {"TORVA.EXE TRV.CFG", true, "TRV.CFG", false},    {"@TORVA TRV.CFG", true, "TRV.CFG", false},
+      {"  @ Torva.Exe\tTRV.CFG ", true, "TRV.CFG", false}, {"C:\\BBS\\TORVA.EXE TRV.CFG", true, "TRV.CFG", false},
+      {"..\\torva trv.cfg", true, "trv.cfg", false},     {"TORVA TRV.CFG /d", true, "TRV.CFG", true},
+      {"TORVA", true, "", false},                       {"TORVA A.CFG B", true, "A.CFG ...", false},
+      {"REM TORVA TRV.CFG", false, "", false},          {"TORVAX TRV.CFG", false, "", false},
+      {"IF EXIST X TORVA TRV.CFG", false, "", false},   {"", false, "", false},
+  };
+  for (const Case& c : cases) {
+    const DoorCommand command = door_command(c.line);
+    EXPECT_EQ(command.torva, c.torva) << c.line;
+    EXPECT_EQ(command.config, c.config) << c.line;
+    EXPECT_EQ(command.door_switch, c.door_switch) << c.line;
+  }
+  EXPECT_EQ(first_logon_line("REM\r\nTORVA TRV.CFG /D\r\n@torva.exe trv.cfg\r\nTORVA B.CFG\r\n"), "@torva.exe trv.cfg");
+  EXPECT_EQ(first_logon_line("SF\r\n\x1ATORVA TRV.CFG\r\n"), std::nullopt);
+}
+
+TEST(BatchLines, ALabelIsTheWordAfterTheColonOfALinesFirstWord) {
+  struct Case { const char* line; std::optional<std::string> label; };
+  const Case cases[] = {
+      {":DOOR_C", "DOOR_C"}, {"  :door_c  ", "DOOR_C"}, {"\t:Door_C rest", "DOOR_C"}, {":DOOR_END", "DOOR_END"},
+      {"REM :DOOR_C was the old trading game", std::nullopt}, {"GOTO :DOOR_C", std::nullopt},
+      {"DOOR_C", std::nullopt}, {"", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(label_of(c.line), c.label) << c.line;
+}
+
 }  // namespace
 }  // namespace torva

@@ -57,15 +57,21 @@ TEST(InstallRun, EditsEveryHostFileAndCreatesTheUserFile) {
   EXPECT_EQ(shown.find("ERROR"), std::string::npos);
   EXPECT_NE(shown.find("Now updating Work Directory...\nCreated TRVUSER.DAT in work directory\nNow you must"),
             std::string::npos);
-  // The advice, then the summary of the same check as torva check, in
-  // white: the fixture board lacks the two skip files the form named.
-  EXPECT_NE(shown.find("more messages.\ntorva check: 2 problems with TRV.CFG and the board; type torva check in "
-                       "the board's directory to see them\n"),
-            std::string::npos)
-      << shown;
+  // The advice, then the same check as torva check, its problems and its
+  // summary, in white: the fixture board lacks the two skip files the form named.
+  const size_t advice_end = shown.find("more messages.\n");
+  ASSERT_NE(advice_end, std::string::npos) << shown;
+  const std::string after = shown.substr(advice_end + 15);
+  EXPECT_EQ(after.find("TRV.CFG line 7: "), 0u) << after;
+  EXPECT_NE(after.find("\nTRV.CFG line 8: "), std::string::npos) << after;
+  EXPECT_TRUE(after.ends_with("\ntorva check: 2 problems with TRV.CFG and the board; each line above names its fix\n"))
+      << after;
   int summary_row = 1;
   while (summary_row < 24 && s.row_text(summary_row).rfind("torva check:", 0) != 0) ++summary_row;
-  EXPECT_EQ(s.cell(summary_row - 1, 1).fg, 7);  // "more messages."
+  int advice_row = summary_row;
+  while (advice_row > 1 && s.row_text(advice_row) != "more messages.") --advice_row;
+  EXPECT_EQ(s.cell(advice_row, 1).fg, 7);
+  EXPECT_EQ(s.cell(advice_row + 1, 1).fg, 15);  // the first problem
   EXPECT_EQ(s.cell(summary_row, 1).fg, 15);
 }
 

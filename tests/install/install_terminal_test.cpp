@@ -234,7 +234,7 @@ TEST(InstallTerminal, OutsideABoardItEndsInOneLineBeforeWritingAnything) {
   EXPECT_EQ(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator());
 }
 
-TEST(InstallTerminal, TheLetterPromptNamesTheFreeDoorsAndAsksBeforeTakingOneInUse) {
+TEST(InstallTerminal, YesNoAnswersAndTheLetterPromptSayWhatTheyDid) {
   TerminalBoard board;
   TmuxSession tmux(board.dir.path(), torva_in_shell("INSTALL"));
   ASSERT_TRUE(tmux.wait_for("TORVA v1.10 INSTALLATION")) << tmux.screen();
@@ -253,23 +253,37 @@ TEST(InstallTerminal, TheLetterPromptNamesTheFreeDoorsAndAsksBeforeTakingOneInUs
                                   "10", "0", "", "", "", ""}) {
     type_line(tmux, answer);
   }
+  // Yes and no in any case, a word for each, and anything else asked again.
   ASSERT_TRUE(tmux.wait_for("SFSEC20.BAT ?")) << tmux.screen();
-  type_line(tmux, "y");
+  type_line(tmux, "YES");
   ASSERT_TRUE(tmux.wait_for("SFSEC10.BAT ?")) << tmux.screen();
-  type_line(tmux, "y");
+  type_line(tmux, "sure");
+  ASSERT_TRUE(tmux.wait_for("Please answer y or n.")) << tmux.screen();
+  type_line(tmux, "No");
   ASSERT_TRUE(tmux.wait_for("Press Any Key To Continue Installation")) << tmux.screen();
+  EXPECT_EQ(tmux.row(7), "Do you want us to automatically add TORVA to SFSEC20.BAT ?YES");
+  EXPECT_EQ(tmux.row(8), "SFSEC20.BAT: TORVA added");
+  EXPECT_EQ(tmux.row(9), "Do you want us to automatically add TORVA to SFSEC10.BAT ?sure");
+  EXPECT_EQ(tmux.row(10), "Please answer y or n.");
+  EXPECT_EQ(tmux.row(11), "Do you want us to automatically add TORVA to SFSEC10.BAT ?No");
+  EXPECT_EQ(tmux.row(12), "SFSEC10.BAT: left as it was");
   tmux.send_text("k");
 
-  // Door A runs a game and has its menu line; B and D are free.
+  // Door A runs a game and has its menu line; B and D are free. Each key
+  // the prompt does not take is answered with a line.
   ASSERT_TRUE(tmux.wait_for("Free door letters")) << tmux.screen();
   EXPECT_EQ(tmux.row(4), "Free door letters in SF.BAT: B D; taken: A");
   tmux.send_key("M-b");  // Alt+B is no letter
+  ASSERT_TRUE(tmux.wait_for("That key is no door letter; press one of the letters above")) << tmux.screen();
   tmux.send_text("c");   // SF.BAT has no label for C
+  ASSERT_TRUE(tmux.wait_for("C: SF.BAT has no :DOOR_C label")) << tmux.screen();
   tmux.send_text("a");
   ASSERT_TRUE(tmux.wait_for("Replace it with TORVA? [y/n]")) << tmux.screen();
-  EXPECT_EQ(tmux.row(5), "Door A is used by another door:");
-  EXPECT_EQ(tmux.row(6), "  SF.BAT: GAME.EXE");
-  EXPECT_EQ(tmux.row(7), "  SFDOOR.MNU line 1: Adventure Game,SEC=10");
+  EXPECT_EQ(tmux.row(5), "That key is no door letter; press one of the letters above");
+  EXPECT_EQ(tmux.row(6), "C: SF.BAT has no :DOOR_C label");
+  EXPECT_EQ(tmux.row(7), "Door A is used by another door:");
+  EXPECT_EQ(tmux.row(8), "  SF.BAT: GAME.EXE");
+  EXPECT_EQ(tmux.row(9), "  SFDOOR.MNU line 1: Adventure Game,SEC=10");
   type_line(tmux, "n");
   ASSERT_TRUE(tmux.wait_for("Then choose another letter.")) << tmux.screen();
   tmux.send_text("d");
@@ -283,6 +297,33 @@ TEST(InstallTerminal, TheLetterPromptNamesTheFreeDoorsAndAsksBeforeTakingOneInUs
   EXPECT_EQ(read_file(board.dir / "SF.BAT"), sf_bat);
   EXPECT_EQ(read_file(board.dir / "SFDOOR.MNU"),
             crlf({"Adventure Game,SEC=10", "Door,SEC=9999", "Door,SEC=9999", "TORVA Fix Security,SEC=20"}));
+  EXPECT_EQ(read_file(board.dir / "SFSEC20.BAT"), crlf({"TORVA TRV.CFG"}));
+  EXPECT_EQ(read_file(board.dir / "SFSEC10.BAT"), fixture_file("SFSEC10.BAT"));
+}
+
+TEST(InstallTerminal, AnEmptyFormIsRefusedLineByLineWithTheBoardUntouched) {
+  TerminalBoard board;
+  TmuxSession tmux(board.dir.path(), torva_in_shell("INSTALL"));
+  through_introduction(tmux);
+  tmux.send_text("k");
+  ASSERT_TRUE(tmux.wait_for("Sixth Security Level To Check:")) << tmux.screen();
+  for (int i = 0; i < 15; ++i) type_line(tmux, "");
+  EXPECT_EQ(shell_exit_status(tmux), 1) << tmux.screen();
+  EXPECT_EQ(tmux.row(3), "TORVA cannot be installed with it as it stands:");
+  EXPECT_EQ(tmux.row(4), "TRV.CFG line 1: no ANSI display file is named; fix: type one, such as TRV.ANS");
+  EXPECT_EQ(tmux.row(5), "TRV.CFG line 2: no ASCII display file is named; fix: type one, such as TRV.ASC");
+  EXPECT_EQ(tmux.row(6), "TRV.CFG line 4: the violator level is empty; fix: type digits alone, such as 5");
+  EXPECT_NE(tmux.screen().find("TRV.CFG line 10: no level to check is given"), std::string::npos) << tmux.screen();
+  EXPECT_NE(tmux.screen().find("TRV.CFG cannot be installed as it stands; no host file was changed"),
+            std::string::npos) << tmux.screen();
+  std::string fifteen_empty_lines;  // the form still saves what was typed
+  for (int i = 0; i < 15; ++i) fifteen_empty_lines += "\r\n";
+  EXPECT_EQ(read_file(board.dir / "TRV.CFG"), fifteen_empty_lines);
+  for (const char* name : {"SF.BAT", "SFDOOR.MNU", "SFINIT.BAT", "SFSEC10.BAT"}) {
+    EXPECT_EQ(read_file(board.dir / name), fixture_file(name)) << name;
+  }
+  EXPECT_EQ(board.names(), (std::set<std::string>{"INSTALL.DIR", "SF.BAT", "SFDOOR.MNU", "SFINIT.BAT", "SFSEC10.BAT",
+                                                  "TRV.CFG", "WORK"}));
 }
 
 TEST(InstallTerminal, AWindowMadeSmallerBeforeTheFormEndsItWithNothingSaved) {
@@ -300,6 +341,72 @@ TEST(InstallTerminal, AWindowMadeSmallerBeforeTheFormEndsItWithNothingSaved) {
   }
   EXPECT_EQ(board.names(), (std::set<std::string>{"INSTALL.DIR", "SF.BAT", "SFDOOR.MNU", "SFINIT.BAT", "SFSEC10.BAT",
                                                   "WORK"}));
+}
+
+}  // namespace
+}  // namespace torva::testing
+
+namespace torva::testing {
+namespace {
+
+// A whole installation in tmux with the usual form, up to the letter
+// prompt; `on_prompt` presses the letter and reads the screen there.
+template <typename OnPrompt>
+void install_in_terminal(TerminalBoard& board, OnPrompt on_prompt) {
+  TmuxSession tmux(board.dir.path(), torva_in_shell("INSTALL"));
+  through_introduction(tmux);
+  const bool again = file_exists(board.dir / "TRV.CFG");
+  tmux.send_text("k");
+  if (again) {
+    // The form starts from the saved answers: Enter keeps each.
+    ASSERT_TRUE(tmux.wait_for("Sixth Security Level To Check:")) << tmux.screen();
+    for (int i = 0; i < 15; ++i) type_line(tmux, "");
+    ASSERT_TRUE(tmux.wait_for("SFSEC20.BAT ?")) << tmux.screen();
+  } else {
+    ASSERT_NO_FATAL_FAILURE(fill_in_the_form(tmux));
+  }
+  type_line(tmux, "y");
+  ASSERT_TRUE(tmux.wait_for("SFSEC10.BAT ?")) << tmux.screen();
+  type_line(tmux, "y");
+  ASSERT_TRUE(tmux.wait_for("Press Any Key To Continue Installation")) << tmux.screen();
+  tmux.send_text("k");
+  ASSERT_TRUE(tmux.wait_for("Free door letters")) << tmux.screen();
+  on_prompt(tmux);
+  ASSERT_TRUE(tmux.wait_for("DAILYLMT.COM, if it exists.")) << tmux.screen();
+  tmux.send_text("k");
+  ASSERT_EQ(shell_exit_status(tmux), 0) << tmux.screen();
+}
+
+// Installed under D, then again choosing B: the door moves, with the
+// backups holding the files as the first installation left them.
+TEST(InstallTerminal, AReinstallWithAnotherLetterMovesTheDoor) {
+  TerminalBoard board;
+  const TempDir& dir = board.dir;
+  ASSERT_NO_FATAL_FAILURE(install_in_terminal(board, [](TmuxSession& tmux) { tmux.send_text("d"); }));
+  const std::string installed_sf_bat = read_file(dir / "SF.BAT");
+  const std::string installed_menu = read_file(dir / "SFDOOR.MNU");
+
+  ASSERT_NO_FATAL_FAILURE(install_in_terminal(board, [](TmuxSession& tmux) {
+    EXPECT_EQ(tmux.row(4), "Free door letters in SF.BAT: B; taken: A");
+    EXPECT_EQ(tmux.row(5), "D: TORVA's door now");
+    tmux.send_text("b");
+    ASSERT_TRUE(tmux.wait_for("TORVA's door moves from D to B")) << tmux.screen();
+    EXPECT_EQ(tmux.row(6), "TORVA's door moves from D to B: its lines under :DOOR_D and menu line 4 go");
+  }));
+  EXPECT_EQ(read_file(dir / "SF.BAT"),
+            crlf({"@ECHO OFF", "REM Spitfire start-up and door sections", ":START", "SF", "IF ERRORLEVEL 1 GOTO END",
+                  "GOTO START", ":DOOR_A", "CD DOORS", "GAME.EXE", "CD ..", "GOTO START", ":DOOR_B",
+                  "TORVA TRV.CFG /D", "REM Please Refer to TORVA.DOC if you come across any problems", "GOTO START",
+                  ":DOOR_D", "GOTO START", ":END"}));
+  EXPECT_EQ(read_file(dir / "SFDOOR.MNU"),
+            crlf({"Adventure Game,SEC=10", "TORVA Fix Security,SEC=20", "Door,SEC=9999", "Door,SEC=9999"}));
+  EXPECT_EQ(read_file(dir / "SFBAT.BAK"), installed_sf_bat);
+  EXPECT_EQ(read_file(dir / "SFDOOR.BAK"), installed_menu);
+  write_file(dir / "SKIP.ANS", "skipped\r\n");
+  write_file(dir / "SKIP.ASC", "skipped\r\n");
+  Captured check = run_captured({kTorva, "check"}, dir.path());
+  EXPECT_EQ(check.status, 0) << check.output;
+  EXPECT_NE(check.output.find("door B)"), std::string::npos) << check.output;
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST(InstallerScreens, AnyAnswerButYAbortsWithNothingChanged) {
     tp.face.idle(2);
     tp.face.key(answer);
     tp.face.type("y");  // never read
-    EXPECT_EQ(tp.run("install"), 0);
+    EXPECT_EQ(tp.run("install"), 1);
     const Screen& s = tp.platform.console.screen();
     expect_row(s, 7, "Installation aborted... Returning to dos", 25);
     EXPECT_EQ(s.foreground(), 7);
@@ -159,14 +159,6 @@ TEST(InstallerScreens, ReadBackNoticesNameTheDisplayFileAndTheViolatorLevel) {
   expect_row(s, 7, "Do you want us to automatically add TORVA to SFSEC20.BAT ?", 14);
 }
 
-TEST(InstallerScreens, NoticesPrintTheLinesAsStored) {
-  TestPlatform tp;
-  install(tp, "kkyk\n\n\n 20 \n" + std::string(11, '\n'));
-  const Screen& s = tp.platform.console.screen();
-  EXPECT_EQ(s.row_text(3), "The following file:  should not already exist. It should");
-  EXPECT_EQ(s.row_text(5), "Make sure that you setup Security  20  in DAILYLMT.DAT");
-}
-
 TEST(Installer, AMissingOrShortConfigurationEndsItNamingTheFile) {
   struct Case { const char* name; std::optional<std::string> cfg; const char* wanted; };
   std::string fourteen;
@@ -207,12 +199,57 @@ void expect_board_untouched(const TestPlatform& tp, std::set<std::string> made, 
   EXPECT_FALSE(file_exists(tp.dir / "WORK/TRVUSER.DAT")) << name;
 }
 
+// The form's fifteen answers with some lines changed (line number, text).
+std::string form_with(std::initializer_list<std::pair<int, std::string>> changed) {
+  std::vector<std::string> lines = {"TRV.ANS", "TRV.ASC", "10", "20", "3", "5", "SKIP.ANS", "SKIP.ASC", "WORK\\",
+                                    "10", "0", "", "", "", ""};
+  for (const auto& [n, text] : changed) lines[static_cast<size_t>(n - 1)] = text;
+  std::string keys;
+  for (const std::string& line : lines) keys += line + "\n";
+  return keys;
+}
+
+TEST(Installer, AConfigurationItCannotInstallIsRefusedLineByLineBeforeAnyHostFile) {
+  struct Case { const char* name; std::string form; std::vector<std::string> faults; };
+  const Case cases[] = {
+      {"the empty form", std::string(15, '\n'),
+       {"TRV.CFG line 1: no ANSI display file is named; fix: type one, such as TRV.ANS",
+        "TRV.CFG line 2: no ASCII display file is named; fix: type one, such as TRV.ASC",
+        "TRV.CFG line 4: the violator level is empty; fix: type digits alone, such as 5",
+        "TRV.CFG line 10: no level to check is given; fix: type the level of the callers to watch, such as 10"}},
+      {"levels that are no whole numbers", form_with({{2, "  "}, {4, " 20 "}, {10, "0"}, {11, "ten"}, {15, "30"}}),
+       {"TRV.CFG line 2: no ASCII display file is named; fix: type one, such as TRV.ASC",
+        "TRV.CFG line 4: the violator level \" 20 \" holds blanks; fix: type digits alone, such as 5",
+        "TRV.CFG line 11: the level to check \"ten\" is not a whole number; fix: type digits alone, such as 10, "
+        "or 0 for none"}},
+      {"every level to check empty or 0", form_with({{10, ""}, {11, "0"}}),
+       {"TRV.CFG line 10: no level to check is given; fix: type the level of the callers to watch, such as 10"}},
+  };
+  for (const Case& c : cases) {
+    TestPlatform tp;
+    testing::set_up_board(tp);
+    tp.face.type("kkyk" + c.form);
+    EXPECT_EQ(tp.run("install"), 1) << c.name;
+    EXPECT_NE(tp.report.find("TRV.CFG cannot be installed as it stands; no host file was changed"), std::string::npos)
+        << tp.report;
+    const std::string& shown = tp.face.transcript();
+    std::string listed = "TORVA cannot be installed with it as it stands:\n";
+    for (const std::string& fault : c.faults) listed += fault + "\n";
+    listed += "\nNo host file was changed. Run torva install again and fill in these lines.\n";
+    EXPECT_NE(shown.find("saved to TRV.CFG\n\n" + listed), std::string::npos) << c.name << "\n" << shown;
+    EXPECT_EQ(shown.find("Do you want us"), std::string::npos) << c.name;  // no question was asked
+    expect_board_untouched(tp, {"INSTALL.DIR", "TRV.CFG"}, c.name);
+  }
+}
+
 TEST(Installer, LooksAtSfBatBeforeWritingAnything) {
   struct Case { const char* name; std::optional<std::string> sf_bat; const char* wanted; };
   const Case cases[] = {
       {"no SF.BAT: no board here", std::nullopt, "SF.BAT is not in this directory"},
       {"no label at all", crlf({"@ECHO OFF", "SF", "GOTO START"}), "SF.BAT has no door label"},
-      {"labels of G and Q only", crlf({":DOOR_G", ":DOOR_Q", ":DOOR_", ":door_a"}), "SF.BAT has no door label"},
+      {"labels of G and Q only", crlf({":DOOR_G", ":door_q", ":DOOR_", ":DOOR_AB"}), "SF.BAT has no door label"},
+      {"labels in remarks, jumps or after the Ctrl-Z", crlf({"REM :DOOR_A", "GOTO :DOOR_B"}) + "\x1A:DOOR_C\r\n",
+       "SF.BAT has no door label"},
       {"SF.BAT a folder", std::string(), "cannot read SF.BAT"},
   };
   for (const Case& c : cases) {
@@ -286,6 +323,27 @@ TEST(Installer, RefusesASmallTerminalBeforeTouchingAnything) {
   EXPECT_FALSE(file_exists(tp.dir / "INSTALL.DIR"));
   EXPECT_EQ(tp.face.polls(), 0);
   EXPECT_EQ(tp.face.transcript(), "");
+}
+
+}  // namespace
+}  // namespace torva
+
+namespace torva {
+namespace {
+
+// Seven questions and their answers fill the screen down to the press-key
+// line: what they said is scrolled up, not written over.
+TEST(InstallerScreens, TheLastAnswerStaysInSightAboveTheSecondKeyWait) {
+  TestPlatform tp;
+  testing::set_up_board(tp);
+  std::string keys = "kkyk" + form_with({{10, "10"}, {11, "11"}, {12, "12"}, {13, "13"}, {14, "14"}, {15, "15"}});
+  for (int i = 0; i < 7; ++i) keys += "y\n";
+  tp.face.type(keys);
+  EXPECT_EQ(tp.run("install"), static_cast<int>(ExitStatus::input_ended));
+  const Screen& s = tp.platform.console.screen();
+  EXPECT_EQ(s.row_text(20).substr(1), " Press Any Key To Continue Installation /");
+  EXPECT_EQ(s.row_text(19), "SFSEC15.BAT: TORVA added");
+  EXPECT_EQ(s.row_text(18), "Do you want us to automatically add TORVA to SFSEC15.BAT ?y");
 }
 
 }  // namespace

@@ -37,42 +37,64 @@ std::string question(std::string_view level, std::string_view answer) {
          std::string(answer) + "\n";
 }
 
+std::string told(std::string_view level, std::string_view outcome) {
+  return "SFSEC" + std::string(level) + ".BAT: " + std::string(outcome) + "\n";
+}
+
 TEST(SecurityBatches, EmptyFurtherLevelsBecomeZeroAndAreNotAskedAbout) {
   TestPlatform tp;
+  write_file(tp.dir / "SFSEC10.BAT", crlf({"TORVA TRV.CFG"}));
   std::string shown = ask(tp, {"20", {"10", "", "", "", "", ""}}, "y\nY\n");
-  EXPECT_EQ(shown, question("20", "y") + question("10", "Y"));
+  EXPECT_EQ(shown, question("20", "y") + told("20", "TORVA added") + question("10", "Y") +
+                       told("10", "TORVA is there already; left as it was"));
   EXPECT_EQ(read_file(tp.dir / "SFSEC20.BAT"), crlf({"TORVA TRV.CFG"}));
   EXPECT_EQ(read_file(tp.dir / "SFSEC10.BAT"), crlf({"TORVA TRV.CFG"}));
 }
 
-TEST(SecurityBatches, AsksAboutEveryLevelThatIsNotZero) {
+TEST(SecurityBatches, AsksAboutEveryLevelThatIsNeitherEmptyNorZero) {
   TestPlatform tp;
-  std::string shown = ask(tp, {"5", {"", "0", "30", " 0", "0", "40"}}, "n\nn\nn\nn\nn\n");
-  // The first level is asked about even when empty; only an exact "0" is skipped.
-  EXPECT_EQ(shown, question("5", "n") + question("", "n") + question("30", "n") + question(" 0", "n") +
-                       question("40", "n"));
+  std::string shown = ask(tp, {"5", {"", "0", "30", " 0", "0", "40"}}, "n\nn\nn\nn\n");
+  // An empty first level is none, as 0 is; only an exact "0" is zero.
+  const std::string left = "left as it was";
+  EXPECT_EQ(shown, question("5", "n") + told("5", left) + question("30", "n") + told("30", left) +
+                       question(" 0", "n") + told(" 0", left) + question("40", "n") + told("40", left));
 }
 
-TEST(SecurityBatches, OnlyYAloneInEitherCaseMeansYes) {
+TEST(SecurityBatches, YesAndNoInAnyCaseAnythingElseAsksAgain) {
   struct Case { std::string answer; bool yes; };
-  for (const Case& c : {Case{"y", true}, {"Y", true}, {"yes", false}, {" y", false}, {"y ", false},
-                        {"n", false}, {"", false}}) {
+  for (const Case& c : {Case{"y", true}, {"Y", true}, {"yes", true}, {"YeS", true}, {"n", false}, {"N", false},
+                        {"no", false}, {"nO", false}}) {
     TestPlatform tp;
-    ask(tp, {"20", {"0", "0", "0", "0", "0", "0"}}, c.answer + "\nn\n");
+    std::string shown = ask(tp, {"20", {"0", "0", "0", "0", "0", "0"}}, c.answer + "\n");
     EXPECT_EQ(file_exists(tp.dir / "SFSEC20.BAT"), c.yes) << "answer '" << c.answer << "'";
+    EXPECT_EQ(shown, question("20", c.answer) + told("20", c.yes ? "TORVA added" : "left as it was")) << shown;
+  }
+  for (const std::string& answer : {std::string(" y"), std::string("y "), std::string(""), std::string("ja"),
+                                    std::string("yess")}) {
+    TestPlatform tp;
+    std::string shown = ask(tp, {"20", {"0", "0", "0", "0", "0", "0"}}, answer + "\nn\n");
+    EXPECT_FALSE(file_exists(tp.dir / "SFSEC20.BAT")) << "answer '" << answer << "'";
+    EXPECT_EQ(shown, question("20", answer) + "Please answer y or n.\n" + question("20", "n") +
+                         told("20", "left as it was"))
+        << shown;
   }
 }
 
-TEST(SecurityBatches, AddsTheLineOnlyWhenTheFileDoesNotHoldItExactly) {
+TEST(SecurityBatches, AddsTheLineBeforeTheFirstCtrlZUnlessTheFileRunsTheDoorAtLogOn) {
   struct Case { const char* name; std::string before; std::string after; };
   const Case cases[] = {
       {"holds the line", crlf({"@ECHO OFF", "TORVA TRV.CFG", "SF"}), crlf({"@ECHO OFF", "TORVA TRV.CFG", "SF"})},
-      {"lower case only", crlf({"torva trv.cfg"}), crlf({"torva trv.cfg", "TORVA TRV.CFG"})},
+      {"lower case", crlf({"torva trv.cfg"}), crlf({"torva trv.cfg"})},
+      {"with .EXE and @", crlf({"@TORVA.EXE TRV.CFG"}), crlf({"@TORVA.EXE TRV.CFG"})},
+      {"with a path", crlf({"  C:\\TORVA\\torva.exe  TRV.CFG "}), crlf({"  C:\\TORVA\\torva.exe  TRV.CFG "})},
       {"door line only", crlf({"TORVA TRV.CFG /D"}), crlf({"TORVA TRV.CFG /D", "TORVA TRV.CFG"})},
-      {"blank after it", crlf({"TORVA TRV.CFG "}), crlf({"TORVA TRV.CFG ", "TORVA TRV.CFG"})},
+      {"a remark only", crlf({"REM TORVA TRV.CFG"}), crlf({"REM TORVA TRV.CFG", "TORVA TRV.CFG"})},
       {"empty file", "", crlf({"TORVA TRV.CFG"})},
       {"last line unended", "@ECHO OFF\r\nSF", crlf({"@ECHO OFF", "SF", "TORVA TRV.CFG"})},
-      {"ends in Ctrl-Z", crlf({"SF"}) + "\x1A", crlf({"SF", "TORVA TRV.CFG"})},
+      {"ends in Ctrl-Z", crlf({"SF"}) + "\x1A", crlf({"SF", "TORVA TRV.CFG"}) + "\x1A"},
+      {"padded with Ctrl-Z", "SF\x1A\x1A\x1A\x1A", crlf({"SF", "TORVA TRV.CFG"}) + "\x1A\x1A\x1A\x1A"},
+      {"a log-on line after the Ctrl-Z is never run", crlf({"SF"}) + "\x1ATORVA TRV.CFG\r\n",
+       crlf({"SF", "TORVA TRV.CFG"}) + "\x1ATORVA TRV.CFG\r\n"},
       {"LF line ends", "SF\nDOOR\n", "SF\nDOOR\nTORVA TRV.CFG\n"},
       {"LF line ends, the last unended", "SF\nDOOR", "SF\nDOOR\nTORVA TRV.CFG\n"},
   };
@@ -82,7 +104,19 @@ TEST(SecurityBatches, AddsTheLineOnlyWhenTheFileDoesNotHoldItExactly) {
     ask(tp, {"10", {"0", "0", "0", "0", "0", "0"}}, "y\nn\n");
     EXPECT_EQ(read_file(tp.dir / "sfsec10.bat"), c.after) << c.name;
     EXPECT_FALSE(file_exists(tp.dir / "SFSEC10.BAT")) << c.name;  // the existing file was edited
+    EXPECT_EQ(tp.face.transcript().find("already runs"), std::string::npos) << c.name;
   }
+}
+
+TEST(SecurityBatches, AFileRunningTheDoorWithAnotherConfigurationGetsNoSecondLineAndIsNamed) {
+  TestPlatform tp;
+  const std::string before = crlf({"TORVA OLD.CFG"});
+  write_file(tp.dir / "SFSEC10.BAT", before);
+  ask(tp, {"10", {"0", "0", "0", "0", "0", "0"}}, "y\nn\n");
+  EXPECT_EQ(read_file(tp.dir / "SFSEC10.BAT"), before);
+  EXPECT_NE(tp.face.transcript().find("SFSEC10.BAT already runs the door with OLD.CFG, so no second line was added"),
+            std::string::npos)
+      << tp.face.transcript();
 }
 
 TEST(SecurityBatches, ALevelAskedTwiceGetsTheLineOnce) {

@@ -49,7 +49,11 @@ TEST(DoorLetter, TakesOnlyLettersSfBatHasAndIgnoresEveryOtherKey) {
   ask_door_letter(session);
   EXPECT_EQ(session.door_letter, 'B');
   EXPECT_FALSE(session.replace_door);
-  EXPECT_EQ(tp.face.transcript(), kPrompt + "Free door letters in SF.BAT: B Z\n");  // the key is not echoed
+  // The key is not echoed; each one ignored is answered with a line.
+  std::string ignored = "A: SF.BAT has no :DOOR_A label\n";
+  ignored += ignored;
+  for (int i = 0; i < 11; ++i) ignored += "That key is no door letter; press one of the letters above\n";
+  EXPECT_EQ(tp.face.transcript(), kPrompt + "Free door letters in SF.BAT: B Z\n" + ignored);
   EXPECT_EQ(tp.platform.console.screen().cell(1, 1).fg, 15);
   ask_door_letter(session);
   EXPECT_EQ(session.door_letter, 'Z');
@@ -61,11 +65,14 @@ TEST(DoorLetter, ALetterInUseIsShownAndAskedAboutOnce) {
       {"yes takes it over", "Ay\n", 'A', true,
        "Door A is used by another door:\n  SF.BAT: GAME.EXE\n  SFDOOR.MNU line 1: Adventure Game,SEC=10\n"
        "Replace it with TORVA? [y/n] y\n"},
-      {"capital Y too", "AY\n", 'A', true, "[y/n] Y\n"},
-      {"anything else asks for another letter", "Ayes\nC", 'C', false,
-       "[y/n] yes\nThen choose another letter.\n"},
+      {"yes in any case too", "AyEs\n", 'A', true, "[y/n] yEs\n"},
+      {"no asks for another letter", "ANo\nC", 'C', false, "[y/n] No\nThen choose another letter.\n"},
+      {"anything else asks again", "Ax\n\nn\nC", 'C', false,
+       "[y/n] x\nPlease answer y or n.\nReplace it with TORVA? [y/n] \nPlease answer y or n.\n"
+       "Replace it with TORVA? [y/n] n\nThen choose another letter.\n"},
       {"a menu line alone is use", "By\n", 'B', true, "Door B is used by another door:\n  SFDOOR.MNU line 2: Chat,SEC=10\n"},
-      {"a free letter is not asked about", "D", 'D', false, ""},
+      {"a free letter is not asked about", "C", 'C', false, ""},
+      {"nor TORVA's own", "D", 'D', false, ""},
   };
   for (const Case& c : cases) {
     TestPlatform tp;
@@ -80,7 +87,9 @@ TEST(DoorLetter, ALetterInUseIsShownAndAskedAboutOnce) {
     EXPECT_EQ(session.door_letter, c.letter) << c.name;
     EXPECT_EQ(session.replace_door, c.replace) << c.name;
     const std::string shown = tp.face.transcript();
-    EXPECT_NE(shown.find(kPrompt + "Free door letters in SF.BAT: C D; taken: A B\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(kPrompt + "Free door letters in SF.BAT: C; taken: A B\nD: TORVA's door now\n"),
+              std::string::npos)
+        << shown;
     EXPECT_NE(shown.find(c.shown), std::string::npos) << c.name << "\n" << shown;
     if (!*c.shown) {
       EXPECT_EQ(shown.find("used by another door"), std::string::npos) << shown;
@@ -95,18 +104,21 @@ TEST(SfBat, PutsTheDoorLinesRightUnderTheFirstLineHoldingTheLabel) {
        crlf({"@ECHO OFF", ":DOOR_A", "CALL A.BAT", ":DOOR_B", kDoor, kRem, "GOTO END", ":END"})},
       {"label line last", 'C', crlf({"@ECHO OFF", ":DOOR_C"}), crlf({"@ECHO OFF", ":DOOR_C", kDoor, kRem})},
       {"label line last, unended", 'C', "@ECHO OFF\r\n:DOOR_C", crlf({"@ECHO OFF", ":DOOR_C", kDoor, kRem})},
-      {"a jump before the label counts", 'B', crlf({"IF %1==B GOTO :DOOR_B", ":DOOR_B", "GOTO END"}),
-       crlf({"IF %1==B GOTO :DOOR_B", kDoor, kRem, ":DOOR_B", "GOTO END"})},
-      {"a longer label counts", 'B', crlf({":DOOR_BB", ":DOOR_B"}), crlf({":DOOR_BB", kDoor, kRem, ":DOOR_B"})},
+      {"a jump to the label is no label", 'B', crlf({"IF %1==B GOTO :DOOR_B", ":DOOR_B", "GOTO END"}),
+       crlf({"IF %1==B GOTO :DOOR_B", ":DOOR_B", kDoor, kRem, "GOTO END"})},
+      {"a remark naming the label is no label", 'C', crlf({"REM :DOOR_C was the old trading game", ":DOOR_C", "GOTO S"}),
+       crlf({"REM :DOOR_C was the old trading game", ":DOOR_C", kDoor, kRem, "GOTO S"})},
+      {"a longer label is another label", 'E', crlf({":DOOR_END", "GOTO S", ":DOOR_E", "GOTO S"}),
+       crlf({":DOOR_END", "GOTO S", ":DOOR_E", kDoor, kRem, "GOTO S"})},
+      {"any letter case, blanks before", 'B', crlf({"  :door_b", "GOTO END"}), crlf({"  :door_b", kDoor, kRem, "GOTO END"})},
       {"an old door line after the label goes", 'B', crlf({":DOOR_B", kDoor, "GOTO END"}),
        crlf({":DOOR_B", kDoor, kRem, "GOTO END"})},
       {"an old remark after the label goes", 'B', crlf({":DOOR_B", kRem, "GOTO END"}),
        crlf({":DOOR_B", kDoor, kRem, "GOTO END"})},
-      {"the end mark goes", 'B', crlf({":DOOR_B", "GOTO END"}) + "\x1A", crlf({":DOOR_B", kDoor, kRem, "GOTO END"})},
-      {"a Ctrl-Z before the end mark stays in its line", 'B', ":DOOR_B\r\nEND\x1A\x1A",
-       crlf({":DOOR_B", kDoor, kRem, "END\x1A"})},
-      {"a Ctrl-Z line before the end mark stays after the door", 'B', ":DOOR_B\r\n\x1A\x1A",
-       crlf({":DOOR_B", kDoor, kRem, "\x1A"})},
+      {"the end mark stays", 'B', crlf({":DOOR_B", "GOTO END"}) + "\x1A", crlf({":DOOR_B", kDoor, kRem, "GOTO END"}) + "\x1A"},
+      {"the text ends at the first Ctrl-Z, and the bytes after it stay", 'B', ":DOOR_B\r\nEND\x1A\x1A:DOOR_B\r\n",
+       crlf({":DOOR_B", kDoor, kRem}) + "END\x1A\x1A:DOOR_B\r\n"},
+      {"padding after the last line", 'B', ":DOOR_B\x1A\x1A\x1A\x1A", crlf({":DOOR_B", kDoor, kRem}) + "\x1A\x1A\x1A\x1A"},
       {"new lines follow the file's own line ends", 'B', "A\n:DOOR_B\nGOTO END\nEND",
        "A\n:DOOR_B\n" + kDoor + "\n" + kRem + "\nGOTO END\nEND"},
       {"an unended label in an LF file", 'B', "A\n:DOOR_B", "A\n:DOOR_B\n" + kDoor + "\n" + kRem + "\n"},
@@ -140,9 +152,10 @@ TEST(SfBat, ASecondRunLeavesOneDoorLineAndAddsASecondRemark) {
   EXPECT_EQ(*with_door(once, 'B'), crlf({":DOOR_B", kDoor, kRem, kRem, "GOTO END", ":END"}));
 }
 
-TEST(SfBat, TheLabelMustMatchInCase) {
-  EXPECT_FALSE(with_door(crlf({":door_b", ":DOOR_A"}), 'B'));
-  EXPECT_FALSE(with_door("", 'B'));
+TEST(SfBat, NoLabelWhereTheHostWouldNotJump) {
+  const std::string cases[] = {"", crlf({"REM :DOOR_B", "GOTO DOOR_B", ":DOOR_BB", "ECHO :DOOR_B"}),
+                               crlf({":DOOR_A"}) + "\x1A:DOOR_B\r\n"};
+  for (const std::string& sf_bat : cases) EXPECT_FALSE(with_door(sf_bat, 'B')) << sf_bat;
 }
 
 TEST(SfBat, RewritesSfBatAndKeepsTheOldOneAsSfbatBak) {
@@ -153,7 +166,7 @@ TEST(SfBat, RewritesSfBatAndKeepsTheOldOneAsSfbatBak) {
   InstallSession session(tp.platform);
   session.door_letter = 'B';
   insert_door_in_sf_bat(session);
-  EXPECT_EQ(read_file(tp.dir / "sf.bat"), crlf({"@ECHO OFF", ":DOOR_B", kDoor, kRem, "GOTO END", ":END"}));
+  EXPECT_EQ(read_file(tp.dir / "sf.bat"), crlf({"@ECHO OFF", ":DOOR_B", kDoor, kRem, "GOTO END", ":END"}) + "\x1A");
   EXPECT_EQ(read_file(tp.dir / "SFBAT.BAK"), old);
   EXPECT_FALSE(file_exists(tp.dir / "install$.tmp"));
   EXPECT_EQ(tp.face.transcript(),
@@ -267,15 +280,23 @@ TEST(SfBat, AFileChangedWhileItIsEditedIsLeftAsTheOtherProgramLeftIt) {
   }
 }
 
-// Copying the backup rewrites SF.BAT itself then; that is no other program's change.
-TEST(SfBat, ABackupThatIsALinkToSfBatItselfDoesNotStopTheEdit) {
-  TestPlatform tp;
-  write_file(tp.dir / "SF.BAT", crlf({":DOOR_B", "GOTO END"}));
-  std::filesystem::create_symlink("SF.BAT", tp.dir / "SFBAT.BAK");
-  InstallSession session(tp.platform);
-  session.door_letter = 'B';
-  insert_door_in_sf_bat(session);
-  EXPECT_EQ(read_file(tp.dir / "SF.BAT"), crlf({":DOOR_B", kDoor, kRem, "GOTO END"}));
+// Written through, the backup would overwrite SF.BAT itself, or whatever
+// file the link points to.
+TEST(SfBat, ABackupThatIsALinkIsReplacedByAFileOfItsOwn) {
+  for (const char* target : {"SF.BAT", "ELSEWHERE"}) {
+    TestPlatform tp;
+    const std::string old = crlf({":DOOR_B", "GOTO END"});
+    write_file(tp.dir / "SF.BAT", old);
+    write_file(tp.dir / "ELSEWHERE", "kept\r\n");
+    std::filesystem::create_symlink(target, tp.dir / "SFBAT.BAK");
+    InstallSession session(tp.platform);
+    session.door_letter = 'B';
+    insert_door_in_sf_bat(session);
+    EXPECT_EQ(read_file(tp.dir / "SF.BAT"), crlf({":DOOR_B", kDoor, kRem, "GOTO END"})) << target;
+    EXPECT_FALSE(std::filesystem::is_symlink(tp.dir / "SFBAT.BAK")) << target;
+    EXPECT_EQ(read_file(tp.dir / "SFBAT.BAK"), old) << target;
+    EXPECT_EQ(read_file(tp.dir / "ELSEWHERE"), "kept\r\n") << target;
+  }
 }
 
 TEST(SfBat, AnSfBatThatIsAnotherUsersLinkInASharedFolderIsNamedAsSuch) {
@@ -292,9 +313,9 @@ TEST(SfBat, AnSfBatThatIsAnotherUsersLinkInASharedFolderIsNamedAsSuch) {
     insert_door_in_sf_bat(session);
     ADD_FAILURE() << "the installer went on";
   } catch (const ProgramExit& exit) {
-    EXPECT_EQ(exit.message, "torva: cannot write SF.BAT: it is a link another user made in a folder that all may "
-                            "write to, which is not written through; remove the link, or keep the file in a folder "
-                            "of the board's own; the installation stops here");
+    EXPECT_EQ(exit.message, "torva: cannot write SF.BAT: it is a link another user made, in a folder that all "
+                            "may write to or to a file not theirs, which is not written through; remove the link, "
+                            "or keep the file in a folder of the board's own; the installation stops here");
   }
   EXPECT_EQ(read_file(tp.dir / "REAL.BAT"), old);
 }

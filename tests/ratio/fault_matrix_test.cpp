@@ -85,6 +85,8 @@ Expect trapped(int error, int location, int reached = nothing) {
   return {1, error, location, reached, "ERROR OCCURRED!!! CHECK CONFIGURATION FILE!"};
 }
 Expect stops(const char* report, int reached) { return {2, 0, 0, reached, report}; }
+// Waits for a key the scripted input no longer has (status 3).
+Expect waits(int reached) { return {3, 0, 0, reached, ""}; }
 Expect refused(const char* report) { return {4, 0, 0, nothing, report}; }
 Expect new_record() { return {0, 0, 0, nothing, "", true}; }
 // Installed to the end, with one step's files left as they were.
@@ -299,7 +301,8 @@ const std::vector<Cell>& cells() {
       {P::installer, File::sf_bat, F::long_line, works(kInstalled)},
       {P::installer, File::sf_bat, F::cr_only, works(kInstalled)},
       {P::installer, File::sf_bat, F::lf_only, works(kInstalled)},
-      {P::installer, File::sf_bat, F::ctrl_z, works(kInstalled)},
+      {P::installer, File::sf_bat, F::ctrl_z, waits(batches),
+       "the host reads no further than the Ctrl-Z, so door D is not offered"},
       {P::installer, File::sf_bat, F::odd_name, works(kInstalled)},
       {P::installer, File::sf_bat, F::full_disk, stops("disk full (INSTALL.DIR)", nothing), kInstallDirFirst},
 
@@ -846,13 +849,15 @@ struct Checker {
     State was = b(f);
     State now = was;
     now.kind = State::file;
-    // Added lines carry the file's own line end.
+    // A batch file ends at its first Ctrl-Z: added lines go before it, the
+    // bytes from it on stay, and the lines carry the file's own line end.
+    auto batch_text = [&] { return was.kind == State::file ? was.bytes.substr(0, was.bytes.find('\x1a')) : ""; };
     auto added = [&](std::vector<std::string> lines) {
-      std::string bytes = was.kind == State::file ? was.bytes : "";
+      std::string bytes = batch_text();
+      const std::string rest = was.kind == State::file ? was.bytes.substr(bytes.size()) : "";
       const std::string end = model_line_end(bytes);
-      if (!bytes.empty() && bytes.back() == 26) bytes.pop_back();
       if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r') bytes += end;
-      now.bytes = bytes + joined(lines, end);
+      now.bytes = bytes + joined(lines, end) + rest;
       return now;
     };
     switch (f) {
@@ -870,10 +875,8 @@ struct Checker {
         return reached(violator_batch) ? State{State::file, "TORVA TRV.CFG\r\n", 0} : was;
       case File::sfsec10: {
         if (!reached(batches)) return was;
-        if (was.kind == State::file) {
-          for (const std::string& line : model_lines(was.bytes))
-            if (line == "TORVA TRV.CFG") return was;
-        }
+        for (const std::string& line : model_lines(batch_text()))
+          if (line == "TORVA TRV.CFG") return was;
         return added({"TORVA TRV.CFG"});
       }
       case File::sf_bak:
@@ -1067,6 +1070,8 @@ std::string outcome(const Cell& c, std::vector<std::string>& notes) {
     text = "stops: \"" + std::string(e.shown) + "\"";
   } else if (e.status == 4) {
     text = "refused: \"" + std::string(e.shown) + "\"";
+  } else if (e.status == 3) {
+    text = "waits for another key";
   } else if (e.new_record) {
     text = "new record";
   } else if (e.skipped) {
@@ -1103,6 +1108,8 @@ std::string printed_matrix() {
          "  beyond the steps before the failing one.\n"
          "- **refused**: the program refuses at its start with the one-line report quoted (status 4) and\n"
          "  changes nothing.\n"
+         "- **waits for another key**: the program waits for a key that the scripted keys do not hold\n"
+         "  (status 3 once they end), having changed nothing beyond the steps before.\n"
          "- **new record**: the caller has no record in the file; a new one is added and the run ends.\n"
          "- **works, step skipped**: the installer's trap shows the error number and the step's files stay as\n"
          "  they were; the installation goes on.\n"

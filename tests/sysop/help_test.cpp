@@ -19,7 +19,8 @@ TEST(Help, ListsEveryModeInEightyColumnsAndTouchesNoFile) {
     for (const std::string& line : lines_of(ran.out)) EXPECT_LE(line.size(), 80u) << line;
     for (const char* mode : {"torva install", "torva config FILE", "torva report", "torva user NAME", "/D",
                              "--lowered", "--csv", "--log FILE", "--bulletin", "--level L", "--reset",
-                             "--base N", "--remove", "--version", "REPORT or USER"})
+                             "--base N", "--remove", "--version", "USER or UNINSTALL", "torva uninstall", "--dry-run",
+                             "--purge"})
       EXPECT_NE(ran.out.find(mode), std::string::npos) << mode;
     EXPECT_TRUE(std::filesystem::is_empty(board.path())) << word;
   }

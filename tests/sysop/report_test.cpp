@@ -316,9 +316,9 @@ TEST(Report, ABulletinThroughAnotherUsersLinkInASharedFolderIsNamedAsSuch) {
   ASSERT_EQ(chmod(b.tp.dir.path().c_str(), 01777), 0);
   EXPECT_EQ(b.report({"--bulletin", "BEHIND.ANS", "BEHIND.ASC"}), 2);
   EXPECT_EQ(b.tp.report,
-            "torva report: BEHIND.ANS: path/file access error (error 75); it is a link another user made in a "
-            "folder that all may write to, which is not written through; remove the link, or keep the file in a "
-            "folder of the board's own");
+            "torva report: BEHIND.ANS: path/file access error (error 75); it is a link another user made, in a "
+            "folder that all may write to or to a file not theirs, which is not written through; remove the link, "
+            "or keep the file in a folder of the board's own");
   EXPECT_EQ(read_file(b.path("PRECIOUS")), "root's");
 }
 

@@ -1,0 +1,49 @@
+#include "install/config_faults.h"
+
+#include <optional>
+
+#include "check/board_check.h"
+#include "install/install_session.h"
+
+namespace torva {
+
+namespace {
+
+bool blank(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
+
+Text fault_line(int line, std::string_view what, std::string_view fix) {
+  return std::string(kFormFile) + " line " + std::to_string(line) + ": " + std::string(what) + "; " +
+         "fix: " + std::string(fix);
+}
+
+}  // namespace
+
+std::vector<Text> install_faults(const Config& config) {
+  std::vector<Text> faults;
+  if (blank(config.ansi_display_file)) {
+    faults.push_back(fault_line(1, "no ANSI display file is named", "type one, such as TRV.ANS"));
+  }
+  if (blank(config.ascii_display_file)) {
+    faults.push_back(fault_line(2, "no ASCII display file is named", "type one, such as TRV.ASC"));
+  }
+  if (std::optional<Text> fault = level_fault(config.violator_level)) {
+    faults.push_back(fault_line(4, "the violator level " + *fault, "type digits alone, such as 5"));
+  }
+  bool any_checked = false;
+  for (size_t i = 0; i < config.checked_levels.size(); ++i) {
+    const Text& level = config.checked_levels[i];
+    if (level.empty() || level == "0") continue;
+    any_checked = true;
+    if (std::optional<Text> fault = level_fault(level)) {
+      faults.push_back(fault_line(static_cast<int>(10 + i), "the level to check " + *fault,
+                                  "type digits alone, such as 10, or 0 for none"));
+    }
+  }
+  if (!any_checked) {
+    faults.push_back(fault_line(10, "no level to check is given",
+                                "type the level of the callers to watch, such as 10"));
+  }
+  return faults;
+}
+
+}  // namespace torva

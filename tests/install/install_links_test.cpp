@@ -1,0 +1,94 @@
+// The installer run by root on a board folder that the board's own user
+// owns and may fill with links: a link of that user's to a file of root's
+// is never written through, while the board's links to its own files are.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "support/installer_board.h"
+#include "support/spawn.h"
+#include "support/test_platform.h"
+
+namespace torva::testing {
+namespace {
+
+constexpr uid_t kBoardUser = 65534;  // nobody, as the board's user
+constexpr gid_t kBoardGroup = 65534;
+
+void give_to_board_user(const std::filesystem::path& root) {
+  ASSERT_EQ(lchown(root.c_str(), kBoardUser, kBoardGroup), 0);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    ASSERT_EQ(lchown(entry.path().c_str(), kBoardUser, kBoardGroup), 0) << entry.path();
+  }
+}
+
+struct Installed {
+  int status;
+  std::string screen, report;
+};
+
+// A whole installation as a process, its keys from `keys`.
+Installed install(const std::string& board, const std::string& keys, const std::string& scratch) {
+  Child child;
+  child.argv = {TORVA_BINARY, "install"};
+  child.directory = board;
+  child.input = keys;
+  child.output = scratch + "/screen";
+  child.error = scratch + "/report";
+  child.own_group = true;
+  const pid_t pid = spawn(child);
+  const int status = wait_for(pid);
+  kill(-pid, SIGKILL);  // a form that outlived the installer
+  return {status, read_file(scratch + "/screen"), read_file(scratch + "/report")};
+}
+
+TEST(InstallLinks, RootNeverWritesThroughALinkTheBoardsUserMadeToAFileNotTheirs) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the installer as root on another user's board";
+  TempDir outside, place;
+  const std::string board = place / "board";
+  std::filesystem::create_directory(board);
+  copy_fixture_board(board);
+  write_file(outside / "precious", "root's\r\n");
+  write_file(outside / "profile", "export PATH\r\n");
+  // The board's own link: its menu kept in a folder of its own.
+  std::filesystem::create_directory(board + "/menus");
+  std::filesystem::rename(board + "/SFDOOR.MNU", board + "/menus/SFDOOR.MNU");
+  std::filesystem::create_symlink("menus/SFDOOR.MNU", board + "/SFDOOR.MNU");
+  // The board's user points the backup and the start-up batch at root's files.
+  std::filesystem::create_symlink(outside / "precious", board + "/SFBAT.BAK");
+  std::filesystem::remove(board + "/SFINIT.BAT");
+  std::filesystem::create_symlink(outside / "profile", board + "/SFINIT.BAT");
+  give_to_board_user(board);
+  const std::string keys = outside / "keys";
+  write_file(keys, std::string("kkyk") + kFormAnswers + "y\nY\nkDk");
+
+  const Installed first = install(board, keys, outside.path());
+  EXPECT_NE(first.screen.find("ERROR:  75"), std::string::npos) << first.screen;  // SFINIT.BAT's step
+  EXPECT_EQ(read_file(outside / "precious"), "root's\r\n");
+  EXPECT_EQ(read_file(outside / "profile"), "export PATH\r\n");
+  // The backup is a file of its own in the link's place.
+  EXPECT_FALSE(std::filesystem::is_symlink(board + "/SFBAT.BAK"));
+  EXPECT_EQ(read_file(board + "/SFBAT.BAK"), fixture_file("SF.BAT"));
+  EXPECT_TRUE(std::filesystem::is_symlink(board + "/SFINIT.BAT"));
+  // The board's own link is written through and stays a link.
+  EXPECT_TRUE(std::filesystem::is_symlink(board + "/SFDOOR.MNU"));
+  EXPECT_NE(read_file(board + "/menus/SFDOOR.MNU").find("TORVA Fix Security,SEC=20"), std::string::npos);
+
+  // A log-on batch pointed at root's profile stops the installation, naming the link.
+  std::filesystem::remove(board + "/SFSEC20.BAT");
+  std::filesystem::create_symlink(outside / "profile", board + "/SFSEC20.BAT");
+  ASSERT_EQ(lchown((board + "/SFSEC20.BAT").c_str(), kBoardUser, kBoardGroup), 0);
+  // The form shows the first answers now, and Enter keeps each.
+  write_file(keys, "kkyk" + std::string(15, '\n') + "y\nY\nkDk");
+  const Installed second = install(board, keys, outside.path());
+  EXPECT_EQ(second.status, 2);
+  EXPECT_NE(second.report.find("torva: cannot write SFSEC20.BAT: it is a link another user made"), std::string::npos)
+      << second.report;
+  EXPECT_EQ(read_file(outside / "profile"), "export PATH\r\n");
+}
+
+}  // namespace
+}  // namespace torva::testing
