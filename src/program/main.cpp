@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/modes.h"
+#include "program/modes.h"
 #include "frame/system_face.h"
 
 int main(int argc, char** argv) {
