@@ -9,7 +9,7 @@
 #include <map>
 
 #include "frame/error.h"
-#include "frame/modes.h"
+#include "program/modes.h"
 #include "frame/text.h"
 #include "sandbox.h"
 

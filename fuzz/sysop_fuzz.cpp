@@ -8,7 +8,7 @@
 // or gone and every other line is kept.
 #include <map>
 
-#include "frame/modes.h"
+#include "program/modes.h"
 #include "sandbox.h"
 
 using namespace torva;

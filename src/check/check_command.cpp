@@ -1,7 +1,8 @@
 // The mode itself: the problems, one a line, then the summary line.
+#include "check/check_command.h"
+
 #include "check/board_check.h"
 #include "frame/error.h"
-#include "frame/modes.h"
 #include "frame/text.h"
 
 namespace torva {

@@ -1,12 +1,13 @@
 // The configuration form: a blue box drawn through the console device, the
 // fifteen settings asked once each from top to bottom, saved as typed. When
 // the file is there already, each answer starts as its current line.
+#include "config/config_menu.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "frame/error.h"
-#include "frame/modes.h"
 #include "frame/text.h"
 #include "ratio/config_file.h"
 

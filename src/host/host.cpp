@@ -15,11 +15,12 @@
 #include "frame/command_line.h"
 #include "frame/error.h"
 #include "frame/line_split.h"
-#include "frame/modes.h"
 #include "frame/text.h"
 #include "frame/replace.h"
 #include "host/display.h"
 #include "host/host_drop_files.h"
+#include "program/modes.h"
+#include "ratio/door_run.h"
 
 namespace torva::host {
 

@@ -1,8 +1,9 @@
 // The installer: a straight procedure over one InstallSession, from the
 // introduction screens to the closing advice.
+#include "install/installer.h"
+
 #include "frame/error.h"
 #include "frame/file_queries.h"
-#include "frame/modes.h"
 #include "install/config_faults.h"
 #include "install/door_menu.h"
 #include "install/host_setup.h"

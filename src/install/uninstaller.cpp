@@ -2,6 +2,8 @@
 // install put in. Every edit is worked out and every file looked at before
 // the first is written; each host file is then replaced whole, its backup
 // beside it, as the installer replaces them.
+#include "install/uninstaller.h"
+
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -10,7 +12,6 @@
 #include "frame/door_letters.h"
 #include "frame/error.h"
 #include "frame/file_queries.h"
-#include "frame/modes.h"
 #include "frame/write_access.h"
 #include "hostfiles/menu_entry.h"
 #include "install/host_edit.h"

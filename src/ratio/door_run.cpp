@@ -1,4 +1,5 @@
-#include "frame/modes.h"
+#include "ratio/door_run.h"
+
 #include "frame/trap.h"
 #include "ratio/config_file.h"
 #include "ratio/decision.h"

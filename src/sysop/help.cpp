@@ -1,6 +1,6 @@
 // torva --help and torva --version: what a sysop who meets the program
 // first types. Neither reads or writes a file.
-#include "frame/modes.h"
+#include "sysop/help.h"
 
 namespace torva {
 

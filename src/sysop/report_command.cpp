@@ -1,6 +1,7 @@
 // torva report [CONFIG] [--lowered] [--csv] [--log FILE]... [--bulletin ANSI ASCII]
+#include "sysop/report_command.h"
+
 #include "frame/error.h"
-#include "frame/modes.h"
 #include "ratio/user_file.h"
 #include "sysop/bulletin.h"
 #include "sysop/report.h"

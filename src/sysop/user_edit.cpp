@@ -6,7 +6,6 @@
 #include "frame/error.h"
 #include "frame/file_queries.h"
 #include "frame/line_split.h"
-#include "frame/modes.h"
 #include "frame/numbers.h"
 #include "ratio/record_rewrite.h"
 #include "ratio/user_file.h"

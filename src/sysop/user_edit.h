@@ -4,6 +4,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "ratio/door_state.h"
 
@@ -20,5 +22,8 @@ struct RecordChange {
 // The record after the change, as the door writes records; `line` is the
 // record now, read with the door's own field readers (run.config set).
 Text changed_record(DoorRun& run, const Text& line, const RecordChange& change);
+
+// `words` are the command's words after the mode word.
+void run_user_edit(Platform& platform, const std::vector<std::string>& words);
 
 }  // namespace torva

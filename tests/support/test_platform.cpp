@@ -9,7 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "frame/modes.h"
+#include "program/modes.h"
 
 namespace torva::testing {
 

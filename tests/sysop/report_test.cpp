@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "frame/modes.h"
+#include "program/modes.h"
 #include "support/board.h"
 
 namespace torva::testing {

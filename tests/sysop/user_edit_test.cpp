@@ -10,7 +10,7 @@
 #include <chrono>
 #include <thread>
 
-#include "frame/modes.h"
+#include "program/modes.h"
 #include "host/run_child.h"
 #include "support/board.h"
 #include "support/process.h"

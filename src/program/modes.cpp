@@ -1,12 +1,20 @@
-#include "frame/modes.h"
+#include "program/modes.h"
 
 #include <exception>
 
+#include "check/check_command.h"
+#include "config/config_menu.h"
 #include "frame/command_line.h"
 #include "frame/disk.h"
 #include "frame/error.h"
 #include "frame/programs.h"
 #include "frame/text.h"
+#include "install/installer.h"
+#include "install/uninstaller.h"
+#include "ratio/door_run.h"
+#include "sysop/help.h"
+#include "sysop/report_command.h"
+#include "sysop/user_edit.h"
 
 namespace torva {
 

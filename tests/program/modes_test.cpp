@@ -1,4 +1,4 @@
-#include "frame/modes.h"
+#include "program/modes.h"
 
 #include <gtest/gtest.h>
 

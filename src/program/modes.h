@@ -32,21 +32,4 @@ int run_program(Platform& platform, std::string_view raw_tail, std::string& erro
 // with blanks in it stays one word; the door runs read them joined by blanks.
 int run_program(Platform& platform, const std::vector<std::string>& words, std::string& error_report);
 
-// The modes themselves (src/ratio, src/config, src/install, src/sysop).
-// `words` are the command's words after the mode word.
-void run_door(Platform& platform, std::string_view tail);
-// The configuration file a door run's tail names: the whole tail, or what
-// stands before its door switch "/D".
-std::string door_config_name(std::string_view tail);
-void run_config(Platform& platform, std::string_view tail);
-void run_installer(Platform& platform);
-// torva uninstall [--dry-run] [--purge]: what the installer put in, taken out.
-void run_uninstaller(Platform& platform, const std::vector<std::string>& words);
-void run_report(Platform& platform, const std::vector<std::string>& words);
-// torva check [CONFIG]: the board's set-up read through, nothing changed (src/check).
-void run_board_check(Platform& platform, const std::vector<std::string>& words);
-void run_user_edit(Platform& platform, const std::vector<std::string>& words);
-void print_help(Platform& platform);
-void print_version(Platform& platform);
-
 }  // namespace torva

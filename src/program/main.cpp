@@ -9,7 +9,7 @@
 
 #include "frame/cp437.h"
 #include "frame/error.h"
-#include "frame/modes.h"
+#include "program/modes.h"
 #include "frame/system_face.h"
 
 int main(int argc, char** argv) {
