@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "ratio/door_state.h"
+#include "frame/text.h"
 
 namespace torva {
 
@@ -18,7 +18,7 @@ struct RecordChange {
 };
 
 // The record after the change, as the door writes records; `line` is the
-// record now, read with the door's own field readers (run.config set).
-Text changed_record(DoorRun& run, const Text& line, const RecordChange& change);
+// record now. Its level text stays as written unless the change sets one.
+Text changed_record(const Text& line, const RecordChange& change);
 
 }  // namespace torva
