@@ -195,5 +195,46 @@ TEST(FileSafety, ANewRecordOnARealFullDiskLeavesTheUserFileAsItWas) {
   EXPECT_TRUE(logged(board, 61, kLocNewRecord)) << board.file("TRV.LOG");
 }
 
+// A file-size limit (ulimit -f) met in mid-write is a write error like a
+// full disk: the new file is abandoned, the user file stays as it was, and
+// the trap reports it, in the log and on the error output. Without that the
+// limit's signal killed the run with a record cut short, or after the
+// caller was lowered and logged but with the call not counted and no word.
+TEST(FileSafety, AFileSizeLimitIsAWriteErrorLikeAFullDisk) {
+  if (access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "prlimit is not installed";
+  struct Case {
+    const char* what;
+    const char* record;  // the caller's record, or none for a first log-on
+    const char* messages;
+    int location;
+  } cases[] = {
+      {"first log-on", nullptr, "7", kLocNewRecord},
+      {"counted call after a FAILED", "10,JANE ROE;13;100", "101", kLocRewrite},
+  };
+  for (const Case& c : cases) {
+    Board board;
+    board.caller("JANE ROE", "10", c.messages);
+    std::string users = user_file({"10,ANN;00003;5"});
+    while (users.size() < 3000) users += "10,CALLER " + std::to_string(users.size()) + ";00001;5\r\n";
+    if (c.record) users += std::string(c.record) + "\r\n";
+    board.users(users);
+    TempDir io;
+    Child door;
+    // A byte more than the user file holds now: the new one, a record or
+    // three count digits longer, cannot be written whole.
+    door.argv = {"/usr/bin/prlimit", "--fsize=" + std::to_string(users.size() + 1), TORVA_BINARY, "TRV.CFG"};
+    door.directory = board.tp.dir.path();
+    door.error = io / "err";
+    EXPECT_EQ(wait_for(spawn(door)), 1) << c.what;
+    EXPECT_EQ(board.users_text(), users) << c.what;
+    const auto entries = fs::directory_iterator(board.path("WORK"));
+    EXPECT_EQ(std::distance(fs::begin(entries), fs::end(entries)), 1) << c.what << ": a replacement was left";
+    EXPECT_TRUE(logged(board, 61, c.location)) << c.what << "\n" << board.file("TRV.LOG");
+    const std::string err = read_file(io / "err");
+    EXPECT_NE(err.find("at " + std::to_string(c.location)), std::string::npos) << c.what << ": " << err;
+    if (c.record) EXPECT_EQ(board.file("TRV.LOG").substr(0, 7), "FAILED;") << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace torva::testing
