@@ -63,7 +63,12 @@ bool apply_verdict(DoorRun& run) {
   if (!passed) print_ratio_trace(run);
   std::string bytes = read_drop_bytes(run);
   if (passed) print_ratio_trace(run);
+  // The host's file is read a second time here: one that names another
+  // caller now (another node's, a file put in its place) is not this
+  // caller's, and nothing is written into it or about it.
+  const Text caller_name = run.caller_name;
   DropFile drop = split_drop_file(run, bytes);
+  if (run.caller_name != caller_name) raise_error(kFileChanged, "SFDOORS.DAT");
   std::optional<Text> found = second_lookup(run);
   if (!found) return false;
   if (passed) {

@@ -3,6 +3,7 @@
 // whole processes on real files.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "frame/error.h"
 #include "frame/numbers.h"
 #include "frame/system_calls.h"
 #include "ratio/locations.h"
@@ -234,6 +236,68 @@ TEST(FileSafety, AFileSizeLimitIsAWriteErrorLikeAFullDisk) {
     EXPECT_NE(err.find("at " + std::to_string(c.location)), std::string::npos) << c.what << ": " << err;
     if (c.record) EXPECT_EQ(board.file("TRV.LOG").substr(0, 7), "FAILED;") << c.what;
   }
+}
+
+// Writes `bytes` into the FIFO at `path` once a reader has it open; false
+// when none came within five seconds.
+bool feed_fifo(const std::string& path, const std::string& bytes) {
+  for (int tries = 0; tries < 500; ++tries) {
+    int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) {
+      fcntl(fd, F_SETFL, 0);
+      bool whole = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+      close(fd);
+      return whole;
+    }
+    usleep(10000);
+  }
+  return false;
+}
+
+// Whether process `pid` has the file at `path` open.
+bool holds_open(pid_t pid, const std::string& path) {
+  std::error_code error;
+  const fs::path file = fs::canonical(path, error);
+  for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
+    if (fs::read_symlink(fd.path(), error) == file) return true;
+  return false;
+}
+
+// The drop file read the second time names another caller (here a FIFO
+// gives JANE ROE's file first, then BOB's): nothing is written, neither
+// JANE ROE's level into BOB's file nor a check line, and the trap says the
+// drop file changed.
+TEST(FileSafety, ADropFileThatNamesAnotherCallerTheSecondTimeEndsInTheTrap) {
+  Board board;
+  board.caller("JANE ROE", "10", "110");
+  const std::string users = user_file({"10,JANE ROE;00012;100", "10,BOB;00020;7"});
+  board.users(users);
+  const std::string drop = board.path("SFDOORS.DAT");
+  fs::remove(drop);
+  ASSERT_EQ(mkfifo(drop.c_str(), 0644), 0);
+  TempDir io;
+  Child door;
+  door.argv = {TORVA_BINARY, "TRV.CFG"};
+  door.directory = board.tp.dir.path();
+  door.error = io / "err";
+  const pid_t pid = spawn(door);
+  bool fed = feed_fifo(drop, sfdoors("JANE ROE", "10"));
+  // The second file only once the first read is over, or both would be
+  // one read.
+  for (int tries = 0; fed && holds_open(pid, drop) && tries < 500; ++tries) usleep(10000);
+  fed = fed && feed_fifo(drop, sfdoors("BOB", "10"));
+  if (!fed) kill(pid, SIGKILL);
+  const int status = wait_for(pid);
+  ASSERT_TRUE(fed) << "the door did not read the drop file twice";
+  EXPECT_EQ(status, 1);
+  EXPECT_TRUE(fs::is_fifo(drop)) << "the drop file was written";
+  EXPECT_EQ(board.users_text(), users);
+  const std::string log = board.file("TRV.LOG");
+  EXPECT_TRUE(logged(board, kFileChanged, kLocDropRead)) << log;
+  EXPECT_EQ(log.find("PASSED"), std::string::npos) << log;
+  EXPECT_NE(read_file(io / "err").find("error 65: file changed while the door ran (SFDOORS.DAT) at 1700"),
+            std::string::npos)
+      << read_file(io / "err");
 }
 
 }  // namespace
