@@ -100,9 +100,16 @@ void run_door(Platform& platform, std::string_view tail) {
   } catch (const TorvaError& error) {
     // The notice on the screen points at the configuration whatever failed;
     // the standard report says what did, for a sysop trying the door by hand.
-    door_trap(platform, error.number(), run.location,
-              "torva: " + std::string(error.what()) + " at " + std::to_string(run.location) + ", " +
-                  std::string(location_meaning(run.location)));
+    std::string report = "torva: " + std::string(error.what()) + " at " + std::to_string(run.location) + ", " +
+                         std::string(location_meaning(run.location));
+    try {
+      door_trap(platform, error.number(), run.location, report);
+    } catch (const TorvaError& logging) {
+      // The entry could not be written (the disk that failed the run is
+      // full): the sysop still learns what failed first.
+      throw ProgramExit{ExitStatus::error_report,
+                        report + "; then, writing the error entry: " + std::string(logging.what())};
+    }
   }
 }
 

@@ -64,9 +64,31 @@ TEST(FileSafety, ALogLineThatMeetsAFullDiskLeavesNoFragment) {
   board.put("TRV.LOG", "PASSED;earlier\r\n");
   sys::FaultScope faults;
   sys::arm(Fault(Call::write, ENOSPC).on("trv.log").writes_only(9).stays());
-  // The check line fails, and so does the trap's entry: the report is the last word.
+  // The check line fails, and so does the trap's entry: the report is the
+  // last word, and it names both failures.
   EXPECT_EQ(board.run(), 2);
   EXPECT_EQ(board.file("TRV.LOG"), "PASSED;earlier\r\n");
+  const std::string log = board.path("TRV.LOG");
+  EXPECT_EQ(board.tp.report, "torva: error 61: disk full (" + log + ") at 1800, writing the check line to TRV.LOG; "
+                             "then, writing the error entry: error 61: disk full (" + log + ")");
+}
+
+// The run fails on the user file and the entry then meets a full disk: the
+// error output names the first failure, not only the second.
+TEST(FileSafety, AnErrorEntryThatCannotBeWrittenLeavesTheFirstErrorNamed) {
+  Board board;
+  board.caller("JANE ROE", "10", "7");
+  board.users(kUsers);
+  sys::FaultScope faults;
+  sys::arm(Fault(Call::write, EIO).on("trvuser.dat"));
+  sys::arm(Fault(Call::write, ENOSPC).on("trv.log").stays());
+  EXPECT_EQ(board.run(), 2);
+  EXPECT_EQ(board.users_text(), kUsers);
+  EXPECT_FALSE(board.has("TRV.LOG") && !board.file("TRV.LOG").empty());
+  EXPECT_EQ(board.tp.report.find("torva: error 57: device I/O error ("), 0u) << board.tp.report;
+  EXPECT_NE(board.tp.report.find(") at 1510, "), std::string::npos) << board.tp.report;
+  EXPECT_NE(board.tp.report.find("; then, writing the error entry: error 61: disk full ("), std::string::npos)
+      << board.tp.report;
 }
 
 TEST(FileSafety, AppendsAreFlushedBeforeTheRunEnds) {
