@@ -8,6 +8,7 @@
 #include "frame/line_split.h"
 #include "frame/modes.h"
 #include "frame/numbers.h"
+#include "ratio/config_file.h"
 #include "ratio/record_rewrite.h"
 #include "ratio/user_file.h"
 #include "sysop/check_log.h"
@@ -120,8 +121,31 @@ Text changed_record(const Text& line, const RecordChange& change) {
   return record;
 }
 
+// `torva user JANE ROE`: the second word, taken for a configuration that is
+// not there, makes with the first the name of a record of the board the
+// default configuration names. Ends the command with the hint to quote.
+void hint_at_unquoted_name(Platform& platform, const UserOptions& options) {
+  if (!options.config_named || platform.disk.exists(options.config_name) || !platform.disk.exists("TRV.CFG")) return;
+  const Text name = options.name + " " + options.config_name;
+  bool found = false;
+  try {
+    int location = 0;
+    const Config config = read_config_file(platform.files, "TRV.CFG", location);
+    const RecordKeys keys(config, name);
+    platform.files.open_text(user_file_name(config), 1, FileMode::read);
+    for_each_line(platform.files, 1, [&](std::string_view line) { found = found || keys.matches(line); });
+  } catch (const TorvaError&) {
+    platform.files.close_all();
+    return;  // no such board to look in: the missing configuration is the news
+  }
+  if (found)
+    give_up(kCommand, "there is no configuration file " + options.config_name + ", but \"" + name +
+                          "\" has a record: quote the name, torva user \"" + name + "\" ...");
+}
+
 void run_user_edit(Platform& platform, const std::vector<std::string>& words) {
   const UserOptions options = read_options(words);
+  hint_at_unquoted_name(platform, options);
   const Config config = load_config(platform, kCommand, options.config_name);
   const RecordChange& change = options.change;
   if (change.level) check_level(config, *change.level, options.config_name);

@@ -132,6 +132,21 @@ TEST(UserEdit, ANameThatMatchesNothingChangesNothingWithStatusOne) {
   }
 }
 
+// A name typed without quotes reaches the command as two words: the second
+// is taken for a configuration file. When it is none and the two make a
+// record's name, the command says to quote the name.
+TEST(UserEdit, ANameLeftUnquotedIsToldToBeQuoted) {
+  UserBoard b;
+  EXPECT_EQ(b.user({"JANE", "ROE", "--reset"}), 2);
+  EXPECT_EQ(b.tp.report, "torva user: there is no configuration file ROE, but \"JANE ROE\" has a record: quote the "
+                         "name, torva user \"JANE ROE\" ...");
+  EXPECT_EQ(b.users_text(), kUsers);
+  // No record of the two words: the missing configuration is all there is to say.
+  EXPECT_EQ(b.user({"JANE", "DOE", "--reset"}), 2);
+  EXPECT_EQ(b.tp.report.find("there is no configuration"), std::string::npos) << b.tp.report;
+  EXPECT_NE(b.tp.report.find("DOE"), std::string::npos) << b.tp.report;
+}
+
 TEST(UserEdit, ChangesTheDoorCouldNotReadAreRefused) {
   struct Case {
     std::vector<std::string> words;
