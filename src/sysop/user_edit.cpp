@@ -88,10 +88,7 @@ struct Around {
 };
 
 bool same_but_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size() || a == b) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (lower_case(Text(1, a[i])) != lower_case(Text(1, b[i]))) return false;
-  return true;
+  return a.size() == b.size() && a != b && lower_case(a) == lower_case(b);
 }
 
 // After a removal or a reset: a caller whose last check failed is still at
@@ -165,12 +162,12 @@ void run_user_edit(Platform& platform, const std::vector<std::string>& words) {
     file = edit.path();
     const Text new_key = change.level ? *change.level + "," + options.name + ";" : Text{};
     const RecordKeys keys(config, options.name);
-    long n = 0;
     edit.find(keys, [&](std::string_view line) {
-      ++n;
       if (!new_key.empty() && line.starts_with(new_key)) around.new_key_taken = true;
+      // Most lines hold another name, of another length: those go unparsed.
+      const size_t key_end = line.find(';'), comma = line.find(',');
+      if (key_end == std::string_view::npos || comma >= key_end || key_end - comma - 1 != options.name.size()) return;
       const UserRecord other = parse_record(line);
-      if (!other.has_key || other.level.size() == other.key.size() - 1) return;  // no record: no ";" or ","
       if (other.name == options.name) {
         if (keys.matches(line)) {
           if (around.also_checked.empty()) around.also_checked = Text(line);
