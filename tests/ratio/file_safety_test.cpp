@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 
 #include "frame/error.h"
 #include "frame/numbers.h"
@@ -260,22 +261,6 @@ TEST(FileSafety, AFileSizeLimitIsAWriteErrorLikeAFullDisk) {
   }
 }
 
-// Writes `bytes` into the FIFO at `path` once a reader has it open; false
-// when none came within five seconds.
-bool feed_fifo(const std::string& path, const std::string& bytes) {
-  for (int tries = 0; tries < 500; ++tries) {
-    int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
-    if (fd >= 0) {
-      fcntl(fd, F_SETFL, 0);
-      bool whole = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-      close(fd);
-      return whole;
-    }
-    usleep(10000);
-  }
-  return false;
-}
-
 // Whether process `pid` has the file at `path` open.
 bool holds_open(pid_t pid, const std::string& path) {
   std::error_code error;
@@ -283,6 +268,28 @@ bool holds_open(pid_t pid, const std::string& path) {
   for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
     if (fs::read_symlink(fd.path(), error) == file) return true;
   return false;
+}
+
+// Waits up to five seconds for `holds` to become what `wanted` is.
+bool waited(const std::function<bool()>& holds, bool wanted) {
+  for (int tries = 0; tries < 500; ++tries) {
+    if (holds() == wanted) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+// Gives process `pid` one reading of `bytes` from the FIFO at `path`: once
+// it has the FIFO open (its open is known to be done, not only begun), the
+// bytes, then the end of the file, and back once it has closed it again.
+bool feed_fifo(pid_t pid, const std::string& path, const std::string& bytes) {
+  int fd = -1;
+  if (!waited([&] { return (fd = open(path.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }, true)) return false;
+  fcntl(fd, F_SETFL, 0);
+  const bool held = waited([&] { return holds_open(pid, path); }, true);
+  const bool whole = held && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  close(fd);
+  return whole && waited([&] { return holds_open(pid, path); }, false);
 }
 
 // The drop file read the second time names another caller (here a FIFO
@@ -303,11 +310,7 @@ TEST(FileSafety, ADropFileThatNamesAnotherCallerTheSecondTimeEndsInTheTrap) {
   door.directory = board.tp.dir.path();
   door.error = io / "err";
   const pid_t pid = spawn(door);
-  bool fed = feed_fifo(drop, sfdoors("JANE ROE", "10"));
-  // The second file only once the first read is over, or both would be
-  // one read.
-  for (int tries = 0; fed && holds_open(pid, drop) && tries < 500; ++tries) usleep(10000);
-  fed = fed && feed_fifo(drop, sfdoors("BOB", "10"));
+  const bool fed = feed_fifo(pid, drop, sfdoors("JANE ROE", "10")) && feed_fifo(pid, drop, sfdoors("BOB", "10"));
   if (!fed) kill(pid, SIGKILL);
   const int status = wait_for(pid);
   ASSERT_TRUE(fed) << "the door did not read the drop file twice";
