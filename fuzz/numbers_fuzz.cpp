@@ -7,7 +7,7 @@
 #include "frame/error.h"
 #include "frame/numbers.h"
 #include "ratio/decision.h"
-#include "ratio/record_rewrite.h"
+#include "ratio/user_record.h"
 #include "sandbox.h"
 
 using namespace torva;

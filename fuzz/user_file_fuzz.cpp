@@ -99,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string moved = lines[static_cast<size_t>(at)];
   lines.erase(lines.begin() + at);
   FUZZ_CHECK(std::equal(lines.begin(), lines.end(), after.begin()));
-  std::string level = pass == RewritePass::counting ? run.stored_level : record_level_text(moved);
+  // The key goes back as found: the level text too (010 stays 010).
+  const std::string key = moved.substr(0, moved.find(';') + 1);
   // The count is the whole field up to the next ";"; a value past 32 bits
   // stands for the end of the range.
   std::string count_field = moved.substr(moved.find(';') + 1);
@@ -109,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                              : count_value <= -2147483648.0 ? -2147483647 - 1
                                                             : to_int32(count_value);
   Text counted = count_text(count >= 99999 ? 99999 : count + 1);
-  FUZZ_CHECK(after.back() == level + "," + run.caller_name + ";" + counted + ";" + run.message_base_text);
+  FUZZ_CHECK(after.back() == key + counted + ";" + run.message_base_text);
   FUZZ_CHECK(fuzz::sandbox_names() == std::vector<std::string>{"TRVUSER.DAT"});
   return 0;
 }

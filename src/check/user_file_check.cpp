@@ -9,7 +9,6 @@
 #include "frame/line_split.h"
 #include "frame/work_directory.h"
 #include "ratio/user_file.h"
-#include "sysop/sysop_board.h"
 
 namespace torva {
 
@@ -26,7 +25,7 @@ void check_record(BoardCheck& check, const Config& config, const Text& file, lon
   auto problem = [&](Text what, Text door, Text fix) {
     check.problems.push_back({file, n, std::move(what), std::move(door), std::move(fix)});
   };
-  const RecordParts parts = record_parts(line);
+  const UserRecord parts = parse_record(line);
   if (!parts.complete) {
     problem("is not a record (level,name;ccccc;base)", "the door never finds it and copies it along at every call",
             "mend the line or delete it");
@@ -38,14 +37,14 @@ void check_record(BoardCheck& check, const Config& config, const Text& file, lon
             "the door never finds this record again",
             "add the level to lines 10 to 15 of " + check.config_name + ", or delete the record");
   }
-  if (!count_field_sound(parts.count) || parts.count.size() != 5) {
+  if (!digits_alone(parts.count) || parts.count.size() != 5) {
     problem("the call count " + quoted(parts.count) + " is not five digits",
-            "the door reads it as " + std::to_string(field_value(parts.count)) + " calls",
+            "the door reads it as " + std::to_string(parts.calls) + " calls",
             "make it five digits, such as 00003");
   }
-  if (!count_field_sound(parts.base)) {
+  if (!digits_alone(parts.base)) {
     problem("the message base " + quoted(parts.base) + " is not a whole number",
-            "the door reads it as " + std::to_string(field_value(parts.base)) + " messages",
+            "the door reads it as " + std::to_string(parts.base_value) + " messages",
             "type the caller's message total when tracking began");
   }
   auto [first, added] = names.emplace(parts.name, n);

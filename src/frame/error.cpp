@@ -18,6 +18,7 @@ std::string error_meaning(int number) {
     case kDriveNotReady: return "disk not ready";
     case kAccessError: return "path/file access error";
     case kPathNotFound: return "path not found";
+    case kFileChanged: return "file changed while the door ran";
     default: return "unprintable error";
   }
 }

@@ -23,6 +23,9 @@ enum ErrorNumber : int {
   kDriveNotReady = 71,
   kAccessError = 75,
   kPathNotFound = 76,
+  // The door's own, in a gap of that list: a file read twice in one run
+  // (SFDOORS.DAT) said another thing the second time.
+  kFileChanged = 65,
 };
 
 // Lower-case meaning of an error number, as shown in the standard report.

@@ -110,6 +110,12 @@ FileStamp stamp_of(Files& files, int slot) {
   return stamp_from(info);
 }
 
+ChangeStamp change_stamp_of(Files& files, int slot) {
+  struct stat info{};
+  if (fstat(files.descriptor(slot), &info) != 0) return {};
+  return {stamp_from(info), static_cast<long long>(info.st_ctim.tv_sec) * 1000000000LL + info.st_ctim.tv_nsec};
+}
+
 std::optional<std::string> read_whole_file(const std::string& path, std::string_view name) {
   struct stat info{};
   int fd = open_whole(path, name, info);

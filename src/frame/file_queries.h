@@ -37,6 +37,15 @@ struct FileStamp {
 };
 // The stamp of the file open on `slot`.
 FileStamp stamp_of(Files& files, int slot);
+// The stamp with the file's change time as well, which a change of the
+// bytes moves even when the modification time is put back after it
+// (cp -p, touch -r). A link or a chmod moves it too.
+struct ChangeStamp {
+  FileStamp stamp;
+  long long changed_ns = 0;
+  bool operator==(const ChangeStamp&) const = default;
+};
+ChangeStamp change_stamp_of(Files& files, int slot);
 // The stamp in a file's status.
 FileStamp stamp_from(const struct stat& info);
 

@@ -73,6 +73,10 @@ void install_signal_handlers() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGPIPE, &ignore, nullptr);
+  // A file-size limit (ulimit -f) reached in mid-write is a write that
+  // fails (EFBIG, a full disk to the traps), not a death that leaves a
+  // record cut short and no error entry.
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
   struct sigaction resize{};
   resize.sa_handler = on_resize;
   sigemptyset(&resize.sa_mask);

@@ -175,14 +175,11 @@ void preflight(Platform& p, const std::vector<Edit>& edits, const std::vector<Te
 // without TORVA. Read before anything is deleted.
 std::vector<Text> lowered_callers(Platform& p, const std::optional<Config>& config) {
   if (!config || !p.disk.exists(user_file_name(*config)) || !p.disk.exists("TRV.LOG")) return {};
-  DoorRun run(p);
-  run.config_name = Text(kFormFile);
   Standing standing;
   CheckLog log;  // the standing's names point into it
   try {
-    read_config(run);
     log = read_check_logs(p, {}, kCommand, kFormFile);
-    standing = read_standing(run, log);
+    standing = read_standing(p.files, *config, kFormFile, log);
   } catch (const TorvaError&) {
     p.files.close_all();
     return {"The callers still lowered could not be read from TRV.LOG and " + user_file_name(*config) +

@@ -15,13 +15,14 @@ std::int32_t config_line_number(std::string_view line) {
   return to_int32(number_value(line.substr(start, end == std::string_view::npos ? end : end - start)));
 }
 
-void read_config(DoorRun& run) {
-  Files& files = run.p.files;
-  Config& c = run.config;
-  run.location = kLocConfigOpen;
-  files.open_text(run.config_name, 1, FileMode::read);
+void read_config(DoorRun& run) { run.config = read_config_file(run.p.files, run.config_name, run.location); }
+
+Config read_config_file(Files& files, std::string_view name, int& location) {
+  Config c;
+  location = kLocConfigOpen;
+  files.open_text(name, 1, FileMode::read);
   for (const ConfigLine& line : kConfigTable) {
-    run.location = line.location;
+    location = line.location;
     Text text = files.read_line(1);
     switch (line.read) {
       case ConfigRead::text:
@@ -39,6 +40,7 @@ void read_config(DoorRun& run) {
     }
   }
   files.close_file(1);
+  return c;
 }
 
 void place_config_texts(Config& config, const ConfigAnswers& lines) {

@@ -64,6 +64,8 @@ inline constexpr std::array<ConfigLine, kConfigLines> kConfigTable = {{
 
 // Fills run.config from the file named run.config_name (slot 1, left closed).
 void read_config(DoorRun& run);
+// The same for any reader: `location` follows the line being read.
+Config read_config_file(Files& files, std::string_view name, int& location);
 // Puts each line's text in its field as it stands, reading no number: the
 // installer's read-back of the form's file, and the check's before it
 // judges the numbers. Lines 5 and 6, numbers only, have no text field and

@@ -41,23 +41,21 @@ Text ratio_text_of(float ratio) {
   return left_part(strip_leading_blanks(fixed_number_text(ratio)), keep);
 }
 
-Verdict evaluate_ratio(DoorRun& run) {
-  run.location = kLocEvaluate;
-  Console& console = run.p.console;
-  long long since = static_cast<long long>(run.door_message_total) - run.message_base;
-  run.messages_since_base = to_int32(static_cast<double>(since));
-  console.print_text("MESSAGES -> ");
-  console.print_line(run.messages_since_base);
-  console.print_text("TIMES ON -> ");
-  console.print_line(run.call_count);
-
-  if (run.call_count == 0 || run.call_count <= run.config.calls_before_check) return Verdict::none;
-  if (run.messages_since_base == 0) return Verdict::failed;
-
-  console.print_text("timeson = " + number_text(run.call_count));
-  run.ratio = static_cast<float>(run.call_count) / static_cast<float>(run.messages_since_base);
-  run.ratio_text = ratio_text_of(run.ratio);
-  return run.ratio > static_cast<float>(run.config.required_ratio) ? Verdict::failed : Verdict::passed;
+RatioDecision evaluate_ratio(const Config& config, std::int32_t calls, std::int32_t message_base,
+                             std::int32_t message_total) {
+  RatioDecision d;
+  long long since = static_cast<long long>(message_total) - message_base;
+  d.messages_since_base = to_int32(static_cast<double>(since));
+  if (calls == 0 || calls <= config.calls_before_check) return d;
+  if (d.messages_since_base == 0) {
+    d.verdict = Verdict::failed;
+    return d;
+  }
+  d.ratio_worked_out = true;
+  d.ratio = static_cast<float>(calls) / static_cast<float>(d.messages_since_base);
+  d.ratio_text = ratio_text_of(d.ratio);
+  d.verdict = d.ratio > static_cast<float>(config.required_ratio) ? Verdict::failed : Verdict::passed;
+  return d;
 }
 
 bool apply_verdict(DoorRun& run) {
@@ -65,14 +63,24 @@ bool apply_verdict(DoorRun& run) {
   if (!passed) print_ratio_trace(run);
   std::string bytes = read_drop_bytes(run);
   if (passed) print_ratio_trace(run);
+  // The host's file is read a second time here: one that names another
+  // caller now (another node's, a file put in its place) is not this
+  // caller's, and nothing is written into it or about it.
+  const Text caller_name = run.caller_name;
   DropFile drop = split_drop_file(run, bytes);
+  if (run.caller_name != caller_name) raise_error(kFileChanged, "SFDOORS.DAT");
   std::optional<Text> found = second_lookup(run);
   if (!found) return false;
   if (passed) {
     run.p.console.print_text("Security in data file: ");
     run.p.console.print_line(front_level(*found));
   }
-  write_drop_file(run, drop, passed ? run.stored_level : run.config.violator_level, passed);
+  // A caller who passes gets the record's level back only from the violator
+  // level; one the host holds at any other level (promoted since the record
+  // was made, say) keeps it.
+  const bool lowered = run.door_level == run.config.violator_value;
+  const Text& level = !passed ? run.config.violator_level : lowered ? run.stored_level : drop.lines[kDropLevelLine - 1];
+  write_drop_file(run, drop, level, passed);
   append_log_line(run, run.verdict, run.ratio_text);
   return true;
 }

@@ -7,9 +7,18 @@
 
 namespace torva {
 
-// After the first lookup found the record: whether the caller is tested
-// (none for a count not above the threshold), and how the test came out.
-Verdict evaluate_ratio(DoorRun& run);
+// The test of one record: whether the caller is tested (none for a count
+// not above the threshold) and how it came out, with the messages since the
+// base and, when it was worked out, the ratio and its text. Prints nothing.
+struct RatioDecision {
+  Verdict verdict = Verdict::none;
+  std::int32_t messages_since_base = 0;
+  bool ratio_worked_out = false;
+  float ratio = 0.0f;
+  Text ratio_text;
+};
+RatioDecision evaluate_ratio(const Config& config, std::int32_t calls, std::int32_t message_base,
+                             std::int32_t message_total);
 // Carries a verdict to the host: SFDOORS.DAT line 11 becomes the violator
 // level or the record's own, once the record is looked up again, and the
 // check goes into TRV.LOG. False when the record had gone by then: nothing

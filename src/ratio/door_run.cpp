@@ -1,5 +1,6 @@
 #include "ratio/door_run.h"
 
+#include "frame/numbers.h"
 #include "frame/trap.h"
 #include "ratio/config_file.h"
 #include "ratio/decision.h"
@@ -60,6 +61,24 @@ bool look_up_caller(DoorRun& run) {
   return false;
 }
 
+// The test, and its traces on the local screen.
+Verdict test_caller(DoorRun& run) {
+  run.location = kLocEvaluate;
+  const RatioDecision d = evaluate_ratio(run.config, run.call_count, run.message_base, run.door_message_total);
+  Console& console = run.p.console;
+  run.messages_since_base = d.messages_since_base;
+  console.print_text("MESSAGES -> ");
+  console.print_line(run.messages_since_base);
+  console.print_text("TIMES ON -> ");
+  console.print_line(run.call_count);
+  if (d.ratio_worked_out) {
+    console.print_text("timeson = " + number_text(run.call_count));
+    run.ratio = d.ratio;
+    run.ratio_text = d.ratio_text;
+  }
+  return d.verdict;
+}
+
 }  // namespace
 
 void run_door(Platform& platform, std::string_view tail) {
@@ -72,7 +91,7 @@ void run_door(Platform& platform, std::string_view tail) {
     read_door_sys(run);
     read_config(run);
     if (!look_up_caller(run)) return;  // the first call is only recorded
-    run.verdict = evaluate_ratio(run);
+    run.verdict = test_caller(run);
     if (run.verdict == Verdict::none) {
       count_unchecked_call(run);  // not tested yet: counted, the skip files shown
       return;
@@ -82,9 +101,16 @@ void run_door(Platform& platform, std::string_view tail) {
   } catch (const TorvaError& error) {
     // The notice on the screen points at the configuration whatever failed;
     // the standard report says what did, for a sysop trying the door by hand.
-    door_trap(platform, error.number(), run.location,
-              "torva: " + std::string(error.what()) + " at " + std::to_string(run.location) + ", " +
-                  std::string(location_meaning(run.location)));
+    std::string report = "torva: " + std::string(error.what()) + " at " + std::to_string(run.location) + ", " +
+                         std::string(location_meaning(run.location));
+    try {
+      door_trap(platform, error.number(), run.location, report);
+    } catch (const TorvaError& logging) {
+      // The entry could not be written (the disk that failed the run is
+      // full): the sysop still learns what failed first.
+      throw ProgramExit{ExitStatus::error_report,
+                        report + "; then, writing the error entry: " + std::string(logging.what())};
+    }
   }
 }
 

@@ -49,7 +49,7 @@ struct DoorRun {
   // counted a call between two lookups.)
   struct RecordPlace {
     long line = 0;
-    FileStamp stamp;
+    ChangeStamp stamp;
     Text caller_name;
     Text text;
   } record_place;
@@ -57,7 +57,6 @@ struct DoorRun {
   // The caller's record, as the first lookup found it.
   Text record_line;
   Text stored_level;
-  long count_field_start = 0;
   std::int32_t call_count = 0;
   Text message_base_text;
   std::int32_t message_base = 0;

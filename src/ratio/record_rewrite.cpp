@@ -15,7 +15,7 @@ namespace torva {
 namespace {
 
 constexpr std::int32_t kLargestCount = 99999;
-constexpr int kLockedSlot = 1, kNewSlot = 2, kAboveSlot = 3, kTraceSlot = 4;
+constexpr int kLockedSlot = kUserLockedSlot, kTraceSlot = 4;
 
 // The door's own account of the rewrite on the local screen, kept verbatim
 // from the historical door because sysops and their logs know these texts:
@@ -69,67 +69,21 @@ void print_counts(Console& console, RewritePass pass, std::int32_t new_count, co
 
 }  // namespace
 
-Text count_text(std::int32_t count) {
-  if (count > kLargestCount) count = kLargestCount;
-  if (count < 0) count = 0;
-  char digits[8];
-  std::snprintf(digits, sizeof digits, "%05d", count);
-  return digits;
-}
-
 namespace {
-
-// The caller's record in the locked file: where it stands, its text, and
-// whether the last lookup's word for it held (the file unchanged since),
-// which spares a second look. Line 0 when it is not there.
-struct RecordAt {
-  long line = 0;
-  Text text;
-  bool cached = false;
-};
-
-RecordAt locate_record(DoorRun& run, LineCursor& locked) {
-  if (unchanged_since_lookup(run, stamp_of(run.p.files, kLockedSlot)))
-    return {run.record_place.line, run.record_place.text, true};
-  LineCursor::Found found = find_record(locked, RecordKeys(run.config, run.caller_name));
-  return {found.line, std::move(found.text), false};
-}
-
-// The user file anew: every line but the record as it stands, then
-// `record` as the last line; in place when this returns. `locked` stands
-// at the top of the file when the record was cached, otherwise just below
-// the record.
-void write_without_record(DoorRun& run, const RecordAt& at, const Text& record, LineCursor& locked) {
-  Files& files = run.p.files;
-  const Text name = user_file_name(run.config);
-  files.open_text(name, kNewSlot, FileMode::replace);
-  if (at.cached) {
-    locked.copy_to(kNewSlot, at.line - 1);
-    // The record itself, dropped; it must be the one the lookup found.
-    if (locked.take() != at.text) raise_error(kDeviceError, name);
-  } else {
-    files.open_text(name, kAboveSlot, FileMode::read);
-    LineCursor(files, kAboveSlot).copy_to(kNewSlot, at.line - 1);
-    files.close_file(kAboveSlot);
-  }
-  locked.copy_to(kNewSlot, -1);
-  files.write_line(kNewSlot, record);
-  files.close_file(kNewSlot);
-}
 
 // The rewrite's account on the local screen, every line of the old file as
 // it went into the new one, from the old file on `old_file`.
-void trace_rewrite(DoorRun& run, RewritePass pass, const RecordAt& at, LineCursor& old_file,
+void trace_rewrite(DoorRun& run, RewritePass pass, long record_line, const Text& record_text, LineCursor& old_file,
                    std::int32_t new_count, const Text& counted, const Text& record) {
   Console& console = run.p.console;
   const bool after_check = pass == RewritePass::after_check;
   if (after_check) {
     console.print_text("***");
-    console.print_line(left_part(at.text, 3));
+    console.print_line(left_part(record_text, 3));
   }
   // The line number trace is made once, since it never changes.
-  const Text line_number_trace = kTraceRecordLine + printed_number(static_cast<std::int32_t>(at.line));
-  old_file.show(console, at.line - 1, "---=",
+  const Text line_number_trace = kTraceRecordLine + printed_number(static_cast<std::int32_t>(record_line));
+  old_file.show(console, record_line - 1, "---=",
                 after_check ? std::optional<std::string_view>(line_number_trace) : std::nullopt);
   old_file.take();  // the old record, which is not traced
   old_file.show(console, -1, "--=---");
@@ -137,6 +91,19 @@ void trace_rewrite(DoorRun& run, RewritePass pass, const RecordAt& at, LineCurso
   console.print_line("        1 file(s) copied");
   print_counts(console, pass, new_count, counted);
   console.print_line(record);
+}
+
+// The record keeps the level to give back after a lowering. A caller the
+// sysop has promoted (or moved) in the host to another checked level takes
+// that level into the record, so that a later PASSED does not undo the
+// promotion; a lowered caller keeps the record's level, which is the one to
+// give back. Otherwise the key stays as it is written (a level written 010
+// is still found by the key 010,NAME;).
+Text key_to_write(const DoorRun& run, const UserRecord& record) {
+  const bool lowered = run.door_level == run.config.violator_value;
+  const bool elsewhere = run.door_level_text != record.level && record.level_value != run.door_level;
+  if (!lowered && elsewhere && trackable(run)) return run.door_level_text + "," + run.caller_name + ";";
+  return Text(record.key);
 }
 
 }  // namespace
@@ -150,28 +117,33 @@ void rewrite_user_record(DoorRun& run, RewritePass pass) {
   // long. Nothing goes to the screen meanwhile: a screen nobody reads (a
   // stalled terminal, a full pipe) would hold every node at its next call.
   files.close_file(kLockedSlot);
-  open_locked(run, kLockedSlot);
-  LineCursor locked(files, kLockedSlot);
-  const RecordAt at = locate_record(run, locked);
-  if (at.line == 0) record_missing(run, pass);
+  UserFileChange change(files, user_file_name(run.config));
+  // The lookup's word for the record holds while the file is unchanged
+  // since, which spares a second look.
+  if (unchanged_since_lookup(run, change_stamp_of(files, kLockedSlot))) {
+    change.known_at(run.record_place.line, run.record_place.text);
+  } else {
+    change.find(RecordKeys(run.config, run.caller_name));
+  }
+  if (change.line() == 0) record_missing(run, pass);
 
   // The record as it stands now (another node may have counted a call since
-  // the lookup), its count one higher. Its key text stays as it is (a level
-  // written 010 is still found by the key 010,NAME;), and so does its base.
-  const RecordFields fields = record_fields(at.text);
-  const std::int32_t old_count = field_value(fields.count);
-  const std::int32_t new_count = old_count >= kLargestCount ? kLargestCount : old_count + 1;
+  // the lookup), its count one higher, its base as it is.
+  const UserRecord now = parse_record(change.text());
+  const std::int32_t new_count = now.calls >= kLargestCount ? kLargestCount : now.calls + 1;
   const Text counted = count_text(new_count);
-  const Text record = Text(fields.key) + counted + ";" + Text(fields.message_base);
+  const Text record = key_to_write(run, now) + counted + ";" + Text(now.base);
 
   // The old file, for the trace once the lock is gone: no other run
   // replaces it while we hold the lock, and nobody writes it once replaced.
   files.open_text(user_file_name(run.config), kTraceSlot, FileMode::read);
-  write_without_record(run, at, record, locked);
-  files.close_file(kLockedSlot);  // the lock goes
+  change.commit(UserFileChange::Lines::crlf, std::nullopt, record);
+  change.release();
+  const long record_line = change.line();
+  const Text record_text = change.text();
 
   LineCursor old_file(files, kTraceSlot);
-  trace_rewrite(run, pass, at, old_file, new_count, counted, record);
+  trace_rewrite(run, pass, record_line, record_text, old_file, new_count, counted, record);
   files.close_file(kTraceSlot);
   remove_old_scratch_files(run);
   if (pass == RewritePass::counting) {

@@ -18,8 +18,4 @@ void count_unchecked_call(DoorRun& run);
 // the run ("MAJOR ERROR") when the record is not in the file.
 void rewrite_user_record(DoorRun& run, RewritePass pass);
 
-// The five-digit count field; a count past 99999 stays 99999, since a sixth
-// digit would shift the message field.
-Text count_text(std::int32_t count);
-
 }  // namespace torva

@@ -3,6 +3,7 @@
 #include "frame/error.h"
 #include "frame/file_queries.h"
 #include "frame/numbers.h"
+#include "frame/system_calls.h"
 #include "frame/work_directory.h"
 #include "ratio/locations.h"
 
@@ -39,7 +40,7 @@ bool RecordKeys::matches(std::string_view line) const {
   return false;
 }
 
-bool unchanged_since_lookup(const DoorRun& run, const FileStamp& stamp) {
+bool unchanged_since_lookup(const DoorRun& run, const ChangeStamp& stamp) {
   const DoorRun::RecordPlace& place = run.record_place;
   return place.line > 0 && place.stamp == stamp && place.caller_name == run.caller_name;
 }
@@ -52,7 +53,7 @@ std::optional<Text> find_user_record(DoorRun& run) {
   Files& files = run.p.files;
   RecordKeys keys(run.config, run.caller_name);
   files.open_text(user_file_name(run.config), 1, FileMode::read);
-  FileStamp stamp = stamp_of(files, 1);
+  ChangeStamp stamp = change_stamp_of(files, 1);
   if (unchanged_since_lookup(run, stamp)) {
     files.close_file(1);
     return run.record_place.text;
@@ -70,40 +71,19 @@ std::optional<Text> find_user_record(DoorRun& run) {
   return found.text;
 }
 
-Text record_level_text(std::string_view line) {
-  size_t comma = line.find(',');
-  return plain_digits(to_int32(number_value(line.substr(0, comma))));
-}
-
-RecordFields record_fields(std::string_view line) {
-  RecordFields fields;
-  size_t key_end = line.find(';');
-  if (key_end == std::string_view::npos) return fields;
-  fields.key = line.substr(0, key_end + 1);
-  std::string_view rest = line.substr(key_end + 1);
-  size_t count_end = rest.find(';');
-  fields.count = rest.substr(0, count_end);
-  if (count_end != std::string_view::npos) fields.message_base = rest.substr(count_end + 1);
-  return fields;
-}
-
-std::int32_t field_value(std::string_view field) {
-  // A field too long for 32 bits is as good as the range's end; a record
-  // spoilt so is not worth a trap at every call.
-  double value = number_value(field);
-  if (value >= 2147483647.0) return 2147483647;
-  if (value <= -2147483648.0) return -2147483647 - 1;
-  return to_int32(value);
-}
-
 void read_user_record(DoorRun& run, const Text& line) {
-  RecordFields fields = record_fields(line);
+  const UserRecord record = parse_record(line);
   run.record_line = line;
-  run.stored_level = record_level_text(line);
-  run.count_field_start = static_cast<long>(fields.key.size()) + 1;
-  run.call_count = field_value(fields.count);
-  run.message_base_text = Text(fields.message_base);
-  run.message_base = field_value(run.message_base_text);
+  run.stored_level = record.level_given_back();
+  run.call_count = record.calls;
+  run.message_base_text = Text(record.base);
+  run.message_base = record.base_value;
+}
+
+bool checked_level(const Config& config, std::string_view level) {
+  for (const Text& checked : config.checked_levels)
+    if (checked == level) return true;
+  return false;
 }
 
 bool trackable(const DoorRun& run) {
@@ -113,34 +93,74 @@ bool trackable(const DoorRun& run) {
   return false;
 }
 
-void open_locked(DoorRun& run, int slot) {
-  Files& files = run.p.files;
-  Text name = user_file_name(run.config);
+UserFileChange::UserFileChange(Files& files, const Text& name) : files_(files), name_(name) {
   for (;;) {
-    files.open_text(name, slot, FileMode::read);
-    lock_slot(files, slot);
-    if (slot_still_named(files, slot)) return;
-    files.close_file(slot);  // replaced while we waited: lock the new file
+    files_.open_text(name_, kUserLockedSlot, FileMode::read);
+    files_.lock(kUserLockedSlot);
+    if (slot_still_named(files_, kUserLockedSlot)) break;
+    files_.close_file(kUserLockedSlot);  // replaced while we waited: lock the new file
   }
+  path_ = files_.path(kUserLockedSlot);
+}
+
+void UserFileChange::open_scan() {
+  // The scan reads the locked file through a second opening, so that the
+  // locked one stays at the top for the copy. No writer replaces the file
+  // while the lock is held; one that ignores the lock is caught here.
+  files_.open_text(name_, kUserScanSlot, FileMode::read);
+  const FileStamp scanned = stamp_of(files_, kUserScanSlot), held = stamp();
+  if (scanned.device != held.device || scanned.inode != held.inode) raise_error(kDeviceError, path_);
+  line_ = 0;
+  text_.clear();
+}
+
+void UserFileChange::known_at(long line, Text text) {
+  line_ = line;
+  text_ = std::move(text);
+  start_ = end_ = -1;
+}
+
+void UserFileChange::commit(Lines lines, const std::optional<Text>& in_place, const std::optional<Text>& at_end) {
+  files_.open_text(name_, kUserNewSlot, FileMode::replace);
+  if (lines == Lines::kept) {
+    const long long size = stamp().size;
+    const bool found = line_ > 0 && start_ >= 0;
+    if (line_ > 0 && !found) raise_error(kBadSlot, path_);  // a record known without a look has no bytes
+    files_.copy_bytes(kUserLockedSlot, 0, found ? start_ : size, kUserNewSlot);
+    if (found && in_place) files_.write_line(kUserNewSlot, *in_place);
+    if (found) files_.copy_bytes(kUserLockedSlot, end_, size - end_, kUserNewSlot);
+    if (at_end) {
+      // The new file ends as the old one does, unless the record's own
+      // line, ended there, was its end.
+      const int last = found && end_ == size ? '\n' : last_byte(files_, kUserLockedSlot);
+      if (!(last < 0 || last == '\n' || last == '\r')) files_.print_text(kUserNewSlot, "\r\n");
+      files_.write_line(kUserNewSlot, *at_end);
+    }
+  } else {
+    LineCursor locked(files_, kUserLockedSlot);
+    if (line_ > 0) {
+      locked.copy_to(kUserNewSlot, line_ - 1);
+      // The record itself, which must be the line the look found: a file
+      // changed without its stamp showing it is not written over.
+      if (locked.take() != text_) raise_error(kDeviceError, path_);
+      if (in_place) files_.write_line(kUserNewSlot, *in_place);
+    }
+    locked.copy_to(kUserNewSlot, -1);
+    if (at_end) files_.write_line(kUserNewSlot, *at_end);
+  }
+  files_.close_file(kUserNewSlot);  // in place here, flushed with its folder
 }
 
 void append_user_record(DoorRun& run) {
   run.location = kLocNewRecord;
-  Files& files = run.p.files;
-  open_locked(run, 1);
-  RecordKeys keys(run.config, run.caller_name);
-  LineCursor cursor(files, 1);
-  const bool present = find_record(cursor, keys).line != 0;
-  // read_line drops the line end, so look at the file's last byte itself.
-  int last = last_byte(files, 1);
-  bool ends_with_line_end = last < 0 || last == '\n' || last == '\r';
-  if (!present) {
-    files.open_text(user_file_name(run.config), 2, FileMode::append);
-    if (!ends_with_line_end) files.print_text(2, "\r\n");
-    files.write_line(2, run.door_level_text + "," + run.caller_name + ";00000;" + run.door_message_total_text);
-    files.close_file(2);
-  }
-  files.close_file(1);
+  // The look and the addition under one lock: two first log-ons of one
+  // caller on two nodes add one record between them.
+  UserFileChange change(run.p.files, user_file_name(run.config));
+  change.find(RecordKeys(run.config, run.caller_name));
+  sys::point("user-file.looked");
+  if (change.line() == 0)
+    change.commit(UserFileChange::Lines::kept, std::nullopt, format_record(run.door_level_text, run.caller_name, 0, run.door_message_total_text));
+  change.release();
 }
 
 }  // namespace torva

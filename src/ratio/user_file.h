@@ -1,14 +1,16 @@
 // TRVUSER.DAT in the work directory: two header lines, then one record per
-// watched caller, "level,name;ccccc;base". A caller's record is the first
-// line whose text up to its first ";" is a checked level, ",", the caller's
-// name and ";".
+// watched caller, "level,name;ccccc;base" (see user_record.h). A caller's
+// record is the first line whose text up to its first ";" is a checked
+// level, ",", the caller's name and ";".
 #pragma once
 
 #include <array>
 #include <optional>
 
 #include "frame/line_cursor.h"
+#include "frame/line_split.h"
 #include "ratio/door_state.h"
+#include "ratio/user_record.h"
 
 namespace torva {
 
@@ -31,46 +33,105 @@ class RecordKeys {
   size_t count_ = 0;
 };
 
+// Whether `level` is one of the configuration's checked levels, as text.
+bool checked_level(const Config& config, std::string_view level);
+
 // Walks `cursor` up to and over the caller's record: its number among the
 // lines walked over (0 when the file ends first) and its text.
 LineCursor::Found find_record(LineCursor& cursor, const RecordKeys& keys);
 
-// Scans the user file from the top (slot 1, closed again); the caller's
-// record, or nothing. Errors: 53 or 76 for a missing file or directory, 62
-// for a file with no line.
+// Scans the user file from the top (slot 1, closed again), without its
+// lock; the caller's record, or nothing. Errors: 53 or 76 for a missing
+// file or directory, 62 for a file with no line.
 std::optional<Text> find_user_record(DoorRun& run);
 // Whether the user file open with `stamp` is as it was when the record was
 // found, so that the record still stands where it stood.
-bool unchanged_since_lookup(const DoorRun& run, const FileStamp& stamp);
-// The fields of a record line, as views into it: the key (up to and with
-// the first ";"), the count (up to the next ";": five digits as this door
-// writes it, six as an older one wrote 100000) and the message base (the
-// rest of the line). All empty for a line without ";".
-struct RecordFields {
-  std::string_view key, count, message_base;
-};
-RecordFields record_fields(std::string_view line);
-// The value of a count or message base field; past the 32-bit range, the
-// range's end.
-std::int32_t field_value(std::string_view field);
-// Sets stored_level, count_field_start, call_count, message_base_text and
-// message_base from the found line.
+bool unchanged_since_lookup(const DoorRun& run, const ChangeStamp& stamp);
+// Sets the record's fields in the run (record_line, stored_level,
+// call_count, message_base_text, message_base) from the found line.
 void read_user_record(DoorRun& run, const Text& line);
-// The record's own level: the text before its first ",", as digits.
-Text record_level_text(std::string_view line);
 
 // Whether a new record for this caller could ever be found again: the
 // caller's level is exactly a checked level and its key is kept (the name
 // holds no ";", CR, LF or Ctrl-Z, the level no "," or ";").
 bool trackable(const DoorRun& run);
-// Appends the caller's new record under the user file's lock, unless a
-// record for the caller is there by now. A file whose last line lacks its
-// line end gets one first, so the new record stays a line of its own.
+// Adds the caller's new record as the file's last line, unless a record for
+// the caller is there by now: looked for and added in one locked change.
 void append_user_record(DoorRun& run);
 
-// Holds the user file's exclusive lock on `slot`, opened for reading. The
-// lock is on the file that the name names at that moment: a file replaced
-// while we waited is opened again.
-void open_locked(DoorRun& run, int slot);
+// The slots a change of the user file holds while it lasts.
+constexpr int kUserLockedSlot = 1, kUserNewSlot = 2, kUserScanSlot = 3;
+
+// Every change of the user file, the door's and the sysop's: the file
+// opened and its exclusive lock taken, on the file the name names at that
+// moment (a file replaced while we waited is opened again); the record
+// looked for; then one new file in place of the old in one durable step,
+// so that the file holds its old lines or all its new ones, across a power
+// cut too, and no other node's change is lost in between. The lock goes at
+// release(); after a failure, the caller's closing of every slot drops it
+// and the new file not yet in place.
+class UserFileChange {
+ public:
+  UserFileChange(Files& files, const Text& name);
+  const Text& path() const { return path_; }
+  FileStamp stamp() { return stamp_of(files_, kUserLockedSlot); }
+
+  // Looks for the record from the top: the first line `keys` match. With
+  // `other`, every other line of the file is shown to it as well.
+  void find(const RecordKeys& keys) { find(keys, [](std::string_view) {}, false); }
+  template <typename Other>
+  void find(const RecordKeys& keys, Other&& other, bool whole_file = true);
+  // The record as a lookup in the unchanged file found it, without a look.
+  void known_at(long line, Text text);
+  // The record's line (0 when it is not there) and its text.
+  long line() const { return line_; }
+  const Text& text() const { return text_; }
+
+  // How the lines around the record go into the new file: byte for byte,
+  // or as the door's counted call has always written them, a line not
+  // ended by CR LF getting CR LF.
+  enum class Lines { kept, crlf };
+  // Puts the new file in place: every line, but the record's line becomes
+  // `in_place`, or goes when there is none; then `at_end`, when given, as
+  // the last line (on a line of its own: a last line without its line end
+  // gets one first).
+  void commit(Lines lines, const std::optional<Text>& in_place, const std::optional<Text>& at_end);
+  // The lock goes.
+  void release() { files_.close_file(kUserLockedSlot); }
+
+ private:
+  void open_scan();
+  Files& files_;
+  Text name_, path_;
+  long line_ = 0;
+  Text text_;
+  long long start_ = -1, end_ = -1;  // the record's bytes, its line end included, when found by a look
+};
+
+template <typename Other>
+void UserFileChange::find(const RecordKeys& keys, Other&& other, bool whole_file) {
+  open_scan();
+  long n = 0;
+  for (std::string_view ahead; !(ahead = files_.lines_ahead(kUserScanSlot)).empty();) {
+    const long long offset = files_.read_offset(kUserScanSlot);
+    for (std::string_view rest = ahead; !rest.empty();) {
+      const long long start = offset + static_cast<long long>(ahead.size() - rest.size());
+      std::string_view line = take_line(rest).text;
+      ++n;
+      if (line_ == 0 && keys.matches(line)) {
+        line_ = n;
+        text_ = Text(line);
+        start_ = start;
+        end_ = offset + static_cast<long long>(ahead.size() - rest.size());
+        if (!whole_file) break;
+      } else {
+        other(line);
+      }
+    }
+    if (line_ != 0 && !whole_file) break;
+    files_.skip_read(kUserScanSlot, ahead.size());
+  }
+  files_.close_file(kUserScanSlot);
+}
 
 }  // namespace torva

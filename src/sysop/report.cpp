@@ -100,12 +100,12 @@ class NameHashes {
 
 // What is wrong with a record the door reads, and how to mend it; empty
 // when nothing is.
-std::string record_trouble(const Config& config, const RecordParts& parts, std::string_view config_name) {
+std::string record_trouble(const Config& config, const UserRecord& parts, std::string_view config_name) {
   if (!parts.complete)
     return "the record lacks its message base; make it read LEVEL,NAME;CCCCC;BASE";
-  if (!count_field_sound(parts.count)) {
+  if (!digits_alone(parts.count)) {
     return "the count \"" + std::string(parts.count) + "\" is not digits alone, so the door reads it as " +
-           std::to_string(field_value(parts.count)) + " calls; make the line read " + std::string(parts.level) +
+           std::to_string(parts.calls) + " calls; make the line read " + std::string(parts.level) +
            "," + std::string(parts.name) + ";CCCCC;" + std::string(parts.base) + " with the count in digits";
   }
   if (!checked_level(config, parts.level))
@@ -257,19 +257,6 @@ std::vector<std::uint32_t> report_order(const std::vector<ReportRow>& rows, cons
   return order;
 }
 
-// The value of a field of one to nine digits alone, which the door's
-// readers give exactly; the door's readers do the rest.
-bool plain_value(std::string_view field, std::int32_t& value) {
-  if (field.empty() || field.size() > 9) return false;
-  std::int32_t v = 0;
-  for (char c : field) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
-  }
-  value = v;
-  return true;
-}
-
 }  // namespace
 
 std::int32_t calls_to_go(const Config& config, const ReportRow& row) {
@@ -278,10 +265,9 @@ std::int32_t calls_to_go(const Config& config, const ReportRow& row) {
   return static_cast<std::int32_t>(std::clamp(to_go, least, 2147483647LL));
 }
 
-Standing read_standing(DoorRun& run, CheckLog& log) {
+Standing read_standing(Files& files, const Config& config, std::string_view config_name, CheckLog& log) {
   Standing standing;
-  Files& files = run.p.files;
-  files.open_text(user_file_name(run.config), kUserSlot, FileMode::read);
+  files.open_text(user_file_name(config), kUserSlot, FileMode::read);
   const std::string file = files.path(kUserSlot);
   // A record is a dozen bytes at the least: up to two million records
   // are read without the rows ever moving.
@@ -324,24 +310,20 @@ Standing read_standing(DoorRun& run, CheckLog& log) {
       passed_over.push_back(static_cast<std::uint32_t>(standing.rows.size()));
       return;
     }
-    RecordParts parts = record_parts(text);
-    if (std::string trouble = record_trouble(run.config, parts, run.config_name); !trouble.empty())
+    const UserRecord parts = parse_record(text);
+    if (std::string trouble = record_trouble(config, parts, config_name); !trouble.empty())
       note_problem(standing, file, number, trouble);
     // The fields read as the door's own readers read them, so that the
     // report shows what the door will make of the record.
-    ReportRow row;
-    if (!plain_value(text.substr(0, text.find(',')), row.level)) {
-      try {
-        const Text level = record_level_text(text);
-        std::from_chars(level.data(), level.data() + level.size(), row.level);
-      } catch (const TorvaError&) {
-        note_problem(standing, file, number, "its level is out of range; correct it by hand");
-        passed_over.push_back(static_cast<std::uint32_t>(standing.rows.size()));
-        return;
-      }
+    if (!parts.level_value) {
+      note_problem(standing, file, number, "its level is out of range; correct it by hand");
+      passed_over.push_back(static_cast<std::uint32_t>(standing.rows.size()));
+      return;
     }
-    if (!plain_value(parts.count, row.calls)) row.calls = field_value(parts.count);
-    if (!plain_value(parts.base, row.base)) row.base = field_value(parts.base);
+    ReportRow row;
+    row.level = *parts.level_value;
+    row.calls = parts.calls;
+    row.base = parts.base_value;
     row.set_name(parts.name);
     standing.rows.push_back(row);
   };
@@ -363,7 +345,7 @@ Standing read_standing(DoorRun& run, CheckLog& log) {
     note_problem(standing, file, line_of(row),
                  "\"" + std::string(standing.rows[row].name()) + "\" is also on line " + std::to_string(line_of(first_row)) +
                      "; the door only ever finds the first of them: delete one of the two records");
-  standing.order = report_order(standing.rows, run.config);
+  standing.order = report_order(standing.rows, config);
   if (standing.problem_count > kProblemsShown)
     standing.problems.push_back("torva report: " + file + ": " + std::to_string(standing.problem_count - kProblemsShown) +
                                 " more lines like these");

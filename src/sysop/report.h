@@ -58,7 +58,7 @@ struct Standing {
 // Reads the user file the configuration names (without its lock: a reader
 // always sees a whole file, since every writer replaces it), finds each
 // caller's last check in `log` (whose index it drops then) and sorts it.
-Standing read_standing(DoorRun& run, CheckLog& log);
+Standing read_standing(Files& files, const Config& config, std::string_view config_name, CheckLog& log);
 // Calls a caller not yet tested still makes before checking starts.
 std::int32_t calls_to_go(const Config& config, const ReportRow& row);
 

@@ -85,20 +85,19 @@ std::string damaged_line_text(const DamagedLogLine& damaged) {
 
 void run_report(Platform& platform, const std::vector<std::string>& words) {
   const ReportOptions options = read_options(words);
-  DoorRun run(platform);
-  load_config(run, kCommand, options.config_name);
+  const Config config = load_config(platform, kCommand, options.config_name);
   CheckLog log = read_check_logs(platform, options.logs, kCommand, options.config_name);
   Standing standing;
   try {
-    standing = read_standing(run, log);
+    standing = read_standing(platform.files, config, options.config_name, log);
   } catch (const TorvaError& error) {
     give_up_on(platform, kCommand, BoardFile::user_file,
-               error.file().empty() ? user_file_name(run.config) : error.file(), error, options.config_name);
+               error.file().empty() ? user_file_name(config) : error.file(), error, options.config_name);
   }
 
   Console& console = platform.console;
   if (!options.bulletin_ansi.empty()) {
-    write_bulletin(platform, standing, run.config, options);
+    write_bulletin(platform, standing, config, options);
   } else {
     console.print_line(options.csv ? csv_heading() : table_heading());
     std::string line;
@@ -108,15 +107,15 @@ void run_report(Platform& platform, const std::vector<std::string>& words) {
       const ReportRow& row = standing.rows[order[at]];
       if (options.lowered_only && !row.lowered()) continue;
       if (options.csv) {
-        csv_line(row, run.config, line);
+        csv_line(row, config, line);
       } else {
-        table_line(row, run.config, line);
+        table_line(row, config, line);
       }
       console.print_line(line);
     }
     if (!options.csv) {
       console.print_line();
-      for (const std::string& summary : summary_lines(standing, run.config, console.on_terminal()))
+      for (const std::string& summary : summary_lines(standing, config, console.on_terminal()))
         console.print_line(summary);
     }
   }

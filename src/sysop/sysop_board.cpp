@@ -83,40 +83,13 @@ void give_up_on(Platform& platform, std::string_view command, BoardFile which, s
                         : problem_line(command, which, name, number, config_name)};
 }
 
-void load_config(DoorRun& run, std::string_view command, std::string_view config_name) {
-  run.config_name = Text(config_name);
+Config load_config(Platform& platform, std::string_view command, std::string_view config_name) {
   try {
-    read_config(run);
+    int location = 0;
+    return read_config_file(platform.files, config_name, location);
   } catch (const TorvaError& error) {
-    give_up_on(run.p, command, BoardFile::config, config_name, error, config_name);
+    give_up_on(platform, command, BoardFile::config, config_name, error, config_name);
   }
-}
-
-RecordParts record_parts(std::string_view line) {
-  RecordParts parts;
-  const RecordFields fields = record_fields(line);
-  if (fields.key.empty()) return parts;
-  const std::string_view key = fields.key.substr(0, fields.key.size() - 1);
-  const size_t comma = key.find(',');
-  parts.level = key.substr(0, comma);
-  if (comma != std::string_view::npos) parts.name = key.substr(comma + 1);
-  parts.count = fields.count;
-  parts.base = fields.message_base;
-  parts.complete = comma != std::string_view::npos && fields.count.size() + fields.key.size() < line.size();
-  return parts;
-}
-
-bool count_field_sound(std::string_view count) {
-  if (count.empty()) return false;
-  for (char c : count)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
-bool checked_level(const Config& config, std::string_view level) {
-  for (const Text& checked : config.checked_levels)
-    if (checked == level) return true;
-  return false;
 }
 
 }  // namespace torva

@@ -49,7 +49,7 @@ std::string problem_line(std::string_view command, BoardFile which, std::string_
                              const TorvaError& error, std::string_view config_name);
 
 // The configuration read as the door reads it; a failure ends the command.
-void load_config(DoorRun& run, std::string_view command, std::string_view config_name);
+Config load_config(Platform& platform, std::string_view command, std::string_view config_name);
 
 // Calls `take(line)` for every line of the file open for reading on `slot`,
 // then closes the slot. The line's text is valid during the call only.
@@ -61,19 +61,5 @@ void for_each_line(Files& files, int slot, Take&& take) {
   }
   files.close_file(slot);
 }
-
-// The fields of a record as the door reads them (record_fields), with the
-// key parted into the level (up to the first ",") and the name. `complete`
-// is false for a line without the "," or the second ";".
-struct RecordParts {
-  std::string_view level, name, count, base;
-  bool complete = false;
-};
-RecordParts record_parts(std::string_view line);
-// Whether a count field is digits alone (the door writes five; an older
-// door wrote six, which the door reads whole as well).
-bool count_field_sound(std::string_view count);
-// Whether `level` is one of the configuration's checked levels, as text.
-bool checked_level(const Config& config, std::string_view level);
 
 }  // namespace torva

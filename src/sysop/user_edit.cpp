@@ -7,6 +7,7 @@
 #include "frame/file_queries.h"
 #include "frame/line_split.h"
 #include "frame/numbers.h"
+#include "ratio/config_file.h"
 #include "ratio/record_rewrite.h"
 #include "ratio/user_file.h"
 #include "sysop/check_log.h"
@@ -17,7 +18,6 @@ namespace torva {
 namespace {
 
 constexpr std::string_view kCommand = "user";
-constexpr int kLockedSlot = 1, kNewSlot = 2;
 
 struct UserOptions {
   Text name;
@@ -77,39 +77,22 @@ void check_level(const Config& config, const Text& level, std::string_view confi
                           std::string(config_name) + "), so the door would never find the record; add it there first");
 }
 
-// Where the caller's record stands in the locked file.
-struct RecordPlace {
-  Text text;
-  long long start = -1, end = 0;  // its bytes, its line end included
-  bool new_key_taken = false;     // another line already has the key the change makes
-  Text other_levels;              // levels of records of that name that the door does not look under
+// What the look for the record saw besides the record.
+struct Around {
+  bool new_key_taken = false;  // another line already has the key the change makes
+  Text other_levels;           // levels of records of that name that the door does not look under
+  Text also_checked;           // a later record of that name the door finds once the first is gone
+  long also_checked_line = 0;
+  Text other_case;             // a name that differs from the one typed in letter case only
 };
 
-RecordPlace find_record(Files& files, int slot, const RecordKeys& keys, const Text& name, const Text& new_key) {
-  RecordPlace place;
-  for (std::string_view ahead; !(ahead = files.lines_ahead(slot)).empty();) {
-    const long long offset = files.read_offset(slot);
-    for (std::string_view rest = ahead; !rest.empty();) {
-      const long long start = offset + static_cast<long long>(ahead.size() - rest.size());
-      std::string_view line = take_line(rest).text;
-      const long long end = offset + static_cast<long long>(ahead.size() - rest.size());
-      if (place.start < 0 && keys.matches(line)) {
-        place = {Text(line), start, end, place.new_key_taken, place.other_levels};
-        continue;
-      }
-      if (!new_key.empty() && line.starts_with(new_key)) place.new_key_taken = true;
-      RecordParts parts = record_parts(line);
-      if (parts.name == name && line.find(';') != std::string_view::npos && !keys.matches(line))
-        place.other_levels += (place.other_levels.empty() ? "" : ", ") + Text(parts.level);
-    }
-    files.skip_read(slot, ahead.size());
-  }
-  return place;
+bool same_but_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && a != b && lower_case(a) == lower_case(b);
 }
 
-// After a removal: a caller whose last check failed is still at the
-// violator level in the host, which only a PASSED would have changed.
-std::string removal_warning(const CheckLog& log, const UserOptions& options, const Text& level) {
+// After a removal or a reset: a caller whose last check failed is still at
+// the violator level in the host, which only a PASSED would have changed.
+std::string lowered_warning(const CheckLog& log, const UserOptions& options, const Text& level) {
   const LastCheck* last = log.last_of(options.name);
   if (!last || !last->failed) return {};
   return "torva user: " + options.name + " was lowered at the last check (" + Text(last->date()) +
@@ -119,77 +102,122 @@ std::string removal_warning(const CheckLog& log, const UserOptions& options, con
 
 }  // namespace
 
-Text changed_record(DoorRun& run, const Text& line, const RecordChange& change) {
-  read_user_record(run, line);
-  const Text level = change.level ? *change.level : run.stored_level;
-  const std::int32_t count = change.reset ? 0 : run.call_count;
-  const Text base = change.base ? *change.base : run.message_base_text;
-  Text record = level + "," + run.caller_name + ";" + count_text(count) + ";" + base;
+Text changed_record(const Text& line, const RecordChange& change) {
+  const UserRecord now = parse_record(line);
+  // The key's level stays as it is written (010 too): the door finds the
+  // record by that text.
+  const Text level = change.level ? *change.level : Text(now.level);
+  const std::int32_t count = change.reset ? 0 : now.calls;
+  const Text base = change.base ? *change.base : Text(now.base);
+  Text record = format_record(level, now.name, count, base);
   // Read back as the door will read it: a field it would read otherwise is refused.
-  DoorRun reader(run.p);
-  read_user_record(reader, record);
-  if (reader.stored_level != level || reader.call_count != count || reader.message_base_text != base)
+  const UserRecord read = parse_record(record);
+  if (read.level != level || read.calls != count || read.base != base)
     give_up(kCommand, "the door would not read the record " + record + " as written; nothing was changed");
   return record;
 }
 
+// `torva user JANE ROE`: the second word, taken for a configuration that is
+// not there, makes with the first the name of a record of the board the
+// default configuration names. Ends the command with the hint to quote.
+void hint_at_unquoted_name(Platform& platform, const UserOptions& options) {
+  if (!options.config_named || platform.disk.exists(options.config_name) || !platform.disk.exists("TRV.CFG")) return;
+  const Text name = options.name + " " + options.config_name;
+  bool found = false;
+  try {
+    int location = 0;
+    const Config config = read_config_file(platform.files, "TRV.CFG", location);
+    const RecordKeys keys(config, name);
+    platform.files.open_text(user_file_name(config), 1, FileMode::read);
+    for_each_line(platform.files, 1, [&](std::string_view line) { found = found || keys.matches(line); });
+  } catch (const TorvaError&) {
+    platform.files.close_all();
+    return;  // no such board to look in: the missing configuration is the news
+  }
+  if (found)
+    give_up(kCommand, "there is no configuration file " + options.config_name + ", but \"" + name +
+                          "\" has a record: quote the name, torva user \"" + name + "\" ...");
+}
+
 void run_user_edit(Platform& platform, const std::vector<std::string>& words) {
   const UserOptions options = read_options(words);
-  DoorRun run(platform);
-  load_config(run, kCommand, options.config_name);
-  run.caller_name = options.name;
+  hint_at_unquoted_name(platform, options);
+  const Config config = load_config(platform, kCommand, options.config_name);
   const RecordChange& change = options.change;
-  if (change.level) check_level(run.config, *change.level, options.config_name);
-  // Read before anything changes, for the warning after a removal.
-  const CheckLog log = change.remove ? read_check_logs(platform, options.logs, kCommand, options.config_name) : CheckLog{};
+  if (change.level) check_level(config, *change.level, options.config_name);
+  // Read before anything changes, for the warning after a removal or a reset.
+  const bool warn = change.remove || change.reset;
+  const CheckLog log = warn ? read_check_logs(platform, options.logs, kCommand, options.config_name) : CheckLog{};
 
   Files& files = platform.files;
   Console& console = platform.console;
   Text before, after, file;
+  Around around;
+  long record_line = 0;
   try {
     // The lock is held from the look for the record until the new file is
     // in place, as the door holds it, so no count of another node is lost.
-    open_locked(run, kLockedSlot);
-    file = files.path(kLockedSlot);
+    UserFileChange edit(files, user_file_name(config));
+    file = edit.path();
     const Text new_key = change.level ? *change.level + "," + options.name + ";" : Text{};
-    RecordPlace place = find_record(files, kLockedSlot, RecordKeys(run.config, options.name), options.name, new_key);
-    if (place.start < 0) {
-      files.close_file(kLockedSlot);
-      std::string line = "torva user: " + file + ": no record of \"" + options.name +
-                         "\" under the checked levels; nothing was changed; torva report lists the callers";
-      if (!place.other_levels.empty())
-        line += " (the file holds one under level " + place.other_levels + ", which is not checked)";
+    const RecordKeys keys(config, options.name);
+    edit.find(keys, [&](std::string_view line) {
+      if (!new_key.empty() && line.starts_with(new_key)) around.new_key_taken = true;
+      // Most lines hold another name, of another length: those go unparsed.
+      const size_t key_end = line.find(';'), comma = line.find(',');
+      if (key_end == std::string_view::npos || comma >= key_end || key_end - comma - 1 != options.name.size()) return;
+      const UserRecord other = parse_record(line);
+      if (other.name == options.name) {
+        if (keys.matches(line)) {
+          if (around.also_checked.empty()) around.also_checked = Text(line);
+        } else {
+          around.other_levels += (around.other_levels.empty() ? "" : ", ") + Text(other.level);
+        }
+      } else if (around.other_case.empty() && same_but_case(other.name, options.name) &&
+                 checked_level(config, other.level)) {
+        around.other_case = Text(other.name);
+      }
+    });
+    record_line = edit.line();
+    if (record_line == 0) {
+      edit.release();
+      std::string line = "torva user: " + file + ": no record of \"" + options.name + "\"";
+      if (!around.other_case.empty())
+        line += "; the door matches case: \"" + around.other_case + "\" has one";
+      else
+        line += " under the checked levels";
+      line += "; nothing was changed; torva report lists the callers";
+      if (!around.other_levels.empty())
+        line += " (the file holds one under level " + around.other_levels + ", which is not checked)";
       throw ProgramExit{ExitStatus::not_done, line};
     }
-    before = place.text;
-    read_user_record(run, before);
+    before = edit.text();
     if (!change.any()) {
-      files.close_file(kLockedSlot);
+      edit.release();
       console.print_line("record: " + before);
       return;
     }
-    if (place.new_key_taken)
+    if (around.new_key_taken)
       give_up(kCommand, file + " already holds a record of \"" + options.name + "\" under level " + *change.level +
                             "; remove one of them first");
-    after = change.remove ? Text{} : changed_record(run, place.text, change);
-    if (after != before) {
-      const long long size = stamp_of(files, kLockedSlot).size;
-      files.open_text(user_file_name(run.config), kNewSlot, FileMode::replace);
-      files.copy_bytes(kLockedSlot, 0, place.start, kNewSlot);
-      if (!change.remove) files.write_line(kNewSlot, after);
-      files.copy_bytes(kLockedSlot, place.end, size - place.end, kNewSlot);
-      files.close_file(kNewSlot);  // the new file replaces the old one here
-    }
-    files.close_file(kLockedSlot);  // and the lock goes
+    after = change.remove ? Text{} : changed_record(before, change);
+    if (after != before)
+      edit.commit(UserFileChange::Lines::kept, change.remove ? std::nullopt : std::optional<Text>(after), std::nullopt);
+    edit.release();
   } catch (const TorvaError& error) {
-    give_up_on(platform, kCommand, BoardFile::user_file, file.empty() ? user_file_name(run.config) : file, error,
+    give_up_on(platform, kCommand, BoardFile::user_file, file.empty() ? user_file_name(config) : file, error,
                options.config_name);
   }
   console.print_line("before: " + before);
   console.print_line(change.remove ? Text("after:  (removed)") : "after:  " + after);
   if (after == before) console.print_line("(the record was already so; the file was left as it was)");
-  if (change.remove) {
-    if (std::string warning = removal_warning(log, options, run.stored_level); !warning.empty())
+  if (change.remove && !around.also_checked.empty())
+    console.print_line("(the door used this record, line " + std::to_string(record_line) +
+                       "; it now finds the other record of \"" + options.name + "\" still in the file: " +
+                       around.also_checked + ")");
+  if (warn) {
+    const UserRecord was = parse_record(before);
+    if (std::string warning = lowered_warning(log, options, was.level_given_back()); !warning.empty())
       throw ProgramExit{ExitStatus::ok, warning};
   }
 }

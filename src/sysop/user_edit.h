@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ratio/door_state.h"
+#include "frame/platform.h"
+#include "frame/text.h"
 
 namespace torva {
 
@@ -20,8 +21,8 @@ struct RecordChange {
 };
 
 // The record after the change, as the door writes records; `line` is the
-// record now, read with the door's own field readers (run.config set).
-Text changed_record(DoorRun& run, const Text& line, const RecordChange& change);
+// record now. Its level text stays as written unless the change sets one.
+Text changed_record(const Text& line, const RecordChange& change);
 
 // `words` are the command's words after the mode word.
 void run_user_edit(Platform& platform, const std::vector<std::string>& words);

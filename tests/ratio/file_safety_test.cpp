@@ -3,6 +3,7 @@
 // whole processes on real files.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,7 +11,9 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 
+#include "frame/error.h"
 #include "frame/numbers.h"
 #include "frame/system_calls.h"
 #include "ratio/locations.h"
@@ -62,9 +65,31 @@ TEST(FileSafety, ALogLineThatMeetsAFullDiskLeavesNoFragment) {
   board.put("TRV.LOG", "PASSED;earlier\r\n");
   sys::FaultScope faults;
   sys::arm(Fault(Call::write, ENOSPC).on("trv.log").writes_only(9).stays());
-  // The check line fails, and so does the trap's entry: the report is the last word.
+  // The check line fails, and so does the trap's entry: the report is the
+  // last word, and it names both failures.
   EXPECT_EQ(board.run(), 2);
   EXPECT_EQ(board.file("TRV.LOG"), "PASSED;earlier\r\n");
+  const std::string log = board.path("TRV.LOG");
+  EXPECT_EQ(board.tp.report, "torva: error 61: disk full (" + log + ") at 1800, writing the check line to TRV.LOG; "
+                             "then, writing the error entry: error 61: disk full (" + log + ")");
+}
+
+// The run fails on the user file and the entry then meets a full disk: the
+// error output names the first failure, not only the second.
+TEST(FileSafety, AnErrorEntryThatCannotBeWrittenLeavesTheFirstErrorNamed) {
+  Board board;
+  board.caller("JANE ROE", "10", "7");
+  board.users(kUsers);
+  sys::FaultScope faults;
+  sys::arm(Fault(Call::write, EIO).on("trvuser.dat"));
+  sys::arm(Fault(Call::write, ENOSPC).on("trv.log").stays());
+  EXPECT_EQ(board.run(), 2);
+  EXPECT_EQ(board.users_text(), kUsers);
+  EXPECT_FALSE(board.has("TRV.LOG") && !board.file("TRV.LOG").empty());
+  EXPECT_EQ(board.tp.report.find("torva: error 57: device I/O error ("), 0u) << board.tp.report;
+  EXPECT_NE(board.tp.report.find(") at 1510, "), std::string::npos) << board.tp.report;
+  EXPECT_NE(board.tp.report.find("; then, writing the error entry: error 61: disk full ("), std::string::npos)
+      << board.tp.report;
 }
 
 TEST(FileSafety, AppendsAreFlushedBeforeTheRunEnds) {
@@ -193,6 +218,113 @@ TEST(FileSafety, ANewRecordOnARealFullDiskLeavesTheUserFileAsItWas) {
   EXPECT_EQ(run_torva(board.tp.dir.path(), {"TRV.CFG"}), 1);
   EXPECT_EQ(board.users_text(), users);
   EXPECT_TRUE(logged(board, 61, kLocNewRecord)) << board.file("TRV.LOG");
+}
+
+// A file-size limit (ulimit -f) met in mid-write is a write error like a
+// full disk: the new file is abandoned, the user file stays as it was, and
+// the trap reports it, in the log and on the error output. Without that the
+// limit's signal killed the run with a record cut short, or after the
+// caller was lowered and logged but with the call not counted and no word.
+TEST(FileSafety, AFileSizeLimitIsAWriteErrorLikeAFullDisk) {
+  if (access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "prlimit is not installed";
+  struct Case {
+    const char* what;
+    const char* record;  // the caller's record, or none for a first log-on
+    const char* messages;
+    int location;
+  } cases[] = {
+      {"first log-on", nullptr, "7", kLocNewRecord},
+      {"counted call after a FAILED", "10,JANE ROE;13;100", "101", kLocRewrite},
+  };
+  for (const Case& c : cases) {
+    Board board;
+    board.caller("JANE ROE", "10", c.messages);
+    std::string users = user_file({"10,ANN;00003;5"});
+    while (users.size() < 3000) users += "10,CALLER " + std::to_string(users.size()) + ";00001;5\r\n";
+    if (c.record) users += std::string(c.record) + "\r\n";
+    board.users(users);
+    TempDir io;
+    Child door;
+    // A byte more than the user file holds now: the new one, a record or
+    // three count digits longer, cannot be written whole.
+    door.argv = {"/usr/bin/prlimit", "--fsize=" + std::to_string(users.size() + 1), TORVA_BINARY, "TRV.CFG"};
+    door.directory = board.tp.dir.path();
+    door.error = io / "err";
+    EXPECT_EQ(wait_for(spawn(door)), 1) << c.what;
+    EXPECT_EQ(board.users_text(), users) << c.what;
+    const auto entries = fs::directory_iterator(board.path("WORK"));
+    EXPECT_EQ(std::distance(fs::begin(entries), fs::end(entries)), 1) << c.what << ": a replacement was left";
+    EXPECT_TRUE(logged(board, 61, c.location)) << c.what << "\n" << board.file("TRV.LOG");
+    const std::string err = read_file(io / "err");
+    EXPECT_NE(err.find("at " + std::to_string(c.location)), std::string::npos) << c.what << ": " << err;
+    if (c.record) {
+      EXPECT_EQ(board.file("TRV.LOG").substr(0, 7), "FAILED;") << c.what;
+    }
+  }
+}
+
+// Whether process `pid` has the file at `path` open.
+bool holds_open(pid_t pid, const std::string& path) {
+  std::error_code error;
+  const fs::path file = fs::canonical(path, error);
+  for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
+    if (fs::read_symlink(fd.path(), error) == file) return true;
+  return false;
+}
+
+// Waits up to five seconds for `holds` to become what `wanted` is.
+bool waited(const std::function<bool()>& holds, bool wanted) {
+  for (int tries = 0; tries < 500; ++tries) {
+    if (holds() == wanted) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+// Gives process `pid` one reading of `bytes` from the FIFO at `path`: once
+// it has the FIFO open (its open is known to be done, not only begun), the
+// bytes, then the end of the file, and back once it has closed it again.
+bool feed_fifo(pid_t pid, const std::string& path, const std::string& bytes) {
+  int fd = -1;
+  if (!waited([&] { return (fd = open(path.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }, true)) return false;
+  fcntl(fd, F_SETFL, 0);
+  const bool held = waited([&] { return holds_open(pid, path); }, true);
+  const bool whole = held && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  close(fd);
+  return whole && waited([&] { return holds_open(pid, path); }, false);
+}
+
+// The drop file read the second time names another caller (here a FIFO
+// gives JANE ROE's file first, then BOB's): nothing is written, neither
+// JANE ROE's level into BOB's file nor a check line, and the trap says the
+// drop file changed.
+TEST(FileSafety, ADropFileThatNamesAnotherCallerTheSecondTimeEndsInTheTrap) {
+  Board board;
+  board.caller("JANE ROE", "10", "110");
+  const std::string users = user_file({"10,JANE ROE;00012;100", "10,BOB;00020;7"});
+  board.users(users);
+  const std::string drop = board.path("SFDOORS.DAT");
+  fs::remove(drop);
+  ASSERT_EQ(mkfifo(drop.c_str(), 0644), 0);
+  TempDir io;
+  Child door;
+  door.argv = {TORVA_BINARY, "TRV.CFG"};
+  door.directory = board.tp.dir.path();
+  door.error = io / "err";
+  const pid_t pid = spawn(door);
+  const bool fed = feed_fifo(pid, drop, sfdoors("JANE ROE", "10")) && feed_fifo(pid, drop, sfdoors("BOB", "10"));
+  if (!fed) kill(pid, SIGKILL);
+  const int status = wait_for(pid);
+  ASSERT_TRUE(fed) << "the door did not read the drop file twice";
+  EXPECT_EQ(status, 1);
+  EXPECT_TRUE(fs::is_fifo(drop)) << "the drop file was written";
+  EXPECT_EQ(board.users_text(), users);
+  const std::string log = board.file("TRV.LOG");
+  EXPECT_TRUE(logged(board, kFileChanged, kLocDropRead)) << log;
+  EXPECT_EQ(log.find("PASSED"), std::string::npos) << log;
+  EXPECT_NE(read_file(io / "err").find("error 65: file changed while the door ran (SFDOORS.DAT) at 1700"),
+            std::string::npos)
+      << read_file(io / "err");
 }
 
 }  // namespace

@@ -116,18 +116,33 @@ TEST(RatioCheck, PassingCallerGetsTheRecordsOwnLevelBack) {
   EXPECT_EQ(board.users_text(), user_file({record("1000", "JANE ROE", 13, "100")}));
 }
 
-// A caller whose level is neither the record's nor the violator's (the sysop
-// changed it by hand) is still counted once per call.
-TEST(RatioCheck, CallerAtAThirdLevelIsCountedOnce) {
+// A caller the sysop promoted in the host (10 to 20, both checked) is
+// counted once per call, keeps the promotion at a PASSED, and the record
+// follows it, so that a lowered caller gets 20 back, not 10. A level the
+// door does not check leaves the record as it was.
+TEST(RatioCheck, APromotedCallerKeepsThePromotionThroughALowering) {
   Board board;
-  BoardConfig config;
-  config.checked_levels = {"10", "30", "0", "0", "0", "0"};
-  board.config(config);
-  board.caller("JANE ROE", "30", "110");
-  board.users(user_file({record("10", "JANE ROE", 12, "100")}));
+  board.caller("JANE ROE", "20", "110");
+  board.users(user_file({record("10", "JANE ROE", 12, "100"), record("10", "ANN", 3, "5")}));
+  EXPECT_EQ(board.run(), 0);  // 12 calls, 10 messages: PASSED
+  EXPECT_EQ(board.line_of("TRV.LOG", 1).substr(0, 7), "PASSED;");
+  EXPECT_EQ(board.line_of("SFDOORS.DAT", 11), "20");
+  EXPECT_EQ(board.users_text(), user_file({record("10", "ANN", 3, "5"), record("20", "JANE ROE", 13, "100")}));
+
+  board.caller("JANE ROE", "20", "102");
+  EXPECT_EQ(board.run(), 0);  // 13 calls, 2 messages: FAILED, lowered to 5
+  EXPECT_EQ(board.line_of("SFDOORS.DAT", 11), "5");
+  EXPECT_EQ(board.users_text(), user_file({record("10", "ANN", 3, "5"), record("20", "JANE ROE", 14, "100")}));
+
+  board.caller("JANE ROE", "5", "200");
+  EXPECT_EQ(board.run(), 0);  // 14 calls, 100 messages: PASSED, from the violator level
+  EXPECT_EQ(board.line_of("SFDOORS.DAT", 11), "20");
+  EXPECT_EQ(board.users_text(), user_file({record("10", "ANN", 3, "5"), record("20", "JANE ROE", 15, "100")}));
+
+  board.caller("JANE ROE", "40", "200");  // not a checked level
   EXPECT_EQ(board.run(), 0);
-  EXPECT_EQ(board.users_text(), user_file({record("10", "JANE ROE", 13, "100")}));
-  EXPECT_EQ(board.line_of("SFDOORS.DAT", 11), "10");
+  EXPECT_EQ(board.line_of("SFDOORS.DAT", 11), "40");
+  EXPECT_EQ(board.users_text(), user_file({record("10", "ANN", 3, "5"), record("20", "JANE ROE", 16, "100")}));
 }
 
 TEST(RatioCheck, MessagesSinceTheBaseOutsideTheRangeEndInTheTrap) {

@@ -1,8 +1,13 @@
 // Counting the call: the record moves to the end with its count one higher,
 // nothing else in the file changes, and the traces are the ones the sysop
 // knows.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "frame/error.h"
+#include "frame/file_queries.h"
 #include "ratio/config_file.h"
 #include "ratio/record_rewrite.h"
 #include "ratio/user_file.h"
@@ -213,6 +218,57 @@ TEST(RecordRewrite, RecordGoneSinceTheLookupChangesNothing) {
                                       ? "MAJOR ERROR!!!!!!!!!!!!!!!!!!\nPress any key to continue . . .\n"
                                       : "MAJOR ERROR!!!!!!!!!!!!!!!!!!\nline 357\nPress any key to continue . . .\n");
     EXPECT_EQ(board.users_text(), without);
+  }
+}
+
+// Another program rewrites the file in place to the same size and puts its
+// modification time back (cp -p, touch -r), moving the record a line up.
+void rewrite_keeping_size_and_time(const std::string& path, const std::string& bytes) {
+  struct stat before{};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  int fd = open(path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ASSERT_EQ(static_cast<size_t>(before.st_size), bytes.size());
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(futimens(fd, times), 0);
+  close(fd);
+}
+
+// The lookup's word for the record holds only for the file it looked at: a
+// same-size change with its modification time put back is seen by the
+// change time, and one no stamp shows is caught by the record's text.
+TEST(RecordRewrite, ASameSizeChangeWithItsTimePutBackIsNotWrittenOver) {
+  const std::string moved = user_file({"10,B;00005;3", "10,A;00001;3", "10,C;00002;3"});
+  {
+    Board board;
+    board.users(user_file({"10,A;00001;3", "10,B;00005;3", "10,C;00002;3"}));
+    DoorRun run(board.tp.platform);
+    look_up(run, "B");
+    rewrite_keeping_size_and_time(board.path("WORK/TRVUSER.DAT"), moved);
+    rewrite_user_record(run, RewritePass::counting);
+    EXPECT_EQ(board.users_text(), user_file({"10,A;00001;3", "10,C;00002;3", "10,B;00006;3"}));
+  }
+  {
+    // As on a share whose times the door cannot see move: the stamp the
+    // lookup took stands for the changed file.
+    Board board;
+    board.users(user_file({"10,A;00001;3", "10,B;00005;3", "10,C;00002;3"}));
+    DoorRun run(board.tp.platform);
+    look_up(run, "B");
+    rewrite_keeping_size_and_time(board.path("WORK/TRVUSER.DAT"), moved);
+    Files& files = board.tp.platform.files;
+    files.open_text(board.path("WORK/TRVUSER.DAT"), 5, FileMode::read);
+    run.record_place.stamp = change_stamp_of(files, 5);
+    files.close_file(5);
+    try {
+      rewrite_user_record(run, RewritePass::counting);
+      ADD_FAILURE() << "the rewrite went on";
+    } catch (const TorvaError& error) {
+      EXPECT_EQ(error.number(), kDeviceError);
+    }
+    board.tp.platform.files.close_all();
+    EXPECT_EQ(board.users_text(), moved);
   }
 }
 

@@ -1,6 +1,11 @@
 // TRVUSER.DAT: who gets a record, how a record is found and read, and that
 // a rewritten record keeps every field but its count as it was written.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "frame/system_calls.h"
 #include "support/board.h"
@@ -118,8 +123,8 @@ TEST(UserFile, AppendAfterALastLineWithoutLineEnd) {
 
 // A level checked as 010 (as typed in DOOR.SYS and TRV.CFG alike) keys its
 // record as 010: rewritten as 10, the record would be lost to the next call
-// and a new one made every other call. The host still gets the level as
-// digits back.
+// and a new one made every other call. A PASSED leaves the host's level
+// line as the host wrote it.
 TEST(UserFile, ARecordKeepsItsLevelTextThroughEveryRewrite) {
   for (const char* level : {"010", " 10", "+10"}) {
     BoardConfig config;
@@ -132,7 +137,7 @@ TEST(UserFile, ARecordKeepsItsLevelTextThroughEveryRewrite) {
     board.caller("JANE ROE", level, "112");
     EXPECT_EQ(board.run(), 0) << level;  // 2 calls for 2 messages: PASSED
     EXPECT_EQ(board.file("TRV.LOG").substr(0, 7), "PASSED;") << level;
-    EXPECT_EQ(board.line_of("SFDOORS.DAT", 11), "10") << level;
+    EXPECT_EQ(board.line_of("SFDOORS.DAT", 11), level) << level;
     EXPECT_EQ(board.users_text(), user_file({std::string(level) + ",JANE ROE;00003;110"})) << level;
   }
 }
@@ -203,6 +208,31 @@ TEST(UserFile, ARecordMadeByAnotherNodeBeforeTheLockIsNotMadeTwice) {
       [&] { board.users(user_file({"10,ANN;00003;5", "10,JANE ROE;00000;7"})); }));
   EXPECT_EQ(board.run(), 0);
   EXPECT_EQ(sys::faults_hit(), 1);
+  EXPECT_EQ(board.users_text(), user_file({"10,ANN;00003;5", "10,JANE ROE;00000;7"}));
+}
+
+// The look for the caller's record and the new record's addition are one
+// locked step: no other node can add the same caller's record in between.
+// The record goes in by a whole new file put in place, so that a power cut
+// leaves the old file or the new one, never a record cut short.
+TEST(UserFile, ANewRecordIsLookedForAndAddedUnderOneLockByAReplacement) {
+  Board board;
+  board.caller("JANE ROE", "10", "7");
+  const std::string old = user_file({"10,ANN;00003;5"});
+  board.users(old);
+  sys::FaultScope faults;
+  bool locked_out = false;
+  sys::at_point("user-file.looked", [&] {
+    int fd = open(board.path("WORK/TRVUSER.DAT").c_str(), O_RDONLY);
+    locked_out = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (fd >= 0) close(fd);
+  });
+  std::string while_written;
+  sys::at_point("replace.written", [&] { while_written = board.users_text(); });
+  EXPECT_EQ(board.run(), 0);
+  EXPECT_EQ(sys::faults_hit(), 2);
+  EXPECT_TRUE(locked_out) << "the lock was let go between the look and the addition";
+  EXPECT_EQ(while_written, old) << "the record went into the file itself";
   EXPECT_EQ(board.users_text(), user_file({"10,ANN;00003;5", "10,JANE ROE;00000;7"}));
 }
 

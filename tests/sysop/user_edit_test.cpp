@@ -78,6 +78,33 @@ TEST(UserEdit, EachChangeRewritesTheOneRecordInPlace) {
   }
 }
 
+// The level is the record's key: a change keeps it as written (010 too),
+// or the door would never find the record again and make a new one.
+TEST(UserEdit, AChangeKeepsTheLevelAsWritten) {
+  UserBoard b;
+  BoardConfig config;
+  config.checked_levels = {"010", "20", "0", "0", "0", "0"};
+  b.config(config);
+  b.users(user_file({"010,JANE ROE;00012;100"}));
+  EXPECT_EQ(b.user({"JANE ROE", "--base", "4"}), 0) << b.tp.report;
+  EXPECT_EQ(b.users_text(), user_file({"010,JANE ROE;00012;4"}));
+  b.caller("JANE ROE", "010", "4");
+  EXPECT_EQ(b.run(), 0);
+  EXPECT_EQ(b.users_text(), user_file({"010,JANE ROE;00013;4"}));
+}
+
+// Two records of one name under two checked levels: the one the door uses
+// goes, and the sysop learns that the other stays and is used from now on.
+TEST(UserEdit, RemovingOneOfTwoRecordsOfANameSaysWhichWentAndWhichStays) {
+  UserBoard b;
+  b.users(user_file({"20,ANN;00001;1", "10,ANN;00009;10"}));
+  EXPECT_EQ(b.user({"ANN", "--remove"}), 0);
+  EXPECT_EQ(b.users_text(), user_file({"10,ANN;00009;10"}));
+  EXPECT_EQ(b.transcript(),
+            "before: 20,ANN;00001;1\nafter:  (removed)\n(the door used this record, line 3; it now finds the other "
+            "record of \"ANN\" still in the file: 10,ANN;00009;10)\n");
+}
+
 TEST(UserEdit, ANameThatMatchesNothingChangesNothingWithStatusOne) {
   UserBoard b;
   b.users(kUsers + "\r\n30,OLD;00001;5\r\n");
@@ -89,9 +116,12 @@ TEST(UserEdit, ANameThatMatchesNothingChangesNothingWithStatusOne) {
   const Case cases[] = {
       {"NOBODY", "torva user: " + path + ": no record of \"NOBODY\" under the checked levels; nothing was changed; "
                  "torva report lists the callers"},
-      // Matched as the door matches: exactly, case and blanks included.
-      {"jane roe", "torva user: " + path + ": no record of \"jane roe\" under the checked levels; nothing was "
-                   "changed; torva report lists the callers"},
+      // Matched as the door matches: exactly, case and blanks included; a
+      // record that differs in case alone is named.
+      {"jane roe", "torva user: " + path + ": no record of \"jane roe\"; the door matches case: \"JANE ROE\" has "
+                   "one; nothing was changed; torva report lists the callers"},
+      {"jane  roe", "torva user: " + path + ": no record of \"jane  roe\" under the checked levels; nothing was "
+                    "changed; torva report lists the callers"},
       {"OLD", "torva user: " + path + ": no record of \"OLD\" under the checked levels; nothing was changed; "
               "torva report lists the callers (the file holds one under level 30, which is not checked)"},
   };
@@ -100,6 +130,21 @@ TEST(UserEdit, ANameThatMatchesNothingChangesNothingWithStatusOne) {
     EXPECT_EQ(b.tp.report, c.said);
     EXPECT_EQ(b.users_text(), users);
   }
+}
+
+// A name typed without quotes reaches the command as two words: the second
+// is taken for a configuration file. When it is none and the two make a
+// record's name, the command says to quote the name.
+TEST(UserEdit, ANameLeftUnquotedIsToldToBeQuoted) {
+  UserBoard b;
+  EXPECT_EQ(b.user({"JANE", "ROE", "--reset"}), 2);
+  EXPECT_EQ(b.tp.report, "torva user: there is no configuration file ROE, but \"JANE ROE\" has a record: quote the "
+                         "name, torva user \"JANE ROE\" ...");
+  EXPECT_EQ(b.users_text(), kUsers);
+  // No record of the two words: the missing configuration is all there is to say.
+  EXPECT_EQ(b.user({"JANE", "DOE", "--reset"}), 2);
+  EXPECT_EQ(b.tp.report.find("there is no configuration"), std::string::npos) << b.tp.report;
+  EXPECT_NE(b.tp.report.find("DOE"), std::string::npos) << b.tp.report;
 }
 
 TEST(UserEdit, ChangesTheDoorCouldNotReadAreRefused) {
@@ -138,16 +183,21 @@ TEST(UserEdit, ChangesTheDoorCouldNotReadAreRefused) {
                              " already holds a record of \"ANN\" under level 20; remove one of them first");
 }
 
-TEST(UserEdit, RemovingALoweredCallerSaysHowToGiveTheLevelBack) {
-  UserBoard b;
-  b.put("TRV.LOG", crlf({"FAILED;09:00:00;06-15-1996;-=[ 4.33 ]=- JANE ROE", "PASSED;09:00:00;06-15-1996;-=[ 1 ]=- ANN"}));
-  EXPECT_EQ(b.user({"JANE ROE", "--remove"}), 0);
-  EXPECT_EQ(b.tp.report,
-            "torva user: JANE ROE was lowered at the last check (06-15-1996) and the host still holds the violator "
-            "level: give the caller level 10 back in the host's user editor (sfhost level DIR NAME 10 on the "
-            "stand-in)");
-  EXPECT_EQ(b.user({"ANN", "--remove"}), 0);
-  EXPECT_EQ(b.tp.report, "");
+// A reset as well as a removal: no PASSED will give the level back until
+// the caller is tested again.
+TEST(UserEdit, RemovingOrResettingALoweredCallerSaysHowToGiveTheLevelBack) {
+  for (const char* change : {"--remove", "--reset"}) {
+    UserBoard b;
+    b.put("TRV.LOG", crlf({"FAILED;09:00:00;06-15-1996;-=[ 4.33 ]=- JANE ROE", "PASSED;09:00:00;06-15-1996;-=[ 1 ]=- ANN"}));
+    EXPECT_EQ(b.user({"JANE ROE", change}), 0);
+    EXPECT_EQ(b.tp.report,
+              "torva user: JANE ROE was lowered at the last check (06-15-1996) and the host still holds the violator "
+              "level: give the caller level 10 back in the host's user editor (sfhost level DIR NAME 10 on the "
+              "stand-in)")
+        << change;
+    EXPECT_EQ(b.user({"ANN", change}), 0);
+    EXPECT_EQ(b.tp.report, "") << change;
+  }
 }
 
 TEST(UserEdit, AsAProcessANameWithBlanksIsOneWord) {
