@@ -113,6 +113,7 @@ bool CheckLog::read(Platform& platform, std::string_view name) {
   // Another node's log: its own last lines first, then the later stamp of
   // each caller's two.
   CheckLog node;
+  node.only_ = only_;
   if (!node.read_lines(platform, name)) return false;
   for (const LastCheck& check : node.checks_)
     take({check.failed, check.time(), check.date(), check.ratio_text(), check.name()}, hash_of(check.name()), true);
@@ -152,6 +153,7 @@ bool CheckLog::read_lines(Platform& platform, std::string_view name) {
         damaged_.push_back({Text(name), number, what});
         continue;
       }
+      if (!only_.empty() && !text.ends_with(only_)) continue;
       std::optional<CheckLine> check = parse_check_line(text);
       if (!check) continue;
       if (queued - taken == kAhead) take_pending();
@@ -289,8 +291,9 @@ std::uint64_t CheckLog::hash_of(std::string_view name) {
 const LastCheck* CheckLog::last_of(std::string_view name) const { return find(name, hash_of(name)); }
 
 CheckLog read_check_logs(Platform& platform, const std::vector<Text>& named, std::string_view command,
-                         std::string_view config_name) {
+                         std::string_view config_name, std::string_view only) {
   CheckLog log;
+  log.only_for(only);
   const std::vector<Text> names = named.empty() ? std::vector<Text>{"TRV.LOG"} : named;
   for (size_t i = 0; i < names.size(); ++i) {
     try {

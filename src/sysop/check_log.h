@@ -65,6 +65,9 @@ class CheckLog {
   // stamp counts, and of two at the same moment the log read last. False
   // when there is no such file; other failures raise their error number.
   bool read(Platform& platform, std::string_view name);
+  // Takes only the lines whose name ends in `name`: a command about one
+  // caller need not index half a million checks to find one.
+  void only_for(std::string_view name) { only_ = name; }
   const LastCheck* last_of(std::string_view name) const;
   // The same for many names, each with its hash_of: a look costs a few
   // reads from memory far apart, so the looks for the names ahead are
@@ -98,13 +101,15 @@ class CheckLog {
   std::vector<LastCheck> checks_;
   std::vector<Slot> slots_;
   int logs_read_ = 0;
+  std::string_view only_;
   std::vector<DamagedLogLine> damaged_;
 };
 
 // The logs named after --log, or the current directory's TRV.LOG, whose
 // absence is no check yet; a named log that is missing, or any log that
 // cannot be read, ends `command` with its problem line.
+// `only`, when not empty: the one caller whose checks are wanted.
 CheckLog read_check_logs(Platform& platform, const std::vector<Text>& named, std::string_view command,
-                         std::string_view config_name);
+                         std::string_view config_name, std::string_view only = {});
 
 }  // namespace torva

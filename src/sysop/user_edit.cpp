@@ -147,7 +147,8 @@ void run_user_edit(Platform& platform, const std::vector<std::string>& words) {
   if (change.level) check_level(config, *change.level, options.config_name);
   // Read before anything changes, for the warning after a removal or a reset.
   const bool warn = change.remove || change.reset;
-  const CheckLog log = warn ? read_check_logs(platform, options.logs, kCommand, options.config_name) : CheckLog{};
+  const CheckLog log = warn ? read_check_logs(platform, options.logs, kCommand, options.config_name, options.name)
+                              : CheckLog{};
 
   Files& files = platform.files;
   Console& console = platform.console;
