@@ -34,7 +34,7 @@ void edit_door_menu(InstallSession& session) {
   trap.arm();
 
   std::optional<FileBytes> old;
-  if (!trap.attempt([&] { old = read_host_file(p, "SFDOOR.MNU"); })) return;
+  if (!trap.attempt([&] { old = read_host_file(p, "SFDOOR.MNU"); })) return session.failed("the door's entry in SFDOOR.MNU");
   const std::string entry = door_entry(session.config_text.violator_level);
   const HostPieces menu =
       door_menu_with_entry(old ? old->view() : std::string_view(), menu_position(session.door_letter), entry);
@@ -47,7 +47,7 @@ void edit_door_menu(InstallSession& session) {
     }
   });
   remove_if_present(p, "install$.tmp");
-  if (!written) return;
+  if (!written) return session.failed("the door's entry in SFDOOR.MNU");
   p.console.set_colour(11);
   p.console.print_line("SFDOOR.MNU has now been updated correctly");
   p.console.print_line();
