@@ -12,7 +12,7 @@
 
 #include "frame/error.h"
 #include "frame/programs.h"
-#include "frame/replace.h"
+#include "frame/leftovers.h"
 #include "frame/system_face.h"
 #include "frame/terminal_mode.h"
 

@@ -5,6 +5,7 @@
 #include "frame/error.h"
 #include "frame/replace.h"
 #include "frame/write_access.h"
+#include "install/host_backup.h"
 
 namespace torva {
 
