@@ -166,25 +166,26 @@ TEST(InstallTerminal, AnInstallationThatMetAFailureEndsWithStatusOneNamingWhatWa
     EXPECT_EQ(read_file(board.dir / "SFINIT.BAT"), fixture_file("SFINIT.BAT"));
   }
   {
-    // The work directory's disk is full: no user file, and every log-on
-    // would end in error 53.
-    TerminalBoard board;
-    SmallDisk disk(board.dir / "WORK");
-    if (!disk.refusal().empty()) GTEST_SKIP() << disk.refusal();
-    disk.fill();
-    std::string screen;
-    EXPECT_EQ(install_in_terminal(board.dir.path(), screen), 1) << screen;
-    EXPECT_NE(screen.find("ERROR:  61"), std::string::npos) << screen;
-    EXPECT_NE(screen.find("Not done, so run torva install again once it is mended:\n  TRVUSER.DAT in the work "
-                          "directory (error 61)\n"), std::string::npos) << screen;
-    EXPECT_FALSE(file_exists(board.dir / "WORK/TRVUSER.DAT"));
-  }
-  {
     TerminalBoard board;  // and a sound one ends with 0
     std::string screen;
     EXPECT_EQ(install_in_terminal(board.dir.path(), screen), 0) << screen;
     EXPECT_EQ(screen.find("Not done"), std::string::npos) << screen;
   }
+}
+
+// The work directory's disk is full: no user file, and every log-on would
+// end in error 53.
+TEST(InstallTerminal, AFullDiskForTheUserFileEndsWithStatusOneNamingIt) {
+  TerminalBoard board;
+  SmallDisk disk(board.dir / "WORK");
+  if (!disk.refusal().empty()) GTEST_SKIP() << disk.refusal();
+  disk.fill();
+  std::string screen;
+  EXPECT_EQ(install_in_terminal(board.dir.path(), screen), 1) << screen;
+  EXPECT_NE(screen.find("ERROR:  61"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Not done, so run torva install again once it is mended:\n  TRVUSER.DAT in the work "
+                        "directory (error 61)\n"), std::string::npos) << screen;
+  EXPECT_FALSE(file_exists(board.dir / "WORK/TRVUSER.DAT"));
 }
 
 TEST(InstallTerminal, ASmallTerminalIsRefusedInOneLine) {
