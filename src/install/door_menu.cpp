@@ -34,7 +34,9 @@ void edit_door_menu(InstallSession& session) {
   trap.arm();
 
   std::optional<FileBytes> old;
-  if (!trap.attempt([&] { old = read_host_file(p, "SFDOOR.MNU"); })) return session.failed("the door's entry in SFDOOR.MNU");
+  if (!trap.attempt([&] { old = read_host_file(p, "SFDOOR.MNU"); })) {
+    return session.failed("the door's entry in SFDOOR.MNU");
+  }
   const std::string entry = door_entry(session.config_text.violator_level);
   const HostPieces menu =
       door_menu_with_entry(old ? old->view() : std::string_view(), menu_position(session.door_letter), entry);

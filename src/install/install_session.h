@@ -32,7 +32,9 @@ struct InstallSession {
   // installation with status 1.
   std::vector<std::string> not_done;
   // Notes the step the trap just reported, with the error it showed.
-  void failed(std::string_view step) { not_done.push_back(std::string(step) + " (error " + std::to_string(trap.last_error()) + ")"); }
+  void failed(std::string_view step) {
+    not_done.push_back(std::string(step) + " (error " + std::to_string(trap.last_error()) + ")");
+  }
 };
 
 }  // namespace torva
