@@ -218,10 +218,12 @@ class ChildOnConsole {
   Console& console_;
 };
 
-// "torva" is this program; any other word names an executable file in the
-// current directory, as given or with .COM or .EXE added.
+// "torva" is this program, wherever a path before it says it is (the board
+// runs one TORVA, as the installer and the check take it); any other word
+// names an executable file in the current directory, as given or with .COM
+// or .EXE added.
 void run_program(Shell& shell, const std::string& word, std::string_view rest) {
-  std::string upper = upper_case(word);
+  std::string upper = upper_case(split_name(word).last);
   const std::string& directory = shell.disk.current_directory();
   if (upper == "TORVA" || upper == "TORVA.EXE") {
     ChildOnConsole child(shell.console);

@@ -58,27 +58,4 @@ int write_replacement(Replacement& replacement, std::string_view content);
 int replace_whole_file(const std::string& path, std::string_view content, Flush flush = Flush::durable,
                        Links links = Links::followed);
 
-// Makes `backup` a second name of the file `original`, in one durable step,
-// where that leaves the same backup a copy of its bytes would: the original
-// is still the file read (`read`), a plain file with no other name that may
-// be written (so that replacing it later leaves the backup its bytes); the
-// backup is missing, or a plain file with the original's owner, group and
-// mode that may be written; both are on one file system. The original is
-// flushed first (its bytes may not all be on the disk yet), linked beside
-// the backup under a replacement's name, renamed over it, and the folder
-// flushed. Returns 0, or an errno value with nothing changed: then the
-// backup is to be copied. A symbolic link on either side is refused (EPERM)
-// and so left to the copy, which writes through it.
-int link_backup(const std::string& original, const std::string& backup, const FileStamp& read);
-
-// Removes the replacements that killed programs left in the folder of
-// `path` (SIGKILL leaves no chance to remove them). A replacement another
-// live program is still writing is locked by it and left alone. Each folder
-// is swept once per run; every replacement made sweeps its folder first.
-void sweep_leftover_replacements(const std::string& path) noexcept;
-
-// Names of replacements in progress, removed by the signal handlers so that
-// a killed run leaves no stray file behind.
-void remove_pending_replacements() noexcept;
-
 }  // namespace torva

@@ -1,16 +1,18 @@
 // The ways the world stops the program: Ctrl-C, a kill, a caller who drops
 // the line, and another program cutting short a file that is read through a
 // mapped window (SIGBUS). Each leaves the terminal as it was found and no
-// half-written replacement behind.
+// half-written replacement behind. A stop for job control (SIGTSTP) gives
+// the terminal back too, and takes it again when the program goes on.
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <exception>
 
 #include "frame/error.h"
 #include "frame/programs.h"
-#include "frame/replace.h"
+#include "frame/leftovers.h"
 #include "frame/system_face.h"
 #include "frame/terminal_mode.h"
 
@@ -45,6 +47,22 @@ void on_file_cut_short(int) {
 }
 
 void on_resize(int) { note_terminal_resized(); }
+
+// Job control: the shell gets its terminal back before the stop, and the
+// program its own mode and screen when it goes on.
+void on_stop(int) {
+  const int saved = errno;
+  suspend_raw_mode();
+  ::raise(SIGSTOP);
+  resume_raw_mode();
+  errno = saved;
+}
+
+void on_continue(int) {
+  const int saved = errno;
+  resume_raw_mode();
+  errno = saved;
+}
 
 // An exception nobody caught ends in abort(), which runs no destructor:
 // tidy up first.
@@ -82,6 +100,13 @@ void install_signal_handlers() {
   sigemptyset(&resize.sa_mask);
   resize.sa_flags = SA_RESTART;
   ::sigaction(SIGWINCH, &resize, nullptr);
+  struct sigaction stop{};
+  stop.sa_handler = on_stop;
+  sigemptyset(&stop.sa_mask);
+  stop.sa_flags = SA_RESTART;
+  ::sigaction(SIGTSTP, &stop, nullptr);
+  stop.sa_handler = on_continue;
+  ::sigaction(SIGCONT, &stop, nullptr);
   std::set_terminate(on_terminate);
 }
 

@@ -36,6 +36,7 @@ TerminalPort system_terminal_port(int fd) {
   };
   port.set_farewell = [](std::string_view bytes) { set_signal_farewell(bytes); };
   port.take_resized = [] { return take_terminal_resized(); };
+  port.take_resumed = [] { return take_terminal_resumed(); };
   return port;
 }
 
@@ -90,6 +91,7 @@ void TerminalFace::screen_changed(const Screen& screen) {
 }
 
 void TerminalFace::flush(const Screen& screen) {
+  if (started_ && port_.take_resumed && port_.take_resumed()) out_ += kAutowrapOff;
   // A resized window may have dropped or moved what it showed.
   if (started_ && port_.take_resized && port_.take_resized()) {
     painter_.invalidate();

@@ -26,6 +26,9 @@ struct TerminalPort {
   std::function<void(std::string_view)> set_farewell;
   // True once after the terminal changed size (may be empty).
   std::function<bool()> take_resized;
+  // True once after the program went on from a stop (may be empty): the
+  // shell may have left the terminal wrapping lines again.
+  std::function<bool()> take_resumed;
 };
 
 TerminalPort system_terminal_port(int fd);

@@ -13,8 +13,11 @@ namespace torva {
 namespace {
 
 struct termios saved_mode{};
+struct termios raw_mode{};  // as enter_raw_mode set it, for resume_raw_mode
 int saved_fd = -1;
 volatile std::sig_atomic_t raw_active = 0;
+volatile std::sig_atomic_t suspended = 0;  // raw mode left for a stop, to come back
+volatile std::sig_atomic_t resumed = 0;
 
 // Two buffers so that a signal arriving while one is rewritten still finds
 // a whole farewell in the other.
@@ -56,12 +59,14 @@ bool enter_raw_mode(int fd) {
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
   if (::tcsetattr(saved_fd, TCSANOW, &raw) != 0) return false;
+  raw_mode = raw;
   raw_active = 1;
   return true;
 }
 
 void restore_saved_mode() noexcept {
   raw_active = 0;
+  suspended = 0;
   if (saved_fd < 0) return;
   while (::tcsetattr(saved_fd, TCSANOW, &saved_mode) != 0 && errno == EINTR) {
   }
@@ -74,6 +79,32 @@ void leave_raw_mode() noexcept {
 void release_terminal() noexcept {
   leave_raw_mode();
   saved_fd = -1;
+}
+
+void suspend_raw_mode() noexcept {
+  if (!raw_active) return;
+  write_signal_farewell();
+  restore_saved_mode();
+  suspended = 1;
+}
+
+void resume_raw_mode() noexcept {
+  // A stop this program did not see (SIGSTOP) leaves raw mode in force, but
+  // the shell may have set its own mode meanwhile: it is put back as well.
+  if (!suspended && !raw_active) return;
+  if (saved_fd < 0) return;
+  while (::tcsetattr(saved_fd, TCSANOW, &raw_mode) != 0 && errno == EINTR) {
+  }
+  suspended = 0;
+  raw_active = 1;
+  resumed = 1;
+  note_terminal_resized();
+}
+
+bool take_terminal_resumed() noexcept {
+  if (!resumed) return false;
+  resumed = 0;
+  return true;
 }
 
 void set_signal_farewell(std::string_view bytes) noexcept {

@@ -24,6 +24,17 @@ void restore_saved_mode() noexcept;
 // with its terminal (the next one saves its own).
 void release_terminal() noexcept;
 
+// Job control (SIGTSTP, SIGCONT): before the program stops, the screen is
+// tidied (the farewell) and the saved mode put back, so that the shell gets
+// its terminal as it was; once it goes on, raw mode is put back and the
+// screen is drawn anew (take_terminal_resumed, and as after a resize). Both
+// do nothing while raw mode is not in force here (a child has the
+// terminal). Async-signal-safe.
+void suspend_raw_mode() noexcept;
+void resume_raw_mode() noexcept;
+// True once after resume_raw_mode put raw mode back.
+bool take_terminal_resumed() noexcept;
+
 // The bytes that leave the screen tidy (cursor below the last used row,
 // colours reset, cursor shown), written to standard output by a signal
 // handler. Empty when nothing was drawn, or the face has finished itself.

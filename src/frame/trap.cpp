@@ -39,6 +39,7 @@ void door_trap(Platform& p, int error_number, int location, std::string report) 
 }
 
 void InstallerTrap::report(int error_number) {
+  last_error_ = error_number;
   platform_.console.print_text("ERROR: ");
   platform_.console.print_line(static_cast<std::int32_t>(error_number));
 }

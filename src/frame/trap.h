@@ -19,6 +19,8 @@ class InstallerTrap {
   explicit InstallerTrap(Platform& platform) : platform_(platform) {}
   void arm() { armed_ = true; }
   bool armed() const { return armed_; }
+  // The number the last failed operation showed.
+  int last_error() const { return last_error_; }
   // Runs one operation. Unarmed, a failure propagates. Armed, it shows
   // "ERROR: " with the number and carries on (returns false, the operation
   // counts as done).
@@ -41,6 +43,7 @@ class InstallerTrap {
   void report(int error_number);
   Platform& platform_;
   bool armed_ = false;
+  int last_error_ = 0;
 };
 
 }  // namespace torva

@@ -55,7 +55,8 @@ bool starts_other_program(std::string_view line) {
     return starts_other_program(rest);
   }
   if (word.empty() || word.front() == ':' || word.starts_with("ECHO.")) return false;
-  if (word == "TORVA" || word == "TORVA.EXE") return false;
+  const std::string name = upper_case(split_name(word).last);
+  if (name == "TORVA" || name == "TORVA.EXE") return false;
   for (std::string_view built_in : kBuiltIn) {
     if (word == built_in) return false;
   }

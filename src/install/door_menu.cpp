@@ -35,7 +35,9 @@ void edit_door_menu(InstallSession& session) {
   trap.arm();
 
   std::optional<FileBytes> old;
-  if (!trap.attempt([&] { old = read_host_file(p, "SFDOOR.MNU"); })) return;
+  if (!trap.attempt([&] { old = read_host_file(p, "SFDOOR.MNU"); })) {
+    return session.failed("the door's entry in SFDOOR.MNU");
+  }
   const std::string entry = door_entry(session.config_text.violator_level);
   // The door's old menu lines go back to being free doors in the same
   // replacement, so the backup holds the menu as it was.
@@ -53,7 +55,7 @@ void edit_door_menu(InstallSession& session) {
     }
   });
   remove_if_present(p, "install$.tmp");
-  if (!written) return;
+  if (!written) return session.failed("the door's entry in SFDOOR.MNU");
   p.console.set_colour(11);
   p.console.print_line("SFDOOR.MNU has now been updated correctly");
   p.console.print_line();

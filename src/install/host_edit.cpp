@@ -5,6 +5,7 @@
 #include "frame/error.h"
 #include "frame/replace.h"
 #include "frame/write_access.h"
+#include "install/host_backup.h"
 
 namespace torva {
 
@@ -37,7 +38,7 @@ bool still_the_file(const std::string& path, const FileStamp& read) {
 
 }  // namespace
 
-void replace_host_file(Platform& platform, std::string_view name, const HostPieces& pieces, const HostBackup& backup) {
+int replace_host_file(Platform& platform, std::string_view name, const HostPieces& pieces, const HostBackup& backup) {
   const std::string path = platform.disk.resolve(name);
   auto changed = [&] { return !still_the_file(path, backup.old.stamp()); };
   Replacement r;
@@ -56,6 +57,7 @@ void replace_host_file(Platform& platform, std::string_view name, const HostPiec
   // The copy takes the place of a link, never writes through one: a link
   // to SF.BAT itself would have it overwritten, a link another user made
   // would send the host's bytes anywhere.
+  int backup_error = 0;
   try {
     const std::string backup_path = platform.disk.resolve(backup.name);
     if (link_backup(path, backup_path, backup.old.stamp()) != 0) {
@@ -63,11 +65,12 @@ void replace_host_file(Platform& platform, std::string_view name, const HostPiec
         raise_error(Disk::error_for(error, backup_path), std::string(backup.name));
       }
     }
-  } catch (const TorvaError&) {
+  } catch (const TorvaError& error) {
     if (backup.needed) {
       discard_replacement(r);
       throw;
     }
+    backup_error = error.number();
   } catch (...) {
     discard_replacement(r);
     throw;
@@ -77,6 +80,7 @@ void replace_host_file(Platform& platform, std::string_view name, const HostPiec
     throw HostFileChanged(name);
   }
   if (int failed = commit_replacement(r)) raise_error(Disk::error_for(failed, path), std::string(name));
+  return backup_error;
 }
 
 }  // namespace torva

@@ -31,8 +31,9 @@ struct HostFileChanged : TorvaError {
 // old file where that leaves the same backup as a copy (see link_backup), a
 // copy otherwise, which takes the place of a link there. The file must still be the one the backup holds, looked
 // at last right before the rename, or HostFileChanged is raised and the
-// file left as it is.
-void replace_host_file(Platform& platform, std::string_view name, const HostPieces& pieces, const HostBackup& backup);
+// file left as it is. Returns 0, or the error number of a backup that was
+// not needed and could not be made.
+int replace_host_file(Platform& platform, std::string_view name, const HostPieces& pieces, const HostBackup& backup);
 
 // Ends the installer with one line on standard error naming what went wrong.
 [[noreturn]] void end_installer(std::string message);

@@ -28,13 +28,14 @@ void run_daily_limits(InstallSession& session) {
 void add_cleanup_to_sfinit(InstallSession& session) {
   Platform& p = session.p;
   p.console.print_line("Adding appropriate information to SFINIT.BAT");
-  session.trap.attempt([&] {
+  const bool done = session.trap.attempt([&] {
     std::optional<FileBytes> old = read_host_file(p, "SFINIT.BAT");
     std::string bytes = sfinit_with_cleanup(old ? std::optional(old->view()) : std::nullopt,
                                             session.config_text.ansi_display_file,
                                             session.config_text.ascii_display_file);
     replace_host_file(p, "SFINIT.BAT", bytes);
   });
+  if (!done) session.failed("the delete lines in SFINIT.BAT");
 }
 
 // The names of the current directory, one a line, upper case, as DIR /B
@@ -51,9 +52,10 @@ void create_user_file(InstallSession& session) {
   std::string directory = work_folder_name(session.config_text.work_directory);
   if (!directory.empty() && !p.disk.change_directory(directory)) {
     p.console.print_line("The work directory " + directory + " does not exist, so TRVUSER.DAT was not created");
+    session.not_done.push_back("TRVUSER.DAT (no work directory " + directory + ")");
     return;
   }
-  session.trap.attempt([&] {
+  const bool done = session.trap.attempt([&] {
     std::string listing = directory_listing(p, "install.inf");
     replace_host_file(p, "install.inf", listing);
     if (has_line(listing, "TRVUSER.DAT")) return;
@@ -64,6 +66,7 @@ void create_user_file(InstallSession& session) {
     files.close_file(1);
     p.console.print_line("Created TRVUSER.DAT in work directory");
   });
+  if (!done) session.failed("TRVUSER.DAT in the work directory");
 }
 
 void give_closing_advice(Console& console) {
@@ -108,6 +111,14 @@ void finish_host_setup(InstallSession& session) {
   const BoardCheck check = check_board(p, kFormFile);
   for (const Problem& problem : check.problems) p.console.print_line(problem_line(problem));
   p.console.print_line(summary_line(check, !check.problems.empty()));
+  if (session.not_done.empty()) return;
+  p.console.print_line("Not done, so run torva install again once it is mended:");
+  std::string steps;
+  for (const std::string& step : session.not_done) {
+    p.console.print_line("  " + step);
+    steps += (steps.empty() ? "" : "; ") + step;
+  }
+  throw ProgramExit{ExitStatus::not_done, "torva: the installation did not finish: not done: " + steps};
 }
 
 }  // namespace torva

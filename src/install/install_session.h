@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "frame/platform.h"
@@ -27,6 +29,13 @@ struct InstallSession {
   std::string board_directory;   // where the installer started, for the check at its end
   std::int32_t spin_counter = 0; // drives the spinner glyphs
   InstallerTrap trap;            // armed from the door menu step to the end
+  // The steps that failed, as the closing summary names them; any ends the
+  // installation with status 1.
+  std::vector<std::string> not_done;
+  // Notes the step the trap just reported, with the error it showed.
+  void failed(std::string_view step) {
+    not_done.push_back(std::string(step) + " (error " + std::to_string(trap.last_error()) + ")");
+  }
 };
 
 }  // namespace torva

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "frame/error.h"
+#include "frame/leftovers.h"
 #include "frame/line_split.h"
 #include "frame/replace.h"
 #include "frame/system_face.h"

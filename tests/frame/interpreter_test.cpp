@@ -367,8 +367,12 @@ TEST_F(InterpreterTest, StartsThisProgramWithTheTail) {
   // of the line as its tail.
   run("torva config trv.cfg");
   run("TORVA.EXE CONFIG TRV.CFG > nul");
-  EXPECT_EQ(t.programs.started, (std::vector<std::string>{"self config trv.cfg", "self CONFIG TRV.CFG"}));
-  EXPECT_EQ(t.face.children(), 2);
+  // A path before the name is the same program: the log-on line as the
+  // installer and the check recognise it.
+  run("C:\\BBS\\Torva.Exe TRV.CFG");
+  EXPECT_EQ(t.programs.started,
+            (std::vector<std::string>{"self config trv.cfg", "self CONFIG TRV.CFG", "self TRV.CFG"}));
+  EXPECT_EQ(t.face.children(), 3);
   EXPECT_EQ(shown(), "");
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "frame/error.h"
 #include "support/test_platform.h"
 
 namespace torva {
@@ -49,9 +50,14 @@ struct HostSetup {
     tp.face.type("k");
   }
   std::string run() {
-    finish_host_setup(session);
+    try {
+      finish_host_setup(session);
+    } catch (const ProgramExit& exit) {
+      ended = exit;
+    }
     return tp.face.transcript();
   }
+  std::optional<ProgramExit> ended;  // an installation that met a failure
 };
 
 const std::string kUserFile = crlf({"--- TORVA v1.10 ---", "----[07-04-1996]----- "});
@@ -91,6 +97,7 @@ TEST(UserFile, AnExistingUserFileIsLeftAlone) {
   const std::string records = kUserFile + crlf({"20,JOHN DOE;    3;12"});
   write_file(h.tp.dir / "WORK/trvuser.dat", records);
   EXPECT_EQ(h.run().find("Created TRVUSER.DAT"), std::string::npos);
+  EXPECT_FALSE(h.ended);
   EXPECT_EQ(read_file(h.tp.dir / "WORK/trvuser.dat"), records);
   EXPECT_EQ(read_file(h.tp.dir / "WORK/install.inf"), crlf({"INSTALL.INF", "TRVUSER.DAT"}));
 }
@@ -105,6 +112,9 @@ TEST(UserFile, AMissingWorkDirectoryIsNamedAndNothingIsWrittenElsewhere) {
   EXPECT_FALSE(file_exists(h.tp.dir / "TRVUSER.DAT"));
   EXPECT_FALSE(file_exists(h.tp.dir / "install.inf"));
   EXPECT_EQ(h.tp.platform.disk.current_directory(), h.tp.dir.path());
+  EXPECT_NE(shown.find("\nNot done, so run torva install again once it is mended:\n  TRVUSER.DAT (no work directory NOWORK)\n"), std::string::npos) << shown;
+  ASSERT_TRUE(h.ended);
+  EXPECT_EQ(h.ended->status, ExitStatus::not_done);
 }
 
 TEST(HostSetup, ShowsItsStepsAndClosingAdviceInOrder) {
@@ -146,6 +156,10 @@ TEST(HostSetup, AFailingSfinitIsReportedByTheTrapAndTheUserFileIsStillCreated) {
                        std::string(kCreated)),
             std::string::npos)
       << shown;
+  EXPECT_TRUE(shown.ends_with("\nNot done, so run torva install again once it is mended:\n  the delete lines in SFINIT.BAT (error 75)\n")) << shown;
+  ASSERT_TRUE(h.ended);
+  EXPECT_EQ(h.ended->status, ExitStatus::not_done);
+  EXPECT_EQ(h.ended->message, "torva: the installation did not finish: not done: the delete lines in SFINIT.BAT (error 75)");
 }
 
 }  // namespace

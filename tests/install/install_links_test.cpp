@@ -66,7 +66,8 @@ TEST(InstallLinks, RootNeverWritesThroughALinkTheBoardsUserMadeToAFileNotTheirs)
   write_file(keys, std::string("kkyk") + kFormAnswers + "y\nY\nkDk");
 
   const Installed first = install(board, keys, outside.path());
-  EXPECT_NE(first.screen.find("ERROR:  75"), std::string::npos) << first.screen;  // SFINIT.BAT's step
+  EXPECT_EQ(first.status, 1);
+  EXPECT_NE(first.screen.find("the delete lines in SFINIT.BAT (error 75)"), std::string::npos) << first.screen;
   EXPECT_EQ(read_file(outside / "precious"), "root's\r\n");
   EXPECT_EQ(read_file(outside / "profile"), "export PATH\r\n");
   // The backup is a file of its own in the link's place.

@@ -2,6 +2,7 @@
 // board, answered key by key, then a door run with what it left.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "support/board.h"
 #include "support/installer_board.h"
 #include "support/process.h"
+#include "support/small_disk.h"
 #include "support/test_platform.h"
 #include "support/tmux.h"
 
@@ -127,6 +129,65 @@ TEST(InstallTerminal, AWholeInstallationKeyByKeyAndADoorRunAfterIt) {
   EXPECT_EQ(door.status, 0) << door.output;
   EXPECT_EQ(read_file(dir / "WORK/TRVUSER.DAT"), users + crlf({"10,JOHN DOE;00000;3"}));
   EXPECT_FALSE(file_exists(dir / "TRV.LOG"));
+}
+
+// From the first screen to the end, door D, in a terminal: the status
+// torva ended with; in `screen`, the screen before the last key press (the
+// host steps' lines) and the last one.
+int install_in_terminal(const std::string& board, std::string& screen) {
+  TmuxSession tmux(board, torva_in_shell("INSTALL"));
+  through_introduction(tmux);
+  tmux.send_text("k");
+  fill_in_the_form(tmux);
+  type_line(tmux, "y");
+  EXPECT_TRUE(tmux.wait_for("SFSEC10.BAT ?")) << tmux.screen();
+  type_line(tmux, "y");
+  EXPECT_TRUE(tmux.wait_for("Press Any Key To Continue Installation")) << tmux.screen();
+  tmux.send_text("k");
+  EXPECT_TRUE(tmux.wait_for("What Door do you wish")) << tmux.screen();
+  tmux.send_text("d");
+  EXPECT_TRUE(tmux.wait_for("DAILYLMT.COM, if it exists.")) << tmux.screen();
+  screen = tmux.screen();
+  tmux.send_text("k");
+  const int status = shell_exit_status(tmux);
+  screen += tmux.screen();
+  return status;
+}
+
+TEST(InstallTerminal, AnInstallationThatMetAFailureEndsWithStatusOneNamingWhatWasNotDone) {
+  {
+    TerminalBoard board;
+    for (const char* name : {"SFDOOR.MNU", "SFINIT.BAT"}) chmod((board.dir / name).c_str(), 0444);
+    std::string screen;
+    EXPECT_EQ(install_in_terminal(board.dir.path(), screen), 1) << screen;
+    EXPECT_NE(screen.find("ERROR:  75"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Not done, so run torva install again once it is mended:\n"
+                          "  the door's entry in SFDOOR.MNU (error 75)\n  the delete lines in SFINIT.BAT (error 75)\n"),
+              std::string::npos)
+        << screen;
+    EXPECT_EQ(read_file(board.dir / "SFINIT.BAT"), fixture_file("SFINIT.BAT"));
+  }
+  {
+    TerminalBoard board;  // and a sound one ends with 0
+    std::string screen;
+    EXPECT_EQ(install_in_terminal(board.dir.path(), screen), 0) << screen;
+    EXPECT_EQ(screen.find("Not done"), std::string::npos) << screen;
+  }
+}
+
+// The work directory's disk is full: no user file, and every log-on would
+// end in error 53.
+TEST(InstallTerminal, AFullDiskForTheUserFileEndsWithStatusOneNamingIt) {
+  TerminalBoard board;
+  SmallDisk disk(board.dir / "WORK");
+  if (!disk.refusal().empty()) GTEST_SKIP() << disk.refusal();
+  disk.fill();
+  std::string screen;
+  EXPECT_EQ(install_in_terminal(board.dir.path(), screen), 1) << screen;
+  EXPECT_NE(screen.find("ERROR:  61"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Not done, so run torva install again once it is mended:\n  TRVUSER.DAT in the work "
+                        "directory (error 61)\n"), std::string::npos) << screen;
+  EXPECT_FALSE(file_exists(board.dir / "WORK/TRVUSER.DAT"));
 }
 
 TEST(InstallTerminal, ASmallTerminalIsRefusedInOneLine) {

@@ -89,8 +89,11 @@ Expect stops(const char* report, int reached) { return {2, 0, 0, reached, report
 Expect waits(int reached) { return {3, 0, 0, reached, ""}; }
 Expect refused(const char* report) { return {4, 0, 0, nothing, report}; }
 Expect new_record() { return {0, 0, 0, nothing, "", true}; }
-// Installed to the end, with one step's files left as they were.
-Expect skipping(int step, const char* shown = "") { return {0, 0, 0, work_done, shown, false, step}; }
+// Installed to the end, with one step's files left as they were (the trap
+// showing its error, or SFBAT.BAK not made): the installation names the
+// step and ends with status 1.
+Expect skipping(int step, const char* shown) { return {1, 0, 0, work_done, shown, false, step}; }
+
 
 struct Cell {
   Program program;
@@ -308,8 +311,8 @@ const std::vector<Cell>& cells() {
 
       {P::installer, File::sf_bak, F::missing, works(kInstalled)},
       {P::installer, File::sf_bak, F::empty, works(kInstalled)},
-      {P::installer, File::sf_bak, F::folder, skipping(sf_backup), "no backup; the edit goes on"},
-      {P::installer, File::sf_bak, F::unreadable, skipping(sf_backup), "no write bit: the old backup stays"},
+      {P::installer, File::sf_bak, F::folder, skipping(sf_backup, ""), "no backup; the edit goes on"},
+      {P::installer, File::sf_bak, F::unreadable, skipping(sf_backup, ""), "no write bit: the old backup stays"},
       {P::installer, File::sf_bak, F::read_only, stops("path/file access error (INSTALL.DIR)", nothing), kInstallDirFirst},
       {P::installer, File::sf_bak, F::garbage, works(kInstalled)},
       {P::installer, File::sf_bak, F::long_line, works(kInstalled)},
@@ -1064,7 +1067,10 @@ const char* fault_heading(Fault f) {
 std::string outcome(const Cell& c, std::vector<std::string>& notes) {
   const Expect& e = c.expect;
   std::string text;
-  if (e.status == 1) {
+  if (e.skipped) {
+    text = "ends 1, step skipped";
+    if (*e.shown) text += ": \"" + std::string(e.shown) + "\"";
+  } else if (e.status == 1) {
     text = "trap " + std::to_string(e.error) + " at " + std::to_string(e.location);
   } else if (e.status == 2) {
     text = "stops: \"" + std::string(e.shown) + "\"";
@@ -1074,9 +1080,6 @@ std::string outcome(const Cell& c, std::vector<std::string>& notes) {
     text = "waits for another key";
   } else if (e.new_record) {
     text = "new record";
-  } else if (e.skipped) {
-    text = "works, step skipped";
-    if (*e.shown) text += ": \"" + std::string(e.shown) + "\"";
   } else {
     text = "works";
     if (*e.shown) text += ": \"" + std::string(e.shown) + "\"";
@@ -1111,8 +1114,10 @@ std::string printed_matrix() {
          "- **waits for another key**: the program waits for a key that the scripted keys do not hold\n"
          "  (status 3 once they end), having changed nothing beyond the steps before.\n"
          "- **new record**: the caller has no record in the file; a new one is added and the run ends.\n"
-         "- **works, step skipped**: the installer's trap shows the error number and the step's files stay as\n"
-         "  they were; the installation goes on.\n"
+         "- **ends 1, step skipped**: the installer's trap shows the error number (or SFBAT.BAK cannot be\n"
+         "  made) and the step's files stay as they were; the installation goes on, names the step as not\n"
+         "  done and ends with status 1.\n"
+
          "- A blank cell is a fault that cannot meet that file: the program only reads it, so it is never\n"
          "  written on a full or write-protected disk.\n\n"
          "The faults: *missing*; *empty* (0 bytes); *folder in its place*; *no read permission* (mode 000);\n"

@@ -1,0 +1,62 @@
+#include "install/host_backup.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "frame/leftovers.h"
+#include "frame/system_calls.h"
+#include "frame/write_access.h"
+
+namespace torva {
+
+int link_backup(const std::string& original, const std::string& backup, const FileStamp& read) {
+  struct stat named{}, old{};
+  if (lstat(original.c_str(), &named) != 0) return errno;
+  if (!S_ISREG(named.st_mode)) return EPERM;
+  // Another name would see the backup change when the file is written through it.
+  if (named.st_nlink != 1) return EMLINK;
+  if (int refused = write_refusal(original)) return refused;
+  if (lstat(backup.c_str(), &old) == 0) {
+    if (!S_ISREG(old.st_mode)) return EPERM;
+    if (int refused = write_refusal(backup)) return refused;
+    // A backup the sysop gave an owner or mode of its own keeps them: copied.
+    if (old.st_uid != named.st_uid || old.st_gid != named.st_gid || (old.st_mode & 07777) != (named.st_mode & 07777)) {
+      return EPERM;
+    }
+  } else if (errno != ENOENT) {
+    return errno;
+  }
+  int fd = sys::open(original.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno;
+  auto end = [&](int error) {
+    sys::close(fd);
+    return error;
+  };
+  struct stat held{};
+  if (fstat(fd, &held) != 0) return end(errno);
+  if (stamp_from(held) != read || held.st_nlink != 1) return end(ESTALE);
+  // Locked as a replacement is, so that a sweeper leaves the new name alone.
+  if (sys::flock(fd, LOCK_EX | LOCK_NB) != 0) return end(errno);
+  if (sys::fsync(fd) != 0) return end(errno);
+  sweep_leftover_replacements(backup);
+  std::string temp;
+  if (int error = link_as_replacement(original, backup, temp)) return end(error);
+  auto drop = [&](int error) {
+    sys::unlink(temp.c_str());
+    forget_replacement(temp);
+    return end(error);
+  };
+  // The name made must be the file read, not one put in its place meanwhile.
+  struct stat linked{};
+  if (lstat(temp.c_str(), &linked) != 0 || linked.st_ino != held.st_ino || linked.st_dev != held.st_dev) {
+    return drop(ESTALE);
+  }
+  if (sys::rename(temp.c_str(), backup.c_str()) != 0) return drop(errno);
+  forget_replacement(temp);
+  return end(sys::flush_folder(folder_of(backup)));
+}
+
+}  // namespace torva
