@@ -106,6 +106,17 @@ TEST(BoardCheck, EachMistakeGivesOneLineNamingTheFileTheLineAndTheFix) {
          b.put("WORK/TRVUSER.DAT", crlf({"--- TORVA v1.10 ---", "----[07-04-1996]----- ", "10,JOHN DOE;3x;12"}));
        },
        "WORK\\TRVUSER.DAT line 3: the call count \"3x\" is not five digits; the door reads it as 3 calls; fix:"},
+      {"a count of four digits",
+       [](CheckBoard& b) {
+         b.put("WORK/TRVUSER.DAT", crlf({"--- TORVA v1.10 ---", "----[07-04-1996]----- ", "10,JOHN DOE;0003;12"}));
+       },
+       "WORK\\TRVUSER.DAT line 3: the call count \"0003\" is not five digits; the door reads it as 3 calls; fix:"},
+      {"a count of six digits, as an older door wrote past 99999",
+       [](CheckBoard& b) {
+         b.put("WORK/TRVUSER.DAT", crlf({"--- TORVA v1.10 ---", "----[07-04-1996]----- ", "10,JOHN DOE;100000;12"}));
+       },
+       "WORK\\TRVUSER.DAT line 3: the call count \"100000\" is not five digits; the door reads it as 100000 calls; "
+       "fix:"},
       {"a display file in a missing folder", [](CheckBoard& b) { b.config_line(1, "NODIR\\TRVRES.ANS"); },
        "TRV.CFG line 1: the folder \"NODIR\" of the display file does not exist; the door stops with error 76 at every "
        "tested log-on (location 1950); fix:", 2},  // and SFINIT.BAT deletes another file

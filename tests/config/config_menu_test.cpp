@@ -223,6 +223,35 @@ TEST(ConfigForm, AFileTheFormCannotShowIsRefusedBeforeAnythingIsTyped) {
   EXPECT_EQ(folder.platform.console.screen().cell(1, 1).ch, ' ');
 }
 
+// The longest line the form can show is shown and kept whole; one more
+// character is refused, on the last line too where no line end follows.
+TEST(ConfigForm, ALineOfTheFormsLongestIsKeptAndOneMoreRefused) {
+  std::vector<std::string> lines(kAnswers.begin(), kAnswers.end());
+  lines[1] = std::string(254, 'x') + "Z";
+  const std::string longest = crlf_joined(lines);
+  TestPlatform tp;
+  write_file(tp.dir / "TRV.CFG", longest);
+  tp.face.type(std::string(15, '\n'));
+  ASSERT_EQ(tp.run("config trv.cfg"), 0) << tp.report;
+  EXPECT_EQ(read_file(tp.dir / "TRV.CFG"), longest);
+
+  struct Case { size_t line; std::string old; };
+  std::vector<std::string> last_too_long(kAnswers.begin(), kAnswers.end());
+  last_too_long[14] = std::string(256, '0');
+  std::string unended = crlf_joined(last_too_long);
+  unended.resize(unended.size() - 2);
+  lines[1] += "!";
+  for (const Case& c : {Case{2, crlf_joined(lines)}, {15, unended}}) {
+    TestPlatform refused;
+    write_file(refused.dir / "TRV.CFG", c.old);
+    refused.face.type(std::string(15, '\n'));
+    EXPECT_EQ(refused.run("config trv.cfg"), static_cast<int>(ExitStatus::refused)) << c.line;
+    EXPECT_EQ(refused.report.rfind("torva: line " + std::to_string(c.line) + " of TRV.CFG is longer", 0), 0u)
+        << refused.report;
+    EXPECT_EQ(read_file(refused.dir / "TRV.CFG"), c.old);
+  }
+}
+
 TEST(ConfigForm, FileNameIsWhatFollowsConfigAndOneCharacter) {
   struct Case { const char* tail; const char* file; };
   for (Case c : {Case{"config trv.cfg", "TRV.CFG"}, {"  Config my.cfg", "MY.CFG"}, {"CONFIGURE X", "RE X"}}) {

@@ -198,6 +198,20 @@ TEST(Report, CsvHasAHeaderAndCellsASpreadsheetCannotMisread) {
             "DOT,10,2,50,,,,,no,4\n");
 }
 
+// Each character a spreadsheet starts a formula with, and the same
+// characters past the start, where they are plain text.
+TEST(Report, CsvKeepsEveryFormulaLeadFromActing) {
+  struct Case { const char* name; const char* cell; };
+  for (Case c : {Case{"+1+1", "'+1+1"}, {"-1+1", "'-1+1"}, {"@SUM(A1)", "'@SUM(A1)"}, {"\tTAB", "'\tTAB"},
+                 {"\t,X", "\"'\t,X\""}, {"A=+-@\tB", "A=+-@\tB"}}) {
+    ReportBoard b;
+    b.users(user_file({"10," + std::string(c.name) + ";00002;50"}));
+    b.put("TRV.LOG", "");
+    ASSERT_EQ(b.report({"--csv"}), 0) << c.name << ": " << b.tp.report;
+    EXPECT_EQ(b.transcript(), csv_heading() + "\n" + c.cell + ",10,2,50,,,,,no,4\n") << c.name;
+  }
+}
+
 TEST(Report, BulletinIsADisplayFilePairOfTheLowered) {
   ReportBoard b;
   b.users(user_file({"10,JANE ROE;00013;123", "10,\x1b[2JEVIL;00020;0", "10,CAL;00008;1"}));
