@@ -2,7 +2,7 @@
 // check from after a power cut.
 #include "check/board_check.h"
 #include "frame/error.h"
-#include "sysop/check_log.h"
+#include "ratio/check_lines.h"
 
 namespace torva {
 
