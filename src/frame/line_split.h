@@ -1,6 +1,9 @@
 // How the board's text files split into lines: CR LF, a lone CR and a lone
-// LF each end a line. The readers of files and the faces that trace runs of
-// lines all split here, so that they cannot disagree.
+// LF each end a line; a last line without a line end is a line. Every
+// reader of the board's text files and every face that traces runs of
+// lines splits with take_line or take_last_line, so that none can disagree
+// with another. The one other rule is the drop files' (drop_file_lines).
+// (sfhost's batch reader keeps DOS's own rule, for the reason it gives.)
 //
 // That rule suits the files the sysop and this program write: the
 // configuration, the user file (whose records never hold a line end, since
@@ -9,8 +12,8 @@
 // line of it. The host's drop files are another matter: they hold texts a
 // caller typed (the name, the city), and a CR or LF a caller slips into one
 // of them must not end its line, or every later line moves up by one and the
-// door reads another caller's name and the wrong level. They are split by
-// drop_file_lines below. (The skip files are copied whole, never split.)
+// door reads another caller's name and the wrong level. (The skip files are
+// copied whole, never split.)
 #pragma once
 
 #include <string>
@@ -64,17 +67,22 @@ inline std::string_view take_last_line(std::string_view& lines) {
 
 // The lines of a drop file. A file that holds CR LF anywhere was written by
 // a DOS host, which ends every line so: it is split at CR LF alone, and a
-// lone CR or LF is part of its line. A file without any was written by a
-// tool of this system and is split at LF alone. A last line without a line
-// end is a line; a Ctrl-Z that ends the file is no part of it.
+// lone CR or LF is part of its line. A file without any is split by the
+// board's rule, at each CR and each LF (hosts on other systems end lines
+// with one or the other). A last line without a line end is a line; a
+// Ctrl-Z that ends the file is no part of it.
 inline std::vector<std::string> drop_file_lines(std::string_view bytes) {
   if (!bytes.empty() && bytes.back() == 26) bytes.remove_suffix(1);
-  const std::string_view end = bytes.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
+  const bool dos = bytes.find("\r\n") != std::string_view::npos;
   std::vector<std::string> lines;
   while (!bytes.empty()) {
-    size_t at = bytes.find(end);
+    if (!dos) {
+      lines.emplace_back(take_line(bytes).text);
+      continue;
+    }
+    size_t at = bytes.find("\r\n");
     lines.emplace_back(bytes.substr(0, at));
-    bytes.remove_prefix(at == std::string_view::npos ? bytes.size() : at + end.size());
+    bytes.remove_prefix(at == std::string_view::npos ? bytes.size() : at + 2);
   }
   return lines;
 }
