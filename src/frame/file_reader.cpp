@@ -11,7 +11,6 @@
 #include "frame/line_split.h"
 #include "frame/disk.h"
 #include "frame/error.h"
-#include "frame/numbers.h"
 #include "frame/system_calls.h"
 
 namespace torva {
@@ -97,12 +96,6 @@ int FileReader::peek() {
   return static_cast<unsigned char>(c);
 }
 
-int FileReader::get() {
-  int c = peek();
-  if (c >= 0) ++position_;
-  return c;
-}
-
 bool FileReader::at_end() {
   if (available() > 1) return false;  // a Ctrl-Z ends the file only as its last byte
   return peek() < 0;
@@ -133,59 +126,15 @@ void FileReader::skip(size_t n) {
   position_ += n;
 }
 
-void FileReader::read_line(std::string& line) {
-  if (peek() < 0) raise_error(kInputPastEnd, path_);
-  line.clear();
-  for (;;) {
-    // Scan the buffered bytes for the line end in one go.
-    if (position_ >= filled_ && !fill(1)) break;
-    const char* begin = next();
-    size_t held = available();
-    // The line rule of line_split.h, taken a buffer at a time (take_line
-    // needs whole lines, and a line here may run on past what is held).
-    const char* stop = begin + held;
-    const char* end = find_line_end(begin, stop);
-    if (end == stop) {
-      line.append(begin, held);
-      position_ += held;
-      continue;
-    }
-    line.append(begin, static_cast<size_t>(end - begin));
-    position_ += static_cast<size_t>(end - begin) + 1;
-    // CR LF ends a line, and so does a lone CR. A LF that follows no CR ends
-    // a line too: files edited on this system have LF alone.
-    if (*end == '\r' && peek() == '\n') get();
-    return;
-  }
-  // A last line without a line end; drop the final Ctrl-Z that ended the file.
-  if (!line.empty() && line.back() == kCtrlZ) line.pop_back();
-}
+void FileReader::read_line(std::string& line) { line.assign(read_line_view()); }
 
-std::int32_t FileReader::read_number() {
-  int c = peek();
-  while (c == ' ' || c == '\r' || c == '\n') {
-    get();
-    c = peek();
-  }
-  if (c < 0) raise_error(kInputPastEnd, path_);
-  std::string item;
-  while (c >= 0 && c != ' ' && c != ',' && c != '\r' && c != '\n') {
-    item += static_cast<char>(get());
-    c = peek();
-  }
-  while (c == ' ') {
-    get();
-    c = peek();
-  }
-  if (c == ',') {
-    get();
-  } else if (c == '\r') {
-    get();
-    if (peek() == '\n') get();
-  } else if (c == '\n') {
-    get();
-  }
-  return to_int32(number_value(item));
+std::string_view FileReader::read_line_view() {
+  std::string_view ahead = lines_ahead();
+  if (ahead.empty()) raise_error(kInputPastEnd, path_);
+  const size_t before = ahead.size();
+  SplitLine line = take_line(ahead);
+  skip(before - ahead.size());
+  return line.text;
 }
 
 }  // namespace torva

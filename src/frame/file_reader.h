@@ -21,7 +21,8 @@ class FileReader {
 
   // The next line without its line end; error 62 when none is left.
   void read_line(std::string& line);
-  std::int32_t read_number();
+  // The same as a view into the buffer, valid until the next read.
+  std::string_view read_line_view();
   bool at_end();
   // Whole lines read ahead, as Files::lines_ahead.
   std::string_view lines_ahead();
@@ -38,7 +39,6 @@ class FileReader {
   bool long_file();
   bool fill(size_t n);
   int peek();
-  int get();
 
   int fd_;
   std::string path_;

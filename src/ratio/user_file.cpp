@@ -118,7 +118,7 @@ void open_locked(DoorRun& run, int slot) {
   Text name = user_file_name(run.config);
   for (;;) {
     files.open_text(name, slot, FileMode::read);
-    lock_slot(files, slot);
+    files.lock(slot);
     if (slot_still_named(files, slot)) return;
     files.close_file(slot);  // replaced while we waited: lock the new file
   }

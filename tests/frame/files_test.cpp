@@ -148,62 +148,15 @@ TEST_F(FilesTest, ManyShortLinesReadInOrder) {
   EXPECT_EQ(lines.back(), "19999");
 }
 
-struct NumberStep {
-  enum Kind { number, line, error } kind;
-  std::int32_t value = 0;
-  std::string text = {};
-};
-
-struct NumbersCase {
-  const char* name;
-  std::string bytes;
-  std::vector<NumberStep> steps;
-};
-
-TEST_F(FilesTest, ReadNumberItemsAndWhatFollowsThem) {
-  using S = NumberStep;
-  const NumbersCase cases[] = {
-      {"blanks around, then the next line", " 7 \r\nnext\r\n", {{S::number, 7}, {S::line, 0, "next"}}},
-      {"empty lines skipped", "\r\n\r\n5\r\n6\r\n", {{S::number, 5}, {S::number, 6}}},
-      {"lone LF lines", "\n1\n2", {{S::number, 1}, {S::number, 2}}},
-      {"commas separate", "1,2, 3 ,4\r\n", {{S::number, 1}, {S::number, 2}, {S::number, 3}, {S::number, 4}}},
-      {"a blank ends the item", "12 34\r\n", {{S::number, 12}, {S::number, 34}}},
-      {"comma then the rest of the line", "-3,x\r\n", {{S::number, -3}, {S::line, 0, "x"}}},
-      {"ties to even", "2.5\r\n3.5\r\n-2.5", {{S::number, 2}, {S::number, 4}, {S::number, -2}}},
-      {"not a number", "abc\r\n", {{S::number, 0}}},
-      {"unended last item", "8", {{S::number, 8}}},
-      {"file ends while skipping", "9\r\n  \r\n ", {{S::number, 9}, {S::error, kInputPastEnd}}},
-      {"empty file", "", {{S::error, kInputPastEnd}}},
-      {"only a Ctrl-Z", "\r\n\x1a", {{S::error, kInputPastEnd}}},
-      {"outside 32 bits", "2147483648\r\n", {{S::error, kOverflow}}},
-  };
-  for (const NumbersCase& c : cases) {
-    write_file(path("n.txt"), c.bytes);
-    files.open_text("n.txt", 1, FileMode::read);
-    for (const NumberStep& step : c.steps) {
-      switch (step.kind) {
-        case S::number: EXPECT_EQ(files.read_number(1), step.value) << c.name; break;
-        case S::line: EXPECT_EQ(files.read_line(1), step.text) << c.name; break;
-        case S::error: EXPECT_EQ(error_of([&] { files.read_number(1); }), step.value) << c.name; break;
-      }
-    }
-    if (c.steps.back().kind != S::error) {
-      EXPECT_TRUE(files.at_end(1)) << c.name;
-    }
-    files.close_file(1);
-  }
-}
-
-TEST_F(FilesTest, WritingTextsAndNumbers) {
+TEST_F(FilesTest, WritingTexts) {
   files.open_text("out.txt", 1, FileMode::write);
   files.write_line(1, "first");
   files.print_text(1, "n=");
-  files.print_text(1, std::int32_t{12});
-  files.print_line(1, -3);
+  files.print_text(1, "12");
   files.print_line(1);
   files.print_line(1, "\x1b[0m\xdb");
   files.close_file(1);
-  EXPECT_EQ(read_file(path("out.txt")), "first\r\nn= 12 -3 \r\n\r\n\x1b[0m\xdb\r\n");
+  EXPECT_EQ(read_file(path("out.txt")), "first\r\nn=12\r\n\x1b[0m\xdb\r\n");
 }
 
 TEST_F(FilesTest, WriteEmptiesAndAppendAddsAfterTheLastByte) {
@@ -263,7 +216,7 @@ TEST_F(FilesTest, EndingTheProgramWritesWhatIsBuffered) {
 TEST_F(FilesTest, SlotErrors) {
   write_file(path("f.txt"), "x\r\n");
   EXPECT_EQ(error_of([&] { files.read_line(1); }), kBadSlot);
-  EXPECT_EQ(error_of([&] { files.read_number(3); }), kBadSlot);
+  EXPECT_EQ(error_of([&] { files.read_line_view(3); }), kBadSlot);
   EXPECT_EQ(error_of([&] { files.at_end(10); }), kBadSlot);
   EXPECT_EQ(error_of([&] { files.write_line(2, "x"); }), kBadSlot);
   EXPECT_EQ(error_of([&] { files.open_text("f.txt", 0, FileMode::read); }), kBadSlot);
