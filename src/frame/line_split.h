@@ -29,6 +29,13 @@ struct SplitLine {
   bool crlf = false;  // it ended in CR LF
 };
 
+inline bool ends_line(char c) { return c == '\r' || c == '\n'; }
+
+// Whether the line end at `end` (a CR or LF before `stop`) is CR LF.
+inline bool crlf_at(const char* end, const char* stop) {
+  return *end == '\r' && end + 1 != stop && end[1] == '\n';
+}
+
 // Takes the first line off a run of whole lines; the last line of a file
 // may have no line end.
 inline SplitLine take_line(std::string_view& lines) {
@@ -37,7 +44,7 @@ inline SplitLine take_line(std::string_view& lines) {
   const char* end = find_line_end(begin, stop);
   SplitLine line{{begin, static_cast<std::size_t>(end - begin)}};
   if (end != stop) {
-    line.crlf = *end == '\r' && end + 1 != stop && end[1] == '\n';
+    line.crlf = crlf_at(end, stop);
     end += line.crlf ? 2 : 1;
   }
   lines.remove_prefix(static_cast<std::size_t>(end - begin));
