@@ -16,7 +16,6 @@ namespace {
 
 constexpr std::string_view kClosingLine = "                 READ TORVA.DOC IF YOU COME ACROSS ANY PROBLEMS";
 
-constexpr char kEsc = 27;
 constexpr char kVertical = '\xB3', kHorizontal = '\xC4';
 
 std::string box_line(std::string_view start, char left, char fill, char right, std::string_view end) {

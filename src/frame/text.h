@@ -9,6 +9,12 @@ namespace torva {
 
 using Text = std::string;
 
+// ESC, which starts an ANSI sequence.
+inline constexpr char kEsc = 27;
+
+// Whether a text is one digit or more and nothing else.
+bool all_digits(std::string_view text);
+
 Text left_part(std::string_view text, long n);
 // Up to n characters from position p (p >= 1); n < 0 means "to the end".
 Text middle_part(std::string_view text, long p, long n = -1);

@@ -11,6 +11,7 @@
 #include "frame/error.h"
 #include "frame/file_queries.h"
 #include "frame/numbers.h"
+#include "frame/text.h"
 #include "ratio/user_file.h"
 #include "sysop/sysop_board.h"
 
@@ -190,12 +191,9 @@ std::vector<std::uint32_t> report_order(const std::vector<ReportRow>& rows, cons
 // The value of a field of one to nine digits alone, which the door's
 // readers give exactly; the door's readers do the rest.
 bool plain_value(std::string_view field, std::int32_t& value) {
-  if (field.empty() || field.size() > 9) return false;
+  if (field.size() > 9 || !all_digits(field)) return false;
   std::int32_t v = 0;
-  for (char c : field) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
-  }
+  for (char c : field) v = v * 10 + (c - '0');
   value = v;
   return true;
 }

@@ -1,6 +1,7 @@
 #include "sysop/sysop_board.h"
 
 #include "frame/error.h"
+#include "frame/text.h"
 #include "frame/write_access.h"
 #include "ratio/config_file.h"
 #include "ratio/user_file.h"
@@ -106,12 +107,7 @@ RecordParts record_parts(std::string_view line) {
   return parts;
 }
 
-bool count_field_sound(std::string_view count) {
-  if (count.empty()) return false;
-  for (char c : count)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
+bool count_field_sound(std::string_view count) { return all_digits(count); }
 
 bool checked_level(const Config& config, std::string_view level) {
   for (const Text& checked : config.checked_levels)
