@@ -15,7 +15,6 @@ namespace torva {
 
 namespace {
 
-constexpr std::string_view kTitle = "--- TORVA v1.10 ---";
 
 bool header_date_line(std::string_view line) {
   return line.size() == 22 && line.starts_with("----[") && line.ends_with("]----- ");
@@ -98,12 +97,12 @@ void check_user_file(Platform& p, const Config& config, BoardCheck& check) {
   while (!rest.empty()) {
     std::string_view line = take_line(rest).text;
     ++n;
-    if (n == 1 && line != kTitle) {
-      check.problems.push_back({file, 1, "the header line " + Text(kTitle) + " is missing",
+    if (n == 1 && line != kUserFileTitle) {
+      check.problems.push_back({file, 1, "the header line " + Text(kUserFileTitle) + " is missing",
                                 "the door reads on, but this is not a file the door made",
                                 "put the two header lines at the top (see TORVA.DOC, section 5)"});
     }
-    if (n <= 2 && (line == kTitle || header_date_line(line))) continue;
+    if (n <= 2 && (line == kUserFileTitle || header_date_line(line))) continue;
     if (line.empty()) continue;
     check_record(check, config, file, n, line, names);
   }
