@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "frame/error.h"
+#include "frame/file_queries.h"
 #include "frame/line_split.h"
 #include "frame/replace.h"
 #include "frame/system_face.h"
@@ -86,11 +87,10 @@ TEST_F(FilesTest, ReadLineAcrossTheReadChunk) {
   EXPECT_EQ(all_lines(before_cr + "\x1a" + "w"), (std::vector<std::string>{before_cr + "\x1aw"}));
 }
 
-// Files of a few hundred kilobytes and more are read through a window mapped
-// on them, which moves on as the lines are read. Lines of every kind, one
-// that is longer than the window, a CR LF across the first window's end and
-// a final Ctrl-Z must come out as from a plain read, by line and by run.
-TEST_F(FilesTest, LongFilesReadThroughAMovingWindow) {
+// A long file is read a piece at a time. Lines of every kind, one longer
+// than 4 MiB, a CR LF across a 4 MiB mark and a final Ctrl-Z must come out
+// as the model splits them, by line and by run.
+TEST_F(FilesTest, LongFilesReadAPieceAtATime) {
   const size_t window = 4 * 1024 * 1024;
   std::string bytes;
   const char* ends[] = {"\r\n", "\n", "\r", "\r\n"};
@@ -118,9 +118,10 @@ TEST_F(FilesTest, LongFilesReadThroughAMovingWindow) {
   EXPECT_EQ(runs, bytes.substr(0, bytes.size() - 1));  // all but the final Ctrl-Z
 }
 
-// Another program cutting a mapped file short would leave the reader with
-// pages that are gone: the run ends with its own status and a message.
-TEST(FilesDeathTest, ALongFileCutShortWhileReadEndsTheRun) {
+// Another program cutting a mapped file short (the installer maps long host
+// files) would leave the reader with pages that are gone: the run ends with
+// its own status and a message.
+TEST(FilesDeathTest, AMappedFileCutShortWhileReadEndsTheRun) {
   // Made here, not in the child, which ends without removing its folder.
   testing::TestPlatform t;
   const std::string path = t.dir / "LONG.DAT";
@@ -130,10 +131,10 @@ TEST(FilesDeathTest, ALongFileCutShortWhileReadEndsTheRun) {
   EXPECT_EXIT(
       {
         install_signal_handlers();
-        t.platform.files.open_text(path, 1, FileMode::read);
-        t.platform.files.lines_ahead(1);
-        if (::truncate(path.c_str(), 100) != 0) std::_Exit(99);
-        while (!t.platform.files.at_end(1)) t.platform.files.read_line_view(1);
+        std::optional<FileBytes> held = read_file_bytes(path, "LONG.DAT");
+        if (!held || ::truncate(path.c_str(), 100) != 0) std::_Exit(99);
+        volatile char last = held->view().back();
+        (void)last;
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(static_cast<int>(ExitStatus::file_cut_short)), "cut short by another program");

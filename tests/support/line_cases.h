@@ -17,20 +17,8 @@ struct LineCase {
 };
 
 inline const std::vector<LineCase>& line_cases() {
-  constexpr size_t kRead = 64 * 1024;               // the slot reader's first read
-  constexpr size_t kWindow = 4 * 1024 * 1024;       // the window mapped on a long file
+  constexpr size_t kRead = 64 * 1024;  // the slot reader's first read
   const std::string wide(kRead - 1, 'w');
-  // Lines of "r\r\n" after a long first line, so that a CR is the last byte
-  // of the first mapped window and its LF the first of the next.
-  std::string mapped(kWindow - 3 * 1000 - 1, 'm');
-  std::vector<std::string> mapped_lines = {mapped};
-  mapped += "\r\n";
-  for (int i = 0; i < 2000; ++i) {
-    mapped += "r\r\n";
-    mapped_lines.emplace_back("r");
-  }
-  mapped += "end";
-  mapped_lines.emplace_back("end");
   static const std::vector<LineCase> cases = {
       {"CR LF", "a\r\nb\r\n", {"a", "b"}},
       {"lone CR", "a\rb\r", {"a", "b"}, {{"a\rb"}}},
@@ -48,7 +36,6 @@ inline const std::vector<LineCase>& line_cases() {
       {"empty", "", {}},
       {"CR LF across the first read", wide + "\r\nnext\r\n", {wide, "next"}},
       {"lone CR at the end of the first read", wide + "\rnext", {wide, "next"}, {{wide + "\rnext"}}},
-      {"CR LF across the mapped window", mapped, mapped_lines},
   };
   return cases;
 }
