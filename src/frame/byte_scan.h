@@ -1,9 +1,9 @@
 // Byte scans on the door's hot path (every line of a long user file is read,
 // copied and traced), sixteen bytes at a time where the processor has SSE2.
 // Each is hand-written because the plain loop misses the log-on run's
-// targets (1.6 times the durable copy at 1,000,000 records, 1.3 at 32,767):
-// the figures are the run's instructions (callgrind), 257 M at 1,000,000
-// records and 8.4 M at 32,767 with all three.
+// targets (1.6 times the durable copy at 1,000,000 records, 1.3 at 32,767)
+// or slows torva report: the figures are instructions (callgrind), for the
+// log-on run 257 M at 1,000,000 records and 8.4 M at 32,767 as they stand.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +40,35 @@ inline const char* after_last_line_end(const char* begin, const char* end) {
   for (const char* p = end; p > begin; --p)
     if (p[-1] == '\r' || p[-1] == '\n') return p;
   return begin;
+}
+
+// How many bytes from the start are printable ASCII (0x20 to 0x7E): what
+// makes CP437 text UTF-8. torva report's million lines, made UTF-8 a byte
+// at a time instead, took 2.74 G instructions against 2.07 G.
+inline std::size_t plain_ascii_prefix(const char* begin, const char* end) {
+  const char* p = begin;
+#if defined(__SSE2__)
+  const __m128i below = _mm_set1_epi8(0x20), del = _mm_set1_epi8(0x7F);
+  for (; end - p >= 16; p += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Signed compares: bytes from 0x80 up are negative and fail the first.
+    __m128i plain = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_sub_epi8(below, _mm_set1_epi8(1))), _mm_cmplt_epi8(v, del));
+    int mask = _mm_movemask_epi8(plain);
+    if (mask != 0xFFFF) return static_cast<std::size_t>(p - begin) + __builtin_ctz(static_cast<unsigned>(~mask));
+  }
+  if (p < end && end - begin >= 16) {
+    // The last few bytes: one more load, overlapping bytes already passed.
+    const char* q = end - 16;
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    __m128i plain = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_sub_epi8(below, _mm_set1_epi8(1))), _mm_cmplt_epi8(v, del));
+    unsigned bad = ~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFFu;
+    bad &= ~((1u << (p - q)) - 1u);
+    return bad ? static_cast<std::size_t>(q - begin) + __builtin_ctz(bad) : static_cast<std::size_t>(end - begin);
+  }
+#endif
+  for (; p < end; ++p)
+    if (static_cast<unsigned char>(*p - 0x20) >= 0x5F) break;
+  return static_cast<std::size_t>(p - begin);
 }
 
 // The transcript's pass over a run of lines (see TranscriptFace). Split by

@@ -1,5 +1,7 @@
 #include "frame/cp437.h"
 
+#include "frame/byte_scan.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -100,15 +102,35 @@ void append_cp437_as_utf8(std::string& out, std::string_view cp437) {
 
 char* put_cp437_as_utf8(char* out, std::string_view cp437) {
   const Tables& t = tables();
-  for (char c : cp437) {
-    if (static_cast<unsigned char>(c - 0x20) < 0x5F) {
-      *out++ = c;
-    } else {
-      std::string_view glyph = t.utf8[static_cast<unsigned char>(c)];
-      out = std::copy(glyph.begin(), glyph.end(), out);
+  const char* p = cp437.data();
+  const char* end = p + cp437.size();
+  const char* same_from = p;  // from here on, each byte has been copied as itself
+  for (;;) {
+    // Printable ASCII is most of any text: it is checked and copied sixteen
+    // bytes at a time. A block is stored whole before it is known to be all
+    // plain; the room of three bytes a byte leaves space for that, and what
+    // follows a non-plain byte is overwritten.
+    for (std::size_t run; end - p >= 16; p += run, out += run) {
+      std::memcpy(out, p, 16);
+      run = plain_ascii_prefix(p, p + 16);
+      if (run < 16) {
+        p += run;
+        out += run;
+        break;
+      }
     }
+    // The last few bytes: the last sixteen are checked and copied again,
+    // when the ones before p among them are plain (copied as themselves).
+    if (p < end && end - p < 16 && end - same_from >= 16 && plain_ascii_prefix(end - 16, end) == 16) {
+      std::memcpy(out - (p - (end - 16)), end - 16, 16);
+      return out + (end - p);
+    }
+    while (p < end && static_cast<unsigned char>(*p - 0x20) < 0x5F) *out++ = *p++;
+    if (p == end) return out;
+    std::string_view glyph = t.utf8[static_cast<unsigned char>(*p)];
+    for (char c : glyph) *out++ = c;
+    same_from = ++p;
   }
-  return out;
 }
 
 std::string cp437_to_utf8(std::string_view cp437) {

@@ -55,8 +55,4 @@ Text character(int code) {
   return Text(1, static_cast<char>(code));
 }
 
-bool all_digits(std::string_view text) {
-  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
 }  // namespace torva

@@ -143,7 +143,10 @@ std::uint32_t rank_bits(float rank) {
 
 // Sorts rows by their ranks (beside them), a byte of the rank at a time
 // from the lowest: each pass keeps the order of equal bytes, so rows of
-// equal rank stay in the order they came in.
+// equal rank stay in the order they came in. std::stable_sort gives the
+// same order, but torva report over a million records then took 0.32 -
+// 0.34 s in make bench against 0.26 - 0.28 s (3.34 G instructions against
+// 3.18 G): inside its 1 s, yet beyond the figure's noise.
 void sort_by_rank(std::uint32_t* ranks, std::uint32_t* rows, size_t n, std::vector<std::uint32_t>& spare) {
   std::array<std::array<size_t, 256>, 4> counts{};
   for (size_t i = 0; i < n; ++i)
@@ -191,9 +194,12 @@ std::vector<std::uint32_t> report_order(const std::vector<ReportRow>& rows, cons
 // The value of a field of one to nine digits alone, which the door's
 // readers give exactly; the door's readers do the rest.
 bool plain_value(std::string_view field, std::int32_t& value) {
-  if (field.size() > 9 || !all_digits(field)) return false;
+  if (field.empty() || field.size() > 9) return false;
   std::int32_t v = 0;
-  for (char c : field) v = v * 10 + (c - '0');
+  for (char c : field) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
   value = v;
   return true;
 }
