@@ -1,7 +1,8 @@
 // How the board's text files split into lines: CR LF, a lone CR and a lone
 // LF each end a line; a last line without a line end is a line. Every
 // reader of the board's text files and every face that traces runs of
-// lines splits with take_line or take_last_line, so that none can disagree
+// lines splits with take_line or take_last_line (the transcript's own pass
+// with their two tests, ends_line and crlf_at), so that none can disagree
 // with another. The one other rule is the drop files' (drop_file_lines).
 // (sfhost's batch reader keeps DOS's own rule, for the reason it gives.)
 //
