@@ -30,7 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   double value = number_value(text);
   FUZZ_CHECK(!std::isnan(value));
   convert(value, to_int32);
-  convert(value, to_int16);
 
   if (size >= 4) {
     std::int32_t whole = 0;

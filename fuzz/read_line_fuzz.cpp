@@ -1,4 +1,4 @@
-// read_line, read_line_view, lines_ahead and read_number over arbitrary
+// read_line, read_line_view and lines_ahead over arbitrary
 // bytes. The lines the readers give must be the lines of the file as the
 // board's files split (CR LF, CR or LF; a final Ctrl-Z is the end of the
 // file), wherever the reads cross the reader's buffer.
@@ -53,22 +53,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(lines_by(files, Reader::view) == expected);
   FUZZ_CHECK(lines_by(files, Reader::runs) == expected);
 
-  if (size == 0) return 0;
-  // Numbers and lines taken turn about, as the configuration is read.
-  files.open_text("DATA.TXT", 1, FileMode::read);
-  try {
-    for (size_t i = 0; i < 4096; ++i) {
-      if (data[i % size] & 2) {
-        files.read_number(1);
-      } else if (data[i % size] & 4) {
-        files.read_line_view(1);
-      } else {
-        files.read_line(1);
-      }
-    }
-  } catch (const TorvaError& error) {
-    FUZZ_CHECK(error.number() == kInputPastEnd || error.number() == kOverflow);
-  }
-  files.close_file(1);
   return 0;
 }

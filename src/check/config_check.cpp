@@ -7,18 +7,12 @@
 #include "frame/error.h"
 #include "frame/line_split.h"
 #include "frame/numbers.h"
+#include "frame/text.h"
 #include "ratio/config_file.h"
 
 namespace torva {
 
 namespace {
-
-bool all_digits(std::string_view text) {
-  if (text.empty()) return false;
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
 
 bool plain_whole_number(std::string_view text) {
   size_t start = text.find_first_not_of(' ');

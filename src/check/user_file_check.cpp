@@ -14,7 +14,6 @@ namespace torva {
 
 namespace {
 
-constexpr std::string_view kTitle = "--- TORVA v1.10 ---";
 
 bool header_date_line(std::string_view line) {
   return line.size() == 22 && line.starts_with("----[") && line.ends_with("]----- ");
@@ -37,12 +36,12 @@ void check_record(BoardCheck& check, const Config& config, const Text& file, lon
             "the door never finds this record again",
             "add the level to lines 10 to 15 of " + check.config_name + ", or delete the record");
   }
-  if (!digits_alone(parts.count) || parts.count.size() != 5) {
+  if (!all_digits(parts.count) || parts.count.size() != 5) {
     problem("the call count " + quoted(parts.count) + " is not five digits",
             "the door reads it as " + std::to_string(parts.calls) + " calls",
             "make it five digits, such as 00003");
   }
-  if (!digits_alone(parts.base)) {
+  if (!all_digits(parts.base)) {
     problem("the message base " + quoted(parts.base) + " is not a whole number",
             "the door reads it as " + std::to_string(parts.base_value) + " messages",
             "type the caller's message total when tracking began");
@@ -97,12 +96,12 @@ void check_user_file(Platform& p, const Config& config, BoardCheck& check) {
   while (!rest.empty()) {
     std::string_view line = take_line(rest).text;
     ++n;
-    if (n == 1 && line != kTitle) {
-      check.problems.push_back({file, 1, "the header line " + Text(kTitle) + " is missing",
+    if (n == 1 && line != kUserFileTitle) {
+      check.problems.push_back({file, 1, "the header line " + Text(kUserFileTitle) + " is missing",
                                 "the door reads on, but this is not a file the door made",
                                 "put the two header lines at the top (see TORVA.DOC, section 5)"});
     }
-    if (n <= 2 && (line == kTitle || header_date_line(line))) continue;
+    if (n <= 2 && (line == kUserFileTitle || header_date_line(line))) continue;
     if (line.empty()) continue;
     check_record(check, config, file, n, line, names);
   }

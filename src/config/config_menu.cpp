@@ -20,7 +20,6 @@ constexpr std::string_view kClosingLine = "                 READ TORVA.DOC IF YO
 // An answer's columns: from 51 up to the box's right border at 78.
 constexpr int kFieldWidth = 27;
 
-constexpr char kEsc = 27;
 constexpr char kVertical = '\xB3', kHorizontal = '\xC4';
 
 std::string box_line(std::string_view start, char left, char fill, char right, std::string_view end) {

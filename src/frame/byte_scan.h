@@ -1,5 +1,9 @@
-// Byte scans on the door's hot path (every line of a long user file is read
-// and traced), sixteen bytes at a time where the processor has SSE2.
+// Byte scans on the door's hot path (every line of a long user file is read,
+// copied and traced), sixteen bytes at a time where the processor has SSE2.
+// Each is hand-written because the plain loop misses the log-on run's
+// targets (1.6 times the durable copy at 1,000,000 records, 1.3 at 32,767)
+// or slows torva report: the figures are instructions (callgrind), for the
+// log-on run 257 M at 1,000,000 records and 8.4 M at 32,767 as they stand.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +15,10 @@
 
 namespace torva {
 
-// The first CR or LF in [begin, end), or end.
+// The first CR or LF in [begin, end), or end. As a plain loop, together
+// with crlf_lines_only's: 757 M and 24.5 M instructions. (std::memchr for
+// one and then the other is no way out: a file of the one line end alone
+// would be searched to its end for the other at every line.)
 inline const char* find_line_end(const char* begin, const char* end) {
   const char* p = begin;
 #if defined(__SSE2__)
@@ -35,7 +42,9 @@ inline const char* after_last_line_end(const char* begin, const char* end) {
   return begin;
 }
 
-// How many bytes from the start are printable ASCII (0x20 to 0x7E).
+// How many bytes from the start are printable ASCII (0x20 to 0x7E): what
+// makes CP437 text UTF-8. torva report's million lines, made UTF-8 a byte
+// at a time instead, took 2.74 G instructions against 2.07 G.
 inline std::size_t plain_ascii_prefix(const char* begin, const char* end) {
   const char* p = begin;
 #if defined(__SSE2__)
@@ -62,6 +71,10 @@ inline std::size_t plain_ascii_prefix(const char* begin, const char* end) {
   return static_cast<std::size_t>(p - begin);
 }
 
+// The transcript's pass over a run of lines (see TranscriptFace). Split by
+// take_line with each line made UTF-8 on its own instead: 326 M and 10.3 M
+// instructions.
+//
 // Copies printable ASCII bytes from [p, end) to `out`, up to `limit` of them,
 // and stops at the first other byte: how many were copied. Sixteen bytes go
 // at a time, stored before they are looked at, so `out` needs room for
@@ -85,6 +98,7 @@ inline std::size_t copy_plain_ascii(char* out, const char* p, const char* end, s
 
 // Whether [begin, end) is whole lines that all end in CR LF: every CR has
 // its LF after it, every LF its CR before it, and the last byte is an LF.
+// As a plain loop: 411 M and 13.3 M instructions.
 inline bool crlf_lines_only(const char* begin, const char* end) {
   if (begin == end || end[-1] != '\n') return false;
   const char* p = begin;

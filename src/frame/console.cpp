@@ -6,12 +6,10 @@
 #include "frame/error.h"
 #include "frame/line_split.h"
 #include "frame/numbers.h"
+#include "frame/text.h"
 
 namespace torva {
 
-namespace {
-constexpr char kEsc = 27;
-}  // namespace
 
 void Console::put(std::string_view text) {
   if (model_) screen_.put_text(text);

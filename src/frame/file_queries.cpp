@@ -16,8 +16,6 @@
 
 namespace torva {
 
-void lock_slot(Files& files, int slot) { files.lock(slot); }
-
 bool slot_still_named(Files& files, int slot) {
   struct stat held{}, named{};
   return fstat(files.descriptor(slot), &held) == 0 && stat(files.path(slot).c_str(), &named) == 0 &&

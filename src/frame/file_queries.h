@@ -1,5 +1,6 @@
 // Questions about files that the door run asks beside the slot services:
-// locks for the files two nodes share, and comparisons of whole files.
+// whether a locked file is still the one its name names, and comparisons
+// of whole files.
 #pragma once
 
 #include <sys/stat.h>
@@ -15,9 +16,6 @@
 
 namespace torva {
 
-// Takes an exclusive lock on the file open on `slot`, waiting for it; the
-// lock goes when the slot is closed. Error 75 when the file cannot be locked.
-void lock_slot(Files& files, int slot);
 // Whether the file open on `slot` is still the one its name names (it may
 // have been replaced by another run while we waited for the lock).
 bool slot_still_named(Files& files, int slot);

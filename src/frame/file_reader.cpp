@@ -1,7 +1,5 @@
 #include "frame/file_reader.h"
 
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,7 +9,6 @@
 #include "frame/line_split.h"
 #include "frame/disk.h"
 #include "frame/error.h"
-#include "frame/numbers.h"
 #include "frame/system_calls.h"
 
 namespace torva {
@@ -19,50 +16,10 @@ namespace torva {
 namespace {
 constexpr size_t kReadChunk = 64 * 1024;
 constexpr char kCtrlZ = 26;
-// Long files are read through a window mapped on them rather than copied
-// into a buffer: a door run reads the whole user file once or twice.
-constexpr long long kMapAtLeast = 256 * 1024;
-constexpr size_t kViewSize = 4 * 1024 * 1024;
 }  // namespace
-
-FileReader::~FileReader() {
-  if (view_) munmap(view_, filled_);
-}
-
-// Maps the window that holds the next n bytes, or the rest of the file;
-// false when the system cannot. (A file cut short by another program while
-// it is mapped raises SIGBUS, which the signal handlers report.)
-bool FileReader::map_window(size_t n) {
-  const long long from = offset();
-  const long long start = from & ~static_cast<long long>(sysconf(_SC_PAGESIZE) - 1);
-  const size_t wanted = std::max(kViewSize, 2 * (n + static_cast<size_t>(from - start)));
-  const long long length = std::min(file_size_ - start, static_cast<long long>(wanted));
-  void* mapped = sys::map_read(static_cast<size_t>(length), fd_, start);
-  if (mapped == MAP_FAILED) return false;
-  if (view_) munmap(view_, filled_);
-  view_ = static_cast<char*>(mapped);
-  base_ = start;
-  position_ = static_cast<size_t>(from - start);
-  filled_ = static_cast<size_t>(length);
-  source_done_ = start + length == file_size_;
-  return true;
-}
-
-bool FileReader::long_file() {
-  struct stat info{};
-  if (fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < kMapAtLeast) return false;
-  file_size_ = info.st_size;
-  return true;
-}
 
 // Makes at least n bytes available unless the file ends first.
 bool FileReader::fill(size_t n) {
-  if (view_) {
-    if (available() < n && !source_done_ && !map_window(n)) raise_error(Disk::error_for(errno, path_), path_);
-    return available() >= n;
-  }
-  // A file the system will not map is read as a short one.
-  if (filled_ == 0 && base_ == 0 && !source_done_ && long_file() && map_window(n)) return available() >= n;
   while (available() < n && !source_done_) {
     if (position_ > 0) {
       std::memmove(store_.get(), next(), available());
@@ -92,15 +49,9 @@ bool FileReader::fill(size_t n) {
 // file is the end of the file: DOS editors and COPY leave one there.
 int FileReader::peek() {
   if (position_ >= filled_ && !fill(1)) return -1;
-  char c = bytes()[position_];
+  char c = *next();
   if (c == kCtrlZ && position_ + 1 >= filled_ && !fill(2)) return -1;
   return static_cast<unsigned char>(c);
-}
-
-int FileReader::get() {
-  int c = peek();
-  if (c >= 0) ++position_;
-  return c;
 }
 
 bool FileReader::at_end() {
@@ -133,59 +84,15 @@ void FileReader::skip(size_t n) {
   position_ += n;
 }
 
-void FileReader::read_line(std::string& line) {
-  if (peek() < 0) raise_error(kInputPastEnd, path_);
-  line.clear();
-  for (;;) {
-    // Scan the buffered bytes for the line end in one go.
-    if (position_ >= filled_ && !fill(1)) break;
-    const char* begin = next();
-    size_t held = available();
-    // The line rule of line_split.h, taken a buffer at a time (take_line
-    // needs whole lines, and a line here may run on past what is held).
-    const char* stop = begin + held;
-    const char* end = find_line_end(begin, stop);
-    if (end == stop) {
-      line.append(begin, held);
-      position_ += held;
-      continue;
-    }
-    line.append(begin, static_cast<size_t>(end - begin));
-    position_ += static_cast<size_t>(end - begin) + 1;
-    // CR LF ends a line, and so does a lone CR. A LF that follows no CR ends
-    // a line too: files edited on this system have LF alone.
-    if (*end == '\r' && peek() == '\n') get();
-    return;
-  }
-  // A last line without a line end; drop the final Ctrl-Z that ended the file.
-  if (!line.empty() && line.back() == kCtrlZ) line.pop_back();
-}
+void FileReader::read_line(std::string& line) { line.assign(read_line_view()); }
 
-std::int32_t FileReader::read_number() {
-  int c = peek();
-  while (c == ' ' || c == '\r' || c == '\n') {
-    get();
-    c = peek();
-  }
-  if (c < 0) raise_error(kInputPastEnd, path_);
-  std::string item;
-  while (c >= 0 && c != ' ' && c != ',' && c != '\r' && c != '\n') {
-    item += static_cast<char>(get());
-    c = peek();
-  }
-  while (c == ' ') {
-    get();
-    c = peek();
-  }
-  if (c == ',') {
-    get();
-  } else if (c == '\r') {
-    get();
-    if (peek() == '\n') get();
-  } else if (c == '\n') {
-    get();
-  }
-  return to_int32(number_value(item));
+std::string_view FileReader::read_line_view() {
+  std::string_view ahead = lines_ahead();
+  if (ahead.empty()) raise_error(kInputPastEnd, path_);
+  const size_t before = ahead.size();
+  SplitLine line = take_line(ahead);
+  skip(before - ahead.size());
+  return line.text;
 }
 
 }  // namespace torva

@@ -1,5 +1,7 @@
-// The reading side of a file slot: bytes read ahead into a buffer, or a
-// window mapped on a long file, with the DOS end mark (a final Ctrl-Z).
+// The reading side of a file slot: bytes read ahead into a buffer, with the
+// DOS end mark (a final Ctrl-Z). Long files are read the same way: a window
+// mapped on them took as long at a million records (make bench) and three
+// times the memory.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +14,6 @@ namespace torva {
 class FileReader {
  public:
   FileReader(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  ~FileReader();
   FileReader(const FileReader&) = delete;
   FileReader& operator=(const FileReader&) = delete;
 
@@ -21,7 +22,8 @@ class FileReader {
 
   // The next line without its line end; error 62 when none is left.
   void read_line(std::string& line);
-  std::int32_t read_number();
+  // The same as a view into the buffer, valid until the next read.
+  std::string_view read_line_view();
   bool at_end();
   // Whole lines read ahead, as Files::lines_ahead.
   std::string_view lines_ahead();
@@ -32,13 +34,9 @@ class FileReader {
   size_t available() const { return filled_ - position_; }
 
  private:
-  const char* bytes() const { return view_ ? view_ : store_.get(); }
-  const char* next() const { return bytes() + position_; }
-  bool map_window(size_t n);
-  bool long_file();
+  const char* next() const { return store_.get() + position_; }
   bool fill(size_t n);
   int peek();
-  int get();
 
   int fd_;
   std::string path_;
@@ -49,9 +47,6 @@ class FileReader {
   size_t position_ = 0;
   long long base_ = 0;        // the file offset of the first byte held
   bool source_done_ = false;  // the descriptor has no more bytes
-  // A window [base, base + filled) mapped on a long file, in place of the store.
-  char* view_ = nullptr;
-  long long file_size_ = 0;  // the mapped file's size when it was opened
 };
 
 }  // namespace torva

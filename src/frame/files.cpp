@@ -10,8 +10,6 @@
 #include "frame/error.h"
 #include "frame/file_reader.h"
 #include "frame/file_writer.h"
-#include "frame/line_split.h"
-#include "frame/numbers.h"
 #include "frame/replace.h"
 #include "frame/system_calls.h"
 #include "frame/write_access.h"
@@ -112,14 +110,7 @@ std::string_view Files::lines_ahead(int slot) { return reader(slot).lines_ahead(
 
 void Files::skip_read(int slot, size_t n) { reader(slot).skip(n); }
 
-std::string_view Files::read_line_view(int slot) {
-  std::string_view ahead = lines_ahead(slot);
-  if (ahead.empty()) raise_error(kInputPastEnd, path(slot));
-  const size_t before = ahead.size();
-  SplitLine line = take_line(ahead);
-  skip_read(slot, before - ahead.size());
-  return line.text;
-}
+std::string_view Files::read_line_view(int slot) { return reader(slot).read_line_view(); }
 
 long long Files::read_offset(int slot) { return reader(slot).offset(); }
 
@@ -129,8 +120,6 @@ void Files::copy_bytes(int from, long long offset, long long length, int to) {
   if (!target.writer) raise_error(kBadSlot);
   target.writer->copy_from(source.fd(), source.path(), offset, length);
 }
-
-std::int32_t Files::read_number(int slot) { return reader(slot).read_number(); }
 
 void Files::print_text(int slot, std::string_view text) {
   OpenFile& f = slot_file(slot);
@@ -142,7 +131,6 @@ void Files::print_text(int slot, std::string_view text) {
   f.writer->add(text);
 }
 
-void Files::print_text(int slot, std::int32_t number) { print_text(slot, printed_number(number)); }
 
 void Files::write_line(int slot, std::string_view text) {
   OpenFile& f = slot_file(slot);
@@ -156,7 +144,6 @@ void Files::write_line(int slot, std::string_view text) {
 }
 
 void Files::print_line(int slot, std::string_view text) { write_line(slot, text); }
-void Files::print_line(int slot, std::int32_t number) { write_line(slot, printed_number(number)); }
 
 bool Files::at_end(int slot) { return reader(slot).at_end(); }
 

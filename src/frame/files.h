@@ -46,12 +46,9 @@ class Files {
   // the file written on `to` (after what is written so far), without
   // passing them through the program where the system can copy them.
   void copy_bytes(int from, long long offset, long long length, int to);
-  std::int32_t read_number(int slot);
   void write_line(int slot, std::string_view text);
   void print_text(int slot, std::string_view text);
-  void print_text(int slot, std::int32_t number);
   void print_line(int slot, std::string_view text = {});
-  void print_line(int slot, std::int32_t number);
   bool at_end(int slot);
   // Closes and frees the slot; a free slot is left alone. A replace slot is
   // committed here.

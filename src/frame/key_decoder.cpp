@@ -1,12 +1,12 @@
 #include "frame/key_decoder.h"
 
 #include "frame/cp437.h"
+#include "frame/text.h"
 
 namespace torva {
 
 namespace {
 
-constexpr char kEsc = 27;
 constexpr size_t kLongestSequence = 32;  // longer is noise, dropped
 
 // Final letters shared by CSI and SS3 forms: ESC [ A and ESC O A are Up.

@@ -1,6 +1,10 @@
 // How the board's text files split into lines: CR LF, a lone CR and a lone
-// LF each end a line. The readers of files and the faces that trace runs of
-// lines all split here, so that they cannot disagree.
+// LF each end a line; a last line without a line end is a line. Every
+// reader of the board's text files and every face that traces runs of
+// lines splits with take_line or take_last_line (the transcript's own pass
+// with their two tests, ends_line and crlf_at), so that none can disagree
+// with another. The one other rule is the drop files' (drop_file_lines).
+// (sfhost's batch reader keeps DOS's own rule, for the reason it gives.)
 //
 // That rule suits the files the sysop and this program write: the
 // configuration, the user file (whose records never hold a line end, since
@@ -9,8 +13,8 @@
 // line of it. The host's drop files are another matter: they hold texts a
 // caller typed (the name, the city), and a CR or LF a caller slips into one
 // of them must not end its line, or every later line moves up by one and the
-// door reads another caller's name and the wrong level. They are split by
-// drop_file_lines below. (The skip files are copied whole, never split.)
+// door reads another caller's name and the wrong level. (The skip files are
+// copied whole, never split.)
 #pragma once
 
 #include <string>
@@ -26,6 +30,13 @@ struct SplitLine {
   bool crlf = false;  // it ended in CR LF
 };
 
+inline bool ends_line(char c) { return c == '\r' || c == '\n'; }
+
+// Whether the line end at `end` (a CR or LF before `stop`) is CR LF.
+inline bool crlf_at(const char* end, const char* stop) {
+  return *end == '\r' && end + 1 != stop && end[1] == '\n';
+}
+
 // Takes the first line off a run of whole lines; the last line of a file
 // may have no line end.
 inline SplitLine take_line(std::string_view& lines) {
@@ -34,7 +45,7 @@ inline SplitLine take_line(std::string_view& lines) {
   const char* end = find_line_end(begin, stop);
   SplitLine line{{begin, static_cast<std::size_t>(end - begin)}};
   if (end != stop) {
-    line.crlf = *end == '\r' && end + 1 != stop && end[1] == '\n';
+    line.crlf = crlf_at(end, stop);
     end += line.crlf ? 2 : 1;
   }
   lines.remove_prefix(static_cast<std::size_t>(end - begin));
@@ -64,17 +75,22 @@ inline std::string_view take_last_line(std::string_view& lines) {
 
 // The lines of a drop file. A file that holds CR LF anywhere was written by
 // a DOS host, which ends every line so: it is split at CR LF alone, and a
-// lone CR or LF is part of its line. A file without any was written by a
-// tool of this system and is split at LF alone. A last line without a line
-// end is a line; a Ctrl-Z that ends the file is no part of it.
+// lone CR or LF is part of its line. A file without any is split by the
+// board's rule, at each CR and each LF (hosts on other systems end lines
+// with one or the other). A last line without a line end is a line; a
+// Ctrl-Z that ends the file is no part of it.
 inline std::vector<std::string> drop_file_lines(std::string_view bytes) {
   if (!bytes.empty() && bytes.back() == 26) bytes.remove_suffix(1);
-  const std::string_view end = bytes.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
+  const bool dos = bytes.find("\r\n") != std::string_view::npos;
   std::vector<std::string> lines;
   while (!bytes.empty()) {
-    size_t at = bytes.find(end);
+    if (!dos) {
+      lines.emplace_back(take_line(bytes).text);
+      continue;
+    }
+    size_t at = bytes.find("\r\n");
     lines.emplace_back(bytes.substr(0, at));
-    bytes.remove_prefix(at == std::string_view::npos ? bytes.size() : at + end.size());
+    bytes.remove_prefix(at == std::string_view::npos ? bytes.size() : at + 2);
   }
   return lines;
 }

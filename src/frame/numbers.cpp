@@ -152,12 +152,6 @@ std::int32_t to_int32(double value) {
   return static_cast<std::int32_t>(r);
 }
 
-std::int16_t to_int16(double value) {
-  double r = round_half_even(value);
-  if (!(r >= -32768.0 && r <= 32767.0)) raise_error(kOverflow);
-  return static_cast<std::int16_t>(r);
-}
-
 Text plain_digits(std::int32_t value) { return std::to_string(value); }
 
 }  // namespace torva

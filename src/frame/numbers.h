@@ -29,7 +29,6 @@ double number_value(std::string_view text);
 
 // Nearest integer, ties to the even neighbour; error 6 outside the range.
 std::int32_t to_int32(double value);
-std::int16_t to_int16(double value);
 
 // The decimal digits of a value with a minus sign when negative, no blank.
 Text plain_digits(std::int32_t value);

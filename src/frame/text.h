@@ -9,6 +9,18 @@ namespace torva {
 
 using Text = std::string;
 
+// ESC, which starts an ANSI sequence.
+inline constexpr char kEsc = 27;
+
+// Whether a text is one digit or more and nothing else. (A loop: torva
+// report asks it of every field, and find_first_not_of over a set of ten
+// bytes made the report a tenth slower.)
+inline bool all_digits(std::string_view text) {
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return !text.empty();
+}
+
 Text left_part(std::string_view text, long n);
 // Up to n characters from position p (p >= 1); n < 0 means "to the end".
 Text middle_part(std::string_view text, long p, long n = -1);

@@ -72,11 +72,11 @@ void TranscriptFace::printed_lines(std::string_view lines, std::string_view head
   const size_t lead_size = lead.size();
   const size_t lead_room = std::max(lead_size, kShortLead);
   lead.resize(lead_room);
-  // Each line is split off (by the rule of take_line in line_split.h, here
-  // fused with the glyphs' scan) and made UTF-8 in one pass: printable ASCII is
-  // copied sixteen bytes at a time up to the first other byte, which is a
-  // line end or a glyph. A line longer than the buffer is written out in
-  // pieces.
+  // Each line is split off and made UTF-8 in one pass (the figure that needs
+  // it is beside copy_plain_ascii): printable ASCII is copied sixteen bytes
+  // at a time up to the first other byte, which is a line end, taken by the
+  // rule of take_line, or a glyph. A line longer than the buffer is written
+  // out in pieces.
   constexpr size_t kPiece = 4096;
   const char* p = lines.data();
   const char* const stop = p + lines.size();
@@ -100,8 +100,8 @@ void TranscriptFace::printed_lines(std::string_view lines, std::string_view head
       out += copied;
       if (p == stop) break;  // a last line without its end
       const unsigned char c = static_cast<unsigned char>(*p);
-      if (c == '\r' || c == '\n') {
-        p += c == '\r' && p + 1 != stop && p[1] == '\n' ? 2 : 1;
+      if (ends_line(*p)) {
+        p += crlf_at(p, stop) ? 2 : 1;
         break;
       }
       if (c - 0x20u < 0x5Fu) continue;  // the room ran short, not the text

@@ -4,12 +4,11 @@
 
 #include "frame/colours.h"
 #include "frame/cp437.h"
+#include "frame/text.h"
 
 namespace torva::host {
 
 namespace {
-
-constexpr char kEsc = 27;
 
 class Painter {
  public:

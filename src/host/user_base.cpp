@@ -8,16 +8,16 @@
 
 #include "frame/replace.h"
 #include "frame/line_split.h"
+#include "frame/text.h"
 
 namespace torva::host {
 
 std::optional<std::int32_t> whole_number(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  if (text.empty()) return std::nullopt;
+  if (!all_digits(text)) return std::nullopt;
   std::int64_t value = 0;
   for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
     value = value * 10 + (c - '0');
     if (value > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
   }

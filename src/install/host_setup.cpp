@@ -6,12 +6,11 @@
 #include "frame/work_directory.h"
 #include "install/host_edit.h"
 #include "install/spinner.h"
+#include "ratio/user_file.h"
 
 namespace torva {
 
 namespace {
-
-constexpr std::string_view kUserFileTitle = "--- TORVA v1.10 ---";
 
 void run_daily_limits(InstallSession& session) {
   Console& console = session.p.console;

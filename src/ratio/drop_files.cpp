@@ -64,8 +64,6 @@ DropFile split_drop_file(DoorRun& run, std::string_view bytes) {
   return drop;
 }
 
-DropFile read_drop_file(DoorRun& run) { return split_drop_file(run, read_drop_bytes(run)); }
-
 void write_drop_file(DoorRun& run, const DropFile& drop, const Text& new_level_text, bool trace_line_1) {
   run.location = kLocDropWrite;
   Files& files = run.p.files;

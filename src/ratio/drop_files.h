@@ -25,10 +25,10 @@ struct DropFile {
   std::vector<Text> lines;
 };
 
-// The reading half: sets run.caller_name again from line 2. In two steps as
-// well, the file's bytes (error 53 and the like) and its lines (error 62 for
-// fewer than 34), since the PASSED trace has always stood between the two.
-DropFile read_drop_file(DoorRun& run);
+// The reading half, in two steps: the file's bytes (error 53 and the like)
+// and its lines (error 62 for fewer than 34), since the PASSED trace has
+// always stood between the two. The second sets run.caller_name again from
+// line 2.
 std::string read_drop_bytes(DoorRun& run);
 DropFile split_drop_file(DoorRun& run, std::string_view bytes);
 // The writing half: line 11 becomes `new_level_text`; the file is replaced

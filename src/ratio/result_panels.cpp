@@ -8,7 +8,6 @@ namespace torva {
 
 namespace {
 
-const Text kEsc = "\x1b";
 const Text kHyphens(42, '-');
 const Text kBoxBar(26, static_cast<char>(196));
 const Text kBoxTop = character(218) + kBoxBar + character(191);
@@ -40,7 +39,7 @@ void copy_one(DoorRun& run, const Text& skip, const Text& display) {
 }  // namespace
 
 Text ansi_panel_head() {
-  const Text& e = kEsc;
+  const Text e(1, kEsc);
   Text p;
   add(p, e + "[?7h" + e + "[1C" + e + "[0;1m " + e + "[D" + character(12));
   add(p, e + "[0;34m" + kHyphens);
@@ -58,7 +57,7 @@ Text ascii_panel_head() {
 }
 
 Text ansi_panel(const DoorRun& run) {
-  const Text& e = kEsc;
+  const Text e(1, kEsc);
   Text p = ansi_panel_head();
   add(p, "-----------------  " + e + "[1;33mv1.10  " + e + "[0;34m----------------");
   add(p, kHyphens);

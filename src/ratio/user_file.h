@@ -15,6 +15,8 @@
 namespace torva {
 
 Text user_file_name(const Config& config);
+// The first header line, as the installer writes it.
+inline constexpr std::string_view kUserFileTitle = "--- TORVA v1.10 ---";
 // The six keys the caller's record may carry, one per checked level. A line
 // matches when its text up to and including its first ";" is one of them.
 // A key that no line could be (a name with ";", CR, LF or Ctrl-Z) is left

@@ -37,13 +37,6 @@ std::optional<std::int32_t> level_value_of(std::string_view level) {
 
 }  // namespace
 
-bool digits_alone(std::string_view field) {
-  if (field.empty()) return false;
-  for (char c : field)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
 std::int32_t field_value(std::string_view field) {
   std::int32_t value = 0;
   if (plain_value(field, value)) return value;

@@ -49,8 +49,4 @@ Text count_text(std::int32_t count);
 // range's end.
 std::int32_t field_value(std::string_view field);
 
-// Whether a field is digits alone (the door writes five for a count; an
-// older door wrote six, which the door reads whole as well).
-bool digits_alone(std::string_view field);
-
 }  // namespace torva

@@ -7,7 +7,6 @@ namespace torva {
 
 namespace {
 
-const Text kEsc = "\x1b";
 const Text kHyphens(42, '-');
 constexpr size_t kNameColumns = 25;
 
@@ -39,7 +38,7 @@ Text required_of(const Config& config) {
 }  // namespace
 
 Text bulletin_ansi(const std::vector<BulletinEntry>& lowered, const Config& config) {
-  const Text& e = kEsc;
+  const Text e(1, kEsc);
   Text b = ansi_panel_head();
   add(b, "-------------  " + e + "[1;33mBELOW THE RATIO  " + e + "[0;34m----------");
   add(b, kHyphens);

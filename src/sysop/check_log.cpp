@@ -9,6 +9,7 @@
 #include "frame/error.h"
 #include "frame/file_queries.h"
 #include "frame/numbers.h"
+#include "frame/text.h"
 #include "sysop/sysop_board.h"
 
 namespace torva {
@@ -19,12 +20,9 @@ constexpr int kLogSlot = 4;
 
 // The value of a run of digits, or -1 when it is not all digits.
 long long digits_value(std::string_view text) {
-  if (text.empty()) return -1;
+  if (!all_digits(text)) return -1;
   long long value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return -1;
-    value = value * 10 + (c - '0');
-  }
+  for (char c : text) value = value * 10 + (c - '0');
   return value;
 }
 

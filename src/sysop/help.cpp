@@ -6,7 +6,7 @@ namespace torva {
 
 namespace {
 
-constexpr std::string_view kVersion = "torva 1.10";
+constexpr std::string_view kVersion = "torva " TORVA_VERSION;  // project() in CMakeLists.txt
 
 // At most 79 columns a line, so that it fits an 80-column screen as it is.
 constexpr std::string_view kHelp[] = {

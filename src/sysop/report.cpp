@@ -11,6 +11,7 @@
 #include "frame/error.h"
 #include "frame/file_queries.h"
 #include "frame/numbers.h"
+#include "frame/text.h"
 #include "ratio/user_file.h"
 #include "sysop/sysop_board.h"
 
@@ -103,7 +104,7 @@ class NameHashes {
 std::string record_trouble(const Config& config, const UserRecord& parts, std::string_view config_name) {
   if (!parts.complete)
     return "the record lacks its message base; make it read LEVEL,NAME;CCCCC;BASE";
-  if (!digits_alone(parts.count)) {
+  if (!all_digits(parts.count)) {
     return "the count \"" + std::string(parts.count) + "\" is not digits alone, so the door reads it as " +
            std::to_string(parts.calls) + " calls; make the line read " + std::string(parts.level) +
            "," + std::string(parts.name) + ";CCCCC;" + std::string(parts.base) + " with the count in digits";
@@ -212,7 +213,10 @@ std::uint32_t rank_bits(float rank) {
 
 // Sorts rows by their ranks (beside them), a byte of the rank at a time
 // from the lowest: each pass keeps the order of equal bytes, so rows of
-// equal rank stay in the order they came in.
+// equal rank stay in the order they came in. std::stable_sort gives the
+// same order, but torva report over a million records then took 0.32 -
+// 0.34 s in make bench against 0.26 - 0.28 s (3.34 G instructions against
+// 3.18 G): inside its 1 s, yet beyond the figure's noise.
 void sort_by_rank(std::uint32_t* ranks, std::uint32_t* rows, size_t n, std::vector<std::uint32_t>& spare) {
   std::array<std::array<size_t, 256>, 4> counts{};
   for (size_t i = 0; i < n; ++i)

@@ -1,6 +1,7 @@
 #include "sysop/sysop_board.h"
 
 #include "frame/error.h"
+#include "frame/text.h"
 #include "frame/write_access.h"
 #include "ratio/config_file.h"
 #include "ratio/user_file.h"

@@ -8,6 +8,7 @@
 #include "frame/line_split.h"
 #include "frame/numbers.h"
 #include "ratio/config_file.h"
+#include "frame/text.h"
 #include "ratio/record_rewrite.h"
 #include "ratio/user_file.h"
 #include "sysop/check_log.h"
@@ -26,10 +27,6 @@ struct UserOptions {
   RecordChange change;
   std::vector<Text> logs;
 };
-
-bool plain_digits_text(std::string_view text) {
-  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-}
 
 UserOptions read_options(const std::vector<std::string>& words) {
   UserOptions options;
@@ -60,7 +57,7 @@ UserOptions read_options(const std::vector<std::string>& words) {
   }
   const RecordChange& c = options.change;
   if (c.remove && (c.level || c.reset || c.base)) give_up(kCommand, "--remove takes no other change");
-  if (c.base && !plain_digits_text(*c.base)) give_up(kCommand, "--base takes a number of messages, digits only");
+  if (c.base && !all_digits(*c.base)) give_up(kCommand, "--base takes a number of messages, digits only");
   // The door reads a larger base as the largest it can hold, not as written.
   if (c.base && (c.base->size() > 10 || std::stoll(*c.base) > std::numeric_limits<std::int32_t>::max()))
     give_up(kCommand, "--base takes at most 2147483647 messages, the most the door can count");
@@ -70,7 +67,7 @@ UserOptions read_options(const std::vector<std::string>& words) {
 // A new level must be one the door finds records under: a checked level,
 // written exactly as the configuration writes it.
 void check_level(const Config& config, const Text& level, std::string_view config_name) {
-  if (!plain_digits_text(level) || level.size() > 3 || level == "0" || level.front() == '0')
+  if (!all_digits(level) || level.size() > 3 || level == "0" || level.front() == '0')
     give_up(kCommand, "--level takes a security level from 1 to 999, digits only");
   if (!checked_level(config, level))
     give_up(kCommand, "level " + level + " is not among the checked levels (lines 10 to 15 of " +

@@ -198,11 +198,11 @@ TEST(ConsoleDevice, ConsSlotWritesThroughTheColourInterpreter) {
   files.open_text("CONS:", 3, FileMode::write);
   files.print_text(3, "\x1b[0;30;47m");
   files.write_line(3, "box");
-  files.print_line(3, std::int32_t{7});
+  files.print_line(3, "line 2");
   files.close_file(3);
   const Screen& screen = t.platform.console.screen();
   EXPECT_EQ(screen.cell(1, 1), (Cell{'b', 0, 7}));
-  EXPECT_EQ(screen.row_text(2), " 7");
+  EXPECT_EQ(screen.row_text(2), "line 2");
   EXPECT_EQ(screen.row(), 3);
   EXPECT_FALSE(testing::file_exists(t.dir / "CONS:"));
   EXPECT_FALSE(testing::file_exists(t.dir / "cons:"));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "frame/error.h"
+#include "frame/file_queries.h"
 #include "frame/leftovers.h"
 #include "frame/line_split.h"
 #include "frame/replace.h"
@@ -87,11 +88,10 @@ TEST_F(FilesTest, ReadLineAcrossTheReadChunk) {
   EXPECT_EQ(all_lines(before_cr + "\x1a" + "w"), (std::vector<std::string>{before_cr + "\x1aw"}));
 }
 
-// Files of a few hundred kilobytes and more are read through a window mapped
-// on them, which moves on as the lines are read. Lines of every kind, one
-// that is longer than the window, a CR LF across the first window's end and
-// a final Ctrl-Z must come out as from a plain read, by line and by run.
-TEST_F(FilesTest, LongFilesReadThroughAMovingWindow) {
+// A long file is read a piece at a time. Lines of every kind, one longer
+// than 4 MiB, a CR LF across a 4 MiB mark and a final Ctrl-Z must come out
+// as the model splits them, by line and by run.
+TEST_F(FilesTest, LongFilesReadAPieceAtATime) {
   const size_t window = 4 * 1024 * 1024;
   std::string bytes;
   const char* ends[] = {"\r\n", "\n", "\r", "\r\n"};
@@ -119,9 +119,10 @@ TEST_F(FilesTest, LongFilesReadThroughAMovingWindow) {
   EXPECT_EQ(runs, bytes.substr(0, bytes.size() - 1));  // all but the final Ctrl-Z
 }
 
-// Another program cutting a mapped file short would leave the reader with
-// pages that are gone: the run ends with its own status and a message.
-TEST(FilesDeathTest, ALongFileCutShortWhileReadEndsTheRun) {
+// Another program cutting a mapped file short (the installer maps long host
+// files) would leave the reader with pages that are gone: the run ends with
+// its own status and a message.
+TEST(FilesDeathTest, AMappedFileCutShortWhileReadEndsTheRun) {
   // Made here, not in the child, which ends without removing its folder.
   testing::TestPlatform t;
   const std::string path = t.dir / "LONG.DAT";
@@ -131,10 +132,10 @@ TEST(FilesDeathTest, ALongFileCutShortWhileReadEndsTheRun) {
   EXPECT_EXIT(
       {
         install_signal_handlers();
-        t.platform.files.open_text(path, 1, FileMode::read);
-        t.platform.files.lines_ahead(1);
-        if (::truncate(path.c_str(), 100) != 0) std::_Exit(99);
-        while (!t.platform.files.at_end(1)) t.platform.files.read_line_view(1);
+        std::optional<FileBytes> held = read_file_bytes(path, "LONG.DAT");
+        if (!held || ::truncate(path.c_str(), 100) != 0) std::_Exit(99);
+        volatile char last = held->view().back();
+        (void)last;
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(static_cast<int>(ExitStatus::file_cut_short)), "cut short by another program");
@@ -149,62 +150,15 @@ TEST_F(FilesTest, ManyShortLinesReadInOrder) {
   EXPECT_EQ(lines.back(), "19999");
 }
 
-struct NumberStep {
-  enum Kind { number, line, error } kind;
-  std::int32_t value = 0;
-  std::string text = {};
-};
-
-struct NumbersCase {
-  const char* name;
-  std::string bytes;
-  std::vector<NumberStep> steps;
-};
-
-TEST_F(FilesTest, ReadNumberItemsAndWhatFollowsThem) {
-  using S = NumberStep;
-  const NumbersCase cases[] = {
-      {"blanks around, then the next line", " 7 \r\nnext\r\n", {{S::number, 7}, {S::line, 0, "next"}}},
-      {"empty lines skipped", "\r\n\r\n5\r\n6\r\n", {{S::number, 5}, {S::number, 6}}},
-      {"lone LF lines", "\n1\n2", {{S::number, 1}, {S::number, 2}}},
-      {"commas separate", "1,2, 3 ,4\r\n", {{S::number, 1}, {S::number, 2}, {S::number, 3}, {S::number, 4}}},
-      {"a blank ends the item", "12 34\r\n", {{S::number, 12}, {S::number, 34}}},
-      {"comma then the rest of the line", "-3,x\r\n", {{S::number, -3}, {S::line, 0, "x"}}},
-      {"ties to even", "2.5\r\n3.5\r\n-2.5", {{S::number, 2}, {S::number, 4}, {S::number, -2}}},
-      {"not a number", "abc\r\n", {{S::number, 0}}},
-      {"unended last item", "8", {{S::number, 8}}},
-      {"file ends while skipping", "9\r\n  \r\n ", {{S::number, 9}, {S::error, kInputPastEnd}}},
-      {"empty file", "", {{S::error, kInputPastEnd}}},
-      {"only a Ctrl-Z", "\r\n\x1a", {{S::error, kInputPastEnd}}},
-      {"outside 32 bits", "2147483648\r\n", {{S::error, kOverflow}}},
-  };
-  for (const NumbersCase& c : cases) {
-    write_file(path("n.txt"), c.bytes);
-    files.open_text("n.txt", 1, FileMode::read);
-    for (const NumberStep& step : c.steps) {
-      switch (step.kind) {
-        case S::number: EXPECT_EQ(files.read_number(1), step.value) << c.name; break;
-        case S::line: EXPECT_EQ(files.read_line(1), step.text) << c.name; break;
-        case S::error: EXPECT_EQ(error_of([&] { files.read_number(1); }), step.value) << c.name; break;
-      }
-    }
-    if (c.steps.back().kind != S::error) {
-      EXPECT_TRUE(files.at_end(1)) << c.name;
-    }
-    files.close_file(1);
-  }
-}
-
-TEST_F(FilesTest, WritingTextsAndNumbers) {
+TEST_F(FilesTest, WritingTexts) {
   files.open_text("out.txt", 1, FileMode::write);
   files.write_line(1, "first");
   files.print_text(1, "n=");
-  files.print_text(1, std::int32_t{12});
-  files.print_line(1, -3);
+  files.print_text(1, "12");
   files.print_line(1);
   files.print_line(1, "\x1b[0m\xdb");
   files.close_file(1);
-  EXPECT_EQ(read_file(path("out.txt")), "first\r\nn= 12 -3 \r\n\r\n\x1b[0m\xdb\r\n");
+  EXPECT_EQ(read_file(path("out.txt")), "first\r\nn=12\r\n\x1b[0m\xdb\r\n");
 }
 
 TEST_F(FilesTest, WriteEmptiesAndAppendAddsAfterTheLastByte) {
@@ -264,7 +218,7 @@ TEST_F(FilesTest, EndingTheProgramWritesWhatIsBuffered) {
 TEST_F(FilesTest, SlotErrors) {
   write_file(path("f.txt"), "x\r\n");
   EXPECT_EQ(error_of([&] { files.read_line(1); }), kBadSlot);
-  EXPECT_EQ(error_of([&] { files.read_number(3); }), kBadSlot);
+  EXPECT_EQ(error_of([&] { files.read_line_view(3); }), kBadSlot);
   EXPECT_EQ(error_of([&] { files.at_end(10); }), kBadSlot);
   EXPECT_EQ(error_of([&] { files.write_line(2, "x"); }), kBadSlot);
   EXPECT_EQ(error_of([&] { files.open_text("f.txt", 0, FileMode::read); }), kBadSlot);

@@ -49,10 +49,10 @@ TEST_F(LineCursorTest, CopiesToTheEndWhateverTheLineEnds) {
   std::string crlf_lines;
   for (int i = 0; i < 30000; ++i) crlf_lines += std::string(static_cast<size_t>(i % 19), 'x') + "\r\n";
   const std::string inputs[] = {
-      crlf_lines,                                         // mapped, CR LF alone
+      crlf_lines,                                         // long, CR LF alone
       crlf_lines + "lone LF\n" + crlf_lines,            // one other end
       crlf_lines + "a lone CR\r\r\n" + crlf_lines + "last",
-      "short\r\nfile\r\n",                               // read, not mapped
+      "short\r\nfile\r\n",                               // short
       "short\r\nfile\nwith a lone LF\r\n",
   };
   for (const std::string& bytes : inputs) {

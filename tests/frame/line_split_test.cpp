@@ -2,34 +2,97 @@
 
 #include <gtest/gtest.h>
 
+#include "frame/clock.h"
+#include "frame/console.h"
+#include "frame/cp437.h"
+#include "frame/line_cursor.h"
+#include "frame/memory_face.h"
+#include "frame/transcript_face.h"
+#include "support/line_cases.h"
 #include "support/line_model.h"
 #include "support/test_platform.h"
 
 namespace torva {
 namespace {
 
-// The whole-file split and the slot reader keep one rule, the plain model's.
-TEST(SplitLines, AgreesWithTheSlotReaderAndTheModel) {
-  const std::string cases[] = {
-      "",           "a",           "a\r\n",         "a\rb\nc\r\n\r\nd",      "\r\r\n\n\n\r",
-      "a\r\n\x1a",  "a\x1a",       "\x1a",          "a\x1a\r\nb\x1a\x1a",    "x\r",
-      "\n\r",       "lf only\nlf", "no end\x1a\r",  std::string(5000, 'L') + "\r" + std::string(3, 'M'),
-  };
-  testing::TestPlatform t;
-  for (const std::string& bytes : cases) {
-    SCOPED_TRACE(::testing::PrintToString(bytes.substr(0, 40)));
-    const std::vector<std::string> model = testing::model_lines(bytes);
-    std::vector<std::string> split;
-    for (std::string_view line : split_lines(bytes)) split.emplace_back(line);
-    EXPECT_EQ(split, model);
+// Whether two screens hold the same cells, cursor and scroll count.
+bool same_screen(const Screen& a, const Screen& b) {
+  for (int row = 1; row <= kRows; ++row)
+    for (int column = 1; column <= kColumns; ++column)
+      if (!(a.cell(row, column) == b.cell(row, column))) return false;
+  return a.row() == b.row() && a.column() == b.column() && a.scrolls() == b.scrolls();
+}
 
-    testing::write_file(t.dir / "IN.TXT", bytes);
-    Files& files = t.platform.files;
+// Every reader of the board's text files and every trace of one, over one
+// table of byte strings: each must give the lines of the board's rule.
+TEST(LineRule, EveryReaderSplitsTheSameLines) {
+  testing::TestPlatform t;
+  Files& files = t.platform.files;
+  FixedClock clock;
+  for (const testing::LineCase& c : testing::line_cases()) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::string>& want = c.lines;
+    ASSERT_EQ(want, testing::model_lines(c.bytes)) << "the table";
+    testing::write_file(t.dir / "IN.TXT", c.bytes);
+
+    // The whole file in memory, from the start and from the end.
+    std::vector<std::string> whole, backward;
+    for (std::string_view line : split_lines(c.bytes)) whole.emplace_back(line);
+    EXPECT_EQ(whole, want) << "split_lines";
+    std::string_view rest = c.bytes;
+    if (rest.ends_with('\x1a')) rest.remove_suffix(1);
+    while (!rest.empty()) backward.insert(backward.begin(), std::string(take_last_line(rest)));
+    EXPECT_EQ(backward, want) << "take_last_line";
+
+    // The slot reader: line by line, as views, and as runs read ahead.
+    auto read_all = [&](auto&& take) {
+      files.open_text("IN.TXT", 1, FileMode::read);
+      std::vector<std::string> got;
+      while (!files.at_end(1)) take(got);
+      EXPECT_EQ(testing::error_of([&] { files.read_line(1); }), kInputPastEnd);
+      files.close_file(1);
+      return got;
+    };
+    EXPECT_EQ(read_all([&](auto& got) { got.push_back(files.read_line(1)); }), want) << "read_line";
+    EXPECT_EQ(read_all([&](auto& got) { got.emplace_back(files.read_line_view(1)); }), want) << "read_line_view";
+    EXPECT_EQ(read_all([&](auto& got) {
+                std::string_view ahead = files.lines_ahead(1);
+                for (std::string_view run = ahead; !run.empty();) got.emplace_back(take_line(run).text);
+                files.skip_read(1, ahead.size());
+              }),
+              want)
+        << "lines_ahead";
+
+    // The line cursor's copy, which sends runs of CR LF lines on unsplit.
     files.open_text("IN.TXT", 1, FileMode::read);
-    std::vector<std::string> read;
-    while (!files.at_end(1)) read.push_back(files.read_line(1));
+    files.open_text("OUT.TXT", 2, FileMode::write);
+    LineCursor(files, 1).copy_to(2, -1);
     files.close_file(1);
-    EXPECT_EQ(read, model);
+    files.close_file(2);
+    EXPECT_EQ(testing::read_file(t.dir / "OUT.TXT"), testing::crlf_joined(want)) << "copy_to";
+
+    // The trace of the file: the transcript's own pass, the plain face's,
+    // and the screen's, which puts only the rows still shown at the end.
+    std::string streamed, shown, utf8;
+    MemoryFace plain, one_by_one;
+    Console by_line(one_by_one, clock);
+    for (const std::string& line : want) {
+      shown += "H:" + line + "\n";
+      utf8 += "H:" + cp437_to_utf8(line) + "\n";
+      by_line.print_line("H:" + line);
+    }
+    {
+      TranscriptFace transcript([&](std::string_view bytes) { streamed.append(bytes); }, nullptr, false);
+      Console to_transcript(transcript, clock), to_plain(plain, clock);
+      for (Console* console : {&to_transcript, &to_plain}) {
+        files.open_text("IN.TXT", 1, FileMode::read);
+        LineCursor(files, 1).show(*console, -1, "H:", std::nullopt);
+        files.close_file(1);
+      }
+      EXPECT_TRUE(same_screen(to_plain.screen(), by_line.screen())) << "the screen";
+    }
+    EXPECT_TRUE(streamed == utf8) << "the transcript";
+    EXPECT_TRUE(plain.transcript() == shown) << "the plain face";
   }
 }
 

@@ -121,9 +121,6 @@ TEST(IntegerConversion, RoundsTiesToEven) {
   };
   for (auto [value, expected] : cases) {
     EXPECT_EQ(to_int32(value), expected) << value;
-    if (std::fabs(value) < 32767) {
-      EXPECT_EQ(to_int16(value), expected) << value;
-    }
   }
 }
 
@@ -134,11 +131,6 @@ TEST(IntegerConversion, OutsideTheRangeIsError6) {
     EXPECT_EQ(error_of([&] { to_int32(value); }), kOverflow) << value;
   }
   EXPECT_EQ(to_int32(-2147483648.5), -2147483647 - 1);  // the tie goes to the even end
-  for (double value : {32767.5, 32768.0, -32768.6, -32769.0, inf, -inf, nan}) {
-    EXPECT_EQ(error_of([&] { to_int16(value); }), kOverflow) << value;
-  }
-  EXPECT_EQ(to_int16(32767.4), 32767);
-  EXPECT_EQ(to_int16(-32768.5), -32768);
 }
 
 }  // namespace

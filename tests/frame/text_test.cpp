@@ -61,5 +61,13 @@ TEST(TextCharacter, EveryCodeIsOneByte) {
   }
 }
 
+TEST(Text, AllDigitsIsOneDigitOrMoreAndNothingElse) {
+  const std::pair<std::string_view, bool> cases[] = {
+      {"0", true}, {"0012", true}, {"", false}, {" 1", false}, {"1 ", false}, {"-1", false}, {"+1", false},
+      {"1a", false}, {"1.5", false}, {"\xb2", false}, {std::string_view("1\0", 2), false},
+  };
+  for (auto [text, digits] : cases) EXPECT_EQ(all_digits(text), digits) << text;
+}
+
 }  // namespace
 }  // namespace torva

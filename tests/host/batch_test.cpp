@@ -5,6 +5,7 @@
 #include "host/batch.h"
 #include "host/host_drop_files.h"
 #include "support/board.h"
+#include "support/line_cases.h"
 #include "support/test_platform.h"
 
 namespace torva::host {
@@ -75,6 +76,14 @@ TEST(Batch, DataFilesSplitAsTheDoorReadsThem) {
   EXPECT_EQ(level_from_sfdoors(testing::sfdoors("JOHN", "12", 10)), std::nullopt);
   // A batch file keeps its own rule: only LF ends a line, any Ctrl-Z the file.
   EXPECT_EQ(batch_lines("a\rb\nc\x1a" "d"), (std::vector<std::string>{"a\rb", "c"}));
+}
+
+// The table every reader of the board's files is held to: the batch reader
+// gives the same lines but where a lone CR or a Ctrl-Z inside the file meets
+// DOS's rule.
+TEST(Batch, SplitsTheLineTableByDosRule) {
+  for (const testing::LineCase& c : testing::line_cases())
+    EXPECT_EQ(batch_lines(c.bytes), c.batch_lines.value_or(c.lines)) << c.what;
 }
 
 TEST(Batch, LinesEndAtLfOrCrLfAndTheFileAtCtrlZ) {

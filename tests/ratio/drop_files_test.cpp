@@ -21,10 +21,17 @@ std::string sfdoors_with(int n, std::string_view text, std::string_view end = "\
   return out;
 }
 
-// A caller types the texts of some lines (the name, the city, the phone). A
-// lone CR or LF in one of them belongs to that line: split there, every
-// later line would move up by one.
-TEST(DropFiles, ALoneCrOrLfInsideALineIsPartOfIt) {
+// The lines of `crlf_text` ended by a lone CR instead.
+std::string cr_lines(std::string crlf_text) {
+  for (size_t at; (at = crlf_text.find("\r\n")) != std::string::npos;) crlf_text.erase(at + 1, 1);
+  return crlf_text;
+}
+
+// A caller types the texts of some lines (the name, the city, the phone). In
+// a file of CR LF lines a lone CR or LF in one of them belongs to that line:
+// split there, every later line would move up by one. A file with no CR LF
+// at all ends its lines at each CR and each LF.
+TEST(DropFiles, ALoneCrOrLfEndsALineOnlyWhereNoCrLfDoes) {
   std::string city = door_sys("10", "3");
   city.replace(city.find("DS11\r\n"), 4, "TOWN\nEVE\rX");
   struct Case {
@@ -32,13 +39,16 @@ TEST(DropFiles, ALoneCrOrLfInsideALineIsPartOfIt) {
     std::string sfdoors;
     std::string door_sys;
     const char* name;
+    const char* line_11 = "10";
   } cases[] = {
       {"LF in the name", sfdoors_with(2, "JANE\nEVE"), door_sys("10", "3"), "JANE\nEVE"},
       {"CR in the name", sfdoors_with(2, "JANE\rEVE"), door_sys("10", "3"), "JANE\rEVE"},
       {"CR and LF apart in the name", sfdoors_with(2, "\nJANE\r"), door_sys("10", "3"), "\nJANE\r"},
       {"LF and CR in the city", sfdoors_with(2, "JANE ROE"), city, "JANE ROE"},
       {"LF files split at LF", sfdoors_with(2, "JANE ROE", "\n"), door_sys("10", "3"), "JANE ROE"},
-      {"a CR in an LF file", sfdoors_with(2, "JANE\rEVE", "\n"), door_sys("10", "3"), "JANE\rEVE"},
+      {"CR files split at CR", sfdoors_with(2, "JANE ROE", "\r"), cr_lines(door_sys("10", "3")), "JANE ROE"},
+      {"LF CR is two line ends where no CR LF is", sfdoors_with(2, "JANE ROE", "\n\r"), door_sys("10", "3"), "",
+       "SF6"},
       {"a final Ctrl-Z", sfdoors_with(2, "JANE ROE") + "\x1a", door_sys("10", "3"), "JANE ROE"},
   };
   for (const Case& c : cases) {
@@ -51,9 +61,9 @@ TEST(DropFiles, ALoneCrOrLfInsideALineIsPartOfIt) {
     read_door_sys(run);
     EXPECT_EQ(run.door_level_text, "10") << c.what;
     EXPECT_EQ(run.door_message_total_text, "3") << c.what;
-    DropFile drop = read_drop_file(run);
-    EXPECT_EQ(drop.lines.size(), 34u) << c.what;
-    EXPECT_EQ(drop.lines[10], "10") << c.what;
+    DropFile drop = split_drop_file(run, read_drop_bytes(run));
+    EXPECT_GE(drop.lines.size(), 34u) << c.what;
+    EXPECT_EQ(drop.lines[10], c.line_11) << c.what;
     EXPECT_EQ(run.caller_name, c.name) << c.what;
   }
 }
@@ -85,7 +95,9 @@ TEST(DropFiles, RewriteWritesBackTheLinesItRead) {
   } cases[] = {
       {"39 lines", sfdoors("JANE ROE", "10", 39), sfdoors("JANE ROE", "5", 39)},
       {"lone CR and LF in lines 1 and 32", sfdoors_with(32, "TOWN\nX\r"), sfdoors_with(32, "TOWN\nX\r")},
-      {"an LF file", sfdoors_with(32, "TOWN\rX", "\n"), sfdoors_with(32, "TOWN\rX")},
+      {"an LF file", sfdoors_with(32, "TOWN", "\n"), sfdoors_with(32, "TOWN")},
+      {"a CR file", sfdoors_with(32, "TOWN", "\r"), sfdoors_with(32, "TOWN")},
+      {"a lone CR in an LF file ends its line", sfdoors_with(32, "TOWN\rX", "\n"), sfdoors_with(32, "TOWN\r\nX")},
   };
   cases[1].before.replace(0, 3, "1\r2");
   cases[1].after.replace(0, 3, "1\r2");

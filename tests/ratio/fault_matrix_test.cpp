@@ -112,7 +112,6 @@ const int kInstalled = work_done;
 constexpr const char* kLineTooLong = "is longer than the form's 255 characters";
 constexpr const char* kFormFailed = "the configuration form did not end normally";
 constexpr const char* kFormRefuses = "the form refuses a line too long to show";
-constexpr const char* kDropCrOnly = "no CR LF in it, so it is split at LF alone: one line";
 constexpr const char* kInstallDirFirst = "the board's folder holds INSTALL.DIR, which is written first";
 
 const std::vector<Cell>& cells() {
@@ -126,7 +125,7 @@ const std::vector<Cell>& cells() {
       {P::door, File::door_sys, F::unreadable, trapped(75, kLocDoorSysMessages)},
       {P::door, File::door_sys, F::garbage, trapped(62, kLocDoorSysMessages)},
       {P::door, File::door_sys, F::long_line, works(kDone)},
-      {P::door, File::door_sys, F::cr_only, trapped(62, kLocDoorSysMessages), kDropCrOnly},
+      {P::door, File::door_sys, F::cr_only, works(kDone)},
       {P::door, File::door_sys, F::lf_only, works(kDone)},
       {P::door, File::door_sys, F::ctrl_z, works(kDone)},
       {P::door, File::door_sys, F::odd_name, works(kDone)},
@@ -139,7 +138,7 @@ const std::vector<Cell>& cells() {
       {P::door, File::sfdoors, F::read_only, trapped(75, kLocDropWrite)},
       {P::door, File::sfdoors, F::garbage, trapped(62, kLocCallerName)},
       {P::door, File::sfdoors, F::long_line, works(kDone)},
-      {P::door, File::sfdoors, F::cr_only, trapped(62, kLocCallerName), kDropCrOnly},
+      {P::door, File::sfdoors, F::cr_only, works(kDone)},
       {P::door, File::sfdoors, F::lf_only, works(kDone)},
       {P::door, File::sfdoors, F::ctrl_z, works(kDone)},
       {P::door, File::sfdoors, F::odd_name, works(kDone)},

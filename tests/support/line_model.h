@@ -29,20 +29,18 @@ inline std::vector<std::string> model_lines(std::string_view bytes) {
 }
 
 // How a drop file splits, which may hold a lone CR or LF a caller typed:
-// at CR LF alone when the file holds one anywhere, otherwise at LF alone.
+// at CR LF alone when the file holds one anywhere, otherwise as any text
+// file does.
 inline std::vector<std::string> model_drop_lines(std::string_view bytes) {
+  if (bytes.find("\r\n") == std::string_view::npos) return model_lines(bytes);
   if (!bytes.empty() && bytes.back() == 26) bytes.remove_suffix(1);
-  const bool dos = bytes.find("\r\n") != std::string_view::npos;
   std::vector<std::string> lines;
   std::string line;
   for (size_t i = 0; i < bytes.size(); ++i) {
-    if (dos && bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
       lines.push_back(line);
       line.clear();
       ++i;
-    } else if (!dos && bytes[i] == '\n') {
-      lines.push_back(line);
-      line.clear();
     } else {
       line += bytes[i];
     }
