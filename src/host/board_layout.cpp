@@ -9,7 +9,7 @@ namespace torva::host {
 
 namespace {
 
-struct BoardFile {
+struct NewBoardFile {
   const char* name;
   std::vector<std::string> lines;
 };
@@ -27,7 +27,7 @@ std::vector<std::string> door_sections() {
   return lines;
 }
 
-std::vector<BoardFile> board_files() {
+std::vector<NewBoardFile> new_board_files() {
   return {
       {"SF.BAT", door_sections()},
       {"SFDOOR.MNU", {"Word Hunt,SEC=10", "Star Trader,SEC=20", "Door,SEC=9999", "Door,SEC=9999"}},
@@ -52,7 +52,7 @@ void lay_out_board(const std::string& directory) {
   }
   fs::create_directories(fs::path(directory) / "WORK", error);
   if (error) throw HostError(directory + "/WORK cannot be made: " + error.message());
-  for (const BoardFile& file : board_files()) {
+  for (const NewBoardFile& file : new_board_files()) {
     std::string bytes;
     for (const std::string& line : file.lines) bytes += line + "\r\n";
     std::string path = (fs::path(directory) / file.name).string();
