@@ -14,7 +14,7 @@ struct NewBoardFile {
   std::vector<std::string> lines;
 };
 
-std::vector<std::string> door_sections() {
+std::vector<std::string> new_sf_bat_lines() {
   std::vector<std::string> lines = {"@ECHO OFF",
                                     "REM The host runs the lines under :DOOR_<letter> when a caller picks that door"};
   const char* const placeholders[] = {"Word Hunt", "Star Trader"};
@@ -29,7 +29,7 @@ std::vector<std::string> door_sections() {
 
 std::vector<NewBoardFile> new_board_files() {
   return {
-      {"SF.BAT", door_sections()},
+      {"SF.BAT", new_sf_bat_lines()},
       {"SFDOOR.MNU", {"Word Hunt,SEC=10", "Star Trader,SEC=20", "Door,SEC=9999", "Door,SEC=9999"}},
       {"SFINIT.BAT", {"@ECHO OFF", "REM Runs when the board starts"}},
       {"SFSEC10.BAT", {"@ECHO OFF", "REM Runs at the log-on of new callers (security level 10)"}},
