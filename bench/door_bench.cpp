@@ -138,17 +138,17 @@ struct Timings {
 };
 
 // One figure held to its target: measured <= limit.
-struct Verdict {
+struct Target {
   std::string figure;
   double measured, limit;
   const char* unit;
 };
-std::vector<Verdict> verdicts;
+std::vector<Target> targets;
 
 void judge(std::string figure, double measured, double limit, const char* unit = "") {
   std::printf("  %-58s %8.2f%s  target <= %.2f%s  %s\n", figure.c_str(), measured, unit, limit, unit,
               measured <= limit ? "met" : "MISSED");
-  verdicts.push_back({std::move(figure), measured, limit, unit});
+  targets.push_back({std::move(figure), measured, limit, unit});
 }
 
 Sample checked(const Sample& s, const char* what) {
@@ -385,7 +385,7 @@ int main(int argc, char** argv) {
   fs::remove_all(root);
 
   int missed = 0;
-  for (const Verdict& v : verdicts) missed += v.measured > v.limit;
-  std::printf("\n%zu targets: %zu met, %d missed\n", verdicts.size(), verdicts.size() - missed, missed);
+  for (const Target& t : targets) missed += t.measured > t.limit;
+  std::printf("\n%zu targets: %zu met, %d missed\n", targets.size(), targets.size() - missed, missed);
   return 0;
 }

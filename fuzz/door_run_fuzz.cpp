@@ -51,7 +51,7 @@ bool plain_config(const std::optional<std::string>& config) {
   return true;
 }
 
-void check_drop_file(const std::string& before, const std::string& after) {
+void check_drop_file_change(const std::string& before, const std::string& after) {
   if (before == after) return;
   std::vector<std::string> old_lines = fuzz::model_drop_lines(before), new_lines = fuzz::model_drop_lines(after);
   FUZZ_CHECK(after == fuzz::crlf_joined(new_lines));
@@ -60,7 +60,7 @@ void check_drop_file(const std::string& before, const std::string& after) {
   FUZZ_CHECK(old_lines == new_lines);
 }
 
-void check_user_file(const std::string& before, const std::string& after) {
+void check_user_file_change(const std::string& before, const std::string& after) {
   if (before == after) return;
   bool ended = before.empty() || before.back() == '\r' || before.back() == '\n';
   std::string appended = before + (ended ? "" : "\r\n");
@@ -124,9 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(after.count(name));
     const std::string& now = after[name];
     if (name == "SFDOORS.DAT") {
-      check_drop_file(bytes, now);
+      check_drop_file_change(bytes, now);
     } else if (name == "TRVUSER.DAT") {
-      check_user_file(bytes, now);
+      check_user_file_change(bytes, now);
     } else if (name == "TRV.LOG") {
       FUZZ_CHECK(now.compare(0, bytes.size(), bytes) == 0 && now.back() == '\n');
     } else {

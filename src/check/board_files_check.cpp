@@ -8,7 +8,7 @@ namespace torva {
 namespace {
 
 // The folder part of a host name ("" for the current directory).
-Text folder_of(std::string_view name) {
+Text host_folder_of(std::string_view name) {
   size_t cut = name.find_last_of("\\/");
   if (cut == std::string_view::npos) {
     return name.size() >= 2 && name[1] == ':' ? Text(name.substr(0, 2)) : Text();
@@ -27,7 +27,7 @@ void check_display_file(Platform& p, BoardCheck& check, int n, const Text& name)
             "type a file name, such as TRVRES." + std::string(n == 1 ? "ANS" : "ASC"));
     return;
   }
-  const Text folder = folder_of(name);
+  const Text folder = host_folder_of(name);
   if (!folder.empty() && !p.disk.is_directory(folder)) {
     problem("the folder " + quoted(folder) + " of the display file does not exist",
             "the door stops with error 76 at every tested log-on (location 1950)",

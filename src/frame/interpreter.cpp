@@ -222,7 +222,7 @@ class ChildOnConsole {
 // runs one TORVA, as the installer and the check take it); any other word
 // names an executable file in the current directory, as given or with .COM
 // or .EXE added.
-void run_program(Shell& shell, const std::string& word, std::string_view rest) {
+void run_named_program(Shell& shell, const std::string& word, std::string_view rest) {
   std::string upper = upper_case(split_name(word).last);
   const std::string& directory = shell.disk.current_directory();
   if (upper == "TORVA" || upper == "TORVA.EXE") {
@@ -269,7 +269,7 @@ void execute(Shell& shell, std::string_view text) {
   for (const Command& command : kCommands) {
     if (name == command.name) return command.run(shell, first.rest);
   }
-  run_program(shell, first.word, first.rest);
+  run_named_program(shell, first.word, first.rest);
 }
 
 }  // namespace

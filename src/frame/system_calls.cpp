@@ -57,16 +57,16 @@ bool holds(std::string_view path, std::string_view part) {
 }
 
 // What an armed fault makes of one call.
-struct Verdict {
+struct FaultDecision {
   int error = 0;            // fail with this errno
   long short_write = -1;    // or write at most this many bytes
 };
 
 // Called before every routed call while active: notes the call, runs hooks
 // and says whether the call is to fail.
-Verdict consult(Call call, std::string_view path, std::string_view other = {}) {
+FaultDecision consult(Call call, std::string_view path, std::string_view other = {}) {
   if (watching) seen.push_back({call, std::string(path)});
-  Verdict verdict;
+  FaultDecision decision;
   for (size_t i = 0; i < faults.size(); ++i) {
     ArmedFault& armed = faults[i];
     const Fault& f = armed.fault;
@@ -80,32 +80,32 @@ Verdict consult(Call call, std::string_view path, std::string_view other = {}) {
       if (!fault.sticky) armed.spent = true;
       if (fault.before) fault.before();
       if (fault.short_write >= 0 && call == Call::write) {
-        verdict.short_write = fault.short_write;
+        decision.short_write = fault.short_write;
       } else {
-        verdict.error = fault.error;
+        decision.error = fault.error;
       }
-      return verdict;
+      return decision;
     }
-    verdict.error = f.error;  // a sticky fault past its nth call
-    return verdict;
+    decision.error = f.error;  // a sticky fault past its nth call
+    return decision;
   }
-  return verdict;
+  return decision;
 }
 
 // Whether the call is to fail; errno is then set.
-bool fails(Verdict& verdict, Call call, std::string_view path, std::string_view other = {}) {
+bool fails(FaultDecision& decision, Call call, std::string_view path, std::string_view other = {}) {
   if (!active) return false;
-  verdict = consult(call, path, other);
-  if (!verdict.error) return false;
-  errno = verdict.error;
+  decision = consult(call, path, other);
+  if (!decision.error) return false;
+  errno = decision.error;
   return true;
 }
 
 }  // namespace
 
 int open(const char* path, int flags, mode_t mode) {
-  Verdict verdict;
-  if (fails(verdict, Call::open, path)) return -1;
+  FaultDecision decision;
+  if (fails(decision, Call::open, path)) return -1;
   int fd;
   do {
     fd = ::open(path, flags, mode);
@@ -115,80 +115,80 @@ int open(const char* path, int flags, mode_t mode) {
 }
 
 int make_temp(char* pattern, int flags) {
-  Verdict verdict;
-  if (fails(verdict, Call::open, pattern)) return -1;
+  FaultDecision decision;
+  if (fails(decision, Call::open, pattern)) return -1;
   int fd = mkostemp(pattern, flags);
   note_path(fd, pattern);
   return fd;
 }
 
 ssize_t read(int fd, void* buffer, size_t length) {
-  Verdict verdict;
-  if (fails(verdict, Call::read, path_of(fd))) return -1;
+  FaultDecision decision;
+  if (fails(decision, Call::read, path_of(fd))) return -1;
   return ::read(fd, buffer, length);
 }
 
 ssize_t pread(int fd, void* buffer, size_t length, off_t at) {
-  Verdict verdict;
-  if (fails(verdict, Call::read, path_of(fd))) return -1;
+  FaultDecision decision;
+  if (fails(decision, Call::read, path_of(fd))) return -1;
   return ::pread(fd, buffer, length, at);
 }
 
 ssize_t write(int fd, const void* bytes, size_t length) {
-  Verdict verdict;
-  if (fails(verdict, Call::write, path_of(fd))) return -1;
-  if (verdict.short_write >= 0) {
-    length = std::min(length, static_cast<size_t>(verdict.short_write));
+  FaultDecision decision;
+  if (fails(decision, Call::write, path_of(fd))) return -1;
+  if (decision.short_write >= 0) {
+    length = std::min(length, static_cast<size_t>(decision.short_write));
     if (length == 0) return 0;
   }
   return ::write(fd, bytes, length);
 }
 
 int rename(const char* from, const char* to) {
-  Verdict verdict;
-  if (fails(verdict, Call::rename, to, from)) return -1;
+  FaultDecision decision;
+  if (fails(decision, Call::rename, to, from)) return -1;
   return ::rename(from, to);
 }
 
 int link(const char* from, const char* to) {
-  Verdict verdict;
-  if (fails(verdict, Call::link, to, from)) return -1;
+  FaultDecision decision;
+  if (fails(decision, Call::link, to, from)) return -1;
   return ::link(from, to);
 }
 
 ssize_t copy_file_range(int from, off_t* at, int to, size_t length) {
-  Verdict verdict;
-  if (fails(verdict, Call::copy, path_of(to), path_of(from))) return -1;
+  FaultDecision decision;
+  if (fails(decision, Call::copy, path_of(to), path_of(from))) return -1;
   return ::copy_file_range(from, at, to, nullptr, length, 0);
 }
 
 int flock(int fd, int operation) {
-  Verdict verdict;
-  if (fails(verdict, Call::lock, path_of(fd))) return -1;
+  FaultDecision decision;
+  if (fails(decision, Call::lock, path_of(fd))) return -1;
   return ::flock(fd, operation);
 }
 
 int fsync(int fd) {
-  Verdict verdict;
-  if (fails(verdict, Call::flush, path_of(fd))) return -1;
+  FaultDecision decision;
+  if (fails(decision, Call::flush, path_of(fd))) return -1;
   // The data and what is needed to read it back (the size); the times may wait.
   return ::fdatasync(fd);
 }
 
 int ftruncate(int fd, off_t length) {
-  Verdict verdict;
-  if (fails(verdict, Call::truncate, path_of(fd))) return -1;
+  FaultDecision decision;
+  if (fails(decision, Call::truncate, path_of(fd))) return -1;
   return ::ftruncate(fd, length);
 }
 
 int close(int fd) {
   if (fd >= 0 && static_cast<size_t>(fd) < fd_paths.size()) {
     if (active) {
-      Verdict verdict = consult(Call::close, path_of(fd));
+      FaultDecision decision = consult(Call::close, path_of(fd));
       fd_paths[static_cast<size_t>(fd)].clear();
-      if (verdict.error) {
+      if (decision.error) {
         ::close(fd);  // the descriptor goes even when close reports a failure
-        errno = verdict.error;
+        errno = decision.error;
         return -1;
       }
     }
@@ -198,28 +198,28 @@ int close(int fd) {
 }
 
 int unlink(const char* path) {
-  Verdict verdict;
-  if (fails(verdict, Call::remove, path)) return -1;
+  FaultDecision decision;
+  if (fails(decision, Call::remove, path)) return -1;
   return ::unlink(path);
 }
 
 int fchown(int fd, uid_t owner, gid_t group) {
-  Verdict verdict;
-  if (fails(verdict, Call::owner, path_of(fd))) return -1;
+  FaultDecision decision;
+  if (fails(decision, Call::owner, path_of(fd))) return -1;
   return ::fchown(fd, owner, group);
 }
 
 int fchmod(int fd, mode_t mode) {
-  Verdict verdict;
-  if (fails(verdict, Call::owner, path_of(fd))) return -1;
+  FaultDecision decision;
+  if (fails(decision, Call::owner, path_of(fd))) return -1;
   return ::fchmod(fd, mode);
 }
 
 void* map_read(size_t length, int fd, off_t at) {
   if (active) {
-    Verdict verdict = consult(Call::map, path_of(fd));
-    if (verdict.error) {
-      errno = verdict.error;
+    FaultDecision decision = consult(Call::map, path_of(fd));
+    if (decision.error) {
+      errno = decision.error;
       return MAP_FAILED;
     }
   }

@@ -9,12 +9,12 @@ namespace torva::host {
 
 namespace {
 
-struct BoardFile {
+struct NewBoardFile {
   const char* name;
   std::vector<std::string> lines;
 };
 
-std::vector<std::string> door_sections() {
+std::vector<std::string> new_sf_bat_lines() {
   std::vector<std::string> lines = {"@ECHO OFF",
                                     "REM The host runs the lines under :DOOR_<letter> when a caller picks that door"};
   const char* const placeholders[] = {"Word Hunt", "Star Trader"};
@@ -27,9 +27,9 @@ std::vector<std::string> door_sections() {
   return lines;
 }
 
-std::vector<BoardFile> board_files() {
+std::vector<NewBoardFile> new_board_files() {
   return {
-      {"SF.BAT", door_sections()},
+      {"SF.BAT", new_sf_bat_lines()},
       {"SFDOOR.MNU", {"Word Hunt,SEC=10", "Star Trader,SEC=20", "Door,SEC=9999", "Door,SEC=9999"}},
       {"SFINIT.BAT", {"@ECHO OFF", "REM Runs when the board starts"}},
       {"SFSEC10.BAT", {"@ECHO OFF", "REM Runs at the log-on of new callers (security level 10)"}},
@@ -52,7 +52,7 @@ void lay_out_board(const std::string& directory) {
   }
   fs::create_directories(fs::path(directory) / "WORK", error);
   if (error) throw HostError(directory + "/WORK cannot be made: " + error.message());
-  for (const BoardFile& file : board_files()) {
+  for (const NewBoardFile& file : new_board_files()) {
     std::string bytes;
     for (const std::string& line : file.lines) bytes += line + "\r\n";
     std::string path = (fs::path(directory) / file.name).string();

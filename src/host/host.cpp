@@ -34,7 +34,7 @@ void say(const std::string& line) {
   std::fflush(stdout);
 }
 
-std::optional<std::string> read_bytes(const std::string& path) {
+std::optional<std::string> read_file_at(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream bytes;
@@ -152,7 +152,7 @@ void Host::write_drop_files(const UserBase& users, const Caller& caller) {
 }
 
 void Host::read_level_back(Caller& caller) {
-  std::optional<std::string> bytes = read_bytes(path_of("SFDOORS.DAT"));
+  std::optional<std::string> bytes = read_file_at(path_of("SFDOORS.DAT"));
   std::optional<int> level = bytes ? level_from_sfdoors(*bytes) : std::nullopt;
   if (!level) {
     say("SFDOORS.DAT line 11 holds no security level, so " + caller.name + " keeps level " +
@@ -167,7 +167,7 @@ std::optional<DisplayNames> Host::display_names(const std::vector<std::string>& 
   if (!config) return std::nullopt;
   std::optional<std::string> bytes;
   try {
-    if (platform_.disk.exists(*config)) bytes = read_bytes(path_of(*config));
+    if (platform_.disk.exists(*config)) bytes = read_file_at(path_of(*config));
   } catch (const TorvaError&) {
     // A name the door cannot use either; its own run reports it.
   }
@@ -189,7 +189,7 @@ void Host::remove_display_files(const DisplayNames& names) {
 void Host::show_display_file(const Caller& caller, const std::string& name) {
   std::optional<std::string> bytes;
   try {
-    if (platform_.disk.exists(name)) bytes = read_bytes(path_of(name));
+    if (platform_.disk.exists(name)) bytes = read_file_at(path_of(name));
   } catch (const TorvaError& error) {
     say("(" + name + " cannot be shown: " + error.what() + ")");
     return;
@@ -229,7 +229,7 @@ void Host::logon(std::string_view name, std::optional<std::int32_t> new_level) {
   write_drop_files(users, caller);
   const std::string batch = "SFSEC" + std::to_string(caller.level) + ".BAT";
   std::optional<std::string> batch_bytes;
-  if (platform_.disk.exists(batch)) batch_bytes = read_bytes(path_of(batch));
+  if (platform_.disk.exists(batch)) batch_bytes = read_file_at(path_of(batch));
   const std::optional<DisplayNames> names = display_names(batch_lines(batch_bytes.value_or("")));
   // As SFINIT.BAT does at start-up: no caller is shown the one before's panel.
   if (names) remove_display_files(*names);
@@ -261,7 +261,7 @@ void Host::post(std::string_view name, std::int32_t count) {
 void Host::door(std::string_view name, char letter) {
   UserBase users = UserBase::load(user_base_path());
   Caller& caller = known_caller(users, name);
-  std::optional<std::string> menu = read_bytes(path_of("SFDOOR.MNU"));
+  std::optional<std::string> menu = read_file_at(path_of("SFDOOR.MNU"));
   const MenuDoor offered = menu_door(menu, letter);
   if (caller.level < offered.level) {
     throw HostError(caller.name + " (level " + std::to_string(caller.level) + ") may not open door " + letter +
@@ -271,7 +271,7 @@ void Host::door(std::string_view name, char letter) {
   say(caller.name + " picks door " + letter + ": " + offered.name);
   write_drop_files(users, caller);
   const std::string label = std::string("DOOR_") + letter;
-  std::optional<std::string> sf_bat = platform_.disk.exists("SF.BAT") ? read_bytes(path_of("SF.BAT")) : std::nullopt;
+  std::optional<std::string> sf_bat = platform_.disk.exists("SF.BAT") ? read_file_at(path_of("SF.BAT")) : std::nullopt;
   const std::optional<DisplayNames> names = display_names(section_lines(batch_lines(sf_bat.value_or("")), label));
   const std::string shown = !names ? std::string() : options_.terminal ? names->ansi : names->plain;
   auto mark = [&]() {

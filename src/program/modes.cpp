@@ -39,7 +39,7 @@ int run_mode(Platform& platform, std::string_view raw_tail, const std::vector<st
     switch (mode) {
       case RunMode::install: run_installer(platform); break;
       case RunMode::config: run_config(platform, tail); break;
-      case RunMode::check: run_door(platform, tail); break;
+      case RunMode::door: run_door(platform, tail); break;
       case RunMode::board_check: run_board_check(platform, after_mode_word); break;
       case RunMode::report: run_report(platform, after_mode_word); break;
       case RunMode::user: run_user_edit(platform, after_mode_word); break;
@@ -88,7 +88,7 @@ RunMode choose_mode(std::string_view tail) {
   if (word == "--HELP" || word == "-H") return RunMode::help;
   if (word == "--VERSION") return RunMode::version;
   if (word.starts_with("-")) return RunMode::usage;
-  return RunMode::check;
+  return RunMode::door;
 }
 
 bool writes_plain_stream(RunMode mode) {

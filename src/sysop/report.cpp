@@ -29,75 +29,31 @@ void note_problem(Standing& standing, const std::string& file, long line, const 
     standing.problems.push_back("torva report: " + file + " line " + std::to_string(line) + ": " + what);
 }
 
-// The rows' names, by hash, for the records of one name, which the door
-// only ever finds the first of. A million rows would cost a sort of a
-// million pairs; a filter of bits picks the few rows whose hash an earlier
-// row may share, and only those are sorted.
-class NameHashes {
- public:
-  explicit NameHashes(size_t rows) : seen_(kWords) { hashes_.reserve(rows); }
-  void add(std::uint64_t hash) {
-    const std::uint32_t h = static_cast<std::uint32_t>(hash >> 32);
-    if (test_and_set(seen_, h)) maybe_.push_back(h);
-    hashes_.push_back(h);
-  }
-  // Each later row of an earlier row's name, as {its index, the first's},
-  // in row order. Frees the hashes' room for the sort that follows.
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> repeated(const std::vector<ReportRow>& rows) {
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> found = find_repeated(rows);
-    std::vector<std::uint64_t>().swap(seen_);
-    std::vector<std::uint32_t>().swap(hashes_);
-    std::vector<std::uint32_t>().swap(maybe_);
-    return found;
-  }
-
- private:
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> find_repeated(const std::vector<ReportRow>& rows) {
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> found;
-    if (maybe_.empty()) return found;
-    std::sort(maybe_.begin(), maybe_.end());
-    maybe_.erase(std::unique(maybe_.begin(), maybe_.end()), maybe_.end());
-    std::fill(seen_.begin(), seen_.end(), 0);
-    for (std::uint32_t h : maybe_) test_and_set(seen_, h);
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> candidates;  // hash, row
-    for (size_t row = 0; row < hashes_.size(); ++row) {
-      const std::uint32_t h = hashes_[row];
-      if (is_set(seen_, h) && std::binary_search(maybe_.begin(), maybe_.end(), h))
-        candidates.emplace_back(h, static_cast<std::uint32_t>(row));
-    }
-    std::sort(candidates.begin(), candidates.end());
-    for (size_t at = 0; at < candidates.size();) {
-      size_t end = at + 1;
-      while (end < candidates.size() && candidates[end].first == candidates[at].first) ++end;
-      for (size_t i = at + 1; i < end; ++i) {
-        const std::string_view name = rows[candidates[i].second].name();
-        for (size_t j = at; j < i; ++j) {
-          if (rows[candidates[j].second].name() != name) continue;
-          found.emplace_back(candidates[i].second, candidates[j].second);
-          break;
-        }
+// Each later row of an earlier row's name, as {its index, the first's}, in
+// row order: the door only ever finds the first record of a name. `keyed`
+// holds each row's key: the name's hash in the high half, the row's index in
+// the low, so that sorting keeps the rows of a hash in order.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> repeated_names(const std::vector<ReportRow>& rows,
+                                                                    std::vector<std::uint64_t> keyed) {
+  std::sort(keyed.begin(), keyed.end());
+  auto row_of = [&](size_t at) { return static_cast<std::uint32_t>(keyed[at]); };
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> found;
+  for (size_t at = 0; at < keyed.size();) {
+    size_t end = at + 1;
+    while (end < keyed.size() && keyed[end] >> 32 == keyed[at] >> 32) ++end;
+    for (size_t i = at + 1; i < end; ++i) {
+      const std::string_view name = rows[row_of(i)].name();
+      for (size_t j = at; j < i; ++j) {
+        if (rows[row_of(j)].name() != name) continue;
+        found.emplace_back(row_of(i), row_of(j));
+        break;
       }
-      at = end;
     }
-    std::sort(found.begin(), found.end());
-    return found;
+    at = end;
   }
-
-  static constexpr size_t kBits = size_t{1} << 24, kWords = kBits / 64;
-  static bool is_set(const std::vector<std::uint64_t>& bits, std::uint32_t h) {
-    const std::uint32_t bit = h >> 8;
-    return (bits[bit / 64] >> (bit % 64)) & 1u;
-  }
-  static bool test_and_set(std::vector<std::uint64_t>& bits, std::uint32_t h) {
-    const std::uint32_t bit = h >> 8;
-    const bool was = (bits[bit / 64] >> (bit % 64)) & 1u;
-    bits[bit / 64] |= std::uint64_t{1} << (bit % 64);
-    return was;
-  }
-
-  std::vector<std::uint64_t> seen_;
-  std::vector<std::uint32_t> hashes_, maybe_;
-};
+  std::sort(found.begin(), found.end());
+  return found;
+}
 
 // What is wrong with a record the door reads, and how to mend it; empty
 // when nothing is.
@@ -284,13 +240,14 @@ Standing read_standing(Files& files, const Config& config, std::string_view conf
   std::vector<std::string_view> names(kBatch);
   std::vector<std::uint64_t> hashes(kBatch);
   std::vector<const LastCheck*> checks(kBatch);
-  NameHashes named(standing.rows.capacity());
+  std::vector<std::uint64_t> keyed;  // name hash, row
+  keyed.reserve(standing.rows.capacity());
   auto look_up_batch = [&](size_t first) {
     const size_t count = standing.rows.size() - first;
     for (size_t i = 0; i < count; ++i) {
       names[i] = standing.rows[first + i].name();
       hashes[i] = CheckLog::hash_of(names[i]);
-      named.add(hashes[i]);
+      keyed.push_back((hashes[i] >> 32) << 32 | (first + i));
     }
     log.look_up(names.data(), hashes.data(), checks.data(), count);
     for (size_t i = 0; i < count; ++i) {
@@ -345,7 +302,7 @@ Standing read_standing(Files& files, const Config& config, std::string_view conf
     return static_cast<long>(row) + 1 +
            (std::upper_bound(passed_over.begin(), passed_over.end(), row) - passed_over.begin());
   };
-  for (const auto& [row, first_row] : named.repeated(standing.rows))
+  for (const auto& [row, first_row] : repeated_names(standing.rows, std::move(keyed)))
     note_problem(standing, file, line_of(row),
                  "\"" + std::string(standing.rows[row].name()) + "\" is also on line " + std::to_string(line_of(first_row)) +
                      "; the door only ever finds the first of them: delete one of the two records");

@@ -8,8 +8,10 @@
 
 #include <cstdio>
 #include <functional>
+#include <unordered_map>
 
 #include "program/modes.h"
+#include "sysop/check_log.h"
 #include "support/board.h"
 
 namespace torva::testing {
@@ -277,6 +279,24 @@ TEST(Report, RecordsOfOneNameAreNamedWithTheLineOfTheFirst) {
             "torva report: " + path + " line 6: \"ANN\" is also on line 3" + first + "\n"
             "torva report: " + path + " line 8: \"BOB\" is also on line 5" + first + "\n"
             "torva report: " + path + " line 9: \"ANN\" is also on line 3" + first);
+}
+
+// Two names whose hashes share their high half, which the look for
+// repeated names sorts by: they are two callers, not one name twice.
+TEST(Report, NamesOfOneHashKeyAreNotTakenForOneName) {
+  std::unordered_map<std::uint32_t, std::string> seen;
+  std::string a, b;
+  for (int n = 0; a.empty(); ++n) {
+    std::string name = "CALLER " + std::to_string(n);
+    auto [at, fresh] = seen.try_emplace(static_cast<std::uint32_t>(CheckLog::hash_of(name) >> 32), name);
+    if (!fresh) a = at->second, b = name;
+  }
+  ReportBoard board;
+  board.users(user_file({"10," + a + ";00001;1", "10," + b + ";00001;1", "10," + a + ";00001;1"}));
+  EXPECT_EQ(board.report({}), 1);
+  EXPECT_EQ(board.tp.report, "torva report: " + board.path("WORK/TRVUSER.DAT") + " line 5: \"" + a +
+                                 "\" is also on line 3; the door only ever finds the first of them: delete one of "
+                                 "the two records");
 }
 
 TEST(Report, ASingleCallerIsCountedInTheSingular) {
