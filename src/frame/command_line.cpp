@@ -21,6 +21,11 @@ OutputKind kind_of(std::string_view name, bool append) {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
+std::string_view skip_blanks(std::string_view text) {
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  return text;
+}
+
 CommandLine parse_command_line(std::string_view line) {
   line = line.substr(0, line.find_first_of("\r\n"));
   CommandLine parsed;

@@ -30,6 +30,8 @@ struct CommandLine {
 CommandLine parse_command_line(std::string_view line);
 
 bool is_blank(char c);
+// The text after its leading blanks and tabs.
+std::string_view skip_blanks(std::string_view text);
 
 struct FirstWord {
   std::string word;  // the first word, leading blanks skipped

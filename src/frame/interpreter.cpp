@@ -46,11 +46,6 @@ std::string dos_message(int error_number) {
   }
 }
 
-std::string_view skip_blanks(std::string_view text) {
-  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-  return text;
-}
-
 std::string trimmed(std::string_view text) {
   text = skip_blanks(text);
   while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);

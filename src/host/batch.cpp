@@ -6,17 +6,9 @@
 #include "frame/command_line.h"
 #include "frame/error.h"
 #include "frame/text.h"
+#include "hostfiles/batch_lines.h"
 
 namespace torva::host {
-
-namespace {
-
-std::string_view without_leading_blanks(std::string_view line) {
-  while (!line.empty() && is_blank(line.front())) line.remove_prefix(1);
-  return line;
-}
-
-}  // namespace
 
 std::vector<std::string> batch_lines(std::string_view bytes) {
   if (size_t eof = bytes.find('\x1a'); eof != std::string_view::npos) bytes = bytes.substr(0, eof);
@@ -32,14 +24,8 @@ std::vector<std::string> batch_lines(std::string_view bytes) {
   return lines;
 }
 
-std::optional<std::string> label_of(std::string_view line) {
-  line = without_leading_blanks(line);
-  if (line.empty() || line.front() != ':') return std::nullopt;
-  return upper_case(first_word(line.substr(1)).word);
-}
-
 std::optional<std::string> jump_of(std::string_view line) {
-  std::string_view text = without_leading_blanks(line);
+  std::string_view text = skip_blanks(line);
   if (!text.empty() && text.front() == '@') text.remove_prefix(1);
   FirstWord first = first_word(text);
   if (upper_case(first.word) != "GOTO") return std::nullopt;

@@ -44,9 +44,6 @@ class BatchRunner {
 // and a lone CR need not end a batch line here, since the interpreter ends
 // each command at its first CR anyway.
 std::vector<std::string> batch_lines(std::string_view bytes);
-// The label a line defines, upper-cased (":end" defines END), or nothing
-// when the line is no label line.
-std::optional<std::string> label_of(std::string_view line);
 // The label a GOTO line jumps to, upper-cased ("GOTO END", "goto :end"; ""
 // for a GOTO without one), or nothing when the line is no jump.
 std::optional<std::string> jump_of(std::string_view line);

@@ -19,6 +19,7 @@
 #include "frame/replace.h"
 #include "host/display.h"
 #include "host/host_drop_files.h"
+#include "hostfiles/batch_lines.h"
 #include "program/modes.h"
 #include "ratio/door_run.h"
 

@@ -10,15 +10,6 @@
 
 namespace torva {
 
-namespace {
-
-std::string_view skip_blanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  return text;
-}
-
-}  // namespace
-
 std::string_view command_word(std::string_view& text) {
   text = skip_blanks(text);
   if (!text.empty() && text.front() == '@') text = skip_blanks(text.substr(1));

@@ -4,6 +4,7 @@
 
 #include "host/batch.h"
 #include "host/host_drop_files.h"
+#include "hostfiles/batch_lines.h"
 #include "support/board.h"
 #include "support/line_cases.h"
 #include "support/test_platform.h"
