@@ -234,6 +234,8 @@ void run_uninstaller(Platform& platform, const std::vector<std::string>& words) 
                       "nothing was changed"};
   }
 
+  // A dry run refuses what the run itself would refuse.
+  preflight(p, edits, deletions);
   if (options.dry_run) {
     for (const Edit& edit : edits) {
       for (const Change& change : edit.changes) console.print_line(edit.name + ": " + change.would);
@@ -244,7 +246,6 @@ void run_uninstaller(Platform& platform, const std::vector<std::string>& words) 
     return;
   }
 
-  preflight(p, edits, deletions);
   std::vector<Text> done;
   for (Edit& edit : edits) {
     try {

@@ -183,14 +183,17 @@ TEST(Uninstall, PurgeDeletesTheRecordsAndTheLogAfterNamingTheLoweredCallers) {
 }
 
 TEST(Uninstall, AFileItMayNotWriteStopsItBeforeAnyIsChanged) {
-  TestPlatform tp;
-  put(tp, boards()[0].before);
-  std::filesystem::permissions(tp.dir / "SFINIT.BAT", std::filesystem::perms::owner_read);
-  const auto before = snapshot(tp);
-  EXPECT_EQ(tp.run("uninstall"), 2);
-  EXPECT_NE(tp.report.find("SFINIT.BAT may not be written"), std::string::npos) << tp.report;
-  EXPECT_NE(tp.report.find("nothing was changed"), std::string::npos) << tp.report;
-  EXPECT_EQ(snapshot(tp), before);
+  // The dry run says so too, rather than promise a run that would stop.
+  for (const char* command : {"uninstall", "uninstall --dry-run"}) {
+    TestPlatform tp;
+    put(tp, boards()[0].before);
+    std::filesystem::permissions(tp.dir / "SFINIT.BAT", std::filesystem::perms::owner_read);
+    const auto before = snapshot(tp);
+    EXPECT_EQ(tp.run(command), 2) << command;
+    EXPECT_NE(tp.report.find("SFINIT.BAT may not be written"), std::string::npos) << command << tp.report;
+    EXPECT_NE(tp.report.find("nothing was changed"), std::string::npos) << command << tp.report;
+    EXPECT_EQ(snapshot(tp), before) << command;
+  }
 }
 
 TEST(Uninstall, AFullDiskLeavesEveryFileOldOrNewAndNamesWhatWasDone) {
