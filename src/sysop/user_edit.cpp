@@ -71,7 +71,7 @@ UserOptions read_options(const std::vector<std::string>& words) {
 // written exactly as the configuration writes it.
 void check_level(const Config& config, const Text& level, std::string_view config_name) {
   if (!plain_digits_text(level) || level.size() > 3 || level == "0" || level.front() == '0')
-    give_up(kCommand, "--level takes a security level from 1 to 999, digits only");
+    give_up(kCommand, "--level takes a security level from 1 to 999, digits only, without a leading 0");
   if (!checked_level(config, level))
     give_up(kCommand, "level " + level + " is not among the checked levels (lines 10 to 15 of " +
                           std::string(config_name) + "), so the door would never find the record; add it there first");
