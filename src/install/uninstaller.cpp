@@ -12,6 +12,7 @@
 #include "frame/door_letters.h"
 #include "frame/error.h"
 #include "frame/file_queries.h"
+#include "frame/folder_access.h"
 #include "frame/write_access.h"
 #include "hostfiles/menu_entry.h"
 #include "install/host_edit.h"
@@ -164,7 +165,7 @@ void preflight(Platform& p, const std::vector<Edit>& edits, const std::vector<Te
       cannot(name + " may not be written (read-only, or another user's); give write access to it and run torva "
                     "uninstall again; nothing was changed");
     }
-    if (write_refusal(folder_of(path)) != 0) {
+    if (!folder_writable(p.disk, folder_of(path))) {
       cannot("the folder of " + name + " may not be written; nothing was changed");
     }
   }
@@ -263,7 +264,11 @@ void run_uninstaller(Platform& platform, const std::vector<std::string>& words) 
     for (const Change& change : edit.changes) console.print_line(edit.name + ": " + change.done);
   }
   for (const Text& name : deletions) {
-    remove_if_present(p, name);
+    try {
+      p.files.delete_file(name);
+    } catch (const TorvaError& error) {
+      cannot(name + " could not be deleted (" + error.what() + "); the host files were changed as listed above");
+    }
     console.print_line(name + ": deleted");
   }
   tell_what_stays(p, config, lowered);
