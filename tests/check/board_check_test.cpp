@@ -171,7 +171,7 @@ TEST(BoardCheck, AConfigurationThatCannotBeReadIsNoCheckAtAll) {
       {"a folder", [](CheckBoard& b) {
          std::filesystem::remove(b.tp.dir / "TRV.CFG");
          std::filesystem::create_directory(b.tp.dir / "TRV.CFG");
-       }, "TRV.CFG: path/file access error"},
+       }, "TRV.CFG is a folder, not a plain file"},
   };
   for (const Case& c : cases) {
     CheckBoard board;
