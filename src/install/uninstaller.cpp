@@ -22,6 +22,7 @@
 #include "ratio/user_file.h"
 #include "sysop/check_log.h"
 #include "sysop/report.h"
+#include "sysop/sysop_board.h"
 
 namespace torva {
 
@@ -180,6 +181,7 @@ std::vector<Text> lowered_callers(Platform& p, const std::optional<Config>& conf
   CheckLog log;  // the standing's names point into it
   try {
     log = read_check_logs(p, {}, kCommand, kFormFile);
+    refuse_unless_plain(p, user_file_name(*config));
     standing = read_standing(p.files, *config, kFormFile, log);
   } catch (const TorvaError&) {
     p.files.close_all();

@@ -128,6 +128,7 @@ void hint_at_unquoted_name(Platform& platform, const UserOptions& options) {
     int location = 0;
     const Config config = read_config_file(platform.files, "TRV.CFG", location);
     const RecordKeys keys(config, name);
+    refuse_unless_plain(platform, user_file_name(config));
     platform.files.open_text(user_file_name(config), 1, FileMode::read);
     for_each_line(platform.files, 1, [&](std::string_view line) { found = found || keys.matches(line); });
   } catch (const TorvaError&) {
@@ -158,6 +159,7 @@ void run_user_edit(Platform& platform, const std::vector<std::string>& words) {
   try {
     // The lock is held from the look for the record until the new file is
     // in place, as the door holds it, so no count of another node is lost.
+    refuse_unless_plain(platform, user_file_name(config));
     UserFileChange edit(files, user_file_name(config));
     file = edit.path();
     const Text new_key = change.level ? *change.level + "," + options.name + ";" : Text{};
