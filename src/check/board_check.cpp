@@ -10,9 +10,13 @@ BoardCheck check_board(Platform& p, std::string_view config_name) {
   BoardCheck check;
   check.config_name = Text(config_name);
   check.config_file = upper_case(config_name);
-  std::optional<std::string> bytes;
+  std::optional<FileBytes> bytes;
   try {
-    bytes = read_whole_file(p.disk.resolve(check.config_file), config_name);
+    // Plain files only: read, a FIFO would hold the check until another program wrote to it.
+    bytes = read_file_bytes(p.disk.resolve(check.config_file), config_name, true);
+  } catch (const NotPlainFile& error) {
+    check.cannot = check.config_name + " is " + Text(error.kind()) + ", not a plain file";
+    return check;
   } catch (const TorvaError& error) {
     check.cannot = check.config_name + ": " + error_meaning(error.number());
     return check;

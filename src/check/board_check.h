@@ -30,6 +30,7 @@ struct BoardCheck {
   std::vector<Problem> problems;
   long records = 0;      // in the user file
   char door_letter = 0;  // of the door's section in SF.BAT, once found
+  Text torva_sections;   // letters whose SF.BAT section runs TORVA /D, with any configuration
 };
 
 // A text as a problem line quotes it, blanks and all.

@@ -69,13 +69,15 @@ void check_sf_bat(Platform& p, BoardCheck& check) {
   if (!bytes) return;
   std::string letters;
   for (const DoorSection& section : door_sections(*bytes)) {
+    bool ours = false, torva = false;
     for (std::string_view body = section.body; !body.empty();) {
       DoorCommand command = door_command(take_host_line(body).text);
-      if (command.torva && command.door_switch && names_config(p, check, command)) {
-        letters += section.letter;
-        break;
-      }
+      if (!command.torva || !command.door_switch) continue;
+      torva = true;
+      ours = ours || names_config(p, check, command);
     }
+    if (torva) check.torva_sections += section.letter;
+    if (ours) letters += section.letter;
   }
   if (letters.empty()) {
     check.problems.push_back({"SF.BAT", 0, "has no line " + wanted + " in a :DOOR_ section", door, fix});
@@ -124,6 +126,19 @@ void check_door_menu(Platform& p, const Config& config, BoardCheck& check) {
                               "the entry asks for level " + Text(line.substr(sec + 5)) + ", above the violator level " +
                                   config.violator_level,
                               "lowered callers cannot pick the door to get their level back", fix});
+  }
+  // TORVA's entry left on another letter (a move of the door that stopped
+  // half way, a hand edit) offers a door that does nothing.
+  rest = without_end_mark(*bytes);
+  for (int n = 1; n <= static_cast<int>(kDoorLetters.size()) && !rest.empty(); ++n) {
+    const std::string_view text = take_host_line(rest).text;
+    const char other = kDoorLetters[static_cast<size_t>(n - 1)];
+    if (n == position || !text.starts_with(door_entry("")) || check.torva_sections.find(other) != Text::npos) continue;
+    check.problems.push_back({"SFDOOR.MNU", n,
+                              quoted(text) + " offers TORVA as door " + other + ", but :DOOR_" + other +
+                                  " in SF.BAT does not run it",
+                              "a lowered caller who picks door " + std::string(1, other) + " is given nothing",
+                              "make line " + std::to_string(n) + " " + std::string(kFillerEntry) + ", a free door"});
   }
 }
 

@@ -2,12 +2,24 @@
 // check from after a power cut.
 #include "check/board_check.h"
 #include "frame/error.h"
+#include "frame/file_queries.h"
 #include "ratio/check_lines.h"
 
 namespace torva {
 
 void check_log_lines(Platform& p, BoardCheck& check) {
   std::vector<DamagedLogLine> damaged;
+  try {
+    // Looked at first as a plain file only (a long one is mapped, not
+    // read): read, a FIFO would hold the check until another program wrote to it.
+    read_file_bytes(p.disk.resolve("TRV.LOG"), "TRV.LOG", true);
+  } catch (const NotPlainFile& error) {
+    check.problems.push_back({"TRV.LOG", 0, "is " + Text(error.kind()) + ", not a plain file",
+                              "the door's checks cannot be kept in it, and torva report cannot read them",
+                              "put a plain file in its place, or delete it: the door makes it"});
+    return;
+  } catch (const TorvaError&) {
+  }
   try {
     damaged = damaged_log_lines(p, "TRV.LOG");
   } catch (const TorvaError&) {

@@ -70,9 +70,14 @@ void check_user_file(Platform& p, const Config& config, BoardCheck& check) {
                               "the door cannot replace " + file + " and stops with error 75 at a counted call",
                               "give the board's user write permission on the folder"});
   }
-  std::optional<std::string> bytes;
+  std::optional<FileBytes> bytes;
   try {
-    bytes = read_whole_file(p.disk.resolve(file), file);
+    bytes = read_file_bytes(p.disk.resolve(file), file, true);
+  } catch (const NotPlainFile& error) {
+    check.problems.push_back({file, 0, "is " + Text(error.kind()) + ", not a plain file",
+                              "the door cannot keep its records in it",
+                              "put the plain file with its two header lines in its place"});
+    return;
   } catch (const TorvaError& error) {
     check.problems.push_back({file, 0, "cannot be read: " + error_meaning(error.number()),
                               "the door stops with error " + std::to_string(error.number()) +
@@ -85,7 +90,7 @@ void check_user_file(Platform& p, const Config& config, BoardCheck& check) {
                               "run torva install, or make it with its two header lines"});
     return;
   }
-  if (bytes->empty()) {
+  if (bytes->view().empty()) {
     check.problems.push_back({file, 0, "is empty", "the door stops with error 62 at every log-on (location 1500)",
                               "give it its two header lines"});
     return;

@@ -45,6 +45,26 @@ void edit_door_menu(InstallSession& session) {
   for (char letter : session.old_doors) {
     if (std::optional<LinesOut> freed = menu_without_entry(moved, letter)) moved = std::move(freed->bytes);
   }
+  // So does TORVA's entry on a letter whose section runs no TORVA (left by
+  // a move that stopped half way): it offers a door that does nothing.
+  std::vector<Text> stale;
+  std::optional<FileBytes> sf_bat;
+  try {
+    sf_bat = read_host_file(p, "SF.BAT");
+  } catch (const TorvaError&) {
+    // Unread, it frees nothing: the step itself goes on as before.
+  }
+  if (sf_bat) {
+    const std::string live = letters_running_torva(sf_bat->view());
+    for (char letter : kDoorLetters) {
+      if (letter == session.door_letter || live.find(letter) != std::string::npos) continue;
+      if (std::optional<LinesOut> freed = menu_without_entry(moved, letter)) {
+        moved = std::move(freed->bytes);
+        stale.push_back("SFDOOR.MNU line " + std::to_string(menu_position(letter)) + ": TORVA's entry for door " +
+                        std::string(1, letter) + ", which SF.BAT does not run, is a free door again");
+      }
+    }
+  }
   const HostPieces menu = door_menu_with_entry(moved, menu_position(session.door_letter), entry);
   bool written = trap.attempt([&] {
     if (old) {
@@ -56,6 +76,7 @@ void edit_door_menu(InstallSession& session) {
   });
   remove_if_present(p, "install$.tmp");
   if (!written) return session.failed("the door's entry in SFDOOR.MNU");
+  for (const Text& line : stale) p.console.print_line(line);
   p.console.set_colour(11);
   p.console.print_line("SFDOOR.MNU has now been updated correctly");
   p.console.print_line();

@@ -54,6 +54,20 @@ std::vector<char> torva_door_letters(std::string_view sf_bat) {
   return letters;
 }
 
+std::string letters_running_torva(std::string_view sf_bat) {
+  std::string letters;
+  for (const DoorSection& section : door_sections(sf_bat)) {
+    for (std::string_view body = section.body; !body.empty();) {
+      const DoorCommand command = door_command(take_host_line(body).text);
+      if (command.torva && command.door_switch) {
+        letters += section.letter;
+        break;
+      }
+    }
+  }
+  return letters;
+}
+
 LinesOut sf_bat_without_door(std::string_view sf_bat, char letter) {
   for (const DoorSection& section : door_sections(sf_bat)) {
     if (section.letter != letter) continue;

@@ -22,6 +22,8 @@ struct LinesOut {
 // The letters whose door section in SF.BAT runs TORVA as a door ("/D")
 // with the installer's configuration, in menu order.
 std::vector<char> torva_door_letters(std::string_view sf_bat);
+// The letters whose door section runs TORVA as a door with any configuration.
+std::string letters_running_torva(std::string_view sf_bat);
 // SF.BAT without TORVA's lines in the section of `letter`: the lines that
 // run TORVA and the installer's remark. The label and the rest stay.
 LinesOut sf_bat_without_door(std::string_view sf_bat, char letter);

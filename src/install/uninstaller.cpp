@@ -12,6 +12,7 @@
 #include "frame/door_letters.h"
 #include "frame/error.h"
 #include "frame/file_queries.h"
+#include "frame/folder_access.h"
 #include "frame/write_access.h"
 #include "hostfiles/menu_entry.h"
 #include "install/host_edit.h"
@@ -21,6 +22,7 @@
 #include "ratio/user_file.h"
 #include "sysop/check_log.h"
 #include "sysop/report.h"
+#include "sysop/sysop_board.h"
 
 namespace torva {
 
@@ -164,7 +166,7 @@ void preflight(Platform& p, const std::vector<Edit>& edits, const std::vector<Te
       cannot(name + " may not be written (read-only, or another user's); give write access to it and run torva "
                     "uninstall again; nothing was changed");
     }
-    if (write_refusal(folder_of(path)) != 0) {
+    if (!folder_writable(p.disk, folder_of(path))) {
       cannot("the folder of " + name + " may not be written; nothing was changed");
     }
   }
@@ -179,6 +181,7 @@ std::vector<Text> lowered_callers(Platform& p, const std::optional<Config>& conf
   CheckLog log;  // the standing's names point into it
   try {
     log = read_check_logs(p, {}, kCommand, kFormFile);
+    refuse_unless_plain(p, user_file_name(*config));
     standing = read_standing(p.files, *config, kFormFile, log);
   } catch (const TorvaError&) {
     p.files.close_all();
@@ -234,6 +237,8 @@ void run_uninstaller(Platform& platform, const std::vector<std::string>& words) 
                       "nothing was changed"};
   }
 
+  // A dry run refuses what the run itself would refuse.
+  preflight(p, edits, deletions);
   if (options.dry_run) {
     for (const Edit& edit : edits) {
       for (const Change& change : edit.changes) console.print_line(edit.name + ": " + change.would);
@@ -244,7 +249,6 @@ void run_uninstaller(Platform& platform, const std::vector<std::string>& words) 
     return;
   }
 
-  preflight(p, edits, deletions);
   std::vector<Text> done;
   for (Edit& edit : edits) {
     try {
@@ -262,7 +266,11 @@ void run_uninstaller(Platform& platform, const std::vector<std::string>& words) 
     for (const Change& change : edit.changes) console.print_line(edit.name + ": " + change.done);
   }
   for (const Text& name : deletions) {
-    remove_if_present(p, name);
+    try {
+      p.files.delete_file(name);
+    } catch (const TorvaError& error) {
+      cannot(name + " could not be deleted (" + error.what() + "); the host files were changed as listed above");
+    }
     console.print_line(name + ": deleted");
   }
   tell_what_stays(p, config, lowered);

@@ -72,6 +72,7 @@ bool CheckLog::read(Platform& platform, std::string_view name) {
 bool CheckLog::read_lines(Platform& platform, std::string_view name) {
   Files& files = platform.files;
   if (!platform.disk.exists(name) && !platform.disk.is_directory(name)) return false;
+  refuse_unless_plain(platform, name);
   files.open_text(name, kLogSlot, FileMode::read);
   if (slots_.empty()) grow();
   // A check line is forty bytes at the least: room for a caller a line, up

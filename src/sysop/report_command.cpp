@@ -89,6 +89,7 @@ void run_report(Platform& platform, const std::vector<std::string>& words) {
   CheckLog log = read_check_logs(platform, options.logs, kCommand, options.config_name);
   Standing standing;
   try {
+    refuse_unless_plain(platform, user_file_name(config));
     standing = read_standing(platform.files, config, options.config_name, log);
   } catch (const TorvaError& error) {
     give_up_on(platform, kCommand, BoardFile::user_file,

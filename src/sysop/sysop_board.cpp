@@ -1,6 +1,7 @@
 #include "sysop/sysop_board.h"
 
 #include "frame/error.h"
+#include "frame/file_queries.h"
 #include "frame/text.h"
 #include "frame/write_access.h"
 #include "ratio/config_file.h"
@@ -73,10 +74,18 @@ std::string problem_line(std::string_view command, BoardFile which, std::string_
   return problem_text(command, name, error, fix_for(which, error, config_name));
 }
 
+void refuse_unless_plain(Platform& platform, std::string_view name) {
+  read_file_bytes(platform.disk.resolve(name), name, true);
+}
+
 void give_up_on(Platform& platform, std::string_view command, BoardFile which, std::string_view name,
                 const TorvaError& error, std::string_view config_name) {
   platform.files.close_all();
   const int number = error.number();
+  if (const auto* odd = dynamic_cast<const NotPlainFile*>(&error)) {
+    give_up(command, std::string(name) + ": is " + std::string(odd->kind()) +
+                         ", not a plain file; put the plain file in its place");
+  }
   throw ProgramExit{ExitStatus::error_report,
                     number == kAccessError && (which == BoardFile::user_file || which == BoardFile::output) &&
                             through_planted_link(platform, name)

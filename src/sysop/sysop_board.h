@@ -48,6 +48,11 @@ std::string problem_line(std::string_view command, BoardFile which, std::string_
 [[noreturn]] void give_up_on(Platform& platform, std::string_view command, BoardFile which, std::string_view name,
                              const TorvaError& error, std::string_view config_name);
 
+// Raises NotPlainFile for a FIFO, device or folder in the place of the
+// file, which opened to be read would hold the command until another
+// program wrote to it.
+void refuse_unless_plain(Platform& platform, std::string_view name);
+
 // The configuration read as the door reads it; a failure ends the command.
 Config load_config(Platform& platform, std::string_view command, std::string_view config_name);
 

@@ -68,7 +68,7 @@ UserOptions read_options(const std::vector<std::string>& words) {
 // written exactly as the configuration writes it.
 void check_level(const Config& config, const Text& level, std::string_view config_name) {
   if (!all_digits(level) || level.size() > 3 || level == "0" || level.front() == '0')
-    give_up(kCommand, "--level takes a security level from 1 to 999, digits only");
+    give_up(kCommand, "--level takes a security level from 1 to 999, digits only, without a leading 0");
   if (!checked_level(config, level))
     give_up(kCommand, "level " + level + " is not among the checked levels (lines 10 to 15 of " +
                           std::string(config_name) + "), so the door would never find the record; add it there first");
@@ -125,6 +125,7 @@ void hint_at_unquoted_name(Platform& platform, const UserOptions& options) {
     int location = 0;
     const Config config = read_config_file(platform.files, "TRV.CFG", location);
     const RecordKeys keys(config, name);
+    refuse_unless_plain(platform, user_file_name(config));
     platform.files.open_text(user_file_name(config), 1, FileMode::read);
     for_each_line(platform.files, 1, [&](std::string_view line) { found = found || keys.matches(line); });
   } catch (const TorvaError&) {
@@ -155,6 +156,7 @@ void run_user_edit(Platform& platform, const std::vector<std::string>& words) {
   try {
     // The lock is held from the look for the record until the new file is
     // in place, as the door holds it, so no count of another node is lost.
+    refuse_unless_plain(platform, user_file_name(config));
     UserFileChange edit(files, user_file_name(config));
     file = edit.path();
     const Text new_key = change.level ? *change.level + "," + options.name + ";" : Text{};

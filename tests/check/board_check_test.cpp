@@ -149,6 +149,12 @@ TEST(BoardCheck, EachMistakeGivesOneLineNamingTheFileTheLineAndTheFix) {
        [](CheckBoard& b) { b.put("SFDOOR.MNU", crlf({"A,SEC=10", "B,SEC=10", "C,SEC=10", "TORVA Fix Security,SEC=10"})); },
        "SFDOOR.MNU line 4: the entry asks for level 10, above the violator level 5; lowered callers cannot pick the "
        "door to get their level back; fix:"},
+      {"TORVA's entry left on the letter the door moved from",
+       [](CheckBoard& b) {
+         b.put("SFDOOR.MNU", crlf({"A,SEC=10", "Door,SEC=9999", "TORVA Fix Security,SEC=5", "TORVA Fix Security,SEC=5"}));
+       },
+       "SFDOOR.MNU line 3: \"TORVA Fix Security,SEC=5\" offers TORVA as door C, but :DOOR_C in SF.BAT does not run "
+       "it; a lowered caller who picks door C is given nothing; fix: make line 3 Door,SEC=9999, a free door"},
       {"a menu too short", [](CheckBoard& b) { b.put("SFDOOR.MNU", crlf({"A,SEC=10"})); },
        "SFDOOR.MNU: has 1 line, none for door D (line 4);"},
       {"one delete line missing",
@@ -182,7 +188,7 @@ TEST(BoardCheck, AConfigurationThatCannotBeReadIsNoCheckAtAll) {
       {"a folder", [](CheckBoard& b) {
          std::filesystem::remove(b.tp.dir / "TRV.CFG");
          std::filesystem::create_directory(b.tp.dir / "TRV.CFG");
-       }, "TRV.CFG: path/file access error"},
+       }, "TRV.CFG is a folder, not a plain file"},
   };
   for (const Case& c : cases) {
     CheckBoard board;

@@ -84,10 +84,15 @@ int wait_bounded(pid_t pid) {
   return -1;
 }
 
-TEST(CheckCommand, AFifoDeviceOrFolderInAHostFilesPlaceIsNamedAndNeverWaitedOn) {
-  struct Case { const char* file; const char* kind; };
-  const Case cases[] = {{"SFSEC10.BAT", "a FIFO"}, {"SF.BAT", "a FIFO"}, {"SFDOOR.MNU", "a FIFO"},
-                        {"SFINIT.BAT", "a FIFO"}, {"SFINIT.BAT", "a device"}, {"SFSEC20.BAT", "a folder"}};
+TEST(CheckCommand, AFifoDeviceOrFolderInAFilesPlaceIsNamedAndNeverWaitedOn) {
+  // `shown` is the name the check gives, "" when it cannot check at all
+  // (its line is then on standard error).
+  struct Case { const char* file; const char* kind; const char* shown; int status; };
+  const Case cases[] = {{"SFSEC10.BAT", "a FIFO", "SFSEC10.BAT", 1},     {"SF.BAT", "a FIFO", "SF.BAT", 1},
+                        {"SFDOOR.MNU", "a FIFO", "SFDOOR.MNU", 1},       {"SFINIT.BAT", "a FIFO", "SFINIT.BAT", 1},
+                        {"SFINIT.BAT", "a device", "SFINIT.BAT", 1},     {"SFSEC20.BAT", "a folder", "SFSEC20.BAT", 1},
+                        {"WORK/TRVUSER.DAT", "a FIFO", "WORK\\TRVUSER.DAT", 1}, {"TRV.LOG", "a FIFO", "TRV.LOG", 1},
+                        {"TRV.CFG", "a FIFO", "", 2}};
   for (const Case& c : cases) {
     CheckBoard board;
     const std::filesystem::path place = std::string(board.tp.dir / c.file);
@@ -102,8 +107,9 @@ TEST(CheckCommand, AFifoDeviceOrFolderInAHostFilesPlaceIsNamedAndNeverWaitedOn) 
     const std::string out = board.tp.dir / "out";
     const int status = wait_bounded(start_torva(board.tp.dir.path(), {"check"}, out));
     const std::string output = read_file(out);
-    EXPECT_EQ(status, 1) << c.file << " " << c.kind << " (-1: it waited)\n" << output;
-    EXPECT_NE(output.find(std::string(c.file) + ": is " + c.kind + ", not a plain file; "), std::string::npos)
+    EXPECT_EQ(status, c.status) << c.file << " " << c.kind << " (-1: it waited)\n" << output;
+    if (*c.shown == 0) continue;
+    EXPECT_NE(output.find(std::string(c.shown) + ": is " + c.kind + ", not a plain file; "), std::string::npos)
         << c.file << "\n" << output;
   }
 }

@@ -97,6 +97,23 @@ TEST(DoorMenu, EditKeepsABackupRemovesTheScratchFileAndSaysSoFromRowFifteen) {
   }
 }
 
+TEST(DoorMenu, TorvasEntryOnALetterWhoseSectionRunsNoTorvaIsFreed) {
+  // A move from C to D whose menu step failed left TORVA's entry on line 3;
+  // TORVA under another configuration at E keeps its entry.
+  MenuStep step('D');
+  TestPlatform& tp = step.tp;
+  write_file(tp.dir / "SF.BAT", crlf({":DOOR_C", "GOTO END", ":DOOR_D", "TORVA TRV.CFG /D", "GOTO END", ":DOOR_E",
+                                      "TORVA NODE2.CFG /D", "GOTO END"}));
+  const std::string old = crlf({"A,SEC=10", "B,SEC=10", kEntry, kEntry, kEntry});
+  write_file(tp.dir / "SFDOOR.MNU", old);
+  edit_door_menu(step.session);
+  EXPECT_EQ(read_file(tp.dir / "SFDOOR.MNU"), crlf({"A,SEC=10", "B,SEC=10", kFiller, kEntry, kEntry}));
+  EXPECT_EQ(read_file(tp.dir / "SFDOOR.BAK"), old);
+  EXPECT_EQ(tp.face.transcript(),
+            "SFDOOR.MNU line 3: TORVA's entry for door C, which SF.BAT does not run, is a free door again\n"
+            "SFDOOR.MNU has now been updated correctly\n\n");
+}
+
 TEST(DoorMenu, AMissingMenuIsCreatedWithoutABackup) {
   MenuStep step('A');
   edit_door_menu(step.session);

@@ -2,6 +2,7 @@
 // twice under two letters, edited by hand, never installed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -183,13 +184,34 @@ TEST(Uninstall, PurgeDeletesTheRecordsAndTheLogAfterNamingTheLoweredCallers) {
 }
 
 TEST(Uninstall, AFileItMayNotWriteStopsItBeforeAnyIsChanged) {
+  // The dry run says so too, rather than promise a run that would stop.
+  for (const char* command : {"uninstall", "uninstall --dry-run"}) {
+    TestPlatform tp;
+    put(tp, boards()[0].before);
+    std::filesystem::permissions(tp.dir / "SFINIT.BAT", std::filesystem::perms::owner_read);
+    const auto before = snapshot(tp);
+    EXPECT_EQ(tp.run(command), 2) << command;
+    EXPECT_NE(tp.report.find("SFINIT.BAT may not be written"), std::string::npos) << command << tp.report;
+    EXPECT_NE(tp.report.find("nothing was changed"), std::string::npos) << command << tp.report;
+    EXPECT_EQ(snapshot(tp), before) << command;
+  }
+}
+
+TEST(Uninstall, APurgeWhoseRecordsFolderMayNotBeWrittenStopsBeforeAnyChange) {
   TestPlatform tp;
   put(tp, boards()[0].before);
-  std::filesystem::permissions(tp.dir / "SFINIT.BAT", std::filesystem::perms::owner_read);
+  if (geteuid() == 0) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(tp.dir.path())) {
+      ASSERT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(chown(tp.dir.path().c_str(), 65534, 65534), 0);
+  }
+  chmod((tp.dir / "WORK").c_str(), 0555);
   const auto before = snapshot(tp);
-  EXPECT_EQ(tp.run("uninstall"), 2);
-  EXPECT_NE(tp.report.find("SFINIT.BAT may not be written"), std::string::npos) << tp.report;
-  EXPECT_NE(tp.report.find("nothing was changed"), std::string::npos) << tp.report;
+  const int status = testing::as_nobody([&] { return tp.run("uninstall --purge"); });
+  chmod((tp.dir / "WORK").c_str(), 0755);
+  ASSERT_NE(status, 77) << "cannot drop root privileges";
+  EXPECT_EQ(status, 2);
   EXPECT_EQ(snapshot(tp), before);
 }
 

@@ -156,8 +156,8 @@ TEST(UserEdit, ChangesTheDoorCouldNotReadAreRefused) {
       {{"ANN", "--level", "30"},
        "torva user: level 30 is not among the checked levels (lines 10 to 15 of TRV.CFG), so the door would never "
        "find the record; add it there first"},
-      {{"ANN", "--level", "010"}, "torva user: --level takes a security level from 1 to 999, digits only"},
-      {{"ANN", "--level", "1,X"}, "torva user: --level takes a security level from 1 to 999, digits only"},
+      {{"ANN", "--level", "010"}, "torva user: --level takes a security level from 1 to 999, digits only, without a leading 0"},
+      {{"ANN", "--level", "1,X"}, "torva user: --level takes a security level from 1 to 999, digits only, without a leading 0"},
       {{"ANN", "--base", "-3"}, "torva user: --base takes a number of messages, digits only"},
       {{"ANN", "--base", "2147483648"}, "torva user: --base takes at most 2147483647 messages, the most the door can count"},
       {{"ANN", "--base", "99999999999999999999"}, "torva user: --base takes at most 2147483647 messages, the most the door can count"},

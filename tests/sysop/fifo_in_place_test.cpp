@@ -1,0 +1,55 @@
+// The sysop's commands, run as processes, on a board whose log or user file
+// is a FIFO: read, it would hold the command until another program wrote
+// to it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "check/fixture_board.h"
+#include "support/process.h"
+
+namespace torva::testing {
+namespace {
+
+// The exit status within five seconds, or -1 after killing the process.
+int status_within_seconds(pid_t pid) {
+  for (int tries = 0; tries < 500; ++tries) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+    usleep(10000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+TEST(FifoInPlace, TheCommandsNameItAndNeverWait) {
+  struct Case { const char* file; std::vector<std::string> words; };
+  const Case cases[] = {
+      {"TRV.LOG", {"report"}},
+      {"TRV.LOG", {"report", "--log", "TRV.LOG"}},
+      {"TRV.LOG", {"user", "JOHN DOE", "--remove"}},
+      {"TRV.LOG", {"uninstall", "--dry-run"}},
+      {"WORK/TRVUSER.DAT", {"report"}},
+      {"WORK/TRVUSER.DAT", {"user", "JOHN DOE"}},
+      {"WORK/TRVUSER.DAT", {"user", "JOHN", "DOE"}},  // the look for an unquoted name
+  };
+  for (const Case& c : cases) {
+    CheckBoard board;
+    const std::filesystem::path place = std::string(board.tp.dir / c.file);
+    std::filesystem::remove(place);
+    ASSERT_EQ(mkfifo(place.c_str(), 0644), 0);
+    const int status = status_within_seconds(start_torva(board.tp.dir.path(), c.words));
+    EXPECT_EQ(status, 2) << c.file << " " << c.words[0] << " (-1: it waited)";
+    struct stat info{};
+    EXPECT_EQ(stat(place.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << c.file << " " << c.words[0];
+  }
+}
+
+}  // namespace
+}  // namespace torva::testing
