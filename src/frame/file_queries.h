@@ -25,6 +25,12 @@ int last_byte(Files& files, int slot);
 // appended to it would run on from that line. False for a missing or
 // empty file.
 bool ends_inside_line(const Disk& disk, std::string_view name);
+// What ends such a line in TRV.LOG before a line is appended: a Ctrl-Z
+// (never in a line the door writes, since a name holding one is not
+// tracked) and CR LF. Ended by CR LF alone, a check line a power cut had
+// cut inside its name read as a whole check of another caller ("BOB" for
+// "BOB SMITH"); the mark tells the readers it is a cut line.
+inline constexpr std::string_view kCutLineEnd = "\x1a\r\n";
 
 // What identifies one state of a file: replacing it changes the inode,
 // appending changes the size and the time.

@@ -17,7 +17,7 @@ void door_trap(Platform& p, int error_number, int location, std::string report) 
   files.close_all();
   files.open_text("TRV.LOG", 2, FileMode::append);
   // The entry starts a line of its own even after a log cut short.
-  if (ends_inside_line(p.disk, "TRV.LOG")) files.print_text(2, "\r\n");
+  if (ends_inside_line(p.disk, "TRV.LOG")) files.print_text(2, kCutLineEnd);
   files.write_line(2, kSeparator);
   files.print_text(2, "ERROR OCCURRED AT: ");
   files.print_text(2, p.now());

@@ -11,7 +11,7 @@ void append_log_line(DoorRun& run, Verdict verdict, const Text& ratio_text) {
   files.open_text("TRV.LOG", 2, FileMode::append);
   // A log whose last line was left without its end (cut short, or edited
   // by hand) gets one first, so that this line stands on its own.
-  if (ends_inside_line(run.p.disk, "TRV.LOG")) files.print_text(2, "\r\n");
+  if (ends_inside_line(run.p.disk, "TRV.LOG")) files.print_text(2, kCutLineEnd);
   files.print_text(2, verdict == Verdict::passed ? "PASSED;" : "FAILED;");
   files.print_text(2, run.p.now());
   files.print_text(2, ";");

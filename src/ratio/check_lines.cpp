@@ -15,6 +15,8 @@ std::string_view line_damage(std::string_view text, bool open_at_end) {
   if (text.find('\0') != std::string_view::npos)
     return "holds NUL bytes (blocks the disk never wrote before a power cut)";
   if (open_at_end) return "is cut short: the log ends inside it (a power cut while it was added)";
+  if (text.ends_with(kCutLineEnd.front()))
+    return "is cut short: the log ended inside it (a power cut while it was added) until the door added a line after it";
   return {};
 }
 

@@ -25,9 +25,10 @@ TEST(ActivityLog, OneWholeLineAppendedPerCheck) {
       // No ratio (no message since the base) leaves the brackets empty.
       {"no ratio", nullptr, Verdict::failed, "", "JANE ROE", "FAILED;21:05:09;07-04-1996;-=[  ]=- JANE ROE\r\n"},
       // A line left without its end (cut short, or edited by hand) is ended
-      // first, so that this line stands on its own.
+      // first, with the mark of a cut line, so that this line stands on its
+      // own and the cut one is read as cut.
       {"after a cut line", "PASSED;21:0", Verdict::passed, ".33", "ANN",
-       "PASSED;21:0\r\nPASSED;21:05:09;07-04-1996;-=[ .33 ]=- ANN\r\n"},
+       "PASSED;21:0\x1a\r\nPASSED;21:05:09;07-04-1996;-=[ .33 ]=- ANN\r\n"},
       {"after a lone CR", "PASSED;old\r", Verdict::passed, "1", "ANN", "PASSED;old\rPASSED;21:05:09;07-04-1996;-=[ 1 ]=- ANN\r\n"},
       // The name as the host wrote it, whatever bytes it holds.
       {"an odd name", nullptr, Verdict::passed, "-3", "\x8e;\x01 x", "PASSED;21:05:09;07-04-1996;-=[ -3 ]=- \x8e;\x01 x\r\n"},

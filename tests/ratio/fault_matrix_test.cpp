@@ -176,7 +176,7 @@ const std::vector<Cell>& cells() {
       {P::door, File::log, F::folder, stops("path/file access error", drop_file), "the trap cannot log either"},
       {P::door, File::log, F::unreadable, stops("path/file access error", drop_file), "the trap cannot log either"},
       {P::door, File::log, F::read_only, stops("path/file access error", nothing), "SFDOORS.DAT fails first; the trap cannot log"},
-      {P::door, File::log, F::garbage, works(kDone), "the new line starts a line of its own"},
+      {P::door, File::log, F::garbage, works(kDone), "the new line starts a line of its own, the last one marked as cut"},
       {P::door, File::log, F::long_line, works(kDone)},
       {P::door, File::log, F::cr_only, works(kDone)},
       {P::door, File::log, F::lf_only, works(kDone)},
@@ -815,9 +815,10 @@ struct Checker {
         if (ran.status == 2 || (was.kind != State::file && was.kind != State::missing)) return was;
         std::string added = std::string(checked && reached(log_line) ? kCheckLine : "") +
                             (e().status == 1 ? trap_entry(e().error, e().location) : "");
-        // What is added starts a line of its own.
+        // What is added starts a line of its own, the line it follows marked
+        // as cut.
         bool ended = was.bytes.empty() || was.bytes.back() == '\n' || was.bytes.back() == '\r';
-        now.bytes = was.bytes + (ended || added.empty() ? "" : "\r\n") + added;
+        now.bytes = was.bytes + (ended || added.empty() ? "" : "\x1a\r\n") + added;
         return now;
       }
       case File::ansi_panel:

@@ -163,15 +163,21 @@ TEST(Report, TheLatestCheckIsALogsLastLineAndTheLaterStampBetweenNodes) {
 // bytes: no check is read from such a line, and the report names it.
 TEST(Report, ALogLineCutShortOrOfNulBytesIsPassedOverAndNamed) {
   const std::string bob_failed = "FAILED;12:00:00;06-15-1996;-=[ 4.5 ]=- BOB\r\n";
+  const std::string cut = "is cut short: the log ends inside it (a power cut while it was added)";
+  const std::string nul = "holds NUL bytes (blocks the disk never wrote before a power cut)";
   struct Case {
     std::string log;
-    const char* named;
+    std::string named;
   };
   const Case cases[] = {
-      {bob_failed + "PASSED;13:00:00;06-15-1996;-=[ 2.5 ]=- BOB", "TRV.LOG line 2 is cut short"},
-      {bob_failed + std::string(4096, '\0'), "TRV.LOG line 2 holds NUL bytes"},
-      {"PASSED;13:00:00;06-15-1996;-=[ 2.5 ]=- B" + std::string(7, '\0') + "\r\n" + bob_failed,
-       "TRV.LOG line 1 holds NUL bytes"},
+      {bob_failed + "PASSED;13:00:00;06-15-1996;-=[ 2.5 ]=- BOB", "TRV.LOG line 2 " + cut},
+      {bob_failed + std::string(4096, '\0'), "TRV.LOG line 2 " + nul},
+      {"PASSED;13:00:00;06-15-1996;-=[ 2.5 ]=- B" + std::string(7, '\0') + "\r\n" + bob_failed, "TRV.LOG line 1 " + nul},
+      // A PASSED of BOB SMITH cut inside the name, which the door's next
+      // line marked as cut: not a check of BOB.
+      {bob_failed + "PASSED;13:00:00;06-15-1996;-=[ 2.5 ]=- BOB\x1a\r\nPASSED;14:00:00;06-15-1996;-=[ 2 ]=- ANN\r\n",
+       "TRV.LOG line 2 is cut short: the log ended inside it (a power cut while it was added) until the door added a "
+       "line after it"},
   };
   for (const Case& c : cases) {
     ReportBoard b;
@@ -180,10 +186,7 @@ TEST(Report, ALogLineCutShortOrOfNulBytesIsPassedOverAndNamed) {
     EXPECT_NE(b.transcript().find("BOB                          20    20     7  06-15-1996 FAILED 1:4.5    lowered"),
               std::string::npos)
         << c.named << "\n" << b.transcript();
-    EXPECT_EQ(b.tp.report, "torva report: " + std::string(c.named) +
-                               (std::string(c.named).ends_with("cut short")
-                                    ? ": the log ends inside it (a power cut while it was added)"
-                                    : " (blocks the disk never wrote before a power cut)") +
+    EXPECT_EQ(b.tp.report, "torva report: " + c.named +
                                "; no check is read from it: delete the line (the door adds its next line on a line "
                                "of its own)");
   }
