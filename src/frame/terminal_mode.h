@@ -8,9 +8,11 @@
 namespace torva {
 
 // Puts the terminal on `fd` into raw mode (no echo, no line editing, reads
-// that never wait) but keeps ISIG, so that Ctrl-C stays SIGINT; Ctrl-Z and
-// Ctrl-\ become plain keys, since a stopped or dumped program could not
-// give the terminal back. The first call saves the mode the terminal had.
+// that never wait) but keeps ISIG, so that Ctrl-C stays SIGINT and Ctrl-Z
+// stops the program for job control (the stop gives the terminal back and
+// the program takes it again at fg); Ctrl-\ becomes a plain key, since a
+// dumped program could not give the terminal back. The first call saves
+// the mode the terminal had.
 // False when `fd` is no terminal.
 bool enter_raw_mode(int fd);
 // Puts the saved mode back; nothing when raw mode is not in force.

@@ -30,9 +30,11 @@ bool gone(TmuxSession& tmux, std::string_view text) {
 }
 
 TEST(JobControl, AStopGivesTheShellItsTerminalAndFgGivesTheProgramItsModeAndScreen) {
-  struct Case { const char* tail; const char* shown; };
-  for (const Case& c : {Case{"config trv.cfg", "Sixth Security Level To Check:"},
-                        Case{"install", "TORVA v1.10 INSTALLATION"}}) {
+  // Stopped by a kill, and by the sysop's own Ctrl-Z.
+  struct Case { const char* tail; const char* shown; bool by_key; };
+  for (const Case& c : {Case{"config trv.cfg", "Sixth Security Level To Check:", false},
+                        Case{"install", "TORVA v1.10 INSTALLATION", false},
+                        Case{"install", "TORVA v1.10 INSTALLATION", true}}) {
     TempDir board;
     copy_fixture_board(board.path());
     TmuxSession tmux(board.path(), {"bash", "--norc", "--noprofile", "-i"}, {"PS1=$ "});
@@ -45,7 +47,11 @@ TEST(JobControl, AStopGivesTheShellItsTerminalAndFgGivesTheProgramItsModeAndScre
 
     const pid_t torva = wait_for_child_of(std::stoi(tmux.format("#{pane_pid}")));
     ASSERT_GT(torva, 0);
-    ASSERT_EQ(kill(torva, SIGTSTP), 0);
+    if (c.by_key) {
+      tmux.send_key("C-z");
+    } else {
+      ASSERT_EQ(kill(torva, SIGTSTP), 0);
+    }
     ASSERT_TRUE(tmux.wait_for("Stopped")) << c.tail << "\n" << tmux.screen();
     EXPECT_EQ(mode_of(tmux, "-g"), shell_mode) << c.tail;
     type_line(tmux, "echo shell-$((20+1))");
