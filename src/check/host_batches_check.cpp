@@ -149,15 +149,8 @@ void check_sfinit(Platform& p, const Config& config, BoardCheck& check) {
   if (!bytes) return;
   for (const Text* display : {&config.ansi_display_file, &config.ascii_display_file}) {
     if (display->empty()) continue;
-    const Text wanted = "IF EXIST " + *display + " DEL " + *display;
-    bool found = false;
-    for (std::string_view rest = batch_text(*bytes); !rest.empty();) {
-      std::vector<std::string> words = split_tail(take_host_line(rest).text);
-      std::string joined;
-      for (const std::string& word : words) joined += (joined.empty() ? "" : " ") + word;
-      found = found || upper_case(joined) == upper_case(wanted);
-    }
-    if (!found) check.problems.push_back({"SFINIT.BAT", 0, "has no line " + wanted, door, "add the line"});
+    if (!has_cleanup_line(batch_text(*bytes), *display))
+      check.problems.push_back({"SFINIT.BAT", 0, "has no line " + cleanup_line(*display), door, "add the line"});
   }
 }
 

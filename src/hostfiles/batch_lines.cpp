@@ -75,4 +75,20 @@ std::optional<std::string_view> first_logon_line(std::string_view batch) {
   return std::nullopt;
 }
 
+std::string cleanup_line(std::string_view display_file) {
+  return "IF EXIST " + std::string(display_file) + " DEL " + std::string(display_file);
+}
+
+bool is_cleanup_line(std::string_view line, std::string_view display_file) {
+  std::string joined;
+  for (const std::string& word : split_words(line)) joined += (joined.empty() ? "" : " ") + word;
+  return upper_case(joined) == upper_case(cleanup_line(display_file));
+}
+
+bool has_cleanup_line(std::string_view batch, std::string_view display_file) {
+  for (std::string_view rest = batch; !rest.empty();)
+    if (is_cleanup_line(take_host_line(rest).text, display_file)) return true;
+  return false;
+}
+
 }  // namespace torva

@@ -42,6 +42,15 @@ struct DoorCommand {
   bool door_switch = false;
 };
 DoorCommand door_command(std::string_view line);
+// The line the installer adds to SFINIT.BAT for each display file, so that
+// a panel left from an earlier call is not shown after the board restarts.
+std::string cleanup_line(std::string_view display_file);
+// Whether a batch line is that line in a form the host runs the same: any
+// letter case, any blanks between the words.
+bool is_cleanup_line(std::string_view line, std::string_view display_file);
+// Whether the batch file's text (see batch_text) holds that line.
+bool has_cleanup_line(std::string_view batch, std::string_view display_file);
+
 // The first line of a batch file's text (see batch_text) that runs the door
 // at log-on: TORVA in any of the forms above, without "/D".
 std::optional<std::string_view> first_logon_line(std::string_view batch);

@@ -1,9 +1,10 @@
 #include "install/host_setup.h"
 
 
-#include "frame/file_queries.h"
 #include "check/board_check.h"
+#include "frame/file_queries.h"
 #include "frame/work_directory.h"
+#include "hostfiles/batch_lines.h"
 #include "install/host_edit.h"
 #include "install/spinner.h"
 #include "ratio/user_file.h"
@@ -88,10 +89,9 @@ std::string sfinit_with_cleanup(std::optional<std::string_view> sfinit, std::str
   std::string bytes = sfinit ? with_last_line_ended(std::string(text)) : std::string("@ECHO OFF\r\n");
   const std::string end(line_end_of(bytes));
   bytes += "REM" + end;
-  const std::string ansi_line =
-      "IF EXIST " + std::string(ansi_display_file) + " DEL " + std::string(ansi_display_file);
-  const std::string ascii_line =
-      "IF EXIST " + std::string(ascii_display_file) + " DEL " + std::string(ascii_display_file);
+  // Present only as written, letter for letter: a line of another form
+  // (torva check and torva uninstall know it too) gets the pair after it.
+  const std::string ansi_line = cleanup_line(ansi_display_file), ascii_line = cleanup_line(ascii_display_file);
   if (!has_line(bytes, ansi_line) && !has_line(bytes, ascii_line)) bytes += ansi_line + end + ascii_line + end;
   bytes += tail;
   return bytes;

@@ -103,10 +103,9 @@ LinesOut batch_without_logon(std::string_view batch) {
 
 LinesOut sfinit_without_cleanup(std::string_view sfinit, std::string_view ansi_display_file,
                                 std::string_view ascii_display_file) {
-  const std::string ansi_line = "IF EXIST " + std::string(ansi_display_file) + " DEL " + std::string(ansi_display_file);
-  const std::string ascii_line =
-      "IF EXIST " + std::string(ascii_display_file) + " DEL " + std::string(ascii_display_file);
-  return without_lines(sfinit, [&](std::string_view line) { return line == ansi_line || line == ascii_line; });
+  return without_lines(sfinit, [&](std::string_view line) {
+    return is_cleanup_line(line, ansi_display_file) || is_cleanup_line(line, ascii_display_file);
+  });
 }
 
 }  // namespace torva

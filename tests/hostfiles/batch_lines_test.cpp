@@ -17,6 +17,21 @@ TEST(BatchLines, WhatCountsAsAnotherProgram) {
   for (const Case& c : cases) EXPECT_EQ(starts_other_program(c.line), c.other) << c.line;
 }
 
+// The line that deletes a display file, in every form the host runs the
+// same: torva check counts it, torva uninstall takes it out.
+TEST(BatchLines, ACleanupLineIsKnownInAnyCaseAndSpacing) {
+  struct Case { const char* line; bool cleanup; };
+  const Case cases[] = {
+      {"IF EXIST TRV.ANS DEL TRV.ANS", true},   {"if exist trv.ans del trv.ans", true},
+      {"  IF  EXIST\tTRV.ANS DEL TRV.ANS ", true}, {"IF EXIST TRV.ANS DEL TRV.ASC", false},
+      {"IF EXIST TRV.ANS DEL TRV.ANSI", false}, {"REM IF EXIST TRV.ANS DEL TRV.ANS", false},
+  };
+  EXPECT_EQ(cleanup_line("TRV.ANS"), "IF EXIST TRV.ANS DEL TRV.ANS");
+  for (const Case& c : cases) EXPECT_EQ(is_cleanup_line(c.line, "TRV.ANS"), c.cleanup) << c.line;
+  EXPECT_TRUE(has_cleanup_line("@ECHO OFF\r\nif exist trv.ans del trv.ans\r\n", "TRV.ANS"));
+  EXPECT_FALSE(has_cleanup_line("@ECHO OFF\r\n", "TRV.ANS"));
+}
+
 TEST(BatchLines, EveryFormThatRunsTheDoorIsRecognisedWithItsConfiguration) {
   struct Case { const char* line; bool torva; const char* config; bool door_switch; };
   const Case cases[] = {

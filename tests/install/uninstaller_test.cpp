@@ -81,7 +81,7 @@ std::vector<Board> boards() {
                        {"SFDOOR.MNU", "Chat,SEC=10\nTORVA Fix Security,SEC=7\x1A"},
                        {"sfsec10.bat", "@ECHO OFF\n@torva trv.cfg\nTORVA OLD.CFG\nREM TORVA TRV.CFG\n\x1A\x1ATORVA TRV.CFG\n"},
                        {"SFSEC20.BAT", crlf({"C:\\SF\\TORVA.EXE trv.cfg"})},
-                       {"SFINIT.BAT", crlf({"IF EXIST TRV.ANS DEL TRV.ANS", "IF EXIST OTHER.ANS DEL OTHER.ANS"})}}),
+                       {"SFINIT.BAT", crlf({"if exist trv.ans del  trv.ans", "IF EXIST OTHER.ANS DEL OTHER.ANS"})}}),
        {{"SF.BAT", "  :door_b\nCALL OTHER.BAT\nGOTO START\n"},
         {"SFDOOR.MNU", "Chat,SEC=10\n" + kFiller + "\x1A"},
         {"sfsec10.bat", "@ECHO OFF\nTORVA OLD.CFG\nREM TORVA TRV.CFG\n\x1A\x1ATORVA TRV.CFG\n"},
