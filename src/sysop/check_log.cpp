@@ -79,7 +79,12 @@ bool CheckLog::read_lines(Platform& platform, std::string_view name) {
   if (checks_.empty())
     checks_.reserve(static_cast<size_t>(std::min<long long>(stamp_of(files, kLogSlot).size / 40 + 16, 1 << 20)));
   // Each line's slot is asked for a few lines before the line is taken;
-  // the lines are still taken one by one, in their order.
+  // the lines are still taken one by one, in their order. The plain loop
+  // (this one, the looks and the report's printing without their early
+  // reads) took torva report over a million records and 600 000 check
+  // lines from 0.69 s to 1.04 s (medians of 15, in turn; in make bench
+  // 0.43 - 0.57 s to 0.63 - 0.76 s), past its 1 s, though with 4 % fewer
+  // instructions (2.34 G against 2.44 G).
   constexpr size_t kAhead = 16;
   struct Pending {
     CheckLine check;
