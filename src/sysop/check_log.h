@@ -19,6 +19,8 @@ namespace torva {
 // as the CheckLog): the name, then the date, the time and the ratio, back
 // to back, so that the report reaches a row's check in one read. A board
 // of a million callers holds half a million of these.
+// Four views in place of the one text cost memory and time: ReportRow
+// has the figures.
 class LastCheck {
  public:
   std::string_view name() const { return {text_, name_size_}; }
