@@ -19,6 +19,8 @@ namespace torva {
 // as the CheckLog): the name, then the date, the time and the ratio, back
 // to back, so that the report reaches a row's check in one read. A board
 // of a million callers holds half a million of these.
+// Four views in place of the one text cost memory and time: ReportRow
+// has the figures.
 class LastCheck {
  public:
   std::string_view name() const { return {text_, name_size_}; }
@@ -64,6 +66,10 @@ class CheckLog {
   // An open-addressed table of indexes into checks_, by the name's hash.
   // The hash's low half is kept too: a look rarely reads a check whose name
   // is another, and the table grows without reading the names again.
+  // std::unordered_map<std::string_view, index> in its place took torva
+  // report over a million records from 0.65 s to 0.88 s (medians of 11, in
+  // turn; make bench 0.38 - 0.56 s to 0.66 - 0.82 s), 2.44 G instructions
+  // to 2.79 G and its peak from 96 MB to 117 MB.
   struct Slot {
     std::uint32_t hash = 0;
     std::uint32_t check = 0;  // index + 1; 0: free

@@ -16,6 +16,10 @@ namespace torva {
 
 // A record as the door reads it. A million of them are held at once, so
 // each is small: a caller with a check has the check's own name.
+// Rows of a name and a check pointer side by side (40 bytes) with checks
+// of four views (72) took torva report over a million records from 96 MB
+// to 123 MB in make bench, 0.33 - 0.35 s to 0.39 - 0.42 s (2.44 G
+// instructions to 2.49 G).
 class ReportRow {
  public:
   std::int32_t level = 0, calls = 0, base = 0;  // as the door reads them

@@ -1,6 +1,9 @@
 // Texts kept for the length of a command in large blocks that never move,
 // so that views of them stay valid: the names and log lines of a board of
 // a million callers, without one allocation each.
+// A std::deque<std::string> in its place raised torva report's peak over
+// a million records from 96 MB to 146 MB in make bench (0.38 - 0.42 s to
+// 0.42 - 0.54 s; 2.44 G instructions to 2.88 G).
 #pragma once
 
 #include <algorithm>
