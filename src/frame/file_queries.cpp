@@ -76,6 +76,16 @@ int open_whole(const std::string& path, std::string_view name, struct stat& info
   return fd;
 }
 
+}  // namespace
+
+void refuse_unless_plain_file(const std::string& path, std::string_view name) {
+  struct stat info {};
+  const int fd = open_whole(path, name, info, true);
+  if (fd >= 0) sys::close(fd);
+}
+
+namespace {
+
 // Reads the open file to its end and closes it.
 std::string read_open_file(int fd, const struct stat& info, const std::string& path, std::string_view name) {
   // Read straight into the string, sized by what the file holds now; a

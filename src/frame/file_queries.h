@@ -93,6 +93,9 @@ class NotPlainFile : public TorvaError {
 // As read_whole_file; with `plain_only`, anything but a plain file raises
 // NotPlainFile at once.
 std::optional<FileBytes> read_file_bytes(const std::string& path, std::string_view name, bool plain_only = false);
+// Raises NotPlainFile when `path` is there and is no plain file (a FIFO or
+// a device is not waited on), without reading it.
+void refuse_unless_plain_file(const std::string& path, std::string_view name);
 // Whether two paths of this system are one file.
 bool same_file_at(const std::string& a, const std::string& b);
 

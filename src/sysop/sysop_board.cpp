@@ -75,7 +75,7 @@ std::string problem_line(std::string_view command, BoardFile which, std::string_
 }
 
 void refuse_unless_plain(Platform& platform, std::string_view name) {
-  read_file_bytes(platform.disk.resolve(name), name, true);
+  refuse_unless_plain_file(platform.disk.resolve(name), name);
 }
 
 void give_up_on(Platform& platform, std::string_view command, BoardFile which, std::string_view name,

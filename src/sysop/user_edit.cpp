@@ -84,7 +84,11 @@ struct Around {
 };
 
 bool same_but_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && a != b && lower_case(a) == lower_case(b);
+  if (a.size() != b.size() || a == b) return false;
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
 }
 
 // After a removal or a reset: a caller whose last check failed is still at
@@ -166,16 +170,17 @@ void run_user_edit(Platform& platform, const std::vector<std::string>& words) {
       // Most lines hold another name, of another length: those go unparsed.
       const size_t key_end = line.find(';'), comma = line.find(',');
       if (key_end == std::string_view::npos || comma >= key_end || key_end - comma - 1 != options.name.size()) return;
-      const UserRecord other = parse_record(line);
-      if (other.name == options.name) {
+      // The record's level and name as parse_record takes them, without
+      // its copies: a board of a million callers of names alike passes here.
+      const std::string_view level = line.substr(0, comma), name = line.substr(comma + 1, key_end - comma - 1);
+      if (name == options.name) {
         if (keys.matches(line)) {
           if (around.also_checked.empty()) around.also_checked = Text(line);
         } else {
-          around.other_levels += (around.other_levels.empty() ? "" : ", ") + Text(other.level);
+          around.other_levels += (around.other_levels.empty() ? "" : ", ") + Text(level);
         }
-      } else if (around.other_case.empty() && same_but_case(other.name, options.name) &&
-                 checked_level(config, other.level)) {
-        around.other_case = Text(other.name);
+      } else if (around.other_case.empty() && same_but_case(name, options.name) && checked_level(config, level)) {
+        around.other_case = Text(name);
       }
     });
     record_line = edit.line();
