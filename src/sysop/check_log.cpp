@@ -1,6 +1,7 @@
 #include "sysop/check_log.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -78,6 +79,24 @@ bool CheckLog::read_lines(Platform& platform, std::string_view name) {
   // to a million, so that the checks do not move while the log is read.
   if (checks_.empty())
     checks_.reserve(static_cast<size_t>(std::min<long long>(stamp_of(files, kLogSlot).size / 40 + 16, 1 << 20)));
+  // Each line's slot is asked for a few lines before the line is taken;
+  // the lines are still taken one by one, in their order. The plain loop
+  // (this one, the looks and the report's printing without their early
+  // reads) took torva report over a million records and 600 000 check
+  // lines from 0.69 s to 1.04 s (medians of 15, in turn; in make bench
+  // 0.43 - 0.57 s to 0.63 - 0.76 s), past its 1 s, though with 4 % fewer
+  // instructions (2.34 G against 2.44 G).
+  constexpr size_t kAhead = 16;
+  struct Pending {
+    CheckLine check;
+    std::uint64_t hash;
+  };
+  std::array<Pending, kAhead> pending;
+  size_t queued = 0, taken = 0;
+  auto take_pending = [&] {
+    const Pending& next = pending[taken++ % kAhead];
+    take(next.check, next.hash, false);
+  };
   long number = 0;
   for (std::string_view ahead; !(ahead = files.lines_ahead(kLogSlot)).empty();) {
     for (std::string_view rest = ahead; !rest.empty();) {
@@ -90,8 +109,12 @@ bool CheckLog::read_lines(Platform& platform, std::string_view name) {
       if (!only_.empty() && !text.ends_with(only_)) continue;
       std::optional<CheckLine> check = parse_check_line(text);
       if (!check) continue;
-      take(*check, hash_of(check->name), false);
+      if (queued - taken == kAhead) take_pending();
+      const std::uint64_t hash = hash_of(check->name);
+      __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+      pending[queued++ % kAhead] = {*check, hash};
     }
+    while (taken < queued) take_pending();  // before the lines' bytes go
     files.skip_read(kLogSlot, ahead.size());
   }
   files.close_file(kLogSlot);
@@ -171,10 +194,6 @@ void CheckLog::look_up(const std::string_view* names, const std::uint64_t* hashe
                        size_t count) const {
   // Each step reads only what an earlier step has brought in: the slot,
   // then the check it points to and the check's text.
-  // Without these early reads, and the report's as it prints, torva report
-  // over a million records and 600 000 check lines took 1.04 s against
-  // 0.69 s (medians of 15, in turn; in make bench 0.63 - 0.76 s against
-  // 0.43 - 0.57 s), past its 1 s, though with 4 % fewer instructions.
   constexpr size_t kSlotsAhead = 16, kChecksAhead = 8, kTextsAhead = 4;
   if (slots_.empty()) {
     std::fill_n(found, count, nullptr);

@@ -317,7 +317,7 @@ void prefetch_ahead(const Standing& standing, size_t at) {
   // Each step reads only what an earlier step has brought in: the row,
   // then its check or its name, then the check's text.
   // Without these early reads torva report's 1 s is missed (CheckLog's
-  // look_up has the figures).
+  // read_lines has the figures).
   constexpr size_t kRowsAhead = 16, kPartsAhead = 8, kTextsAhead = 4;
   const std::vector<std::uint32_t>& order = standing.order;
   if (at + kRowsAhead < order.size()) __builtin_prefetch(&standing.rows[order[at + kRowsAhead]]);
