@@ -71,19 +71,6 @@ TEST(CheckCommand, TheWordCheckFirstSelectsItWithAnyConfiguration) {
   EXPECT_FALSE(file_exists(board.tp.dir / "TRV.LOG"));
 }
 
-// Waits up to five seconds for `pid` to end: its exit status, or -1 after
-// killing it.
-int wait_bounded(pid_t pid) {
-  for (int tries = 0; tries < 500; ++tries) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-    usleep(10000);
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  return -1;
-}
-
 TEST(CheckCommand, AFifoDeviceOrFolderInAFilesPlaceIsNamedAndNeverWaitedOn) {
   // `shown` is the name the check gives, "" when it cannot check at all
   // (its line is then on standard error).
@@ -105,7 +92,7 @@ TEST(CheckCommand, AFifoDeviceOrFolderInAFilesPlaceIsNamedAndNeverWaitedOn) {
       std::filesystem::create_directory(place);
     }
     const std::string out = board.tp.dir / "out";
-    const int status = wait_bounded(start_torva(board.tp.dir.path(), {"check"}, out));
+    const int status = exit_status_within_five_seconds(start_torva(board.tp.dir.path(), {"check"}, out));
     const std::string output = read_file(out);
     EXPECT_EQ(status, c.status) << c.file << " " << c.kind << " (-1: it waited)\n" << output;
     if (*c.shown == 0) continue;

@@ -25,6 +25,9 @@ std::vector<pid_t> children_of(pid_t pid);
 pid_t wait_for_child_of(pid_t pid, int timeout_ms = 5000);
 // Whether `pid` is a process, running or not yet reaped.
 bool process_exists(pid_t pid);
+// Waits up to five seconds for `pid` to end: its exit status (-2 for a
+// death by a signal), or -1 after killing it.
+int exit_status_within_five_seconds(pid_t pid);
 // Both in one.
 int run_torva(const std::string& directory, const std::vector<std::string>& arguments,
               const std::string& output = "/dev/null");

@@ -15,18 +15,6 @@
 namespace torva::testing {
 namespace {
 
-// The exit status within five seconds, or -1 after killing the process.
-int status_within_seconds(pid_t pid) {
-  for (int tries = 0; tries < 500; ++tries) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-    usleep(10000);
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  return -1;
-}
-
 TEST(FifoInPlace, TheCommandsNameItAndNeverWait) {
   struct Case { const char* file; std::vector<std::string> words; };
   const Case cases[] = {
@@ -43,7 +31,7 @@ TEST(FifoInPlace, TheCommandsNameItAndNeverWait) {
     const std::filesystem::path place = std::string(board.tp.dir / c.file);
     std::filesystem::remove(place);
     ASSERT_EQ(mkfifo(place.c_str(), 0644), 0);
-    const int status = status_within_seconds(start_torva(board.tp.dir.path(), c.words));
+    const int status = exit_status_within_five_seconds(start_torva(board.tp.dir.path(), c.words));
     EXPECT_EQ(status, 2) << c.file << " " << c.words[0] << " (-1: it waited)";
     struct stat info{};
     EXPECT_EQ(stat(place.c_str(), &info), 0);
