@@ -26,12 +26,12 @@ namespace {
 namespace fs = std::filesystem;
 using sys::Call;
 using testing::as_nobody;
+using testing::kNobody;
+using testing::kNogroup;
 using testing::error_of;
 using testing::read_file;
 using testing::write_file;
 
-constexpr uid_t kNobody = 65534;
-constexpr gid_t kNogroup = 65534;
 
 struct ReplaceTest : ::testing::Test {
   testing::TestPlatform t;

@@ -20,11 +20,11 @@ namespace {
 namespace fs = std::filesystem;
 using sys::Call;
 using testing::as_nobody;
+using testing::kNobody;
+using testing::kNogroup;
 using testing::read_file;
 using testing::write_file;
 
-constexpr uid_t kNobody = 65534;
-constexpr gid_t kNogroup = 65534;
 
 struct HostBackupTest : ::testing::Test {
   testing::TestPlatform t;

@@ -15,8 +15,8 @@
 namespace torva::testing {
 namespace {
 
-constexpr uid_t kBoardUser = 65534;  // nobody, as the board's user
-constexpr gid_t kBoardGroup = 65534;
+constexpr uid_t kBoardUser = kNobody;  // as the board's user
+constexpr gid_t kBoardGroup = kNogroup;
 
 void give_to_board_user(const std::filesystem::path& root) {
   ASSERT_EQ(lchown(root.c_str(), kBoardUser, kBoardGroup), 0);

@@ -305,7 +305,7 @@ TEST(SfBat, AnSfBatThatIsAnotherUsersLinkInASharedFolderIsNamedAsSuch) {
   const std::string old = crlf({":DOOR_B", "GOTO END"});
   write_file(tp.dir / "REAL.BAT", old);
   std::filesystem::create_symlink("REAL.BAT", tp.dir / "SF.BAT");
-  ASSERT_EQ(lchown((tp.dir / "SF.BAT").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(lchown((tp.dir / "SF.BAT").c_str(), testing::kNobody, testing::kNogroup), 0);
   ASSERT_EQ(chmod(tp.dir.path().c_str(), 01777), 0);
   InstallSession session(tp.platform);
   session.door_letter = 'B';

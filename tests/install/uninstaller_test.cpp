@@ -202,9 +202,9 @@ TEST(Uninstall, APurgeWhoseRecordsFolderMayNotBeWrittenStopsBeforeAnyChange) {
   put(tp, boards()[0].before);
   if (geteuid() == 0) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(tp.dir.path())) {
-      ASSERT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0);
+      ASSERT_EQ(lchown(entry.path().c_str(), testing::kNobody, testing::kNogroup), 0);
     }
-    ASSERT_EQ(chown(tp.dir.path().c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown(tp.dir.path().c_str(), testing::kNobody, testing::kNogroup), 0);
   }
   chmod((tp.dir / "WORK").c_str(), 0555);
   const auto before = snapshot(tp);

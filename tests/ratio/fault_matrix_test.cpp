@@ -393,7 +393,6 @@ const std::vector<Cell>& cells() {
 // ---------------------------------------------------------------------------
 // The boards.
 
-constexpr uid_t kNobody = 65534;
 constexpr size_t kLongLine = 4 << 20;
 const std::string kCaller = "JANE ROE";
 

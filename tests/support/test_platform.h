@@ -66,13 +66,17 @@ int error_of(auto&& operation) {
   return 0;
 }
 
+// The user nobody and its group: the board's ordinary user in the tests.
+inline constexpr uid_t kNobody = 65534;
+inline constexpr gid_t kNogroup = 65534;
+
 // Runs `check` in a child process, as the user nobody when this runs as
 // root (root ignores the permission bits), and gives its exit code: 77
 // when privileges could not be dropped, 255 when it did not exit.
 int as_nobody(auto&& check) {
   pid_t pid = fork();
   if (pid == 0) {
-    if (geteuid() == 0 && (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)) {
+    if (geteuid() == 0 && (setresgid(kNogroup, kNogroup, kNogroup) != 0 || setresuid(kNobody, kNobody, kNobody) != 0)) {
       _exit(77);
     }
     _exit(check());

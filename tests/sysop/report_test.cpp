@@ -349,7 +349,7 @@ TEST(Report, ABulletinThroughAnotherUsersLinkInASharedFolderIsNamedAsSuch) {
   ReportBoard b;
   b.put("PRECIOUS", "root's");
   ASSERT_EQ(symlink("PRECIOUS", b.path("BEHIND.ANS").c_str()), 0);
-  ASSERT_EQ(lchown(b.path("BEHIND.ANS").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(lchown(b.path("BEHIND.ANS").c_str(), kNobody, kNogroup), 0);
   ASSERT_EQ(chmod(b.tp.dir.path().c_str(), 01777), 0);
   EXPECT_EQ(b.report({"--bulletin", "BEHIND.ANS", "BEHIND.ASC"}), 2);
   EXPECT_EQ(b.tp.report,
