@@ -10,9 +10,9 @@ namespace torva {
 void check_log_lines(Platform& p, BoardCheck& check) {
   std::vector<DamagedLogLine> damaged;
   try {
-    // Looked at first as a plain file only (a long one is mapped, not
-    // read): read, a FIFO would hold the check until another program wrote to it.
-    read_file_bytes(p.disk.resolve("TRV.LOG"), "TRV.LOG", true);
+    // Looked at first as a plain file, without reading it: read, a FIFO
+    // would hold the check until another program wrote to it.
+    refuse_unless_plain_file(p.disk.resolve("TRV.LOG"), "TRV.LOG");
   } catch (const NotPlainFile& error) {
     check.problems.push_back({"TRV.LOG", 0, "is " + Text(error.kind()) + ", not a plain file",
                               "the door's checks cannot be kept in it, and torva report cannot read them",

@@ -48,6 +48,11 @@ bool ends_inside_line(const Disk& disk, std::string_view name) {
   return last != '\n' && last != '\r';
 }
 
+void open_log_to_append(Files& files, const Disk& disk, int slot) {
+  files.open_text("TRV.LOG", slot, FileMode::append);
+  if (ends_inside_line(disk, "TRV.LOG")) files.print_text(slot, kCutLineEnd);
+}
+
 FileStamp stamp_from(const struct stat& info) {
   return FileStamp{static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino),
                    static_cast<long long>(info.st_size),

@@ -31,6 +31,10 @@ bool ends_inside_line(const Disk& disk, std::string_view name);
 // cut inside its name read as a whole check of another caller ("BOB" for
 // "BOB SMITH"); the mark tells the readers it is a cut line.
 inline constexpr std::string_view kCutLineEnd = "\x1a\r\n";
+// Opens TRV.LOG on `slot` for appending, its last line ended first with
+// kCutLineEnd when it was left without its end: the door's check lines and
+// the trap's error entries each start a line of their own.
+void open_log_to_append(Files& files, const Disk& disk, int slot);
 
 // What identifies one state of a file: replacing it changes the inode,
 // appending changes the size and the time.

@@ -15,9 +15,7 @@ void door_trap(Platform& p, int error_number, int location, std::string report) 
   // slot 2: closing a half-written replacement would put it in place of the
   // old file, and close_all drops it instead.
   files.close_all();
-  files.open_text("TRV.LOG", 2, FileMode::append);
-  // The entry starts a line of its own even after a log cut short.
-  if (ends_inside_line(p.disk, "TRV.LOG")) files.print_text(2, kCutLineEnd);
+  open_log_to_append(files, p.disk, 2);
   files.write_line(2, kSeparator);
   files.print_text(2, "ERROR OCCURRED AT: ");
   files.print_text(2, p.now());

@@ -41,25 +41,14 @@ LinesOut without_lines(std::string_view bytes, const std::function<bool(std::str
   return out;
 }
 
-std::vector<char> torva_door_letters(std::string_view sf_bat) {
-  std::vector<char> letters;
-  for (const DoorSection& section : door_sections(sf_bat)) {
-    for (std::string_view body = section.body; !body.empty();) {
-      if (runs_installed_door(take_host_line(body).text)) {
-        letters.push_back(section.letter);
-        break;
-      }
-    }
-  }
-  return letters;
-}
+namespace {
 
-std::string letters_running_torva(std::string_view sf_bat) {
+// The letters, in menu order, whose section holds a line `runs` takes.
+std::string letters_whose_section(std::string_view sf_bat, bool (*runs)(std::string_view line)) {
   std::string letters;
   for (const DoorSection& section : door_sections(sf_bat)) {
     for (std::string_view body = section.body; !body.empty();) {
-      const DoorCommand command = door_command(take_host_line(body).text);
-      if (command.torva && command.door_switch) {
+      if (runs(take_host_line(body).text)) {
         letters += section.letter;
         break;
       }
@@ -67,6 +56,20 @@ std::string letters_running_torva(std::string_view sf_bat) {
   }
   return letters;
 }
+
+bool runs_any_door(std::string_view line) {
+  const DoorCommand command = door_command(line);
+  return command.torva && command.door_switch;
+}
+
+}  // namespace
+
+std::vector<char> torva_door_letters(std::string_view sf_bat) {
+  const std::string letters = letters_whose_section(sf_bat, runs_installed_door);
+  return {letters.begin(), letters.end()};
+}
+
+std::string letters_running_torva(std::string_view sf_bat) { return letters_whose_section(sf_bat, runs_any_door); }
 
 LinesOut sf_bat_without_door(std::string_view sf_bat, char letter) {
   for (const DoorSection& section : door_sections(sf_bat)) {

@@ -108,8 +108,7 @@ void plan_door_menu(Platform& p, std::vector<Edit>& edits) {
   if (!menu) return;
   std::string bytes(menu->view());
   std::vector<Change> changes;
-  for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    if (menu_position(letter) == 0) continue;
+  for (char letter : kDoorLetters) {
     if (std::optional<LinesOut> freed = menu_without_entry(bytes, letter)) {
       const Text what = "line " + std::to_string(menu_position(letter)) + " \"" + freed->removed.front() + "\"";
       const Text free = " \"" + std::string(kFillerEntry) + "\", a free door";

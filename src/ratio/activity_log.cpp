@@ -8,10 +8,7 @@ namespace torva {
 void append_log_line(DoorRun& run, Verdict verdict, const Text& ratio_text) {
   run.location = kLocLogLine;
   Files& files = run.p.files;
-  files.open_text("TRV.LOG", 2, FileMode::append);
-  // A log whose last line was left without its end (cut short, or edited
-  // by hand) gets one first, so that this line stands on its own.
-  if (ends_inside_line(run.p.disk, "TRV.LOG")) files.print_text(2, kCutLineEnd);
+  open_log_to_append(files, run.p.disk, 2);
   files.print_text(2, verdict == Verdict::passed ? "PASSED;" : "FAILED;");
   files.print_text(2, run.p.now());
   files.print_text(2, ";");

@@ -78,7 +78,7 @@ bool apply_verdict(DoorRun& run) {
   // A caller who passes gets the record's level back only from the violator
   // level; one the host holds at any other level (promoted since the record
   // was made, say) keeps it.
-  const bool lowered = run.door_level == run.config.violator_value;
+  const bool lowered = held_at_violator_level(run);
   const Text& level = !passed ? run.config.violator_level : lowered ? run.stored_level : drop.lines[kDropLevelLine - 1];
   write_drop_file(run, drop, level, passed);
   append_log_line(run, run.verdict, run.ratio_text);

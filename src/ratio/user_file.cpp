@@ -86,6 +86,8 @@ bool checked_level(const Config& config, std::string_view level) {
   return false;
 }
 
+bool held_at_violator_level(const DoorRun& run) { return run.door_level == run.config.violator_value; }
+
 bool trackable(const DoorRun& run) {
   RecordKeys keys(run.config, run.caller_name);
   for (const Text& level : run.config.checked_levels)

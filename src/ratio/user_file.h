@@ -57,6 +57,9 @@ void read_user_record(DoorRun& run, const Text& line);
 // caller's level is exactly a checked level and its key is kept (the name
 // holds no ";", CR, LF or Ctrl-Z, the level no "," or ";").
 bool trackable(const DoorRun& run);
+// Whether the host holds the caller at the violator level: the lowered
+// caller whose record's level is the one to give back.
+bool held_at_violator_level(const DoorRun& run);
 // Adds the caller's new record as the file's last line, unless a record for
 // the caller is there by now: looked for and added in one locked change.
 void append_user_record(DoorRun& run);

@@ -131,7 +131,9 @@ void hint_at_unquoted_name(Platform& platform, const UserOptions& options) {
     const RecordKeys keys(config, name);
     refuse_unless_plain(platform, user_file_name(config));
     platform.files.open_text(user_file_name(config), 1, FileMode::read);
-    for_each_line(platform.files, 1, [&](std::string_view line) { found = found || keys.matches(line); });
+    LineCursor cursor(platform.files, 1);
+    found = find_record(cursor, keys).line != 0;
+    platform.files.close_file(1);
   } catch (const TorvaError&) {
     platform.files.close_all();
     return;  // no such board to look in: the missing configuration is the news
