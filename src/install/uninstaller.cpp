@@ -161,6 +161,12 @@ void preflight(Platform& p, const std::vector<Edit>& edits, const std::vector<Te
   for (const Text& name : names) {
     const std::string path = p.disk.resolve(name);
     if (planted_link_on_the_way(path)) cannot(name + ": " + kPlantedLinkFix + "; nothing was changed");
+    // A backup cannot be put in a folder's place, and the file is not
+    // replaced without it.
+    if (p.disk.is_directory(name)) {
+      cannot(name + " is a folder, so the old file cannot be kept under that name; move the folder away and run "
+                    "torva uninstall again; nothing was changed");
+    }
     if (write_refusal(path) != 0) {
       cannot(name + " may not be written (read-only, or another user's); give write access to it and run torva "
                     "uninstall again; nothing was changed");

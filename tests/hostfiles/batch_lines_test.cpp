@@ -9,7 +9,7 @@ TEST(BatchLines, WhatCountsAsAnotherProgram) {
   struct Case { const char* line; bool other; };
   const Case cases[] = {
       {"GAME.EXE", true}, {"  @call chat.bat", true}, {"IF EXIST GAME.EXE GAME.EXE /N", true},
-      {"IF NOT ERRORLEVEL 1 LORD", true}, {"IF %1==X PLAY", true},
+      {"IF NOT ERRORLEVEL 1 LORD", true}, {"IF ERRORLEVEL 1 GOTO END", false}, {"IF %1==X PLAY", true},
       {"TORVA TRV.CFG /D", false}, {"torva.exe other.cfg", false}, {"C:\\BBS\\TORVA.EXE TRV.CFG /D", false}, {"REM GAME.EXE", false},
       {"@ECHO OFF", false}, {"echo.", false}, {"CD \\DOORS", false}, {"GOTO START", false},
       {"IF EXIST X.TMP DEL X.TMP", false}, {":DOOR_B", false}, {"", false}, {"   ", false},
