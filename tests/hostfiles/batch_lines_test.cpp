@@ -39,7 +39,11 @@ TEST(BatchLines, EveryFormThatRunsTheDoorIsRecognisedWithItsConfiguration) {
       {"TORVA.EXE TRV.CFG", true, "TRV.CFG", false},    {"@TORVA TRV.CFG", true, "TRV.CFG", false},
       {"  @ Torva.Exe\tTRV.CFG ", true, "TRV.CFG", false}, {"C:\\BBS\\TORVA.EXE TRV.CFG", true, "TRV.CFG", false},
       {"..\\torva trv.cfg", true, "trv.cfg", false},     {"TORVA TRV.CFG /d", true, "TRV.CFG", true},
-      {"TORVA", true, "", false},                       {"TORVA A.CFG B", true, "A.CFG ...", false},
+      {"TORVA", true, "", false},                       {"TORVA A.CFG B", true, "A.CFG B", false},
+      // As the door reads its tail: the switch ends the name, whatever follows it.
+      {"TORVA TRV.CFG /D X", true, "TRV.CFG", true},    {"torva trv.cfg/d", true, "trv.cfg", true},
+      {"TORVA TRV.CFG\t/D", true, "TRV.CFG", true},    {"TORVA /D", true, "", true},
+      {"TORVA /SRV/DOORS/TRV.CFG", true, "/SRV/DOORS/TRV.CFG", false}, {"TORVA TRV.CFG /DX", true, "TRV.CFG /DX", false},
       {"REM TORVA TRV.CFG", false, "", false},          {"TORVAX TRV.CFG", false, "", false},
       {"IF EXIST X TORVA TRV.CFG", false, "", false},   {"", false, "", false},
   };
