@@ -104,6 +104,7 @@ std::string near_command(std::string_view word) {
   for (const auto& [name, typed] : kNames) {
     // A short name two edits away is too many other words: "US", "USA".
     const size_t allowed = name.size() >= 5 ? 2 : 1;
+    if (upper.size() > name.size() + allowed || upper.size() + allowed < name.size()) continue;
     const size_t edits = edits_between(upper, name);
     if (edits <= allowed && edits < best_edits) {
       best = typed;
