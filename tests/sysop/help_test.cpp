@@ -132,7 +132,12 @@ TEST(CommandSurface, HelpUnknownOptionsEndOfOptionsAndMistypedCommandsWriteNothi
     } else {
       EXPECT_TRUE(ran.out.starts_with(c.out)) << typed << "\n" << ran.out;
     }
-    if (c.words != std::vector<std::string>{"user", "--", "--help"}) EXPECT_EQ(ran.err, c.err) << typed;
+    // "--help" is a name there: the line about no such record names the user file's path.
+    if (c.words != std::vector<std::string>{"user", "--", "--help"}) {
+      EXPECT_EQ(ran.err, c.err) << typed;
+    } else {
+      EXPECT_NE(ran.err.find("no record of \"--help\""), std::string::npos) << ran.err;
+    }
     for (const std::string& line : lines_of(ran.out)) EXPECT_LE(line.size(), 79u) << typed << ": " << line;
     EXPECT_TRUE(snapshot(dir) == before) << typed << " changed a file";
   }
