@@ -43,12 +43,16 @@ std::string_view command_name(RunMode mode) {
   }
 }
 
-ModeChoice refused(std::string line) {
+// The command's own line about its words, before anything is read.
+ModeChoice refused_alone(std::string line) {
   ModeChoice choice;
   choice.mode = RunMode::usage;
-  choice.refusal = std::move(line) + "\n" + std::string(kUsage);
+  choice.refusal = std::move(line);
   return choice;
 }
+
+// A line about the first word, then the usage.
+ModeChoice refused_with_usage(std::string line) { return refused_alone(std::move(line) + "\n" + std::string(kUsage)); }
 
 // Whether `name` is a file the door could take for its configuration.
 bool names_a_file(const Disk& disk, std::string_view name) {
@@ -131,8 +135,9 @@ ModeChoice choose(std::string_view raw_tail, const std::vector<std::string>& wor
   try {
     switch (choice.mode) {
       case RunMode::install: {
-        // --dry-run and its like join here; the installer itself takes no word.
-        for (Words w(command, after); !w.done();) w.unknown(w.next());
+        // The installer takes no word (blanks after it are none).
+        for (Words w(command, after); !w.done();)
+          if (const Words::Word word = w.next(); !strip_leading_blanks(word.text).empty()) w.unknown(word);
         return choice;
       }
       case RunMode::config: {
@@ -144,26 +149,27 @@ ModeChoice choose(std::string_view raw_tail, const std::vector<std::string>& wor
         }
         // After "--" the name is the words that follow, "--HELP" too; the
         // form takes it from the tail's eighth character.
-        if (std::find(after.begin(), after.end(), "--") != after.end()) choice.tail = "CONFIG " + upper_case(name);
+        if (std::find(after.begin(), after.end(), "--") != after.end()) {
+          choice.tail = "CONFIG " + upper_case(name);
+        } else if (const Text file = strip_leading_blanks(middle_part(choice.tail, 8)); file.starts_with("-")) {
+          // CONFIG--HELP: the form would write a file named -HELP.
+          return refused_alone(unknown_option_line(command, first_word(file).word));
+        }
         return choice;
       }
       case RunMode::usage:
-        return refused(unknown_option_line({}, typed));
+        return refused_with_usage(unknown_option_line({}, typed));
       case RunMode::door: break;
       default: return choice;
     }
   } catch (const ProgramExit& exit) {
-    // The command's own line about its words, before anything is read.
-    ModeChoice refusal;
-    refusal.mode = RunMode::usage;
-    refusal.refusal = exit.message;
-    return refusal;
+    return refused_alone(exit.message);
   }
   if (typed == "--") {
     // What follows is the door's tail as it stands: a configuration whose
     // name begins with "-" or is a command's.
     choice.tail = strip_leading_blanks(first_word(choice.tail).rest);
-    if (choice.tail.empty()) return refused("torva: -- names no configuration file");
+    if (choice.tail.empty()) return refused_with_usage("torva: -- names no configuration file");
     return choice;
   }
   // A word that names a file is a configuration name, whatever it looks like.
@@ -171,7 +177,7 @@ ModeChoice choose(std::string_view raw_tail, const std::vector<std::string>& wor
       names_a_file(disk, door_config_name(choice.tail)))
     return choice;
   if (const std::string meant = near_command(typed); !meant.empty())
-    return refused("torva: unknown command \"" + typed + "\"; did you mean \"" + meant + "\"?");
+    return refused_with_usage("torva: unknown command \"" + typed + "\"; did you mean \"" + meant + "\"?");
   return choice;
 }
 
