@@ -54,6 +54,14 @@ ModeChoice refused_alone(std::string line) {
 // A line about the first word, then the usage.
 ModeChoice refused_with_usage(std::string line) { return refused_alone(std::move(line) + "\n" + std::string(kUsage)); }
 
+// The words after the mode word, as the shell passed them (leading empty
+// words are no words).
+std::vector<std::string> words_after_mode_word(const std::vector<std::string>& words) {
+  auto first = std::find_if(words.begin(), words.end(),
+                            [](const std::string& word) { return !strip_leading_blanks(word).empty(); });
+  return std::vector<std::string>(first == words.end() ? first : first + 1, words.end());
+}
+
 // Whether `name` is a file the door could take for its configuration.
 bool names_a_file(const Disk& disk, std::string_view name) {
   return !name.empty() && disk.exists(name);
@@ -122,10 +130,11 @@ ModeChoice choose(std::string_view raw_tail, const std::vector<std::string>& wor
   ModeChoice choice;
   choice.tail = command_tail(raw_tail);
   choice.mode = choose_mode(choice.tail);
-  // The words after the mode word (leading empty words are no words).
-  auto first = std::find_if(words.begin(), words.end(),
-                            [](const std::string& word) { return !strip_leading_blanks(word).empty(); });
-  const std::vector<std::string> after(first == words.end() ? first : first + 1, words.end());
+  // The words after the mode word. The form and the installer read the
+  // tail as one text, so theirs are the tail's words however the shell
+  // split them: torva "config --help" is help too.
+  const bool tail_read = choice.mode == RunMode::install || choice.mode == RunMode::config;
+  const std::vector<std::string> after = tail_read ? split_words(first_word(raw_tail).rest) : words_after_mode_word(words);
   const std::string typed = first_word(strip_leading_blanks(raw_tail)).word;
   const std::string_view command = command_name(choice.mode);
   if (!command.empty() && asks_for_help(after)) {
@@ -135,9 +144,8 @@ ModeChoice choose(std::string_view raw_tail, const std::vector<std::string>& wor
   try {
     switch (choice.mode) {
       case RunMode::install: {
-        // The installer takes no word (blanks after it are none).
-        for (Words w(command, after); !w.done();)
-          if (const Words::Word word = w.next(); !strip_leading_blanks(word.text).empty()) w.unknown(word);
+        // The installer takes no word.
+        for (Words w(command, after); !w.done();) w.unknown(w.next());
         return choice;
       }
       case RunMode::config: {
@@ -200,10 +208,7 @@ std::string unwritten_output_line(const ModeChoice& choice, int error) {
 int run_program(Platform& platform, const std::vector<std::string>& words, const ModeChoice& choice,
                 std::string& error_report) {
   ExitStatus status = ExitStatus::ok;
-  // The words after the mode word (leading empty words are no words).
-  auto first = std::find_if(words.begin(), words.end(),
-                            [](const std::string& word) { return !strip_leading_blanks(word).empty(); });
-  const std::vector<std::string> after_mode_word(first == words.end() ? first : first + 1, words.end());
+  const std::vector<std::string> after_mode_word = words_after_mode_word(words);
   try {
     if (choice.help) {
       print_help(platform, command_name(choice.mode));

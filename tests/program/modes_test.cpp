@@ -100,6 +100,9 @@ TEST(ModeChoice, TheWordsAfterTheModeWordAndTheDisk) {
       {{"install"}, RunMode::install, false, "INSTALL"},
       {{"install", "--"}, RunMode::install, false, "INSTALL --"},
       {{"install", ""}, RunMode::install, false, "INSTALL "},
+      // One word of the shell's, two of the tail's.
+      {{"install trv.cfg"}, RunMode::usage, false, ""},
+      {{"config --help"}, RunMode::config, true, "CONFIG --HELP"},
       {{"install", "--Help"}, RunMode::install, true, "INSTALL --HELP"},
       {{"install", "-x"}, RunMode::usage, false, ""},
       {{"user", "--", "-h"}, RunMode::user, false, "USER -- -H"},
