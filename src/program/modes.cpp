@@ -180,13 +180,14 @@ ModeChoice choose(std::string_view raw_tail, const std::vector<std::string>& wor
     if (choice.tail.empty()) return refused_with_usage("torva: -- names no configuration file");
     return choice;
   }
-  // A word that names a file is a configuration name, whatever it looks like.
-  if (typed.empty() || names_a_file(disk, first_word(choice.tail).word) ||
+  // A word that names a file is a configuration name, whatever it looks
+  // like. The disk is looked at only for a near miss: the host's own runs
+  // (TRV.CFG) go to the door as they always went.
+  const std::string meant = near_command(typed);
+  if (meant.empty() || names_a_file(disk, first_word(choice.tail).word) ||
       names_a_file(disk, door_config_name(choice.tail)))
     return choice;
-  if (const std::string meant = near_command(typed); !meant.empty())
-    return refused_with_usage("torva: unknown command \"" + typed + "\"; did you mean \"" + meant + "\"?");
-  return choice;
+  return refused_with_usage("torva: unknown command \"" + typed + "\"; did you mean \"" + meant + "\"?");
 }
 
 bool writes_plain_stream(const ModeChoice& choice) {
