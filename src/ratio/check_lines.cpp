@@ -78,7 +78,12 @@ void DoorFailures::take(std::string_view line, std::string_view log) {
   if (line.starts_with(kStampLead)) {
     std::string_view rest = line.substr(kStampLead.size());
     const std::string_view time = take_word(rest), date = take_word(rest);
-    stamp_.emplace(Text(date), Text(time));
+    // Only a stamp of the trap's own form is shown, and compared.
+    if (moment_of(date, time) < 0) {
+      stamp_.reset();
+    } else {
+      stamp_.emplace(Text(date), Text(time));
+    }
     return;
   }
   if (!line.starts_with(kNumbersLead) || !line.ends_with(kNumbersEnd)) return;

@@ -216,6 +216,12 @@ TEST(Report, TheDoorsFailuresAreCountedOverTheNodesAndTheLatestNamed) {
   EXPECT_NE(b.transcript().find("\nNODE1/TRV.LOG: the door failed once:\n  error 53 at 1500 on 06-15-1996, file not found\n"),
             std::string::npos)
       << b.transcript();
+  // A stamp line not of the trap's form gives no date.
+  b.put("TRV.LOG", crlf({"ERROR OCCURRED AT: \x1b[2J 06-15-1996", "====[  62  1300]===="}));
+  ASSERT_EQ(b.report({}), 0) << b.tp.report;
+  EXPECT_NE(b.transcript().find("\nTRV.LOG: the door failed once:\n  error 62 at 1300, input past end\n"),
+            std::string::npos)
+      << b.transcript();
 }
 
 TEST(Report, CsvHasAHeaderAndCellsASpreadsheetCannotMisread) {
