@@ -171,6 +171,11 @@ TEST(BoardCheck, EachMistakeGivesOneLineNamingTheFileTheLineAndTheFix) {
       {"a log ending in NUL bytes",
        [](CheckBoard& b) { b.put("TRV.LOG", "PASSED;10:00:00;06-14-1996;-=[ 2.5 ]=- JOHN DOE\r\n" + std::string(512, '\0')); },
        "TRV.LOG line 2: holds NUL bytes (blocks the disk never wrote before a power cut);"},
+      {"a hole in a line's stamp",
+       [](CheckBoard& b) {
+         b.put("TRV.LOG", "PASSED;10:00:00;06-1" + std::string(6, '\0') + ";-=[ 2.5 ]=- JOHN DOE\r\n");
+       },
+       "TRV.LOG line 1: holds NUL bytes (blocks the disk never wrote before a power cut);"},
   };
   for (const Case& c : cases) {
     CheckBoard board;
