@@ -46,10 +46,15 @@ void check_record(BoardCheck& check, const Config& config, const Text& file, lon
             "the door reads it as " + std::to_string(parts.base_value) + " messages",
             "type the caller's message total when tracking began");
   }
+  // The door counts a caller on the upper of the records it can find, and
+  // finds only those of a checked level.
+  if (!checked_level(config, parts.level)) return;
   auto [first, added] = names.emplace(parts.name, n);
   if (!added) {
     problem(quoted(parts.name) + " is also on line " + std::to_string(first->second),
-            "the door only ever finds the first of them", "delete one of the two records");
+            "the door counts the caller on line " + std::to_string(first->second) +
+                " at every call and never changes this record",
+            "delete one of the two records");
   }
 }
 

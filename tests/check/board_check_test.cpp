@@ -94,7 +94,14 @@ TEST(BoardCheck, EachMistakeGivesOneLineNamingTheFileTheLineAndTheFix) {
          b.put("WORK/TRVUSER.DAT", crlf({"--- TORVA v1.10 ---", "----[07-04-1996]----- ", "10,JOHN DOE;00003;12",
                                          "20,JOHN DOE;00001;15"}));
        },
-       "WORK\\TRVUSER.DAT line 4: \"JOHN DOE\" is also on line 3; the door only ever finds the first of them; fix:"},
+       "WORK\\TRVUSER.DAT line 4: \"JOHN DOE\" is also on line 3; the door counts the caller on line 3 at every "
+       "call and never changes this record; fix:"},
+      {"a name twice, the upper under a level the door does not check",
+       [](CheckBoard& b) {
+         b.put("WORK/TRVUSER.DAT", crlf({"--- TORVA v1.10 ---", "----[07-04-1996]----- ", "30,JOHN DOE;00003;12",
+                                         "10,JOHN DOE;00001;15"}));
+       },
+       "WORK\\TRVUSER.DAT line 3: the record's level \"30\" is not a level TRV.CFG checks;"},
       {"a record the door can never find",
        [](CheckBoard& b) {
          b.put("WORK/TRVUSER.DAT", crlf({"--- TORVA v1.10 ---", "----[07-04-1996]----- ", "30,JOHN DOE;00003;12"}));

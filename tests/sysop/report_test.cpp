@@ -276,12 +276,14 @@ TEST(Report, RecordsOfOneNameAreNamedWithTheLineOfTheFirst) {
                      "20,BOB;00004;4", "10,ANN;00005;5"}));
   EXPECT_EQ(b.report({}), 1);
   const std::string path = b.path("WORK/TRVUSER.DAT");
-  const std::string first = "; the door only ever finds the first of them: delete one of the two records";
+  const std::string first = "; the door counts the caller there alone, never on this one: delete one of the two records";
   EXPECT_EQ(b.tp.report,
             "torva report: " + path + " line 4: not a record (it holds no \";\"); the door passes over it: delete it\n"
             "torva report: " + path + " line 6: \"ANN\" is also on line 3" + first + "\n"
             "torva report: " + path + " line 8: \"BOB\" is also on line 5" + first + "\n"
             "torva report: " + path + " line 9: \"ANN\" is also on line 3" + first);
+  // Each name is one caller, counted once.
+  EXPECT_NE(b.transcript().find("\n3 callers, 0 lowered, 3 not yet tested;"), std::string::npos) << b.transcript();
 }
 
 // Two names whose hashes share their high half, which the look for
@@ -298,8 +300,8 @@ TEST(Report, NamesOfOneHashKeyAreNotTakenForOneName) {
   board.users(user_file({"10," + a + ";00001;1", "10," + b + ";00001;1", "10," + a + ";00001;1"}));
   EXPECT_EQ(board.report({}), 1);
   EXPECT_EQ(board.tp.report, "torva report: " + board.path("WORK/TRVUSER.DAT") + " line 5: \"" + a +
-                                 "\" is also on line 3; the door only ever finds the first of them: delete one of "
-                                 "the two records");
+                                 "\" is also on line 3; the door counts the caller there alone, never on this "
+                                 "one: delete one of the two records");
 }
 
 TEST(Report, ASingleCallerIsCountedInTheSingular) {
