@@ -1,5 +1,7 @@
 #include "ratio/user_file.h"
 
+#include <algorithm>
+
 #include "frame/error.h"
 #include "frame/file_queries.h"
 #include "frame/numbers.h"
@@ -98,24 +100,27 @@ UserFileChange::UserFileChange(Files& files, const Text& name) : files_(files), 
   path_ = files_.path(kUserLockedSlot);
 }
 
-void UserFileChange::open_scan() {
+void UserFileChange::open_scan_slot() {
   // The scan reads the locked file through a second opening, so that the
   // locked one stays at the top for the copy. No writer replaces the file
   // while the lock is held; one that ignores the lock is caught here.
   files_.open_text(name_, kUserScanSlot, FileMode::read);
   const FileStamp scanned = stamp_of(files_, kUserScanSlot), held = stamp();
   if (scanned.device != held.device || scanned.inode != held.inode) raise_error(kDeviceError, path_);
+}
+
+void UserFileChange::open_scan() {
+  open_scan_slot();
   line_ = 0;
   text_.clear();
   looked_at_all_ = false;
-  marks_.clear();
+  marks_ = false;
   last_kept_ = -1;
   kept_end_ = 0;
 }
 
 void UserFileChange::note_marks(std::string_view ahead, long long offset) {
-  for (size_t at = ahead.find(kEndMark); at != std::string_view::npos; at = ahead.find(kEndMark, at + 1))
-    marks_.push_back(offset + static_cast<long long>(at));
+  marks_ = marks_ || holds_end_mark(ahead);
   const size_t last = ahead.find_last_not_of(kEndMark);
   if (last == std::string_view::npos) return;
   last_kept_ = static_cast<unsigned char>(ahead[last]);
@@ -123,13 +128,24 @@ void UserFileChange::note_marks(std::string_view ahead, long long offset) {
 }
 
 void UserFileChange::copy_without_marks(long long from, long long to) {
-  for (long long mark : marks_) {
-    if (mark < from) continue;
-    if (mark >= to) break;
-    if (mark > from) files_.copy_bytes(kUserLockedSlot, from, mark - from, kUserNewSlot);
-    from = mark + 1;
+  if (!marks_) {
+    if (to > from) files_.copy_bytes(kUserLockedSlot, from, to - from, kUserNewSlot);
+    return;
   }
-  if (to > from) files_.copy_bytes(kUserLockedSlot, from, to - from, kUserNewSlot);
+  open_scan_slot();
+  for (std::string_view ahead; !(ahead = files_.lines_ahead(kUserScanSlot)).empty();) {
+    const long long offset = files_.read_offset(kUserScanSlot), ahead_end = offset + static_cast<long long>(ahead.size());
+    const long long a = std::max(from, offset), b = std::min(to, ahead_end);
+    if (a < b) {
+      std::string_view part = ahead.substr(static_cast<size_t>(a - offset), static_cast<size_t>(b - a));
+      for (size_t at; (at = part.find(kEndMark)) != std::string_view::npos; part.remove_prefix(at + 1))
+        files_.print_text(kUserNewSlot, part.substr(0, at));
+      files_.print_text(kUserNewSlot, part);
+    }
+    if (ahead_end >= to) break;
+    files_.skip_read(kUserScanSlot, ahead.size());
+  }
+  files_.close_file(kUserScanSlot);
 }
 
 void UserFileChange::known_at(long line, Text text) {

@@ -6,7 +6,6 @@
 
 #include <array>
 #include <optional>
-#include <vector>
 
 #include "frame/line_cursor.h"
 #include "frame/line_split.h"
@@ -111,22 +110,25 @@ class UserFileChange {
 
  private:
   void open_scan();
-  // What a look learns of the lines read ahead at `offset`: its end marks,
-  // and the last byte that is none.
+  void open_scan_slot();
+  // What a look learns of the lines read ahead at `offset`: whether they
+  // hold an end mark, and their last byte that is none.
   void note_marks(std::string_view ahead, long long offset);
-  // Bytes [from, to) of the locked file, each end mark left out.
+  // Bytes [from, to) of the locked file, each end mark left out: through
+  // the system when the look met no mark, read and written round the
+  // marks otherwise (a rare file, and however many marks it holds, this
+  // takes no more memory than a look).
   void copy_without_marks(long long from, long long to);
   Files& files_;
   Text name_, path_;
   long line_ = 0;
   Text text_;
   long long start_ = -1, end_ = -1;  // the record's bytes, its line end included, when found by a look
-  // The last look: whether it read the whole file; the offsets of the end
-  // marks in what it read (the file's last byte, which the reader keeps
-  // back, is not among them); the last other byte (-1 for none) and the
-  // offset just after it.
+  // The last look: whether it read the whole file; whether it met an end
+  // mark (the file's last byte, which the reader keeps back, it never
+  // sees); the last other byte (-1 for none) and the offset just after it.
   bool looked_at_all_ = false;
-  std::vector<long long> marks_;
+  bool marks_ = false;
   int last_kept_ = -1;
   long long kept_end_ = 0;
 };

@@ -171,6 +171,8 @@ TEST(UserFile, NoCtrlZIsLeftInTheFileBeforeARecord) {
        head + "10,JANE ROE;00002;3\r\n10,BOB NEW;00000;7\r\n"},
       {"BOB NEW", head + "10,JANE ROE;00001;00003\x1a\r\n10,BOB NEW;00000;7\r\n",
        head + "10,JANE ROE;00001;00003\r\n10,BOB NEW;00001;7\r\n"},
+      {"ANN NEW", head + "10,JANE ROE;00001;00003\x1a\r\n10,BOB NEW;00000;7\x1a\x1a",
+       head + "10,JANE ROE;00001;00003\r\n10,BOB NEW;00000;7\r\n10,ANN NEW;00000;7\r\n"},
   };
   for (const Case& c : cases) {
     Board board;
