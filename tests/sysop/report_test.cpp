@@ -268,8 +268,8 @@ TEST(Report, DamagedRecordsAreListedAndNamedOneLineEach) {
   EXPECT_NE(b.transcript().find("4 callers, 0 lowered, 4 not yet tested"), std::string::npos);
 }
 
-// As torva check names them: the door only ever finds the first record of
-// a name, whatever comes between them.
+// As torva check names them: the door counts a caller on the first record
+// of a name alone, whatever comes between them.
 TEST(Report, RecordsOfOneNameAreNamedWithTheLineOfTheFirst) {
   ReportBoard b;
   b.users(user_file({"10,ANN;00009;10", "JUNK LINE", "10,BOB;00001;1", "20,ANN;00002;3", "10,ann;00001;1",
