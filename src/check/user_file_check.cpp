@@ -101,11 +101,19 @@ void check_user_file(Platform& p, const Config& config, BoardCheck& check) {
     return;
   }
   std::string_view rest = *bytes;
+  // A Ctrl-Z that ends the file, as a DOS editor leaves one, the door reads
+  // as the end; one before the end, a DOS reader of the file stops at.
+  if (rest.ends_with(kEndMark)) rest.remove_suffix(1);
   std::unordered_map<std::string_view, long> names;
   long n = 0;
   while (!rest.empty()) {
     std::string_view line = take_line(rest).text;
     ++n;
+    if (holds_end_mark(line)) {
+      check.problems.push_back({file, n, "holds a Ctrl-Z, where a DOS reader of the file stops",
+                                "the door leaves it out the next time it writes the file",
+                                "delete the Ctrl-Z"});
+    }
     if (n == 1 && line != kUserFileTitle) {
       check.problems.push_back({file, 1, "the header line " + Text(kUserFileTitle) + " is missing",
                                 "the door reads on, but this is not a file the door made",
