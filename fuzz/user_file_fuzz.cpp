@@ -108,17 +108,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (k != static_cast<size_t>(at)) FUZZ_CHECK(after[k] == without_end_marks(lines[k]));
   // The key goes back as found: the level text too (010 stays 010).
   const std::string key = moved.substr(0, moved.find(';') + 1);
-  // The count is the whole field up to the next ";"; a value past 32 bits
+  // The count is the whole field up to the next ";", the base the rest of
+  // the line, as the record stands at the rewrite; a value past 32 bits
   // stands for the end of the range.
-  std::string count_field = moved.substr(moved.find(';') + 1);
-  count_field = count_field.substr(0, count_field.find(';'));
-  const double count_value = number_value(count_field);
-  const std::int32_t count = count_value >= 2147483647.0    ? 2147483647
-                             : count_value <= -2147483648.0 ? -2147483647 - 1
-                                                            : to_int32(count_value);
+  auto value_of = [](const std::string& field) {
+    const double value = number_value(field);
+    return value >= 2147483647.0 ? 2147483647 : value <= -2147483648.0 ? -2147483647 - 1 : to_int32(value);
+  };
+  const size_t count_start = moved.find(';') + 1, count_end = moved.find(';', count_start);
+  const std::string count_field = moved.substr(count_start, count_end == std::string::npos ? count_end : count_end - count_start);
+  const std::string base_field = count_end == std::string::npos ? "" : moved.substr(count_end + 1);
+  const std::int32_t count = value_of(count_field);
   Text counted = count_text(count >= 99999 ? 99999 : count + 1);
-  // The base as read, or its number where it holds a mark.
-  const std::string base = holds_end_mark(run.message_base_text) ? plain_digits(run.message_base) : run.message_base_text;
+  // The base as it stands, or its number where it holds a mark.
+  const std::string base = holds_end_mark(base_field) ? plain_digits(value_of(base_field)) : base_field;
   FUZZ_CHECK(after[static_cast<size_t>(at)] == key + counted + ";" + base);
   FUZZ_CHECK(fuzz::sandbox_names() == std::vector<std::string>{"TRVUSER.DAT"});
   return 0;
