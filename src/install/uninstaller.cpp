@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/command_words.h"
 #include "frame/door_letters.h"
 #include "frame/error.h"
 #include "frame/file_queries.h"
@@ -37,14 +38,14 @@ struct Options {
 
 Options read_options(const std::vector<std::string>& words) {
   Options options;
-  for (const std::string& word : words) {
-    if (word == "--dry-run") {
+  for (Words w(kCommand, words); !w.done();) {
+    const Words::Word word = w.next();
+    if (word.option && word.text == "--dry-run") {
       options.dry_run = true;
-    } else if (word == "--purge") {
+    } else if (word.option && word.text == "--purge") {
       options.purge = true;
     } else {
-      throw ProgramExit{ExitStatus::error_report,
-                        "torva uninstall: unknown word \"" + word + "\"; it takes --dry-run and --purge"};
+      w.unknown(word);
     }
   }
   return options;
@@ -161,6 +162,12 @@ void preflight(Platform& p, const std::vector<Edit>& edits, const std::vector<Te
   for (const Text& name : names) {
     const std::string path = p.disk.resolve(name);
     if (planted_link_on_the_way(path)) cannot(name + ": " + kPlantedLinkFix + "; nothing was changed");
+    // A backup cannot be put in a folder's place, and the file is not
+    // replaced without it.
+    if (p.disk.is_directory(name)) {
+      cannot(name + " is a folder, so the old file cannot be kept under that name; move the folder away and run "
+                    "torva uninstall again; nothing was changed");
+    }
     if (write_refusal(path) != 0) {
       cannot(name + " may not be written (read-only, or another user's); give write access to it and run torva "
                     "uninstall again; nothing was changed");

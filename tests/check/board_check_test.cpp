@@ -91,6 +91,9 @@ TEST(BoardCheck, EachMistakeGivesOneLineNamingTheFileTheLineAndTheFix) {
       {"a line that is no record",
        [](CheckBoard& b) { b.put("WORK/TRVUSER.DAT", crlf({"--- TORVA v1.10 ---", "----[07-04-1996]----- ", "JOHN DOE 3"})); },
        "WORK\\TRVUSER.DAT line 3: is not a record (level,name;ccccc;base); the door never finds it"},
+      {"a record without its comma",
+       [](CheckBoard& b) { b.put("WORK/TRVUSER.DAT", crlf({"--- TORVA v1.10 ---", "----[07-04-1996]----- ", "10JANE;00003;12"})); },
+       "WORK\\TRVUSER.DAT line 3: is not a record (level,name;ccccc;base); the door never finds it"},
       {"a name twice",
        [](CheckBoard& b) {
          b.put("WORK/TRVUSER.DAT", crlf({"--- TORVA v1.10 ---", "----[07-04-1996]----- ", "10,JOHN DOE;00003;12",

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <map>
 
+#include "frame/system_calls.h"
 #include "support/small_disk.h"
 #include "support/test_platform.h"
 
@@ -81,7 +83,9 @@ std::vector<Board> boards() {
                        {"SFDOOR.MNU", "Chat,SEC=10\nTORVA Fix Security,SEC=7\x1A"},
                        {"sfsec10.bat", "@ECHO OFF\n@torva trv.cfg\nTORVA OLD.CFG\nREM TORVA TRV.CFG\n\x1A\x1ATORVA TRV.CFG\n"},
                        {"SFSEC20.BAT", crlf({"C:\\SF\\TORVA.EXE trv.cfg"})},
-                       {"SFINIT.BAT", crlf({"if exist trv.ans del  trv.ans", "IF EXIST OTHER.ANS DEL OTHER.ANS"})}}),
+                       {"SFINIT.BAT", crlf({"if exist trv.ans del  trv.ans", "IF EXIST OTHER.ANS DEL OTHER.ANS"})},
+                       // Not a log-on batch: the sysop's own use of the door.
+                       {"OTHER.BAT", crlf({"TORVA TRV.CFG"})}}),
        {{"SF.BAT", "  :door_b\nCALL OTHER.BAT\nGOTO START\n"},
         {"SFDOOR.MNU", "Chat,SEC=10\n" + kFiller + "\x1A"},
         {"sfsec10.bat", "@ECHO OFF\nTORVA OLD.CFG\nREM TORVA TRV.CFG\n\x1A\x1ATORVA TRV.CFG\n"},
@@ -199,6 +203,32 @@ TEST(Uninstall, AFileItMayNotWriteStopsItBeforeAnyIsChanged) {
   }
 }
 
+// Without its backup the sysop could not take back what uninstall did: a
+// folder in the backup's place is refused up front, the dry run says so
+// too, and a backup that fails on the disk stops the run all the same.
+TEST(Uninstall, ABackupItCannotMakeStopsItBeforeAnyIsChanged) {
+  for (const char* command : {"uninstall", "uninstall --dry-run"}) {
+    TestPlatform tp;
+    put(tp, boards()[0].before);
+    std::filesystem::create_directory(tp.dir / "SFBAT.BAK");
+    const auto before = snapshot(tp);
+    EXPECT_EQ(tp.run(command), 2) << command;
+    EXPECT_NE(tp.report.find("SFBAT.BAK is a folder"), std::string::npos) << command << tp.report;
+    EXPECT_NE(tp.report.find("nothing was changed"), std::string::npos) << command << tp.report;
+    EXPECT_EQ(snapshot(tp), before) << command;
+  }
+  TestPlatform tp;
+  put(tp, boards()[0].before);
+  const auto before = snapshot(tp);
+  sys::FaultScope faults;
+  sys::arm(sys::Fault(sys::Call::link, EIO).on("SFBAT.BAK").stays());
+  sys::arm(sys::Fault(sys::Call::open, EIO).on("SFBAT.BAK").stays());
+  EXPECT_EQ(tp.run("uninstall"), 2);
+  EXPECT_NE(tp.report.find("SF.BAT could not be replaced"), std::string::npos) << tp.report;
+  EXPECT_NE(tp.report.find("nothing was changed"), std::string::npos) << tp.report;
+  EXPECT_EQ(snapshot(tp), before);
+}
+
 TEST(Uninstall, APurgeWhoseRecordsFolderMayNotBeWrittenStopsBeforeAnyChange) {
   TestPlatform tp;
   put(tp, boards()[0].before);
@@ -258,7 +288,7 @@ TEST(Uninstall, OutsideABoardOrWithAWordItDoesNotTakeItCannotRun) {
   EXPECT_NE(tp.report.find("SF.BAT is not in this directory"), std::string::npos) << tp.report;
   put(tp, boards()[0].before);
   EXPECT_EQ(tp.run("uninstall --dryrun"), 2);
-  EXPECT_NE(tp.report.find("unknown word \"--dryrun\""), std::string::npos) << tp.report;
+  EXPECT_NE(tp.report.find("unknown option \"--dryrun\"; torva uninstall --help lists them"), std::string::npos) << tp.report;
   EXPECT_EQ(read_file(tp.dir / "SF.BAT"), kSoundSfBat);
 }
 

@@ -220,6 +220,16 @@ TEST(UserFile, ARecordKeepsItsLevelTextThroughEveryRewrite) {
     EXPECT_EQ(board.line_of("SFDOORS.DAT", 11), level) << level;
     EXPECT_EQ(board.users_text(), user_file({std::string(level) + ",JANE ROE;00003;110"})) << level;
   }
+  // Checked as 10 and as 010, the host at 10: the record made under 010
+  // keeps its key, the host's 10 being the same level.
+  BoardConfig config;
+  config.checked_levels = {"10", "010", "0", "0", "0", "0"};
+  Board board;
+  board.config(config);
+  board.caller("JANE ROE", "10", "110");
+  board.users(user_file({"010,JANE ROE;00001;110"}));
+  EXPECT_EQ(board.run(), 0);
+  EXPECT_EQ(board.users_text(), user_file({"010,JANE ROE;00002;110"}));
 }
 
 // The count is the digits up to the next ";" (an older door wrote 100000 as
@@ -237,6 +247,9 @@ TEST(UserFile, FieldsAreReadWholeAndWrittenBackAsFound) {
       {"10,JANE ROE;12;50", " 950", " 12", "10,JANE ROE;00013;50"},
       {"10,JANE ROE;00012;123456", "-122456", " 12", "10,JANE ROE;00013;123456"},
       {"10,JANE ROE;99999999999;50", " 950", " 2147483647", "10,JANE ROE;99999;50"},
+      // Ten digits may be past 32 bits: the largest number then, never a negative one.
+      {"10,JANE ROE;3000000000;50", " 950", " 2147483647", "10,JANE ROE;99999;50"},
+      {"10,JANE ROE;00012;3000000000", "-2147482647", " 12", "10,JANE ROE;00013;3000000000"},
       {"10,JANE ROE;00012", " 1000", " 12", "10,JANE ROE;00013;"},
   };
   for (const Case& c : cases) {
