@@ -30,9 +30,14 @@ void LineCursor::copy_to(int to, long count) {
     for (; count != 0 && !rest.empty(); --count) {
       SplitLine line = take_line(rest);
       const long long line_end = offset + static_cast<long long>(ahead.size() - rest.size());
-      if (!line.crlf || (marks && holds_end_mark(line.text))) {
+      const bool marked = marks && holds_end_mark(line.text);
+      if (!line.crlf || marked) {
         copy_run();
-        files_.write_line(to, without_end_marks(line.text));
+        if (marked) {
+          files_.write_line(to, without_end_marks(line.text));
+        } else {
+          files_.write_line(to, line.text);
+        }
         start = line_end;
       }
       end = line_end;
