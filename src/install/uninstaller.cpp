@@ -195,7 +195,15 @@ std::vector<Text> lowered_callers(Platform& p, const std::optional<Config>& conf
             "; torva report lists them"};
   }
   std::vector<Text> lines;
-  for (const ReportRow& row : standing.rows) {
+  size_t next_repeat = 0;
+  for (std::uint32_t i = 0; i < standing.rows.size(); ++i) {
+    const ReportRow& row = standing.rows[i];
+    // A name's lower record is not the door's: its level is not the one
+    // the caller had.
+    if (next_repeat < standing.repeats.size() && standing.repeats[next_repeat] == i) {
+      ++next_repeat;
+      continue;
+    }
     if (!row.lowered()) continue;
     const std::string level = std::to_string(row.level);
     lines.push_back("  " + std::string(row.name()) + ": level " + level + "  (sfhost level " +

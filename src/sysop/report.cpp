@@ -31,7 +31,7 @@ void note_problem(Standing& standing, const std::string& file, long line, const 
 }
 
 // Each later row of an earlier row's name, as {its index, the first's}, in
-// row order: the door only ever finds the first record of a name. `keyed`
+// row order: the door counts a caller on the upper record alone. `keyed`
 // holds each row's key: the name's hash in the high half, the row's index in
 // the low, so that sorting keeps the rows of a hash in order.
 std::vector<std::pair<std::uint32_t, std::uint32_t>> repeated_names(const std::vector<ReportRow>& rows,
@@ -303,10 +303,12 @@ Standing read_standing(Files& files, const Config& config, std::string_view conf
     return static_cast<long>(row) + 1 +
            (std::upper_bound(passed_over.begin(), passed_over.end(), row) - passed_over.begin());
   };
-  for (const auto& [row, first_row] : repeated_names(standing.rows, std::move(keyed)))
+  for (const auto& [row, first_row] : repeated_names(standing.rows, std::move(keyed))) {
     note_problem(standing, file, line_of(row),
                  "\"" + std::string(standing.rows[row].name()) + "\" is also on line " + std::to_string(line_of(first_row)) +
-                     "; the door only ever finds the first of them: delete one of the two records");
+                     "; the door counts the caller there alone, never on this one: delete one of the two records");
+    standing.repeats.push_back(row);
+  }
   standing.order = report_order(standing.rows, config);
   if (standing.problem_count > kProblemsShown)
     standing.problems.push_back("torva report: " + file + ": " + std::to_string(standing.problem_count - kProblemsShown) +
@@ -376,7 +378,14 @@ std::vector<std::string> summary_lines(const Standing& standing, const Config& c
   float least_passed_above = std::numeric_limits<float>::infinity();
   const float r = static_cast<float>(config.required_ratio);
   const float scale = r > 0 ? r : 1.0f;
-  for (const ReportRow& row : standing.rows) {
+  size_t next_repeat = 0;
+  for (std::uint32_t i = 0; i < standing.rows.size(); ++i) {
+    // A caller is a name: a lower record of it is not counted again.
+    if (next_repeat < standing.repeats.size() && standing.repeats[next_repeat] == i) {
+      ++next_repeat;
+      continue;
+    }
+    const ReportRow& row = standing.rows[i];
     if (!row.check()) {
       ++untested;
       continue;
@@ -396,7 +405,8 @@ std::vector<std::string> summary_lines(const Standing& standing, const Config& c
   }
   const std::string required = short_number(r);
   std::vector<std::string> lines;
-  lines.push_back(std::to_string(standing.rows.size()) + (standing.rows.size() == 1 ? " caller, " : " callers, ") +
+  const size_t callers = standing.rows.size() - standing.repeats.size();
+  lines.push_back(std::to_string(callers) + (callers == 1 ? " caller, " : " callers, ") +
                   std::to_string(failed) + " FAILED their last check, " + std::to_string(untested) +
                   " not yet tested; required ratio 1:" + required);
   if (failed > 0) {

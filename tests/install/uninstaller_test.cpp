@@ -172,7 +172,7 @@ TEST(Uninstall, PurgeDeletesTheRecordsAndTheLogAfterNamingTheLoweredCallers) {
   TestPlatform tp;
   put(tp, with(boards()[0].before,
                {{"WORK/TRVUSER.DAT", crlf({"--- TORVA v1.10 ---", "----[07-04-1996]----- ", "10,ANN;00007;3",
-                                           "20,JOHN DOE;00009;4"})},
+                                           "20,JOHN DOE;00009;4", "10,JOHN DOE;00002;4"})},
                 {"TRV.LOG", crlf({"PASSED;12:00:00;06-15-1996;-=[ 1.5 ]=- ANN",
                                   "FAILED;12:00:00;06-15-1996;-=[ 9.5 ]=- JOHN DOE"})}}));
   EXPECT_EQ(tp.run("uninstall --purge"), 0) << tp.report;
@@ -185,6 +185,8 @@ TEST(Uninstall, PurgeDeletesTheRecordsAndTheLogAfterNamingTheLoweredCallers) {
             std::string::npos)
       << shown;
   EXPECT_EQ(shown.find("ANN:"), std::string::npos) << shown;
+  // JOHN DOE's lower record is not the door's: its level is not given back.
+  EXPECT_EQ(shown.find("level 10"), std::string::npos) << shown;
 }
 
 TEST(Uninstall, AFileItMayNotWriteStopsItBeforeAnyIsChanged) {

@@ -300,20 +300,22 @@ TEST(Report, DamagedRecordsAreListedAndNamedOneLineEach) {
   EXPECT_NE(b.transcript().find("4 callers, 0 FAILED their last check, 4 not yet tested"), std::string::npos);
 }
 
-// As torva check names them: the door only ever finds the first record of
-// a name, whatever comes between them.
+// As torva check names them: the door counts a caller on the first record
+// of a name alone, whatever comes between them.
 TEST(Report, RecordsOfOneNameAreNamedWithTheLineOfTheFirst) {
   ReportBoard b;
   b.users(user_file({"10,ANN;00009;10", "JUNK LINE", "10,BOB;00001;1", "20,ANN;00002;3", "10,ann;00001;1",
                      "20,BOB;00004;4", "10,ANN;00005;5"}));
   EXPECT_EQ(b.report({}), 1);
   const std::string path = b.path("WORK/TRVUSER.DAT");
-  const std::string first = "; the door only ever finds the first of them: delete one of the two records";
+  const std::string first = "; the door counts the caller there alone, never on this one: delete one of the two records";
   EXPECT_EQ(b.tp.report,
             "torva report: " + path + " line 4: not a record (it holds no \";\"); the door passes over it: delete it\n"
             "torva report: " + path + " line 6: \"ANN\" is also on line 3" + first + "\n"
             "torva report: " + path + " line 8: \"BOB\" is also on line 5" + first + "\n"
             "torva report: " + path + " line 9: \"ANN\" is also on line 3" + first);
+  // Each name is one caller, counted once.
+  EXPECT_NE(b.transcript().find("\n3 callers, 0 FAILED their last check, 3 not yet tested;"), std::string::npos) << b.transcript();
 }
 
 // Two names whose hashes share their high half, which the look for
@@ -330,8 +332,8 @@ TEST(Report, NamesOfOneHashKeyAreNotTakenForOneName) {
   board.users(user_file({"10," + a + ";00001;1", "10," + b + ";00001;1", "10," + a + ";00001;1"}));
   EXPECT_EQ(board.report({}), 1);
   EXPECT_EQ(board.tp.report, "torva report: " + board.path("WORK/TRVUSER.DAT") + " line 5: \"" + a +
-                                 "\" is also on line 3; the door only ever finds the first of them: delete one of "
-                                 "the two records");
+                                 "\" is also on line 3; the door counts the caller there alone, never on this "
+                                 "one: delete one of the two records");
 }
 
 TEST(Report, ASingleCallerIsCountedInTheSingular) {
