@@ -3,9 +3,15 @@
 // its terminal mode back, and the program its own mode and screen.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <fstream>
 #include <thread>
+#include <vector>
 
 #include "support/installer_board.h"
 #include "support/process.h"
@@ -27,6 +33,82 @@ bool gone(TmuxSession& tmux, std::string_view text) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;
+}
+
+// Processes that keep every processor busy while they live, so that the
+// program is slow to run its stop handler; killed at the end whatever
+// happens, and with the test process if it dies first.
+class BusyProcesses {
+ public:
+  explicit BusyProcesses(int count) {
+    for (int i = 0; i < count; ++i) {
+      pid_t pid = fork();
+      if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        for (std::atomic<unsigned long> turns{0};; turns.fetch_add(1, std::memory_order_relaxed)) {
+        }
+      }
+      if (pid > 0) pids_.push_back(pid);
+    }
+  }
+  ~BusyProcesses() {
+    for (pid_t pid : pids_) kill(pid, SIGKILL);
+    for (pid_t pid : pids_) waitpid(pid, nullptr, 0);
+  }
+  BusyProcesses(const BusyProcesses&) = delete;
+  BusyProcesses& operator=(const BusyProcesses&) = delete;
+
+ private:
+  std::vector<pid_t> pids_;
+};
+
+bool stopped(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t end = stat.rfind(')');
+  return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'T';
+}
+
+// Run from a wrapper (a script, a make target), the wrapper stops at once
+// at Ctrl-Z, the shell reports the job stopped and fg may send its continue
+// before the program has finished giving the terminal back; a loaded
+// machine makes that likely. The program must go on all the same, every
+// time: its screen drawn again and a key answered.
+TEST(JobControl, FgFromAShellWhoseWrapperStoppedFirstAlwaysGivesTheProgramBackUnderLoad) {
+  TempDir board;
+  copy_fixture_board(board.path());
+  TmuxSession tmux(board.path(), {"bash", "--norc", "--noprofile", "-i"}, {"PS1=$ "});
+  ASSERT_TRUE(tmux.wait_for("$")) << tmux.screen();
+  const pid_t shell = std::stoi(tmux.format("#{pane_pid}"));
+  BusyProcesses load(16);
+  for (int attempt = 1; attempt <= 15; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    // The screen cleared by the shell itself, so that its first child is the wrapper.
+    type_line(tmux, std::string("printf '\\033[H\\033[2J'; bash -c \"'") + TORVA_BINARY + "' config trv.cfg; echo wrapper-done\"");
+    const pid_t wrapper = wait_for_child_of(shell);
+    ASSERT_GT(wrapper, 0);
+    const pid_t torva = wait_for_child_of(wrapper);
+    ASSERT_GT(torva, 0);
+    ASSERT_TRUE(tmux.wait_for("Sixth Security Level To Check:")) << tmux.screen();
+    tmux.send_key("C-z");
+    ASSERT_TRUE(tmux.wait_for("Stopped")) << tmux.screen();
+    type_line(tmux, "fg");
+    const bool drawn_again = gone(tmux, "Stopped");
+    if (drawn_again) {
+      tmux.send_text("x");
+      tmux.send_key("Enter");
+    }
+    // The first answer taken and the cursor on the second field's row.
+    bool answered = false;
+    for (int tries = 0; drawn_again && !answered && tries < 100; ++tries) {
+      answered = tmux.row(5).find("Display File: x ") != std::string::npos && tmux.format("#{cursor_y},#{cursor_x}") == "5,50";
+      if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const bool left_stopped = stopped(torva);
+    kill(torva, SIGKILL);
+    ASSERT_TRUE(drawn_again && answered) << (left_stopped ? "left stopped\n" : "") << tmux.screen();
+    ASSERT_TRUE(tmux.wait_for("wrapper-done")) << tmux.screen();
+  }
 }
 
 TEST(JobControl, AStopGivesTheShellItsTerminalAndFgGivesTheProgramItsModeAndScreen) {
