@@ -340,6 +340,23 @@ TEST(Report, ASingleCallerIsCountedInTheSingular) {
   EXPECT_NE(b.transcript().find("\n1 caller, 0 lowered, 0 not yet tested;"), std::string::npos) << b.transcript();
 }
 
+// Line 6 below 0 checks every counted call, but the door counts a call of
+// a record with the count 0 before any check: that caller has one to go.
+TEST(Report, ACountOf0HasACallToGoWhenLine6IsNegative) {
+  ReportBoard b;
+  BoardConfig config;
+  config.calls_before_check = "-5";
+  b.config(config);
+  b.users(user_file({"10,ANN;00000;5", "10,BOB;00003;5"}));
+  EXPECT_EQ(b.report({}), 0) << b.tp.report;
+  EXPECT_NE(b.transcript().find("\nANN                          10     0     5  not tested, 1 call to go\n"),
+            std::string::npos)
+      << b.transcript();
+  EXPECT_NE(b.transcript().find("\nBOB                          10     3     5  not tested, checked next call\n"),
+            std::string::npos)
+      << b.transcript();
+}
+
 TEST(Report, WhatStopsItIsOneLineNamingTheFileAndTheFix) {
   struct Case {
     std::vector<std::string> words;
