@@ -112,41 +112,66 @@ TEST(JobControl, FgFromAShellWhoseWrapperStoppedFirstAlwaysGivesTheProgramBackUn
 }
 
 TEST(JobControl, AStopGivesTheShellItsTerminalAndFgGivesTheProgramItsModeAndScreen) {
-  // Stopped by a kill, and by the sysop's own Ctrl-Z.
-  struct Case { const char* tail; const char* shown; bool by_key; };
-  for (const Case& c : {Case{"config trv.cfg", "Sixth Security Level To Check:", false},
-                        Case{"install", "TORVA v1.10 INSTALLATION", false},
-                        Case{"install", "TORVA v1.10 INSTALLATION", true}}) {
+  // Stopped by a kill, by the sysop's own Ctrl-Z, and by a SIGSTOP the
+  // program never sees (it cannot give the terminal back then, but takes it
+  // again all the same); in bash, which puts its own mode back whatever the
+  // program left, and in dash, which does not.
+  enum How { tstp, key, stop };
+  struct Case { const char* tail; const char* shown; How how; const char* shell; };
+  const std::string form = "Sixth Security Level To Check:", installer = "TORVA v1.10 INSTALLATION";
+  bool have_dash = run_captured({"dash", "-c", "exit 0"}, ".").status == 0;
+  for (const Case& c : {Case{"config trv.cfg", form.c_str(), tstp, "bash"}, {"install", installer.c_str(), tstp, "bash"},
+                        {"install", installer.c_str(), key, "bash"}, {"config trv.cfg", form.c_str(), stop, "bash"},
+                        {"config trv.cfg", form.c_str(), key, "dash"}}) {
+    if (std::string(c.shell) == "dash" && !have_dash) continue;
+    SCOPED_TRACE(std::string(c.tail) + " in " + c.shell + (c.how == stop ? ", SIGSTOP" : c.how == key ? ", Ctrl-Z" : ""));
     TempDir board;
     copy_fixture_board(board.path());
-    TmuxSession tmux(board.path(), {"bash", "--norc", "--noprofile", "-i"}, {"PS1=$ "});
+    const std::vector<std::string> shell = std::string(c.shell) == "bash"
+                                               ? std::vector<std::string>{"bash", "--norc", "--noprofile", "-i"}
+                                               : std::vector<std::string>{"dash", "-i"};
+    TmuxSession tmux(board.path(), shell, {"PS1=$ "});
     ASSERT_TRUE(tmux.wait_for("$")) << tmux.screen();
     const std::string shell_mode = mode_of(tmux, "-g");
     type_line(tmux, std::string("'") + TORVA_BINARY + "' " + c.tail);
-    ASSERT_TRUE(tmux.wait_for(c.shown)) << c.tail << "\n" << tmux.screen();
+    ASSERT_TRUE(tmux.wait_for(c.shown)) << tmux.screen();
     const std::string program_mode = mode_of(tmux, "-g");
     ASSERT_NE(program_mode, shell_mode);
+    ASSERT_EQ(tmux.format("#{wrap_flag}"), "0");
 
     const pid_t torva = wait_for_child_of(std::stoi(tmux.format("#{pane_pid}")));
     ASSERT_GT(torva, 0);
-    if (c.by_key) {
+    if (c.how == key) {
       tmux.send_key("C-z");
     } else {
-      ASSERT_EQ(kill(torva, SIGTSTP), 0);
+      ASSERT_EQ(kill(torva, c.how == stop ? SIGSTOP : SIGTSTP), 0);
     }
-    ASSERT_TRUE(tmux.wait_for("Stopped")) << c.tail << "\n" << tmux.screen();
-    EXPECT_EQ(mode_of(tmux, "-g"), shell_mode) << c.tail;
+    ASSERT_TRUE(tmux.wait_for("Stopped")) << tmux.screen();
+    if (c.how != stop) {
+      // The terminal as the shell had it: its mode, wrapping at the edge,
+      // and the colours the shell writes in.
+      EXPECT_EQ(mode_of(tmux, "-g"), shell_mode);
+      EXPECT_EQ(tmux.format("#{wrap_flag}"), "1");
+    }
     type_line(tmux, "echo shell-$((20+1))");
     ASSERT_TRUE(tmux.wait_for("shell-21")) << tmux.screen();
+    if (c.how != stop) {
+      const CellStyle style = style_of(tmux.styled_screen(), "shell-21");
+      EXPECT_EQ(style.fg, -1);
+      EXPECT_EQ(style.bg, -1);
+    }
 
     type_line(tmux, "fg");
-    // The whole screen is drawn again over the shell's lines.
-    EXPECT_TRUE(gone(tmux, "shell-21")) << c.tail << "\n" << tmux.screen();
-    EXPECT_NE(tmux.screen().find(c.shown), std::string::npos) << c.tail << "\n" << tmux.screen();
-    EXPECT_EQ(mode_of(tmux, "-g"), program_mode) << c.tail;
-    EXPECT_NE(mode_of(tmux, "-a").find("-icanon"), std::string::npos) << c.tail;
+    // The whole screen is drawn again over the shell's lines, in raw mode
+    // and without wrapping.
+    EXPECT_TRUE(gone(tmux, "shell-21")) << tmux.screen();
+    EXPECT_NE(tmux.screen().find(c.shown), std::string::npos) << tmux.screen();
+    EXPECT_EQ(mode_of(tmux, "-g"), program_mode);
+    EXPECT_NE(mode_of(tmux, "-a").find("-icanon"), std::string::npos);
+    EXPECT_EQ(tmux.format("#{wrap_flag}"), "0");
     kill(torva, SIGTERM);
   }
+  if (!have_dash) GTEST_SKIP() << "dash is not installed: a shell that leaves the terminal's mode as it finds it is not tried";
 }
 
 }  // namespace
