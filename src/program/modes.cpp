@@ -1,5 +1,6 @@
 #include "program/modes.h"
 
+#include <cerrno>
 #include <exception>
 
 #include "check/check_command.h"
@@ -8,6 +9,7 @@
 #include "frame/disk.h"
 #include "frame/error.h"
 #include "frame/programs.h"
+#include "frame/system_calls.h"
 #include "frame/text.h"
 #include "install/installer.h"
 #include "install/uninstaller.h"
@@ -110,6 +112,16 @@ std::string unwritten_output_line(RunMode mode, int error) {
   const int number = Disk::error_for(error, {});
   return command + ": standard output could not be written: " + error_meaning(number) + " (error " +
          std::to_string(number) + "); what it printed is not whole";
+}
+
+int close_plain_output(RunMode mode, int fd, int output_failure, int status, std::string& report) {
+  // A command whose output did not arrive whole has failed, even when all
+  // else went well: a report cut short on a full disk must not pass for the
+  // whole report, nor one whose last bytes a file system lost at the close.
+  if (sys::close(fd) != 0 && output_failure == 0 && errno != EINTR) output_failure = errno;
+  if (output_failure == 0 || output_failure == EPIPE) return status;
+  report += (report.empty() ? "" : "\n") + unwritten_output_line(mode, output_failure);
+  return static_cast<int>(ExitStatus::error_report);
 }
 
 int run_program(Platform& platform, std::string_view raw_tail, std::string& error_report) {
