@@ -1,6 +1,6 @@
 // The form and the installer stopped for job control in a shell that does
-// it (bash, interactive, in tmux) and brought back with fg: the shell gets
-// its terminal mode back, and the program its own mode and screen.
+// it (bash or dash, interactive, in tmux) and brought back with fg: the
+// shell gets its terminal back, and the program its own mode and screen.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -84,7 +84,8 @@ TEST(JobControl, FgFromAShellWhoseWrapperStoppedFirstAlwaysGivesTheProgramBackUn
   for (int attempt = 1; attempt <= 15; ++attempt) {
     SCOPED_TRACE("attempt " + std::to_string(attempt));
     // The screen cleared by the shell itself, so that its first child is the wrapper.
-    type_line(tmux, std::string("printf '\\033[H\\033[2J'; bash -c \"'") + TORVA_BINARY + "' config trv.cfg; echo wrapper-done\"");
+    type_line(tmux, std::string("printf '\\033[H\\033[2J'; bash -c \"'") + TORVA_BINARY +
+                        "' config trv.cfg; echo wrapper-done\"");
     const pid_t wrapper = wait_for_child_of(shell);
     ASSERT_GT(wrapper, 0);
     const pid_t torva = wait_for_child_of(wrapper);
@@ -101,13 +102,17 @@ TEST(JobControl, FgFromAShellWhoseWrapperStoppedFirstAlwaysGivesTheProgramBackUn
     // The first answer taken and the cursor on the second field's row.
     bool answered = false;
     for (int tries = 0; drawn_again && !answered && tries < 100; ++tries) {
-      answered = tmux.row(5).find("Display File: x ") != std::string::npos && tmux.format("#{cursor_y},#{cursor_x}") == "5,50";
+      answered = tmux.row(5).find("Display File: x ") != std::string::npos &&
+                 tmux.format("#{cursor_y},#{cursor_x}") == "5,50";
       if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     const bool left_stopped = stopped(torva);
     kill(torva, SIGKILL);
     ASSERT_TRUE(drawn_again && answered) << (left_stopped ? "left stopped\n" : "") << tmux.screen();
     ASSERT_TRUE(tmux.wait_for("wrapper-done")) << tmux.screen();
+    // The wrapper gone too, before the next one is looked for.
+    for (int tries = 0; !children_of(shell).empty() && tries < 100; ++tries)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 }
 
