@@ -123,12 +123,13 @@ TEST(Report, TheBoardsOwnLogByDefaultAndNoneIsNoCheckYet) {
 
 // A caller's latest check is the last line of a log, whatever its clock
 // said (summer time ended between the two lines); only between nodes do
-// the stamps decide, the year first.
+// the stamps decide, the year first, and of one stamp the log named later.
 TEST(Report, TheLatestCheckIsALogsLastLineAndTheLaterStampBetweenNodes) {
   struct Case {
     const char* what;
     std::vector<std::string> node1, node2;
     const char* ann;  // ANN's row from its date on
+    const char* ann_node2_first = nullptr;  // when not the same
   };
   const Case cases[] = {
       {"clock set back within one log",
@@ -139,6 +140,9 @@ TEST(Report, TheLatestCheckIsALogsLastLineAndTheLaterStampBetweenNodes) {
       {"a node's last line, set back, is older than the other node's",
        {"FAILED;12:00:00;06-15-1996;-=[ 4.5 ]=- ANN"},
        {"FAILED;13:00:00;06-15-1996;-=[ 5.5 ]=- ANN", "PASSED;11:00:00;06-15-1996;-=[ 2.5 ]=- ANN"},
+       "06-15-1996 FAILED 1:4.5"},
+      {"one stamp on two nodes", {"FAILED;12:00:00;06-15-1996;-=[ 4.5 ]=- ANN"},
+       {"PASSED;12:00:00;06-15-1996;-=[ 2.5 ]=- ANN"}, "06-15-1996 PASSED 1:2.5",
        "06-15-1996 FAILED 1:4.5"},
   };
   for (const Case& c : cases) {
@@ -152,7 +156,8 @@ TEST(Report, TheLatestCheckIsALogsLastLineAndTheLaterStampBetweenNodes) {
       std::vector<std::string> logs = {"--log", "NODE1/TRV.LOG", "--log", "NODE2/TRV.LOG"};
       if (node2_first) std::swap(logs[1], logs[3]);
       ASSERT_EQ(b.report(logs), 0) << b.tp.report;
-      EXPECT_NE(b.transcript().find("\nANN                              10     9    10  " + std::string(c.ann) + "\n"),
+      const char* ann = node2_first && c.ann_node2_first ? c.ann_node2_first : c.ann;
+      EXPECT_NE(b.transcript().find("\nANN                              10     9    10  " + std::string(ann) + "\n"),
                 std::string::npos)
           << c.what << (node2_first ? ", node 2 first\n" : "\n") << b.transcript();
     }
@@ -236,11 +241,12 @@ TEST(Report, CsvHasAHeaderAndCellsASpreadsheetCannotMisread) {
 }
 
 // Each character a spreadsheet starts a formula with, and the same
-// characters past the start, where they are plain text.
+// characters past the start, where they are plain text; a leading blank,
+// which a spreadsheet drops from a cell that is not quoted.
 TEST(Report, CsvKeepsEveryFormulaLeadFromActing) {
   struct Case { const char* name; const char* cell; };
   for (Case c : {Case{"+1+1", "'+1+1"}, {"-1+1", "'-1+1"}, {"@SUM(A1)", "'@SUM(A1)"}, {"\tTAB", "'\tTAB"},
-                 {"\t,X", "\"'\t,X\""}, {"A=+-@\tB", "A=+-@\tB"}}) {
+                 {"\t,X", "\"'\t,X\""}, {"A=+-@\tB", "A=+-@\tB"}, {" ANN", "\" ANN\""}}) {
     ReportBoard b;
     b.users(user_file({"10," + std::string(c.name) + ";00002;50"}));
     b.put("TRV.LOG", "");
@@ -298,6 +304,23 @@ TEST(Report, DamagedRecordsAreListedAndNamedOneLineEach) {
   // The rows still show what the door makes of each record.
   EXPECT_NE(b.transcript().find("ZED "), std::string::npos);
   EXPECT_NE(b.transcript().find("4 callers, 0 FAILED their last check, 4 not yet tested"), std::string::npos);
+
+  // Ten are named whole; past ten, the rest are counted on one line.
+  // Records a power cut left cut short:
+  for (int damaged : {10, 11}) {
+    std::string users = user_file({});
+    std::string named;
+    for (int n = 1; n <= damaged; ++n) {
+      users += "10,CALLER " + std::to_string(n) + ";00001\r\n";
+      if (n <= 10)
+        named += (n > 1 ? "\n" : "") + ("torva report: " + path + " line " + std::to_string(n + 2) +
+                                        ": the record lacks its message base; make it read LEVEL,NAME;CCCCC;BASE");
+    }
+    if (damaged > 10) named += "\ntorva report: " + path + ": 1 more lines like these";
+    b.users(users);
+    EXPECT_EQ(b.report({}), 1);
+    EXPECT_EQ(b.tp.report, named) << damaged << " damaged";
+  }
 }
 
 // As torva check names them: the door counts a caller on the first record
@@ -316,6 +339,14 @@ TEST(Report, RecordsOfOneNameAreNamedWithTheLineOfTheFirst) {
             "torva report: " + path + " line 9: \"ANN\" is also on line 3" + first);
   // Each name is one caller, counted once.
   EXPECT_NE(b.transcript().find("\n3 callers, 0 FAILED their last check, 3 not yet tested;"), std::string::npos) << b.transcript();
+
+  // Records are looked up a batch at a time: a name met again far past the
+  // first batch is found too, with both lines.
+  std::string many = user_file({});
+  for (int n = 1; n <= 5000; ++n) many += "10,CALLER " + std::to_string(n == 4500 ? 4400 : n) + ";00001;1\r\n";
+  b.users(many);
+  EXPECT_EQ(b.report({}), 1);
+  EXPECT_EQ(b.tp.report, "torva report: " + path + " line 4502: \"CALLER 4400\" is also on line 4402" + first);
 }
 
 // Two names whose hashes share their high half, which the look for
@@ -341,6 +372,23 @@ TEST(Report, ASingleCallerIsCountedInTheSingular) {
   b.users(user_file({"10,ANN;00009;10"}));
   EXPECT_EQ(b.report({"--log", "NODE1/TRV.LOG"}), 0);
   EXPECT_NE(b.transcript().find("\n1 caller, 0 FAILED their last check, 0 not yet tested;"), std::string::npos) << b.transcript();
+}
+
+// Line 6 below 0 checks every counted call, but the door counts a call of
+// a record with the count 0 before any check: that caller has one to go.
+TEST(Report, ACountOf0HasACallToGoWhenLine6IsNegative) {
+  ReportBoard b;
+  BoardConfig config;
+  config.calls_before_check = "-5";
+  b.config(config);
+  b.users(user_file({"10,ANN;00000;5", "10,BOB;00003;5"}));
+  EXPECT_EQ(b.report({}), 0) << b.tp.report;
+  EXPECT_NE(b.transcript().find("\nANN                              10     0     5  not tested, 1 call to go\n"),
+            std::string::npos)
+      << b.transcript();
+  EXPECT_NE(b.transcript().find("\nBOB                              10     3     5  not tested, checked next call\n"),
+            std::string::npos)
+      << b.transcript();
 }
 
 TEST(Report, WhatStopsItIsOneLineNamingTheFileAndTheFix) {
