@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "host/run_child.h"
+#include "hostfiles/batch_lines.h"
 
 namespace torva::testing {
 namespace {
@@ -194,6 +195,24 @@ TEST_F(HostBoard, RefusesWhatTheBoardOrTheCallerDoesNotAllow) {
   Ran nowhere = sfhost({"logon", "no-such-board", "JANE ROE"}, root.path());
   EXPECT_EQ(nowhere.status, 1);
   EXPECT_EQ(level_of("JANE ROE"), "10");
+}
+
+// A start-up line of 20,000 IFs is refused by name and line, not run and
+// not a crash; the lines after it still run. One just inside the limit runs.
+TEST_F(HostBoard, ABatchLineTooLongForTheHostIsNamedAndPassedOver) {
+  std::string ifs;
+  for (int i = 0; i < 20000; ++i) ifs += "IF EXIST SF.BAT ";
+  std::string fits = "ECHO fits";
+  while (fits.size() + 16 <= kLongestBatchLine) fits = "IF EXIST SF.BAT " + fits;
+  write_file(board / "SFINIT.BAT", crlf({"@ECHO OFF", ifs + "ECHO never", fits, "ECHO after"}));
+  Ran ran = host({"start"});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_NE(ran.out.find("SFINIT.BAT line 2 is " + std::to_string(ifs.size() + 10) +
+                         " characters long, more than the 1024 a batch line may have; it is not run"),
+            std::string::npos)
+      << ran.out;
+  EXPECT_EQ(ran.out.find("never"), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find("fits\n  | after"), std::string::npos) << ran.out;
 }
 
 // A menu line the host cannot read a level from is not a missing door: the
