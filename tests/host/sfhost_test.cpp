@@ -215,6 +215,29 @@ TEST_F(HostBoard, ABatchLineTooLongForTheHostIsNamedAndPassedOver) {
   EXPECT_NE(ran.out.find("fits\n  | after"), std::string::npos) << ran.out;
 }
 
+// A work directory on a drive no TORVA_DRIVE_ maps: the door's one line on
+// standard error names the drive and how to map it, not a missing folder.
+TEST_F(HostBoard, ADoorOnAnUnmappedDriveSaysHowToMapIt) {
+  ASSERT_EQ(host({"-q", "logon", "JANE ROE"}).status, 0);  // the drop files
+  write_file(board / "TRV.CFG", crlf({"TRVRES.ANS", "TRVRES.ASC", "10", "5", "3", "5", "SKIP.ANS", "SKIP.ASC",
+                                      "C:\\SF\\WORK\\", "10", "0", "0", "0", "0", "0"}));
+  const std::string report =
+      "torva: error 71: disk not ready (C:\\SF\\WORK\\trvuser.dat) at 1500, looking the caller up in TRVUSER.DAT; "
+      "drive C: is not mapped: ";
+  const std::string fix = "set TORVA_DRIVE_C=/path/to/folder, the absolute path of the folder drive C: stands for\n";
+  Ran unset = run_child({TORVA_BINARY, "TRV.CFG"}, board.path());
+  EXPECT_EQ(unset.status, 1);
+  EXPECT_EQ(unset.err, report + fix);
+  Ran relative = run_child({TORVA_BINARY, "TRV.CFG"}, board.path(), "", {"TORVA_DRIVE_C=bbs"});
+  EXPECT_EQ(relative.err, report + "TORVA_DRIVE_C holds \"bbs\", which is no absolute path: " + fix);
+  // Mapped, the drive leads to the folder.
+  std::filesystem::create_directories(root / "c/SF");
+  std::filesystem::rename(board / "WORK", root / "c/SF/WORK");
+  Ran mapped = run_child({TORVA_BINARY, "TRV.CFG"}, board.path(), "", {"TORVA_DRIVE_C=" + (root / "c")});
+  EXPECT_EQ(mapped.status, 1);
+  EXPECT_NE(mapped.err.find("error 53: file not found (C:\\SF\\WORK\\trvuser.dat)"), std::string::npos) << mapped.err;
+}
+
 // A menu line the host cannot read a level from is not a missing door: the
 // sysop is told which line to mend.
 TEST_F(HostBoard, ADoorMenuLineWithoutALevelIsNamedAsSuch) {
