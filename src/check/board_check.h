@@ -36,9 +36,8 @@ struct BoardCheck {
 // A text as a problem line quotes it, blanks and all.
 inline Text quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-// What is wrong with a level as typed, if anything: the door takes levels
-// as text, so a level is sound as digits alone, without a leading zero, in
-// the 32-bit range.
+// What is wrong with a level as typed, if anything (level_reason), after
+// the level quoted as typed.
 std::optional<Text> level_fault(std::string_view level);
 
 // When `name` (of line `line` of the configuration, `what` it is) lies on
