@@ -110,7 +110,7 @@ TEST(ConfigForm, TitleLabelsAnswersAndClosingLineStandWhereTheyBelong) {
   EXPECT_EQ(s.row_text(22), "                 READ TORVA.DOC IF YOU COME ACROSS ANY PROBLEMS");
   expect_colours(s, 22, 18, 63, 12, 0);
   // One line says what was saved where; the key and message lines are gone.
-  EXPECT_EQ(s.row_text(23), "Saved the fifteen settings to " + (tp.dir / "TRV.CFG"));
+  EXPECT_EQ(s.row_text(23), testing::saved_line(tp.dir / "TRV.CFG"));
   EXPECT_EQ(s.row(), 24);
   EXPECT_EQ(text_at(s, 4, 2, 76), std::string(76, ' '));
   EXPECT_EQ(text_at(s, 20, 2, 76), std::string(76, ' '));

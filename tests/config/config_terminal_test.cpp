@@ -50,7 +50,7 @@ TEST(ConfigTerminal, TypedFormIsSavedByteForByteAndStaysOnTheScreen) {
   EXPECT_EQ(tmux.row(4), "\u2502" + std::string(76, ' ') + "\u2502");  // the keys are gone
   EXPECT_EQ(tmux.row(20), "\u2502" + std::string(76, ' ') + "\u2502");
   EXPECT_EQ(tmux.row(22), "                 READ TORVA.DOC IF YOU COME ACROSS ANY PROBLEMS");
-  EXPECT_EQ(tmux.row(23), "Saved the fifteen settings to " + (folder / "TRV.CFG"));
+  EXPECT_EQ(tmux.row(23), saved_line(folder / "TRV.CFG"));
   EXPECT_EQ(tmux.row(24), "torva-status=0");
 
   std::string styled = tmux.styled_screen();

@@ -275,6 +275,7 @@ TEST(Installer, AFormThatDidNotEndNormallyEndsItWithoutAWordOfSaving) {
       {"a write failed", static_cast<int>(ExitStatus::error_report), "failed"},
       {"interrupted", static_cast<int>(ExitStatus::interrupted), "interrupted"},
       {"could not start", -1, "could not be started"},
+      {"left with Esc", static_cast<int>(ExitStatus::not_done), "it was left with Esc"},
   };
   for (const Case& c : cases) {
     TestPlatform tp;
