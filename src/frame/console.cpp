@@ -157,9 +157,10 @@ void Console::print_in_place(int row, int column, int width, std::string_view te
     if (!text.empty()) face_.printed_line(text);
     return;
   }
-  const std::string_view shown = text.substr(0, static_cast<size_t>(std::max(width, 0)));
+  const size_t room = static_cast<size_t>(std::max(width, 0));
+  const std::string_view shown = text.substr(0, room);
   move_cursor(row, column);
-  print_text(std::string(shown) + std::string(static_cast<size_t>(width) - shown.size(), ' '));
+  print_text(std::string(shown) + std::string(room - shown.size(), ' '));
 }
 
 void Console::print_field(std::string_view prompt, std::string_view text, int width) {
