@@ -1,5 +1,6 @@
 #include "host/batch.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -55,8 +56,9 @@ void BatchRunner::run_from(size_t first, bool section_only) {
       return;
     }
     const std::string& line = lines_[at];
-    if (line.size() > kLongestBatchLine) {
-      platform_.console.print_line(name_ + " line " + std::to_string(at + 1) + " " + long_line_text(line.size()) +
+    // The interpreter takes a line up to its first CR, as the host does.
+    if (const size_t length = std::min(line.find('\r'), line.size()); length > kLongestBatchLine) {
+      platform_.console.print_line(name_ + " line " + std::to_string(at + 1) + " " + long_line_text(length) +
                                    "; it is not run");
       continue;
     }

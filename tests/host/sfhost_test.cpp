@@ -204,7 +204,9 @@ TEST_F(HostBoard, ABatchLineTooLongForTheHostIsNamedAndPassedOver) {
   for (int i = 0; i < 20000; ++i) ifs += "IF EXIST SF.BAT ";
   std::string fits = "ECHO fits";
   while (fits.size() + 16 <= kLongestBatchLine) fits = "IF EXIST SF.BAT " + fits;
-  write_file(board / "SFINIT.BAT", crlf({"@ECHO OFF", ifs + "ECHO never", fits, "ECHO after"}));
+  // A lone CR ends the command the interpreter takes from a line.
+  write_file(board / "SFINIT.BAT",
+             crlf({"@ECHO OFF", ifs + "ECHO never", fits, "ECHO after\r" + std::string(2000, 'x')}));
   Ran ran = host({"start"});
   EXPECT_EQ(ran.status, 0) << ran.err;
   EXPECT_NE(ran.out.find("SFINIT.BAT line 2 is " + std::to_string(ifs.size() + 10) +
