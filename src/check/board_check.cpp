@@ -19,6 +19,9 @@ BoardCheck check_board(Platform& p, std::string_view config_name) {
     return check;
   } catch (const TorvaError& error) {
     check.cannot = check.config_name + ": " + error_meaning(error.number());
+    if (const char drive = p.disk.unmapped_drive(config_name); drive && error.number() == kDriveNotReady) {
+      check.cannot += "; drive " + std::string(1, drive) + ": is not mapped: " + drive_mapping_fix(drive);
+    }
     return check;
   }
   if (!bytes) {
@@ -44,6 +47,16 @@ BoardCheck check_board(Platform& p, std::string_view config_name) {
   guarded([&] { check_host_batches(p, config, check); });
   guarded([&] { check_log_lines(p, check); });
   return check;
+}
+
+bool unmapped_drive_problem(Platform& p, BoardCheck& check, int line, std::string_view what, std::string_view name,
+                            std::string_view door) {
+  const char drive = p.disk.unmapped_drive(name);
+  if (!drive) return false;
+  check.problems.push_back({check.config_name, line,
+                            std::string(what) + " " + quoted(name) + " is on drive " + drive + ":, which is not mapped",
+                            Text(door), drive_mapping_fix(drive)});
+  return true;
 }
 
 Text problem_line(const Problem& problem) {

@@ -37,10 +37,16 @@ struct BoardCheck {
 // A text as a problem line quotes it, blanks and all.
 inline Text quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-// What is wrong with a level as typed, if anything: the door takes levels
-// as text, so a level is sound as digits alone, without a leading zero, in
-// the 32-bit range.
+// What is wrong with a level as typed, if anything (level_reason), after
+// the level quoted as typed.
 std::optional<Text> level_fault(std::string_view level);
+
+// When `name` (of line `line` of the configuration, `what` it is) lies on
+// a drive no TORVA_DRIVE_ maps, adds the problem that says so, with what
+// the door then does, and is true: a cause not to be taken for a missing
+// folder or file.
+bool unmapped_drive_problem(Platform& platform, BoardCheck& check, int line, std::string_view what,
+                            std::string_view name, std::string_view door);
 
 // The whole check, from the current directory of the platform's disk; the
 // configuration is read as the door reads the same name.

@@ -27,6 +27,10 @@ void check_display_file(Platform& p, BoardCheck& check, int n, const Text& name)
             "type a file name, such as TRVRES." + std::string(n == 1 ? "ANS" : "ASC"));
     return;
   }
+  if (unmapped_drive_problem(p, check, n, std::string("the ") + kind + " display file", name,
+                             "the door stops with error 71 at every tested log-on (location 1950)")) {
+    return;
+  }
   const Text folder = host_folder_of(name);
   if (!folder.empty() && !p.disk.is_directory(folder)) {
     problem("the folder " + quoted(folder) + " of the display file does not exist",
@@ -42,6 +46,11 @@ void check_display_file(Platform& p, BoardCheck& check, int n, const Text& name)
 void check_skip_file(Platform& p, BoardCheck& check, int n, const Text& name) {
   const char* kind = n == 7 ? "ANSI" : "plain";
   if (!name.empty() && p.disk.exists(name)) return;
+  // The door's copy of it fails on the local screen ("Invalid drive") and goes on.
+  if (unmapped_drive_problem(p, check, n, std::string("the ") + kind + " skip file", name,
+                             "a caller who is not checked yet is shown no panel at all")) {
+    return;
+  }
   check.problems.push_back(
       {check.config_name, n,
        name.empty() ? std::string("no ") + kind + " skip file is named"

@@ -14,15 +14,6 @@ namespace torva {
 
 namespace {
 
-bool plain_whole_number(std::string_view text) {
-  size_t start = text.find_first_not_of(' ');
-  if (start == std::string_view::npos) return false;
-  size_t end = text.find_last_not_of(' ') + 1;
-  std::string_view item = text.substr(start, end - start);
-  if (item.front() == '-' || item.front() == '+') item.remove_prefix(1);
-  return all_digits(item);
-}
-
 struct NumberLine {
   const char* name;
   const char* example;
@@ -36,22 +27,23 @@ void check_number(BoardCheck& check, int n, std::string_view line, std::int32_t&
     check.problems.push_back({check.config_name, n, what.name + std::string(" ") + wrong, std::move(door),
                               "type a whole number, such as " + std::string(what.example)});
   };
-  try {
-    value = config_line_number(line);
-  } catch (const TorvaError& error) {
-    if (error.number() == kInputPastEnd) {
-      problem("is empty", "the door stops with error 62 at every log-on (location 1420)");
-    } else {
-      problem(quoted(line) + " is out of range", "the door stops with error 6 at every log-on (location 1420)");
-    }
-    return;
+  const std::int32_t least = kConfigTable[static_cast<size_t>(n - 1)].least;
+  const NumberAnswer read = read_number_answer(line, least);
+  value = read.value;
+  switch (read.fault) {
+    case NumberAnswer::Fault::empty:
+      return problem("is empty", "the door stops with error 62 at every log-on (location 1420)");
+    case NumberAnswer::Fault::out_of_range:
+      return problem(quoted(line) + " is out of range", "the door stops with error 6 at every log-on (location 1420)");
+    default:
+      break;
   }
-  const bool plain = plain_whole_number(line);
+  const bool plain = read.fault != NumberAnswer::Fault::not_whole;
   Text reads = "the door reads it as " + std::to_string(value);
-  if (n == 5 && value < 1) {
+  if (n == 5 && value < least) {
     problem(quoted(line) + (plain ? " is below 1" : " is not a whole number"),
             reads + ", a ratio below 1, and every tested caller fails");
-  } else if (n == 6 && value < 0) {
+  } else if (n == 6 && value < least) {
     problem(quoted(line) + (plain ? " is below 0" : " is not a whole number"),
             reads + " and checks callers from their first counted call");
   } else if (!plain) {
@@ -62,17 +54,9 @@ void check_number(BoardCheck& check, int n, std::string_view line, std::int32_t&
 }  // namespace
 
 std::optional<Text> level_fault(std::string_view level) {
-  if (level.empty()) return "is empty";
-  if (level.find(' ') != std::string_view::npos || level.find('\t') != std::string_view::npos) {
-    return quoted(level) + " holds blanks";
-  }
-  if (size_t at = level.find_first_of(";,"); at != std::string_view::npos) {
-    return quoted(level) + " holds a \"" + level[at] + "\"";
-  }
-  if (!all_digits(level)) return quoted(level) + " is not a whole number";
-  if (level.size() > 1 && level.front() == '0') return quoted(level) + " has a leading zero";
-  if (level.size() > 10 || (level.size() == 10 && level > "2147483647")) return quoted(level) + " is too large";
-  return std::nullopt;
+  std::optional<Text> reason = level_reason(level);
+  if (reason && !level.empty()) return quoted(level) + " " + *reason;
+  return reason;
 }
 
 void check_config_lines(std::string_view bytes, BoardCheck& check, Config& config) {

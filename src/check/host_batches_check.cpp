@@ -32,6 +32,15 @@ std::optional<FileBytes> host_file(Platform& p, BoardCheck& check, std::string_v
   return std::nullopt;
 }
 
+// A line too long for the host, which runs none of it: told once a file,
+// at its first such line.
+void check_line_lengths(BoardCheck& check, std::string_view name, std::string_view bytes) {
+  if (std::optional<LongLine> line = first_long_line(batch_text(bytes))) {
+    check.problems.push_back({Text(name), line->number, long_line_text(line->length),
+                              "the host does not run it", "shorten the line, or make it several lines"});
+  }
+}
+
 bool names_config(Platform& p, const BoardCheck& check, const DoorCommand& command) {
   return !command.config.empty() && same_file(p.disk, command.config, check.config_file);
 }
@@ -43,6 +52,7 @@ void check_security_batch(Platform& p, BoardCheck& check, const Text& level) {
   const Text fix = "add the line " + wanted + " to " + name + " (torva install offers it)";
   std::optional<FileBytes> bytes = host_file(p, check, name, door, fix);
   if (!bytes) return;
+  check_line_lengths(check, name, *bytes);
   long n = 0, other = 0;
   Text other_text;
   for (std::string_view rest = batch_text(*bytes); !rest.empty();) {
@@ -67,6 +77,7 @@ void check_sf_bat(Platform& p, BoardCheck& check) {
   const Text fix = "run torva install, or add the line " + wanted + " right under a :DOOR_ label";
   std::optional<FileBytes> bytes = host_file(p, check, "SF.BAT", door, fix);
   if (!bytes) return;
+  check_line_lengths(check, "SF.BAT", *bytes);
   std::string letters;
   for (const DoorSection& section : door_sections(*bytes)) {
     bool ours = false, torva = false;
@@ -147,6 +158,7 @@ void check_sfinit(Platform& p, const Config& config, BoardCheck& check) {
   std::optional<FileBytes> bytes =
       host_file(p, check, "SFINIT.BAT", door, "run torva install, or make it with the two delete lines");
   if (!bytes) return;
+  check_line_lengths(check, "SFINIT.BAT", *bytes);
   for (const Text* display : {&config.ansi_display_file, &config.ascii_display_file}) {
     if (display->empty()) continue;
     if (!has_cleanup_line(batch_text(*bytes), *display))

@@ -62,6 +62,10 @@ void check_record(BoardCheck& check, const Config& config, const Text& file, lon
 
 void check_user_file(Platform& p, const Config& config, BoardCheck& check) {
   const Text folder = work_folder_name(config.work_directory);
+  if (unmapped_drive_problem(p, check, 9, "the work directory", folder,
+                             "the door stops with error 71 at every log-on (location 1500)")) {
+    return;
+  }
   if (!folder.empty() && !p.disk.is_directory(folder)) {
     check.problems.push_back({check.config_name, 9, "the work directory " + quoted(folder) + " does not exist",
                               "the door stops with error 76 at every log-on (location 1500)",

@@ -1,13 +1,17 @@
 // The configuration form: a blue box drawn through the console device, the
-// fifteen settings asked once each from top to bottom, saved as typed. When
-// the file is there already, each answer starts as its current line.
+// fifteen settings asked from top to bottom (Up goes back, Esc leaves
+// without saving), saved as typed. An answer the door would read as another
+// value than the one typed is refused at its field. When the file is there
+// already, each answer starts as its current line.
 #include "config/config_menu.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "frame/command_line.h"
 #include "frame/error.h"
+#include "frame/face.h"
 #include "frame/text.h"
 #include "ratio/config_file.h"
 
@@ -58,6 +62,82 @@ void refuse_lines_too_long(const ConfigAnswers& lines, std::string_view name) {
   }
 }
 
+// The rows inside the box above and below the fields: the keys the form
+// takes, and the line that says what an answer wants.
+constexpr int kKeyRow = kConfigFormRow;
+constexpr int kMessageRow = kConfigFormRow + kConfigLines + 1;
+constexpr int kLineColumn = 3;
+constexpr int kLineWidth = 75;  // up to the column before the right border
+constexpr std::string_view kKeyLine = "Enter next    Up back    Esc leaves without saving";
+
+// Puts `text` on a row inside the box, blanks after it to the border.
+void show_in_box(Console& console, int row, std::string_view text, int fg) {
+  console.set_colour(fg, 1);
+  console.print_in_place(row, kLineColumn, kLineWidth, text);
+}
+
+// Blanks again, black on blue as the box's inside, once the form is done.
+void clear_box_lines(Console& console) {
+  show_in_box(console, kKeyRow, "", 0);
+  show_in_box(console, kMessageRow, "", 0);
+}
+
+// On a new file, the message line of each field.
+Text example_line(const ConfigLine& line) {
+  return "Example: " + std::string(line.example) + " (" + std::string(line.about) + ")";
+}
+
+// Why the form will not take an answer: the door would read it as another
+// value than the one typed, or not at all. Nothing when it takes it.
+std::optional<Text> answer_fault(const ConfigLine& line, std::string_view answer) {
+  const Text such_as = "such as " + std::string(line.example);
+  switch (line.rule) {
+    case AnswerRule::free:
+      return std::nullopt;
+    case AnswerRule::level_or_none:
+      if (answer.empty() || answer == "0") return std::nullopt;
+      if (std::optional<Text> reason = level_reason(answer)) {
+        return "The level " + *reason + ": type digits alone, or 0 for none";
+      }
+      return std::nullopt;
+    case AnswerRule::level:
+      if (std::optional<Text> reason = level_reason(answer)) {
+        return "The level " + *reason + ": type digits alone, " + such_as;
+      }
+      return std::nullopt;
+    case AnswerRule::number:
+      break;
+  }
+  const NumberAnswer read = read_number_answer(answer, line.least);
+  const Text type = "type a whole number, " + such_as;
+  switch (read.fault) {
+    case NumberAnswer::Fault::none:
+      return std::nullopt;
+    case NumberAnswer::Fault::empty:
+      return "The door needs a number here: " + type;
+    case NumberAnswer::Fault::out_of_range:
+      return "Too large for the door: " + type;
+    case NumberAnswer::Fault::below_least:
+      return "It must be " + std::to_string(line.least) + " or more: " + type;
+    case NumberAnswer::Fault::not_whole:
+      break;
+  }
+  const Text reads = "the door reads " + std::to_string(read.value);
+  if (!line.prompt.empty() && skip_blanks(answer).starts_with(line.prompt)) {
+    return "Type the number after " + std::string(line.prompt) + " alone, " + such_as + " (" + reads + ")";
+  }
+  return "Not a whole number (" + reads + "): type one, " + such_as;
+}
+
+// Esc: the form is left, and the file stays as it was (or is not made).
+[[noreturn]] void leave_without_saving(Console& console, std::string_view name, bool existed) {
+  clear_box_lines(console);
+  console.move_cursor(kMessageRow + 2, 1);
+  console.set_colour(7, 0);
+  throw ProgramExit{ExitStatus::not_done, "torva: the form was left with Esc; nothing was saved, and " +
+                                              std::string(name) + (existed ? " is as it was" : " was not made")};
+}
+
 }  // namespace
 
 void run_config(Platform& platform, std::string_view tail) {
@@ -98,17 +178,50 @@ void run_config(Platform& platform, std::string_view tail) {
       console.print_field(kConfigTable[i].prompt, (*current)[i], kFieldWidth);
     }
   }
-  ConfigAnswers answers{};
-  for (size_t i = 0; i < kConfigTable.size(); ++i) {
+  show_in_box(console, kKeyRow, kKeyLine, 11);
+
+  // Each answer starts as its current line; Up goes back to the one above
+  // with what was typed kept, and an answer the door would read as another
+  // value keeps the cursor in its field until it is mended.
+  ConfigAnswers answers = current ? *current : ConfigAnswers{};
+  std::optional<Text> refused;
+  for (size_t i = 0; i < kConfigTable.size();) {
+    const ConfigLine& line = kConfigTable[i];
+    if (refused) {
+      show_in_box(console, kMessageRow, *refused, 14);
+    } else {
+      show_in_box(console, kMessageRow, current ? Text() : example_line(line), 15);
+    }
     console.move_cursor(kConfigFormRow + 1 + static_cast<int>(i), 51);
-    answers[i] = console.read_console_line(kConfigTable[i].prompt, current ? (*current)[i] : Text(), kFieldWidth);
+    console.set_colour(13, 1);
+    std::string key;
+    answers[i] = console.read_form_field(line.prompt, answers[i], kFieldWidth, key);
+    refused.reset();
+    if (key == kEscapeKey) leave_without_saving(console, name, current.has_value());
+    if (key != kEnterKey) {
+      if (i > 0) --i;
+      continue;
+    }
+    refused = answer_fault(line, answers[i]);
+    if (!refused) ++i;
   }
   write_config(platform, name, answers, notes);
 
+  clear_box_lines(console);
+  // The two empty lines take the cursor from below the last field to the
+  // row under the box.
+  console.move_cursor(kMessageRow, 1);
   console.set_colour(12, 0);
   console.print_line();
   console.print_line();
   console.print_line(kClosingLine);
+  console.set_colour(7, 0);
+  // On one row, so that the box does not scroll away: a long path is shown
+  // by its end.
+  const Text saved = "Saved the fifteen settings" + std::string(notes.empty() ? "" : ", and the notes below them,") + " to ";
+  const Text path = platform.disk.resolve(name);
+  const size_t room = kColumns - saved.size();
+  console.print_line(saved + (path.size() <= room ? path : "..." + path.substr(path.size() - (room - 3))));
 }
 
 }  // namespace torva

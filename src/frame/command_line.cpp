@@ -56,7 +56,7 @@ FirstWord first_word(std::string_view text) {
   while (start < text.size() && is_blank(text[start])) ++start;
   size_t end = start;
   while (end < text.size() && !is_blank(text[end])) ++end;
-  return {std::string(text.substr(start, end - start)), std::string(text.substr(end))};
+  return {std::string(text.substr(start, end - start)), text.substr(end)};
 }
 
 std::vector<std::string> split_words(std::string_view text) {

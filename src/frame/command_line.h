@@ -33,9 +33,11 @@ bool is_blank(char c);
 // The text after its leading blanks and tabs.
 std::string_view skip_blanks(std::string_view text);
 
+// `rest` views the text given, so that taking a line word by word copies
+// each word once and never the rest of the line again.
 struct FirstWord {
-  std::string word;  // the first word, leading blanks skipped
-  std::string rest;  // everything after it, its blanks included
+  std::string word;       // the first word, leading blanks skipped
+  std::string_view rest;  // everything after it, its blanks included
 };
 FirstWord first_word(std::string_view text);
 std::vector<std::string> split_words(std::string_view text);

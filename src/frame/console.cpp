@@ -1,9 +1,11 @@
 #include "frame/console.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "frame/colours.h"
 #include "frame/error.h"
+#include "frame/key_decoder.h"
 #include "frame/line_split.h"
 #include "frame/numbers.h"
 #include "frame/text.h"
@@ -150,6 +152,17 @@ void Console::draw_field(int row, int column, int room, std::string_view text) {
   face_.screen_changed(screen_);
 }
 
+void Console::print_in_place(int row, int column, int width, std::string_view text) {
+  if (!model_) {
+    if (!text.empty()) face_.printed_line(text);
+    return;
+  }
+  const size_t room = static_cast<size_t>(std::max(width, 0));
+  const std::string_view shown = text.substr(0, room);
+  move_cursor(row, column);
+  print_text(std::string(shown) + std::string(room - shown.size(), ' '));
+}
+
 void Console::print_field(std::string_view prompt, std::string_view text, int width) {
   const int row = screen_.row();
   const int column = screen_.column() + static_cast<int>(prompt.size());
@@ -159,6 +172,17 @@ void Console::print_field(std::string_view prompt, std::string_view text, int wi
 }
 
 std::string Console::read_console_line(std::string_view prompt, std::string_view initial, int width) {
+  std::string ended_by;
+  return edit_line(prompt, initial, width, false, ended_by);
+}
+
+std::string Console::read_form_field(std::string_view prompt, std::string_view initial, int width,
+                                     std::string& ended_by) {
+  return edit_line(prompt, initial, width, true, ended_by);
+}
+
+std::string Console::edit_line(std::string_view prompt, std::string_view initial, int width, bool form_keys,
+                               std::string& ended_by) {
   const int row = screen_.row();
   const int column = screen_.column() + static_cast<int>(prompt.size());
   const int room = width - static_cast<int>(prompt.size());
@@ -172,7 +196,10 @@ std::string Console::read_console_line(std::string_view prompt, std::string_view
   for (;;) {
     std::string key = read_key();
     if (key.empty()) continue;
-    if (key == kEnterKey) break;
+    if (key == kEnterKey || (form_keys && (key == kEscapeKey || key == scan_key(kScanUp)))) {
+      ended_by = key;
+      break;
+    }
     if (key == kBackspaceKey) {
       if (line.empty()) continue;
       line.pop_back();

@@ -38,6 +38,15 @@ class Console {
   // With a `width`, the prompt and the line keep to that many columns from
   // the cursor: a longer line scrolls within them, its end in sight.
   std::string read_console_line(std::string_view prompt, std::string_view initial = {}, int width = 0);
+  // `text` from `column` of `row`, blanks after it up to `width` columns,
+  // the cursor left after them: a status line kept in its place on the
+  // screen. On a plain stream, which has no places, a line of its own (none
+  // for an empty text).
+  void print_in_place(int row, int column, int width, std::string_view text);
+  // As read_console_line with a width, for a form: Up and Escape end the
+  // line too, and `ended_by` tells which key did (kEnterKey, the Up key,
+  // kEscapeKey).
+  std::string read_form_field(std::string_view prompt, std::string_view initial, int width, std::string& ended_by);
   // Shows `prompt` and `text` from the cursor as read_console_line with
   // that width shows them, the cursor after them.
   void print_field(std::string_view prompt, std::string_view text, int width);
@@ -67,6 +76,8 @@ class Console {
 
  private:
   void put(std::string_view text);
+  std::string edit_line(std::string_view prompt, std::string_view initial, int width, bool form_keys,
+                        std::string& ended_by);
   void end_line();
   // The screen model alone, for a line the face was given already.
   void put_model_line(std::string_view head, std::string_view text);

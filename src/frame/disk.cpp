@@ -124,13 +124,36 @@ std::map<char, std::string> Disk::drives_from_environment() {
   return drives;
 }
 
+std::string drive_mapping_fix(char letter) {
+  const std::string variable = "TORVA_DRIVE_" + std::string(1, letter);
+  const char* value = std::getenv(variable.c_str());
+  // Set, but to no absolute path, it maps nothing.
+  const std::string set_to = value && *value ? variable + " holds \"" + value + "\", which is no absolute path: " : "";
+  return set_to + "set " + variable + "=/path/to/folder, the absolute path of the folder drive " +
+         std::string(1, letter) + ": stands for";
+}
+
+namespace {
+
+bool starts_with_drive(std::string_view name) {
+  return name.size() >= 2 && name[1] == ':' &&
+         ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+}
+
+}  // namespace
+
+char Disk::unmapped_drive(std::string_view name) const {
+  if (!starts_with_drive(name)) return 0;
+  const char letter = upper_case(name.substr(0, 1))[0];
+  return drives_.contains(letter) ? 0 : letter;
+}
+
 std::string Disk::resolve(std::string_view name) const {
   if (name.empty() || name.find('\0') != std::string_view::npos) raise_error(kBadFileName);
   std::string base = cwd_;
   std::string root = "/";  // what ".." never climbs above
   std::string_view rest = name;
-  if (name.size() >= 2 && name[1] == ':' &&
-      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
+  if (starts_with_drive(name)) {
     char letter = upper_case(name.substr(0, 1))[0];
     auto drive = drives_.find(letter);
     if (drive == drives_.end()) raise_error(kDriveNotReady, std::string(name));

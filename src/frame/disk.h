@@ -12,6 +12,10 @@
 
 namespace torva {
 
+// What to do about a drive letter no TORVA_DRIVE_ maps: set the variable
+// to the folder the drive stands for.
+std::string drive_mapping_fix(char letter);
+
 class Disk {
  public:
   // `drives` maps an upper-case letter to an absolute directory.
@@ -23,6 +27,9 @@ class Disk {
   // spelling when nothing on disk matches it, so a new file is created as
   // spelled. Errors: 64 for an empty or invalid name, 71 for an unmapped drive.
   std::string resolve(std::string_view name) const;
+  // The drive letter, upper case, of a name that begins with one ("X:")
+  // that no TORVA_DRIVE_X maps (the cause of error 71); 0 for any other name.
+  char unmapped_drive(std::string_view name) const;
   // Error number for a failed system call on `path` (53 or 76 for ENOENT,
   // depending on whether the directory exists).
   static int error_for(int errno_value, const std::string& path);

@@ -16,6 +16,7 @@ namespace torva {
 // (code 0, then the scan code) for cursor and function keys.
 inline const std::string kEnterKey = "\r";
 inline const std::string kBackspaceKey = "\b";
+inline const std::string kEscapeKey = "\x1b";
 inline std::string scan_key(int code) { return std::string(1, '\0') + static_cast<char>(code); }
 
 struct KeyPoll {

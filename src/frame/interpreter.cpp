@@ -30,8 +30,6 @@ struct Shell {
   int& exit_status;  // of the program started, for last_exit_status
 };
 
-void execute(Shell& shell, std::string_view text);
-
 // The message DOS gives for a failure of this kind.
 std::string dos_message(int error_number) {
   switch (error_number) {
@@ -171,15 +169,19 @@ void run_cd(Shell& shell, std::string_view rest) {
   if (!shell.disk.change_directory(directory)) shell.out.print_line("Invalid directory");
 }
 
-// IF [NOT] EXIST name command; the other forms of IF are not used here.
-void run_if(Shell& shell, std::string_view rest) {
+// IF [NOT] EXIST name: whether the command after it runs, with `rest` left
+// holding that command; the other forms of IF are not used here.
+bool if_holds(Shell& shell, std::string_view& rest) {
   FirstWord next = first_word(rest);
   bool negated = upper_case(next.word) == "NOT";
   if (negated) next = first_word(next.rest);
   FirstWord name = first_word(next.rest);
-  if (upper_case(next.word) != "EXIST" || name.word.empty()) return shell.out.print_line("Syntax error");
-  bool exists = !matching_files(shell.disk, name.word).empty();
-  if (exists != negated) execute(shell, name.rest);
+  if (upper_case(next.word) != "EXIST" || name.word.empty()) {
+    shell.out.print_line("Syntax error");
+    return false;
+  }
+  rest = name.rest;
+  return matching_files(shell.disk, name.word).empty() == negated;
 }
 
 void run_echo(Shell& shell, std::string_view rest) {
@@ -250,15 +252,27 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"CD", run_cd},       {"CHDIR", run_cd}, {"COPY", run_copy}, {"DEL", run_del},
-    {"DIR", run_dir},     {"ECHO", run_echo}, {"ERASE", run_del}, {"IF", run_if},
-    {"PAUSE", run_pause}, {"REM", run_rem},
+    {"DIR", run_dir},     {"ECHO", run_echo}, {"ERASE", run_del}, {"PAUSE", run_pause},
+    {"REM", run_rem},
 };
 
-void execute(Shell& shell, std::string_view text) {
-  // "@" keeps a batch line from being echoed; nothing is echoed here.
+// The command word, after blanks and the "@" that keeps a batch line from
+// being echoed (nothing is echoed here).
+FirstWord command_of(std::string_view text) {
   text = skip_blanks(text);
   if (!text.empty() && text.front() == '@') text.remove_prefix(1);
-  FirstWord first = first_word(text);
+  return first_word(text);
+}
+
+void execute(Shell& shell, std::string_view text) {
+  FirstWord first = command_of(text);
+  // Each IF's command may be another IF: taken in turn, so that a line of
+  // thousands of them needs no more stack than one.
+  while (upper_case(first.word) == "IF") {
+    std::string_view rest = first.rest;
+    if (!if_holds(shell, rest)) return;
+    first = command_of(rest);
+  }
   if (first.word.empty()) return;
   std::string name = upper_case(first.word);
   for (const Command& command : kCommands) {

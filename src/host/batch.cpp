@@ -1,5 +1,6 @@
 #include "host/batch.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -29,13 +30,15 @@ std::optional<std::string> jump_of(std::string_view line) {
   if (!text.empty() && text.front() == '@') text.remove_prefix(1);
   FirstWord first = first_word(text);
   if (upper_case(first.word) != "GOTO") return std::nullopt;
-  std::string target = first_word(first.rest).word;
-  if (!target.empty() && target.front() == ':') target.erase(0, 1);
+  const FirstWord label = first_word(first.rest);
+  std::string_view target = label.word;
+  if (!target.empty() && target.front() == ':') target.remove_prefix(1);
   return upper_case(target);
 }
 
 bool BatchRunner::load(std::string_view name) {
   lines_.clear();
+  name_ = upper_case(name);
   if (!platform_.disk.exists(name)) return false;
   std::ifstream in(platform_.disk.resolve(name), std::ios::binary);
   if (!in) raise_error(kAccessError, std::string(name));
@@ -53,6 +56,12 @@ void BatchRunner::run_from(size_t first, bool section_only) {
       return;
     }
     const std::string& line = lines_[at];
+    // The interpreter takes a line up to its first CR, as the host does.
+    if (const size_t length = std::min(line.find('\r'), line.size()); length > kLongestBatchLine) {
+      platform_.console.print_line(name_ + " line " + std::to_string(at + 1) + " " + long_line_text(length) +
+                                   "; it is not run");
+      continue;
+    }
     if (label_of(line)) {
       if (section_only) return;
       continue;

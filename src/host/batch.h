@@ -34,6 +34,7 @@ class BatchRunner {
   void run_from(size_t first, bool section_only);
 
   Platform& platform_;
+  std::string name_;  // of the file loaded, as its messages name it
   std::vector<std::string> lines_;
 };
 

@@ -79,7 +79,8 @@ MenuDoor menu_door(const std::optional<std::string>& menu, char letter) {
 // takes it from its command tail.
 std::optional<std::string> torva_config(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
-    FirstWord command = first_word(parse_command_line(line).text);
+    const CommandLine parsed = parse_command_line(line);
+    FirstWord command = first_word(parsed.text);
     std::string program = upper_case(command.word);
     if (!program.empty() && program.front() == '@') program.erase(0, 1);
     if (program != "TORVA" && program != "TORVA.EXE") continue;

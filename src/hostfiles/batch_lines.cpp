@@ -39,12 +39,12 @@ bool starts_other_program(std::string_view line) {
       "ERASE", "EXIT",  "GOTO",  "MD",     "MKDIR", "PATH", "PAUSE",  "PROMPT", "RD",    "REM",
       "REN",   "RENAME", "RMDIR", "SET",   "SHIFT", "TIME", "TYPE",   "VER",   "VERIFY", "VOL"};
   std::string word = upper_case(command_word(line));
-  if (word == "IF") {
-    std::string_view rest = line;
-    std::string condition = upper_case(command_word(rest));
-    if (condition == "NOT") condition = upper_case(command_word(rest));
-    if (condition == "EXIST" || condition == "ERRORLEVEL") command_word(rest);
-    return starts_other_program(rest);
+  // Through every IF in turn, however many a line holds.
+  while (word == "IF") {
+    std::string condition = upper_case(command_word(line));
+    if (condition == "NOT") condition = upper_case(command_word(line));
+    if (condition == "EXIST" || condition == "ERRORLEVEL") command_word(line);
+    word = upper_case(command_word(line));
   }
   if (word.empty() || word.front() == ':' || word.starts_with("ECHO.")) return false;
   const std::string name = upper_case(split_name(word).last);
@@ -53,6 +53,21 @@ bool starts_other_program(std::string_view line) {
     if (word == built_in) return false;
   }
   return true;
+}
+
+std::optional<LongLine> first_long_line(std::string_view batch) {
+  long number = 0;
+  for (std::string_view rest = batch; !rest.empty();) {
+    const HostLine line = take_host_line(rest);
+    ++number;
+    if (line.text.size() > kLongestBatchLine) return LongLine{number, line.text.size()};
+  }
+  return std::nullopt;
+}
+
+std::string long_line_text(size_t length) {
+  return "is " + std::to_string(length) + " characters long, more than the " + std::to_string(kLongestBatchLine) +
+         " a batch line may have";
 }
 
 DoorCommand door_command(std::string_view line) {

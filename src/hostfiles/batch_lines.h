@@ -32,6 +32,22 @@ std::optional<std::string> label_of(std::string_view line);
 // looked through to their command).
 bool starts_other_program(std::string_view line);
 
+// The longest batch line the host runs. DOS itself cut a line at 127
+// characters; this leaves room for every line the installer writes (a
+// delete line names a display file of up to 255 characters twice) and for
+// the longer lines of other command interpreters, and stops a line of
+// hundreds of thousands of characters before anything works through it.
+inline constexpr size_t kLongestBatchLine = 1024;
+// A line of a batch file's text (see batch_text) longer than that: the
+// first one, its number from 1 and its length.
+struct LongLine {
+  long number = 0;
+  size_t length = 0;
+};
+std::optional<LongLine> first_long_line(std::string_view batch);
+// The one line that says so, after the file's name and the line's number.
+std::string long_line_text(size_t length);
+
 // What a batch line runs the door with, when it runs TORVA (in any case,
 // with ".EXE", after an "@", with a path before the name), read as the door
 // reads its tail: the configuration named ("" for none) and whether the

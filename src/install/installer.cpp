@@ -120,6 +120,7 @@ Config read_back_config(Platform& p) {
 std::string form_end_reason(int status) {
   switch (status) {
     case -1: return "it could not be started";
+    case static_cast<int>(ExitStatus::not_done): return "it was left with Esc";
     case static_cast<int>(ExitStatus::input_ended): return "the keyboard input ended";
     case static_cast<int>(ExitStatus::refused):
       return "it refused to start: a screen smaller than 80 by 25, or a TRV.CFG it cannot show";

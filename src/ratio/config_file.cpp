@@ -4,6 +4,7 @@
 #include "frame/file_queries.h"
 #include "frame/line_split.h"
 #include "frame/numbers.h"
+#include "frame/text.h"
 #include "ratio/locations.h"
 
 namespace torva {
@@ -13,6 +14,49 @@ std::int32_t config_line_number(std::string_view line) {
   if (start == std::string_view::npos) raise_error(kInputPastEnd);
   size_t end = line.find_first_of(" ,", start);
   return to_int32(number_value(line.substr(start, end == std::string_view::npos ? end : end - start)));
+}
+
+std::optional<Text> level_reason(std::string_view level) {
+  if (level.empty()) return "is empty";
+  if (level.find(' ') != std::string_view::npos || level.find('\t') != std::string_view::npos) return "holds blanks";
+  if (size_t at = level.find_first_of(";,"); at != std::string_view::npos) {
+    return "holds a \"" + std::string(1, level[at]) + "\"";
+  }
+  if (!all_digits(level)) return "is not a whole number";
+  if (level.size() > 1 && level.front() == '0') return "has a leading zero";
+  if (level.size() > 10 || (level.size() == 10 && level > "2147483647")) return "is too large";
+  return std::nullopt;
+}
+
+namespace {
+
+// Digits alone, a sign before them allowed, blanks around them too: what
+// the door reads as the very number typed.
+bool plain_whole_number(std::string_view text) {
+  size_t start = text.find_first_not_of(' ');
+  if (start == std::string_view::npos) return false;
+  size_t end = text.find_last_not_of(' ') + 1;
+  std::string_view item = text.substr(start, end - start);
+  if (item.front() == '-' || item.front() == '+') item.remove_prefix(1);
+  return all_digits(item);
+}
+
+}  // namespace
+
+NumberAnswer read_number_answer(std::string_view text, std::int32_t least) {
+  NumberAnswer answer;
+  try {
+    answer.value = config_line_number(text);
+  } catch (const TorvaError& error) {
+    answer.fault = error.number() == kInputPastEnd ? NumberAnswer::Fault::empty : NumberAnswer::Fault::out_of_range;
+    return answer;
+  }
+  if (!plain_whole_number(text)) {
+    answer.fault = NumberAnswer::Fault::not_whole;
+  } else if (answer.value < least) {
+    answer.fault = NumberAnswer::Fault::below_least;
+  }
+  return answer;
 }
 
 void read_config(DoorRun& run) { run.config = read_config_file(run.p.files, run.config_name, run.location); }

@@ -20,6 +20,11 @@ using ConfigAnswers = std::array<Text, kConfigLines>;
 // calls before checking), which must be there.
 enum class ConfigRead { text, level, number };
 
+// What the form holds an answer to, so that the door reads it as typed: a
+// level as level_reason allows it; the same or none (empty or 0); a whole
+// number of at least the line's `least`; anything at all.
+enum class AnswerRule { free, level, level_or_none, number };
+
 // One line of the file, in line order: the Config field it fills, how the
 // door reads it, and how the form asks for it.
 struct ConfigLine {
@@ -29,7 +34,11 @@ struct ConfigLine {
   ConfigRead read = ConfigRead::text;
   Location location = kLocConfigText;           // where the door run stands while reading it
   std::string_view label;                       // on the form, right-aligned to end in column 49
-  std::string_view prompt = "";                 // typed after it on the form
+  std::string_view prompt;                      // typed after it on the form
+  AnswerRule rule = AnswerRule::free;
+  std::int32_t least = 0;                       // of a number line
+  std::string_view example;                     // a value that works
+  std::string_view about;                       // what the value is, in a few words
 };
 
 // The form asks line n on row 4 + n, from column 51.
@@ -37,30 +46,61 @@ constexpr int kConfigFormRow = 4;
 
 inline constexpr std::array<ConfigLine, kConfigLines> kConfigTable = {{
     {&Config::ansi_display_file, nullptr, -1, ConfigRead::text, kLocConfigText,
-     "   Drive, Path & Filename To Ansi Display File:"},
+     "   Drive, Path & Filename To Ansi Display File:", "", AnswerRule::free, 0, "TRVRES.ANS",
+     "TORVA writes the caller's panel here, with colours"},
     {&Config::ascii_display_file, nullptr, -1, ConfigRead::text, kLocConfigText,
-     "  Drive, Path & Filename To Ascii Display File:"},
+     "  Drive, Path & Filename To Ascii Display File:", "", AnswerRule::free, 0, "TRVRES.ASC",
+     "the same panel in plain text"},
     {&Config::level_if_user_file_deleted, nullptr, -1, ConfigRead::text, kLocConfigText,
-     "   Security Level Given If TRVUSER.DAT Deleted:"},
+     "   Security Level Given If TRVUSER.DAT Deleted:", "", AnswerRule::free, 0, "10",
+     "kept for your notes; TORVA does not use it"},
     {&Config::violator_level, &Config::violator_value, -1, ConfigRead::level, kLocConfigText,
-     "  Security Level To Give Users Who Violate TRV:"},
+     "  Security Level To Give Users Who Violate TRV:", "", AnswerRule::level, 0, "5",
+     "the level a caller who posts too little is lowered to"},
     {nullptr, &Config::required_ratio, -1, ConfigRead::number, kLocConfigNumbers,
-     "                               POST CALL RATIO:", "1:"},
+     "                               POST CALL RATIO:", "1:", AnswerRule::number, 1, "3",
+     "one message every 3 calls"},
     {nullptr, &Config::calls_before_check, -1, ConfigRead::number, kLocConfigNumbers,
-     "Calls A User Must Make Before TORVA Checks TRV:"},
+     "Calls A User Must Make Before TORVA Checks TRV:", "", AnswerRule::number, 0, "5",
+     "calls only counted before checking starts"},
     {&Config::ansi_skip_file, nullptr, -1, ConfigRead::text, kLocConfigRest,
-     " Ansi Path & Display File To Show If Skips TRV:"},
+     " Ansi Path & Display File To Show If Skips TRV:", "", AnswerRule::free, 0, "SKIP.ANS",
+     "your own file, shown while a caller is not checked yet"},
     {&Config::ascii_skip_file, nullptr, -1, ConfigRead::text, kLocConfigRest,
-     "Ascii Path & Display File To Show If Skips TRV:"},
+     "Ascii Path & Display File To Show If Skips TRV:", "", AnswerRule::free, 0, "SKIP.ASC",
+     "the same in plain text"},
     {&Config::work_directory, nullptr, -1, ConfigRead::text, kLocConfigRest,
-     "Spitfire Work Directory: (include trailing '\\')"},
-    {nullptr, nullptr, 0, ConfigRead::text, kLocConfigRest, "                 First Security Level To Check:"},
-    {nullptr, nullptr, 1, ConfigRead::text, kLocConfigRest, "(Put 0 For None)Second Security Level To Check:"},
-    {nullptr, nullptr, 2, ConfigRead::text, kLocConfigRest, "(Put 0 For None) Third Security Level To Check:"},
-    {nullptr, nullptr, 3, ConfigRead::text, kLocConfigRest, "(Put 0 For None) Forth Security Level To Check:"},
-    {nullptr, nullptr, 4, ConfigRead::text, kLocConfigRest, "(Put 0 For None) Fifth Security Level To Check:"},
-    {nullptr, nullptr, 5, ConfigRead::text, kLocConfigRest, "(Put 0 For None) Sixth Security Level To Check:"},
+     "Spitfire Work Directory: (include trailing '\\')", "", AnswerRule::free, 0, "WORK\\",
+     "where TRVUSER.DAT lies"},
+    {nullptr, nullptr, 0, ConfigRead::text, kLocConfigRest, "                 First Security Level To Check:", "",
+     AnswerRule::level_or_none, 0, "10", "callers at this level are watched"},
+    {nullptr, nullptr, 1, ConfigRead::text, kLocConfigRest, "(Put 0 For None)Second Security Level To Check:", "",
+     AnswerRule::level_or_none, 0, "20", "another level to watch, or 0 for none"},
+    {nullptr, nullptr, 2, ConfigRead::text, kLocConfigRest, "(Put 0 For None) Third Security Level To Check:", "",
+     AnswerRule::level_or_none, 0, "0", "none; or another level to watch"},
+    {nullptr, nullptr, 3, ConfigRead::text, kLocConfigRest, "(Put 0 For None) Forth Security Level To Check:", "",
+     AnswerRule::level_or_none, 0, "0", "none; or another level to watch"},
+    {nullptr, nullptr, 4, ConfigRead::text, kLocConfigRest, "(Put 0 For None) Fifth Security Level To Check:", "",
+     AnswerRule::level_or_none, 0, "0", "none; or another level to watch"},
+    {nullptr, nullptr, 5, ConfigRead::text, kLocConfigRest, "(Put 0 For None) Sixth Security Level To Check:", "",
+     AnswerRule::level_or_none, 0, "0", "none; or another level to watch"},
 }};
+
+// What is wrong with a level as typed, if anything ("holds blanks", "has a
+// leading zero", ...): the door takes levels as text, so a level is sound
+// as digits alone, without a leading zero, in the 32-bit range.
+std::optional<Text> level_reason(std::string_view level);
+
+// A number line (5 or 6) as the door reads it, and what keeps it from being
+// the whole number typed: nothing there, a number out of the 32-bit range,
+// more than a whole number (the door reads "1:3" as 1, "2.5" as 2), or a
+// whole number below the line's least.
+struct NumberAnswer {
+  enum class Fault { none, empty, out_of_range, not_whole, below_least };
+  Fault fault = Fault::none;
+  std::int32_t value = 0;  // as the door reads it, unless empty or out of range
+};
+NumberAnswer read_number_answer(std::string_view text, std::int32_t least);
 
 // Fills run.config from the file named run.config_name (slot 1, left closed).
 void read_config(DoorRun& run);

@@ -1,6 +1,8 @@
 #include "ratio/door_run.h"
 
+#include "frame/disk.h"
 #include "frame/door_switch.h"
+#include "frame/error.h"
 #include "frame/numbers.h"
 #include "frame/trap.h"
 #include "ratio/config_file.h"
@@ -85,6 +87,9 @@ void run_door(Platform& platform, std::string_view tail) {
     // the standard report says what did, for a sysop trying the door by hand.
     std::string report = "torva: " + std::string(error.what()) + " at " + std::to_string(run.location) + ", " +
                          std::string(location_meaning(run.location));
+    if (const char drive = platform.disk.unmapped_drive(error.file()); error.number() == kDriveNotReady && drive) {
+      report += "; drive " + std::string(1, drive) + ": is not mapped: " + drive_mapping_fix(drive);
+    }
     try {
       door_trap(platform, error.number(), run.location, report);
     } catch (const TorvaError& logging) {

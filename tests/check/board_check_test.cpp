@@ -83,6 +83,16 @@ TEST(BoardCheck, EachMistakeGivesOneLineNamingTheFileTheLineAndTheFix) {
       {"no work directory", [](CheckBoard& b) { b.config_line(9, "NOWHERE\\"); },
        "TRV.CFG line 9: the work directory \"NOWHERE\" does not exist; the door stops with error 76 at every log-on "
        "(location 1500); fix:"},
+      // Not a missing folder: the drive is not mapped, as the door finds too (error 71).
+      {"a work directory on an unmapped drive", [](CheckBoard& b) { b.config_line(9, "C:\\SF\\WORK\\"); },
+       "TRV.CFG line 9: the work directory \"C:\\SF\\WORK\" is on drive C:, which is not mapped; the door stops with "
+       "error 71 at every log-on (location 1500); fix: "},
+      {"a display file on an unmapped drive", [](CheckBoard& b) { b.config_line(2, "d:TRVRES.ASC"); },
+       "TRV.CFG line 2: the plain display file \"d:TRVRES.ASC\" is on drive D:, which is not mapped; the door stops "
+       "with error 71 at every tested log-on (location 1950); fix: ", 2},  // and SFINIT.BAT deletes another file
+      {"a skip file on an unmapped drive", [](CheckBoard& b) { b.config_line(7, "E:\\SKIP.ANS"); },
+       "TRV.CFG line 7: the ANSI skip file \"E:\\SKIP.ANS\" is on drive E:, which is not mapped; a caller who is not "
+       "checked yet is shown no panel at all; fix: "},
       {"no user file", [](CheckBoard& b) { std::filesystem::remove(b.tp.dir / "WORK/TRVUSER.DAT"); },
        "WORK\\TRVUSER.DAT: is missing; the door stops with error 53 at every log-on (location 1500); fix: run torva "
        "install, or make it with its two header lines"},

@@ -71,6 +71,28 @@ TEST(CheckCommand, TheWordCheckFirstSelectsItWithAnyConfiguration) {
   EXPECT_FALSE(file_exists(board.tp.dir / "TRV.LOG"));
 }
 
+// A door section line of 80,000 IFs: named as too long for the host, once
+// for each batch file that has one, and the rest of the board still checked.
+TEST(CheckCommand, ABatchLineTooLongForTheHostIsNamedWithItsFileAndLine) {
+  CheckBoard board;
+  std::string ifs;
+  for (int i = 0; i < 80000; ++i) ifs += "IF EXIST SF.BAT ";
+  board.put("SF.BAT", crlf({"@ECHO OFF", ":DOOR_A", ifs + "GAME.EXE", ifs + "GAME.EXE", "GOTO END", ":DOOR_D",
+                            "TORVA TRV.CFG /D", "GOTO END", ":END"}));
+  board.put("SFINIT.BAT", crlf({"@ECHO OFF", "IF EXIST TRVRES.ANS DEL TRVRES.ANS", "IF EXIST TRVRES.ASC DEL TRVRES.ASC",
+                                ifs + "DEL OLD.TXT"}));
+  Captured run = run_captured({TORVA_BINARY, "check"}, board.tp.dir.path());
+  EXPECT_EQ(run.status, 1) << run.output;
+  const std::string length = std::to_string(ifs.size() + 8);
+  EXPECT_EQ(run.output, "SF.BAT line 3: is " + length +
+                            " characters long, more than the 1024 a batch line may have; the host does not run it; "
+                            "fix: shorten the line, or make it several lines\n"
+                            "SFINIT.BAT line 4: is " + std::to_string(ifs.size() + 11) +
+                            " characters long, more than the 1024 a batch line may have; the host does not run it; "
+                            "fix: shorten the line, or make it several lines\n"
+                            "torva check: 2 problems with TRV.CFG and the board; each line above names its fix\n");
+}
+
 TEST(CheckCommand, AFifoDeviceOrFolderInAFilesPlaceIsNamedAndNeverWaitedOn) {
   // `shown` is the name the check gives, "" when it cannot check at all
   // (its line is then on standard error).

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -108,14 +109,19 @@ TEST(ConfigForm, TitleLabelsAnswersAndClosingLineStandWhereTheyBelong) {
 
   EXPECT_EQ(s.row_text(22), "                 READ TORVA.DOC IF YOU COME ACROSS ANY PROBLEMS");
   expect_colours(s, 22, 18, 63, 12, 0);
-  EXPECT_EQ(s.row(), 23);
+  // One line says what was saved where; the key and message lines are gone.
+  EXPECT_EQ(s.row_text(23), testing::saved_line(tp.dir / "TRV.CFG"));
+  EXPECT_EQ(s.row(), 24);
+  EXPECT_EQ(text_at(s, 4, 2, 76), std::string(76, ' '));
+  EXPECT_EQ(text_at(s, 20, 2, 76), std::string(76, ' '));
 }
 
 TEST(ConfigForm, SavesTheFifteenAnswersExactlyAsTyped) {
   TestPlatform tp;
   std::array<std::string, 15> answers = kAnswers;
   answers[0] = " C:\\SF\\TRV.ANS ";  // blanks stay part of the answer
-  answers[4] = "1:3";                  // the prompt is not part of line 5, but typed text is
+  answers[4] = " 3 ";                  // the door reads 3 all the same
+  answers[13] = "";                    // no level: empty, as 0
   type_answers(tp, answers);
   ASSERT_EQ(tp.run("config trv.cfg"), 0) << tp.report;
   std::string expected;
@@ -123,26 +129,122 @@ TEST(ConfigForm, SavesTheFifteenAnswersExactlyAsTyped) {
   EXPECT_EQ(read_file(tp.dir / "TRV.CFG"), expected);
 }
 
+// A number or level line the door would read as another value than the one
+// typed keeps the cursor in its field, the reason on the message line, until
+// it is mended; every other line takes what is typed.
+TEST(ConfigForm, AnAnswerTheDoorWouldReadOtherwiseIsRefusedAtItsField) {
+  struct Case { int line; const char* typed; const char* says; };
+  const Case cases[] = {
+      {5, "1:3", "Type the number after 1: alone, such as 3 (the door reads 1)"},
+      {5, "2.5", "Not a whole number (the door reads 2): type one, such as 3"},
+      {5, "three", "Not a whole number (the door reads 0): type one, such as 3"},
+      {6, "-2147483648x", "Not a whole number (the door reads -2147483648): type one, such as 5"},
+      {5, "", "The door needs a number here: type a whole number, such as 3"},
+      {5, "0", "It must be 1 or more: type a whole number, such as 3"},
+      {6, "-1", "It must be 0 or more: type a whole number, such as 5"},
+      {6, "99999999999", "Too large for the door: type a whole number, such as 5"},
+      {4, "", "The level is empty: type digits alone, such as 5"},
+      {4, " 5", "The level holds blanks: type digits alone, such as 5"},
+      {4, "05", "The level has a leading zero: type digits alone, such as 5"},
+      {10, "ten", "The level is not a whole number: type digits alone, or 0 for none"},
+      {15, "1;0", "The level holds a \";\": type digits alone, or 0 for none"},
+  };
+  for (const Case& c : cases) {
+    TestPlatform tp;
+    for (int n = 1; n <= 15; ++n) {
+      // Refused, then taken back and mended in the same field.
+      if (n == c.line) tp.face.type(std::string(c.typed) + "\n" + std::string(strlen(c.typed), '\b'));
+      tp.face.type(kAnswers[static_cast<size_t>(n - 1)] + "\n");
+    }
+    ASSERT_EQ(tp.run("config trv.cfg"), 0) << c.typed << ": " << tp.report;
+    EXPECT_NE(tp.face.transcript().find(c.says), std::string::npos) << c.typed << "\n" << tp.face.transcript();
+    std::string expected;
+    for (const std::string& answer : kAnswers) expected += answer + "\r\n";
+    EXPECT_EQ(read_file(tp.dir / "TRV.CFG"), expected) << c.typed;
+  }
+}
+
 TEST(ConfigForm, BackspaceTakesBackTheLastCharacterOnScreenAndInTheFile) {
   TestPlatform tp;
   tp.face.type("C:\\X\b\bTRV.ANSX\b\n");
   tp.face.type("\b\bab\n");  // nothing to take back at first
-  for (int i = 2; i < 15; ++i) tp.face.type("\n");
+  for (size_t i = 2; i < 15; ++i) tp.face.type(kAnswers[i] + "\n");
   ASSERT_EQ(tp.run("config trv.cfg"), 0) << tp.report;
   std::string file = read_file(tp.dir / "TRV.CFG");
-  EXPECT_EQ(file.substr(0, 16), "C:TRV.ANS\r\nab\r\n\r");
+  EXPECT_EQ(file.substr(0, 17), "C:TRV.ANS\r\nab\r\n10");
   const Screen& s = tp.platform.console.screen();
   EXPECT_EQ(text_at(s, 5, 51, 10), "C:TRV.ANS ");
   EXPECT_EQ(s.cell(5, 60).bg, 1);
 }
 
-TEST(ConfigForm, EmptyAnswersToANewFileGiveFifteenEmptyLines) {
+// On a new file the message line gives an example for each field, above
+// it the keys; Enter on an empty line 4 keeps the cursor there. Input that
+// ends there leaves no file.
+TEST(ConfigForm, ANewFileShowsTheKeysAnExampleForEachFieldAndWhyAnAnswerIsRefused) {
   TestPlatform tp;
-  tp.face.type(std::string(15, '\n'));
-  ASSERT_EQ(tp.run("CONFIG TRV.CFG"), 0) << tp.report;
-  std::string expected;
-  for (int i = 0; i < 15; ++i) expected += "\r\n";
-  EXPECT_EQ(read_file(tp.dir / "TRV.CFG"), expected);
+  EXPECT_EQ(tp.run("CONFIG TRV.CFG"), static_cast<int>(ExitStatus::input_ended));
+  const Screen& first = tp.platform.console.screen();
+  EXPECT_EQ(text_at(first, 4, 2, 76), " Enter next    Up back    Esc leaves without saving" + std::string(25, ' '));
+  EXPECT_EQ(first.cell(4, 3).fg, 11);
+  EXPECT_EQ(text_at(first, 20, 2, 76),
+            " Example: TRVRES.ANS (TORVA writes the caller's panel here, with colours)" + std::string(3, ' '));
+  EXPECT_EQ(first.cell(20, 3).bg, 1);
+  EXPECT_EQ(first.cell(20, 78).ch, 179);
+  EXPECT_EQ(first.row(), 5);
+  EXPECT_EQ(first.column(), 51);
+
+  TestPlatform refused;
+  refused.face.type("\n\n\n\n");
+  EXPECT_EQ(refused.run("CONFIG TRV.CFG"), static_cast<int>(ExitStatus::input_ended));
+  const Screen& s = refused.platform.console.screen();
+  EXPECT_EQ(text_at(s, 20, 3, 49), "The level is empty: type digits alone, such as 5 ");
+  EXPECT_EQ(s.cell(20, 3).fg, 14);
+  EXPECT_EQ(s.row(), 8);
+  EXPECT_EQ(s.column(), 51);
+  EXPECT_FALSE(file_exists(refused.dir / "TRV.CFG"));
+
+  // Lines left empty where the door takes any text, and 0 for no level.
+  TestPlatform saved;
+  saved.face.type("\n\n\n\n5\n3\n0\n\n\n\n\n0\n\n\n\n\n");
+  ASSERT_EQ(saved.run("CONFIG TRV.CFG"), 0) << saved.report;
+  EXPECT_EQ(read_file(saved.dir / "TRV.CFG"), crlf({"", "", "", "5", "3", "0", "", "", "", "", "0", "", "", "", ""}));
+}
+
+// Up goes back a line with what was typed kept, and Enter takes the lines
+// again from there; Up on the first line stays on it.
+TEST(ConfigForm, UpGoesBackALineAndKeepsWhatWasTyped) {
+  TestPlatform tp;
+  tp.face.key(scan_key(72));
+  tp.face.type("A.ANS\nB.ASC");
+  tp.face.key(scan_key(72));
+  tp.face.type("\bX\n\b\b\bANS");  // line 1 becomes A.ANX; line 2 keeps B. and its new end
+  tp.face.key(scan_key(72));
+  tp.face.key(scan_key(72));
+  tp.face.type("\n\n");
+  for (size_t i = 2; i < 15; ++i) tp.face.type(kAnswers[i] + "\n");
+  ASSERT_EQ(tp.run("config trv.cfg"), 0) << tp.report;
+  std::vector<std::string> lines(kAnswers.begin(), kAnswers.end());
+  lines[0] = "A.ANX";
+  lines[1] = "B.ANS";
+  EXPECT_EQ(read_file(tp.dir / "TRV.CFG"), crlf_joined(lines));
+}
+
+// Esc leaves at once: an old file stays byte for byte, a new one is not made.
+TEST(ConfigForm, EscLeavesWithoutSaving) {
+  TestPlatform tp;
+  const std::string old = crlf_joined({kAnswers.begin(), kAnswers.end()});
+  write_file(tp.dir / "TRV.CFG", old);
+  tp.face.type("\bX\n\b\x1b");
+  EXPECT_EQ(tp.run("config trv.cfg"), static_cast<int>(ExitStatus::not_done));
+  EXPECT_EQ(tp.report, "torva: the form was left with Esc; nothing was saved, and TRV.CFG is as it was");
+  EXPECT_EQ(read_file(tp.dir / "TRV.CFG"), old);
+  EXPECT_EQ(text_at(tp.platform.console.screen(), 4, 2, 76), std::string(76, ' '));
+
+  TestPlatform fresh;
+  fresh.face.type("A.ANS\n\x1b");
+  EXPECT_EQ(fresh.run("config trv.cfg"), static_cast<int>(ExitStatus::not_done));
+  EXPECT_EQ(fresh.report, "torva: the form was left with Esc; nothing was saved, and TRV.CFG was not made");
+  EXPECT_FALSE(file_exists(fresh.dir / "TRV.CFG"));
 }
 
 // An existing file: every answer starts as its line, so Enter keeps it.
@@ -185,21 +287,42 @@ TEST(ConfigForm, OneEditedAnswerChangesOnlyItsLine) {
 // Whatever the old file's shape, what is saved is fifteen CR LF lines, and
 // the sysop's notes below them as they stood.
 TEST(ConfigForm, AnOldFileOfAnotherShapeIsSavedAsFifteenLines) {
-  const std::string fifteen_empty = crlf_joined(std::vector<std::string>(15, ""));
-  std::vector<std::string> two(15, "");
+  // Lines 4 to 6 filled in where the old file has none.
+  const std::string numbers = "\n\n\n5\n3\n5\n" + std::string(9, '\n');
+  std::vector<std::string> empty(15, "");
+  empty[3] = "5";
+  empty[4] = "3";
+  empty[5] = "5";
+  std::vector<std::string> two = empty;
   two[0] = "A.ANS";
   two[1] = "A.ASC";
   std::vector<std::string> sixteen(kAnswers.begin(), kAnswers.end());
-  struct Case { std::string old, saved; };
-  for (const Case& c : {Case{"", fifteen_empty}, {"A.ANS\r\nA.ASC", crlf_joined(two)}, {"A.ANS\nA.ASC\n\x1a", crlf_joined(two)},
-                        {crlf_joined(sixteen) + "line 16\r\n", crlf_joined(sixteen) + "line 16\r\n"},
-                        {crlf_joined(sixteen) + "notes\nsaid \x01\r\n\r\nlast", crlf_joined(sixteen) + "notes\nsaid \x01\r\n\r\nlast"}}) {
+  const std::string enters(15, '\n');
+  struct Case { std::string old, keys, saved; };
+  for (const Case& c : {Case{"", numbers, crlf_joined(empty)}, {"A.ANS\r\nA.ASC", numbers, crlf_joined(two)},
+                        {"A.ANS\nA.ASC\n\x1a", numbers, crlf_joined(two)},
+                        {crlf_joined(sixteen) + "line 16\r\n", enters, crlf_joined(sixteen) + "line 16\r\n"},
+                        {crlf_joined(sixteen) + "notes\nsaid \x01\r\n\r\nlast", enters,
+                         crlf_joined(sixteen) + "notes\nsaid \x01\r\n\r\nlast"}}) {
     TestPlatform tp;
     write_file(tp.dir / "TRV.CFG", c.old);
-    tp.face.type(std::string(15, '\n'));
+    tp.face.type(c.keys);
     ASSERT_EQ(tp.run("config trv.cfg"), 0) << tp.report;
     EXPECT_EQ(read_file(tp.dir / "TRV.CFG"), c.saved) << c.old;
   }
+  // The line that says so names the notes too, and keeps to its row: a
+  // long path is shown by its end.
+  TestPlatform notes;
+  const std::string deep = "a-folder-of-the-board-with-a-long-name";
+  std::filesystem::create_directory(notes.dir / deep);
+  write_file(notes.dir / (deep + "/TRV.CFG"), crlf_joined(sixteen) + "notes\r\n");
+  notes.face.type(enters);
+  ASSERT_EQ(notes.run("config " + deep + "/trv.cfg"), 0) << notes.report;
+  const std::string said = notes.platform.console.screen().row_text(23);
+  EXPECT_EQ(said.size(), 80u) << said;
+  EXPECT_TRUE(said.starts_with("Saved the fifteen settings, and the notes below them, to ...")) << said;
+  EXPECT_TRUE(said.ends_with("-long-name/TRV.CFG")) << said;
+  EXPECT_EQ(notes.platform.console.screen().row_text(1).substr(0, 1), "\xDA");
 }
 
 // Refused before the form is drawn, the old file left as it was.
@@ -237,9 +360,13 @@ TEST(ConfigForm, ALineOfTheFormsLongestIsKeptAndOneMoreRefused) {
 
   // Typed, a field takes no more than that, so what it saves opens again.
   TestPlatform typed;
-  typed.face.type(std::string(300, 'y') + std::string(15, '\n'));
+  std::vector<std::string> answers(kAnswers.begin(), kAnswers.end());
+  std::string keys = std::string(300, 'y') + "\n";
+  for (size_t n = 1; n < answers.size(); ++n) keys += answers[n] + "\n";
+  typed.face.type(keys);
   ASSERT_EQ(typed.run("config trv.cfg"), 0) << typed.report;
-  const std::string saved = std::string(255, 'y') + "\r\n" + crlf_joined(std::vector<std::string>(14, ""));
+  answers[0] = std::string(255, 'y');
+  const std::string saved = crlf_joined(answers);
   EXPECT_EQ(read_file(typed.dir / "TRV.CFG"), saved);
   typed.face.type(std::string(15, '\n'));
   EXPECT_EQ(typed.run("config trv.cfg"), 0) << typed.report;
@@ -266,7 +393,7 @@ TEST(ConfigForm, FileNameIsWhatFollowsConfigAndOneCharacter) {
   struct Case { const char* tail; const char* file; };
   for (Case c : {Case{"config trv.cfg", "TRV.CFG"}, {"  Config my.cfg", "MY.CFG"}, {"CONFIGURE X", "RE X"}}) {
     TestPlatform tp;
-    tp.face.type(std::string(15, '\n'));
+    type_answers(tp, kAnswers);
     ASSERT_EQ(tp.run(c.tail), 0) << c.tail << ": " << tp.report;
     EXPECT_TRUE(file_exists(tp.dir / c.file)) << c.tail;
   }

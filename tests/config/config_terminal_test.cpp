@@ -47,8 +47,11 @@ TEST(ConfigTerminal, TypedFormIsSavedByteForByteAndStaysOnTheScreen) {
   EXPECT_EQ(tmux.row(13), "│ Spitfire Work Directory: (include trailing '\\') C:\\SF\\WORK\\" + std::string(16, ' ') + "│");
   EXPECT_EQ(tmux.row(17), "│ (Put 0 For None) Forth Security Level To Check:" + std::string(28, ' ') + "│");
   EXPECT_EQ(tmux.row(21), "└" + repeated("─", 76) + "┘");
+  EXPECT_EQ(tmux.row(4), "\u2502" + std::string(76, ' ') + "\u2502");  // the keys are gone
+  EXPECT_EQ(tmux.row(20), "\u2502" + std::string(76, ' ') + "\u2502");
   EXPECT_EQ(tmux.row(22), "                 READ TORVA.DOC IF YOU COME ACROSS ANY PROBLEMS");
-  EXPECT_EQ(tmux.row(23), "torva-status=0");
+  EXPECT_EQ(tmux.row(23), saved_line(folder / "TRV.CFG"));
+  EXPECT_EQ(tmux.row(24), "torva-status=0");
 
   std::string styled = tmux.styled_screen();
   struct Look { const char* text; int fg; int bg; };
@@ -93,6 +96,9 @@ TEST(ConfigTerminal, TheFormShowsTheCurrentValuesAndKeepsWhatIsNotEdited) {
   EXPECT_EQ(read_file(folder / "TRV.CFG"), crlf_joined(edited));
 }
 
+// A ratio of 30 characters that the door reads as the 3 typed.
+const std::string kLongRatio = "000000000000000000000000000003";
+
 // An answer longer than its field scrolls within it, its end in sight, and
 // never writes over the box's border or the next label; the whole answer is
 // saved, and shown the same way when the form opens on it again.
@@ -119,19 +125,51 @@ TEST(ConfigTerminal, ALongAnswerScrollsWithinItsField) {
     type_line(tmux, "TRV.ASC");
     type_line(tmux, "10");
     type_line(tmux, "5");
-    tmux.send_text("123456789012345678901234567890");  // past the 25 columns after "1:"
-    ASSERT_TRUE(tmux.wait_for("7890 \u2502")) << tmux.screen();
-    EXPECT_EQ(tmux.row(9), "\u2502" + std::string(32, ' ') + "POST CALL RATIO: 1:" + "789012345678901234567890 \u2502");
+    tmux.send_text(kLongRatio);  // past the 25 columns after "1:"
+    ASSERT_TRUE(tmux.wait_for("0003 \u2502")) << tmux.screen();
+    EXPECT_EQ(tmux.row(9), "\u2502" + std::string(32, ' ') + "POST CALL RATIO: 1:" + kLongRatio.substr(6) + " \u2502");
     tmux.send_key("Enter");
-    for (int i = 5; i < 15; ++i) type_line(tmux, "");
+    type_line(tmux, "5");
+    for (int i = 6; i < 15; ++i) type_line(tmux, "");
     ASSERT_EQ(shell_exit_status(tmux), 0) << tmux.screen();
   }
-  EXPECT_EQ(read_file(folder / "TRV.CFG"), crlf({answer, "TRV.ASC", "10", "5", "123456789012345678901234567890", "",
+  EXPECT_EQ(read_file(folder / "TRV.CFG"), crlf({answer, "TRV.ASC", "10", "5", kLongRatio, "5",
                                                  "", "", "", "", "", "", "", "", ""}));
   TmuxSession tmux(folder.path(), torva_in_shell("CONFIG TRV.CFG"));
   ASSERT_TRUE(tmux.wait_for("Sixth Security Level To Check:")) << tmux.screen();
   ASSERT_TRUE(tmux.wait_for(field_row(answer.substr(44 - 26)))) << tmux.screen();
-  EXPECT_EQ(tmux.row(9), "\u2502" + std::string(32, ' ') + "POST CALL RATIO: 1:" + "789012345678901234567890 \u2502");
+  EXPECT_EQ(tmux.row(9), "\u2502" + std::string(32, ' ') + "POST CALL RATIO: 1:" + kLongRatio.substr(6) + " \u2502");
+}
+
+// The ratio typed as the screen shows it: refused on the message line with
+// the cursor left in the field; mended, the form goes on. Up goes back a
+// line, Esc leaves with the old file as it was.
+TEST(ConfigTerminal, ARatioTypedAsTheScreenShowsItIsRefusedInItsFieldAndEscLeaves) {
+  TempDir folder;
+  const std::string message_row = "\u2502 Example: TRVRES.ANS (TORVA writes the caller's panel here, with colours)";
+  {
+    TmuxSession tmux(folder.path(), torva_in_shell("CONFIG TRV.CFG"));
+    ASSERT_TRUE(tmux.wait_for("Sixth Security Level To Check:")) << tmux.screen();
+    EXPECT_EQ(tmux.row(4), "\u2502 Enter next    Up back    Esc leaves without saving" + std::string(25, ' ') + "\u2502");
+    EXPECT_EQ(tmux.row(20), message_row + std::string(3, ' ') + "\u2502");
+    for (std::string_view answer : {"TRVRES.ANS", "TRVRES.ASC", "10", "5", "1:3"}) type_line(tmux, answer);
+    ASSERT_TRUE(tmux.wait_for("Type the number after 1: alone")) << tmux.screen();
+    EXPECT_EQ(tmux.row(20), "\u2502 Type the number after 1: alone, such as 3 (the door reads 1)" + std::string(15, ' ') +
+                                "\u2502");
+    EXPECT_EQ(tmux.format("#{cursor_y},#{cursor_x}"), "8,55");  // row 9, after "1:1:3"
+    for (int i = 0; i < 3; ++i) tmux.send_key("BSpace");
+    type_line(tmux, "3");
+    ASSERT_TRUE(tmux.wait_for("Example: 5 (calls only counted")) << tmux.screen();
+    tmux.send_key("Up");
+    ASSERT_TRUE(tmux.wait_for("Example: 3 (one message every 3 calls)")) << tmux.screen();
+    EXPECT_EQ(tmux.format("#{cursor_y},#{cursor_x}"), "8,53");
+    tmux.send_key("Escape");
+    EXPECT_EQ(shell_exit_status(tmux), 1) << tmux.screen();
+    EXPECT_NE(tmux.screen().find("torva: the form was left with Esc; nothing was saved, and TRV.CFG was not made"),
+              std::string::npos)
+        << tmux.screen();
+  }
+  EXPECT_FALSE(file_exists(folder / "TRV.CFG"));
 }
 
 TEST(ConfigTerminal, ASmallTerminalIsRefusedInOneLine) {

@@ -345,6 +345,21 @@ TEST_F(InterpreterTest, IfExistIsADirectorySearchForFiles) {
   EXPECT_EQ(shown(), "Syntax error\n");
 }
 
+// Each IF's command may be another IF; a line of thousands of them is taken
+// in turn, not by going deeper for each one.
+TEST_F(InterpreterTest, ALineOfTwentyThousandIfsRunsItsCommandOnlyWhenEveryOneHolds) {
+  put("sf.bat", "x");
+  std::string ifs;
+  for (int i = 0; i < 20000; ++i) ifs += "IF EXIST SF.BAT ";
+  run(ifs + "@echo all held");
+  EXPECT_EQ(shown(), "all held\n");
+  t.face.clear_transcript();
+  run(ifs + "IF NOT EXIST SF.BAT " + ifs + "echo never");
+  EXPECT_EQ(shown(), "");
+  run(ifs + "IF EXIST");
+  EXPECT_EQ(shown(), "Syntax error\n");
+}
+
 // DOS: PAUSE prompts and takes exactly one key.
 TEST_F(InterpreterTest, PauseWaitsForOneKey) {
   t.face.idle(3);

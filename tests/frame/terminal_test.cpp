@@ -176,7 +176,10 @@ TEST(Terminal, PipedKeysReachTheFormAndTheEndOfInputEndsIt) {
   EXPECT_EQ(run.status, 3);  // input ended while a line was awaited
   EXPECT_NE(run.output.find("CONFIGURATION MENU\n"), std::string::npos);
   EXPECT_NE(run.output.find("┌"), std::string::npos);
-  EXPECT_NE(run.output.find("C:\\A.ANS\nC:\\A.ASC\n"), std::string::npos);  // echoed, one line each
+  // Echoed, one line each, each after the example its line gives.
+  EXPECT_NE(run.output.find("C:\\A.ANS\nExample: TRVRES.ASC (the same panel in plain text)\nC:\\A.ASC\n"),
+            std::string::npos)
+      << run.output;
   EXPECT_EQ(run.output.find('\x1b'), std::string::npos);
   EXPECT_FALSE(file_exists(folder / "NEW.CFG"));
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "host/run_child.h"
+#include "hostfiles/batch_lines.h"
 
 namespace torva::testing {
 namespace {
@@ -194,6 +195,49 @@ TEST_F(HostBoard, RefusesWhatTheBoardOrTheCallerDoesNotAllow) {
   Ran nowhere = sfhost({"logon", "no-such-board", "JANE ROE"}, root.path());
   EXPECT_EQ(nowhere.status, 1);
   EXPECT_EQ(level_of("JANE ROE"), "10");
+}
+
+// A start-up line of 20,000 IFs is refused by name and line, not run and
+// not a crash; the lines after it still run. One just inside the limit runs.
+TEST_F(HostBoard, ABatchLineTooLongForTheHostIsNamedAndPassedOver) {
+  std::string ifs;
+  for (int i = 0; i < 20000; ++i) ifs += "IF EXIST SF.BAT ";
+  std::string fits = "ECHO fits";
+  while (fits.size() + 16 <= kLongestBatchLine) fits = "IF EXIST SF.BAT " + fits;
+  // A lone CR ends the command the interpreter takes from a line.
+  write_file(board / "SFINIT.BAT",
+             crlf({"@ECHO OFF", ifs + "ECHO never", fits, "ECHO after\r" + std::string(2000, 'x')}));
+  Ran ran = host({"start"});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_NE(ran.out.find("SFINIT.BAT line 2 is " + std::to_string(ifs.size() + 10) +
+                         " characters long, more than the 1024 a batch line may have; it is not run"),
+            std::string::npos)
+      << ran.out;
+  EXPECT_EQ(ran.out.find("never"), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find("fits\n  | after"), std::string::npos) << ran.out;
+}
+
+// A work directory on a drive no TORVA_DRIVE_ maps: the door's one line on
+// standard error names the drive and how to map it, not a missing folder.
+TEST_F(HostBoard, ADoorOnAnUnmappedDriveSaysHowToMapIt) {
+  ASSERT_EQ(host({"-q", "logon", "JANE ROE"}).status, 0);  // the drop files
+  write_file(board / "TRV.CFG", crlf({"TRVRES.ANS", "TRVRES.ASC", "10", "5", "3", "5", "SKIP.ANS", "SKIP.ASC",
+                                      "C:\\SF\\WORK\\", "10", "0", "0", "0", "0", "0"}));
+  const std::string report =
+      "torva: error 71: disk not ready (C:\\SF\\WORK\\trvuser.dat) at 1500, looking the caller up in TRVUSER.DAT; "
+      "drive C: is not mapped: ";
+  const std::string fix = "set TORVA_DRIVE_C=/path/to/folder, the absolute path of the folder drive C: stands for\n";
+  Ran unset = run_child({TORVA_BINARY, "TRV.CFG"}, board.path());
+  EXPECT_EQ(unset.status, 1);
+  EXPECT_EQ(unset.err, report + fix);
+  Ran relative = run_child({TORVA_BINARY, "TRV.CFG"}, board.path(), "", {"TORVA_DRIVE_C=bbs"});
+  EXPECT_EQ(relative.err, report + "TORVA_DRIVE_C holds \"bbs\", which is no absolute path: " + fix);
+  // Mapped, the drive leads to the folder.
+  std::filesystem::create_directories(root / "c/SF");
+  std::filesystem::rename(board / "WORK", root / "c/SF/WORK");
+  Ran mapped = run_child({TORVA_BINARY, "TRV.CFG"}, board.path(), "", {"TORVA_DRIVE_C=" + (root / "c")});
+  EXPECT_EQ(mapped.status, 1);
+  EXPECT_NE(mapped.err.find("error 53: file not found (C:\\SF\\WORK\\trvuser.dat)"), std::string::npos) << mapped.err;
 }
 
 // A menu line the host cannot read a level from is not a missing door: the

@@ -15,6 +15,23 @@ TEST(BatchLines, WhatCountsAsAnotherProgram) {
       {"IF EXIST X.TMP DEL X.TMP", false}, {":DOOR_B", false}, {"", false}, {"   ", false},
   };
   for (const Case& c : cases) EXPECT_EQ(starts_other_program(c.line), c.other) << c.line;
+  // Looked through IF after IF, however many stand before the command.
+  std::string ifs;
+  for (int i = 0; i < 80000; ++i) ifs += "IF EXIST SF.BAT ";
+  EXPECT_TRUE(starts_other_program(ifs + "GAME.EXE"));
+  EXPECT_FALSE(starts_other_program(ifs + "TORVA TRV.CFG /D"));
+}
+
+TEST(BatchLines, TheFirstLineTooLongForTheHostIsFoundWithItsNumber) {
+  const std::string longest(kLongestBatchLine, 'x');
+  EXPECT_FALSE(first_long_line("@ECHO OFF\r\n" + longest + "\r\n" + longest));
+  // A delete line of two display files of 255 characters each is not too long.
+  EXPECT_LE(cleanup_line(std::string(255, 'A')).size(), kLongestBatchLine);
+  const std::optional<LongLine> found =
+      first_long_line("@ECHO OFF\r\nREM\n" + longest + "x\r" + longest + "xx\r\n");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->number, 3);
+  EXPECT_EQ(found->length, kLongestBatchLine + 1);
 }
 
 // The line that deletes a display file, in every form the host runs the

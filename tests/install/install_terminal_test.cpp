@@ -12,6 +12,7 @@
 
 #include "support/board.h"
 #include "support/installer_board.h"
+#include "support/line_model.h"
 #include "support/process.h"
 #include "support/small_disk.h"
 #include "support/test_platform.h"
@@ -362,24 +363,24 @@ TEST(InstallTerminal, YesNoAnswersAndTheLetterPromptSayWhatTheyDid) {
   EXPECT_EQ(read_file(board.dir / "SFSEC10.BAT"), fixture_file("SFSEC10.BAT"));
 }
 
-TEST(InstallTerminal, AnEmptyFormIsRefusedLineByLineWithTheBoardUntouched) {
+// The form holds the numbers and levels to what the door reads; what it
+// leaves empty beyond them, the installer refuses.
+TEST(InstallTerminal, AFormLeftEmptyIsRefusedLineByLineWithTheBoardUntouched) {
   TerminalBoard board;
   TmuxSession tmux(board.dir.path(), torva_in_shell("INSTALL"));
   through_introduction(tmux);
   tmux.send_text("k");
   ASSERT_TRUE(tmux.wait_for("Sixth Security Level To Check:")) << tmux.screen();
-  for (int i = 0; i < 15; ++i) type_line(tmux, "");
+  const std::vector<std::string> typed = {"", "", "", "5", "3", "5", "", "", "", "", "", "", "", "", ""};
+  for (const std::string& line : typed) type_line(tmux, line);
   EXPECT_EQ(shell_exit_status(tmux), 1) << tmux.screen();
   EXPECT_EQ(tmux.row(3), "TORVA cannot be installed with it as it stands:");
   EXPECT_EQ(tmux.row(4), "TRV.CFG line 1: no ANSI display file is named; fix: type one, such as TRV.ANS");
   EXPECT_EQ(tmux.row(5), "TRV.CFG line 2: no ASCII display file is named; fix: type one, such as TRV.ASC");
-  EXPECT_EQ(tmux.row(6), "TRV.CFG line 4: the violator level is empty; fix: type digits alone, such as 5");
   EXPECT_NE(tmux.screen().find("TRV.CFG line 10: no level to check is given"), std::string::npos) << tmux.screen();
   EXPECT_NE(tmux.screen().find("TRV.CFG cannot be installed as it stands; no host file was changed"),
             std::string::npos) << tmux.screen();
-  std::string fifteen_empty_lines;  // the form still saves what was typed
-  for (int i = 0; i < 15; ++i) fifteen_empty_lines += "\r\n";
-  EXPECT_EQ(read_file(board.dir / "TRV.CFG"), fifteen_empty_lines);
+  EXPECT_EQ(read_file(board.dir / "TRV.CFG"), crlf_joined(typed));  // the form still saves what was typed
   for (const char* name : {"SF.BAT", "SFDOOR.MNU", "SFINIT.BAT", "SFSEC10.BAT"}) {
     EXPECT_EQ(read_file(board.dir / name), fixture_file(name)) << name;
   }

@@ -212,16 +212,14 @@ std::string form_with(std::initializer_list<std::pair<int, std::string>> changed
 TEST(Installer, AConfigurationItCannotInstallIsRefusedLineByLineBeforeAnyHostFile) {
   struct Case { const char* name; std::string form; std::vector<std::string> faults; };
   const Case cases[] = {
-      {"the empty form", std::string(15, '\n'),
+      // What the form takes empty, past the numbers and levels it holds to
+      // what the door reads.
+      {"the form left empty", form_with({{1, ""}, {2, ""}, {3, ""}, {7, ""}, {8, ""}, {9, ""}, {10, ""}, {11, ""}}),
        {"TRV.CFG line 1: no ANSI display file is named; fix: type one, such as TRV.ANS",
         "TRV.CFG line 2: no ASCII display file is named; fix: type one, such as TRV.ASC",
-        "TRV.CFG line 4: the violator level is empty; fix: type digits alone, such as 5",
         "TRV.CFG line 10: no level to check is given; fix: type the level of the callers to watch, such as 10"}},
-      {"levels that are no whole numbers", form_with({{2, "  "}, {4, " 20 "}, {10, "0"}, {11, "ten"}, {15, "30"}}),
-       {"TRV.CFG line 2: no ASCII display file is named; fix: type one, such as TRV.ASC",
-        "TRV.CFG line 4: the violator level \" 20 \" holds blanks; fix: type digits alone, such as 5",
-        "TRV.CFG line 11: the level to check \"ten\" is not a whole number; fix: type digits alone, such as 10, "
-        "or 0 for none"}},
+      {"a display file of blanks", form_with({{2, "  "}, {10, "0"}, {15, "30"}}),
+       {"TRV.CFG line 2: no ASCII display file is named; fix: type one, such as TRV.ASC"}},
       {"display files named by blanks alone", form_with({{1, "   "}, {2, " "}}),
        {"TRV.CFG line 1: no ANSI display file is named; fix: type one, such as TRV.ANS",
         "TRV.CFG line 2: no ASCII display file is named; fix: type one, such as TRV.ASC"}},
@@ -280,6 +278,7 @@ TEST(Installer, AFormThatDidNotEndNormallyEndsItWithoutAWordOfSaving) {
       {"a write failed", static_cast<int>(ExitStatus::error_report), "failed"},
       {"interrupted", static_cast<int>(ExitStatus::interrupted), "interrupted"},
       {"could not start", -1, "could not be started"},
+      {"left with Esc", static_cast<int>(ExitStatus::not_done), "it was left with Esc"},
   };
   for (const Case& c : cases) {
     TestPlatform tp;

@@ -97,6 +97,24 @@ TEST(DoorLetter, ALetterInUseIsShownAndAskedAboutOnce) {
   }
 }
 
+// The door-letter step reads each section through every IF of its lines:
+// 80,000 of them on one line show the line cut short, as any long line is.
+TEST(DoorLetter, ASectionLineOfEightyThousandIfsIsShownAsAnotherDoorsLine) {
+  TestPlatform tp;
+  std::string ifs;
+  for (int i = 0; i < 80000; ++i) ifs += "IF EXIST SF.BAT ";
+  write_file(tp.dir / "SF.BAT", crlf({":DOOR_A", ifs + "GAME.EXE", "GOTO END", ":DOOR_B", "GOTO END", ":END"}));
+  InstallSession session(tp.platform);
+  tp.face.type("An\nB");
+  ask_door_letter(session);
+  EXPECT_EQ(session.door_letter, 'B');
+  const std::string shown = tp.face.transcript();
+  EXPECT_NE(shown.find("Free door letters in SF.BAT: B; taken: A\n"), std::string::npos) << shown.substr(0, 400);
+  EXPECT_NE(shown.find("Door A is used by another door:\n  SF.BAT: " + ifs.substr(0, 67) + "...\n"),
+            std::string::npos)
+      << shown.substr(0, 400);
+}
+
 TEST(SfBat, PutsTheDoorLinesRightUnderTheFirstLineHoldingTheLabel) {
   struct Case { const char* name; char letter; std::string before; std::string after; };
   const Case cases[] = {

@@ -93,4 +93,12 @@ bool file_exists(const std::string& path);
 // Lines joined with CR LF, each line ended.
 std::string crlf(std::initializer_list<std::string_view> lines);
 
+// The line the form ends with for a file saved at `path`: one row of 80
+// at the most, a longer path shown by its end.
+inline std::string saved_line(const std::string& path) {
+  const std::string saved = "Saved the fifteen settings to ";
+  if (saved.size() + path.size() <= 80) return saved + path;
+  return saved + "..." + path.substr(path.size() - (80 - saved.size() - 3));
+}
+
 }  // namespace torva::testing
