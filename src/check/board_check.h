@@ -4,6 +4,7 @@
 // the door would do with it, and the fix.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,12 @@ inline Text quoted(std::string_view text) { return "\"" + std::string(text) + "\
 // as text, so a level is sound as digits alone, without a leading zero, in
 // the 32-bit range.
 std::optional<Text> level_fault(std::string_view level);
+
+// What is wrong with line 5 (the ratio) or 6 (the calls before checking) of
+// `config_name` as the door reads it, if anything; the number the door
+// reads goes to `value`.
+std::optional<Problem> number_line_problem(std::string_view config_name, int n, std::string_view line,
+                                           std::int32_t& value);
 
 // The whole check, from the current directory of the platform's disk; the
 // configuration is read as the door reads the same name.

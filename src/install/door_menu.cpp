@@ -76,6 +76,7 @@ void edit_door_menu(InstallSession& session) {
   });
   remove_if_present(p, "install$.tmp");
   if (!written) return session.failed("the door's entry in SFDOOR.MNU");
+  session.changed("SFDOOR.MNU");
   for (const Text& line : stale) p.console.print_line(line);
   p.console.set_colour(11);
   p.console.print_line("SFDOOR.MNU has now been updated correctly");

@@ -4,6 +4,7 @@
 
 #include "frame/error.h"
 #include "frame/file_queries.h"
+#include "frame/stop_note.h"
 #include "install/config_faults.h"
 #include "install/door_menu.h"
 #include "install/host_setup.h"
@@ -12,17 +13,23 @@
 #include "install/security_batches.h"
 #include "install/sf_bat.h"
 #include "install/spinner.h"
+#include "install/torva_lines.h"
 #include "ratio/config_file.h"
 
 namespace torva {
 
 namespace {
 
-// The names of the board's directory, taken once before anything changes.
-void list_board_directory(Platform& p) {
-  std::string listing;
-  for (const std::string& name : names_listed_with(p.disk, ".", "INSTALL.DIR")) listing += name + "\r\n";
-  replace_host_file(p, "INSTALL.DIR", listing);
+// Whether TORVA has been installed here before: its configuration or its
+// log in the board's directory, or a door section of SF.BAT that runs it.
+bool installed_before(Platform& p) {
+  if (p.disk.exists(kFormFile) || p.disk.exists("TRV.LOG")) return true;
+  try {
+    std::optional<FileBytes> sf_bat = read_host_file(p, "SF.BAT");
+    return sf_bat && !letters_running_torva(sf_bat->view()).empty();
+  } catch (const TorvaError&) {
+    return false;
+  }
 }
 
 // The three introduction screens and the first-use question. Returns
@@ -31,13 +38,15 @@ bool introduce(InstallSession& session) {
   Platform& p = session.p;
   Console& console = p.console;
   console.print_line("One Moment Please...");
-  list_board_directory(p);
+  // The names of the board's directory, taken once before anything changes.
+  replace_host_file(p, "INSTALL.DIR", directory_listing(p, "INSTALL.DIR"));
 
   console.clear_screen();
   console.set_colour(11);
   console.move_cursor(12, 1);
   console.print_line(std::string(28, ' ') + "TORVA v1.10 INSTALLATION");
   console.print_line();
+  console.print_line(std::string(26, ' ') + "Press Any Key To Continue...");
   wait_for_key(session);
 
   console.clear_screen();
@@ -64,11 +73,19 @@ bool introduce(InstallSession& session) {
   console.print_line("Is this your first time using TORVA v1.10? [y/n]");
   Text key;
   while (key.empty()) key = upper_case(console.read_key());
-  if (key != "Y") {
+  // Installing again is how a sysop changes the set-up, and it keeps every
+  // record: "n" on a board that has TORVA means just that.
+  const bool again = key == "N" && installed_before(p);
+  if (key != "Y" && !again) {
     console.set_colour(25);
     console.print_line("Installation aborted... Returning to dos");
     console.set_colour(7);
+    if (key == "N") console.print_line("TORVA is not installed on this board: answer y for a first installation.");
     return false;
+  }
+  if (again) {
+    console.print_line("TORVA is installed on this board already: this goes on as a re-installation,");
+    console.print_line("which keeps every caller's record.");
   }
 
   console.move_cursor(6, 1);
@@ -94,7 +111,7 @@ bool introduce(InstallSession& session) {
 constexpr std::string_view kFormCommand = "torva config trv.cfg";
 
 // The configuration as the form left it: fifteen raw lines, no number read.
-Config read_back_config(Platform& p) {
+ConfigAnswers read_back_config(Platform& p) {
   ConfigAnswers lines;
   Files& files = p.files;
   try {
@@ -111,9 +128,7 @@ Config read_back_config(Platform& p) {
     }
     end_installer(kFormFile, "read", error);
   }
-  Config config;
-  place_config_texts(config, lines);
-  return config;
+  return lines;
 }
 
 // Why a form that did not end normally ended, from its exit status.
@@ -138,19 +153,25 @@ void configure(InstallSession& session) {
   Console& console = p.console;
   p.run_command(kFormCommand);
   if (int status = p.interpreter.last_exit_status(); status != 0) {
-    end_installer("torva: the configuration form did not end normally (" + form_end_reason(status) +
-                  "), so nothing was saved; the installation stops before any host file is changed");
+    // A window too small for the form is the installer's own refusal too,
+    // with the status a start in that window gives.
+    throw ProgramExit{status == static_cast<int>(ExitStatus::refused) ? ExitStatus::refused
+                                                                       : ExitStatus::error_report,
+                      "torva: the configuration form did not end normally (" + form_end_reason(status) +
+                          "), so nothing was saved; the installation stops before any host file is changed"};
   }
-  session.config_text = read_back_config(p);
+  session.changed(kFormFile);
+  const ConfigAnswers lines = read_back_config(p);
+  place_config_texts(session.config_text, lines);
   console.clear_screen();
   console.print_line("All the information you entered has been saved to TRV.CFG");
   console.print_line();
   // Refused while no host file has been touched: installed as it stands,
   // such a configuration would give the board lines that cannot work.
-  if (const std::vector<Text> faults = install_faults(session.config_text); !faults.empty()) {
+  if (const std::vector<Text> faults = install_faults(lines); !faults.empty()) {
     console.set_colour(12);
     console.print_line("TORVA cannot be installed with it as it stands:");
-    for (const Text& fault : faults) console.print_line(fault);
+    for (const Text& fault : faults) console.print_wrapped(fault);
     console.print_line();
     console.print_line("No host file was changed. Run torva install again and fill in these lines.");
     console.set_colour(7);
@@ -178,14 +199,40 @@ void run_installer(Platform& platform) {
   InstallSession session(platform);
   session.board_directory = platform.disk.current_directory();
   check_sf_bat_first(session);
-  if (!introduce(session)) throw ProgramExit{ExitStatus::not_done, {}};
-  configure(session);
-  add_to_security_batches(session);
-  spin_until_key(session, SpinKind::after_batches);
-  ask_door_letter(session);
-  insert_door_in_sf_bat(session);
-  edit_door_menu(session);
-  finish_host_setup(session);
+  session.keep_stop_note();
+  // Each step leaves a board whose next log-on works: the user file is
+  // there before the first log-on line that needs it, and the door line
+  // before the menu entry that offers it.
+  size_t before_host_files = 0;
+  try {
+    if (!introduce(session)) {
+      throw ProgramExit{ExitStatus::not_done,
+                        "torva: installation aborted at the first-use question (answer y for a first installation); "
+                        "nothing was changed"};
+    }
+    configure(session);
+    prepare_user_file(session);
+    before_host_files = session.edited.size();
+    std::vector<std::string> batches;
+    for (const Text& level : logon_levels(session.config_text)) batches.push_back("SFSEC" + level + ".BAT");
+    session.will_change("SFSEC<x>.BAT", batches);
+    add_to_security_batches(session);
+    spin_until_key(session, SpinKind::after_batches);
+    ask_door_letter(session);
+    insert_door_in_sf_bat(session);
+    edit_door_menu(session);
+    finish_host_setup(session);
+  } catch (ProgramExit& exit) {
+    set_stop_note({});
+    if (!session.edited.empty() && !exit.message.empty()) {
+      exit.message += ". " + session.where_it_stands() +
+                      (session.edited.size() > before_host_files && before_host_files > 0
+                           ? " Run torva install again, or torva uninstall."
+                           : "");
+    }
+    throw;
+  }
+  set_stop_note({});
 }
 
 }  // namespace torva

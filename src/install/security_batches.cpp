@@ -53,6 +53,7 @@ void ask(InstallSession& session, const Text& level, bool first_question) {
   if (!ask_yes_no(console, "Do you want us to automatically add TORVA to " + batch + " ?")) {
     console.print_line(batch + ": left as it was");
   } else if (add_logon_line(session.p, batch)) {
+    session.changed(batch);
     console.print_line(batch + ": TORVA added");
   } else {
     console.print_line(batch + ": TORVA is there already; left as it was");
@@ -61,12 +62,17 @@ void ask(InstallSession& session, const Text& level, bool first_question) {
 
 }  // namespace
 
-void add_to_security_batches(InstallSession& session) {
-  Config& config = session.config_text;
-  ask(session, config.violator_level, true);
+std::vector<Text> logon_levels(const Config& config) {
+  std::vector<Text> levels{config.violator_level};
   for (const Text& level : config.checked_levels) {
-    if (!level.empty() && level != "0") ask(session, level, false);
+    if (!level.empty() && level != "0") levels.push_back(level);
   }
+  return levels;
+}
+
+void add_to_security_batches(InstallSession& session) {
+  const std::vector<Text> levels = logon_levels(session.config_text);
+  for (size_t i = 0; i < levels.size(); ++i) ask(session, levels[i], i == 0);
 }
 
 }  // namespace torva

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "hostfiles/batch_lines.h"
 #include "install/install_session.h"
@@ -14,6 +15,9 @@ namespace torva {
 // first), adds the line to each file agreed to, and says after each
 // question what was done.
 void add_to_security_batches(InstallSession& session);
+// The levels asked about, in order: the violator level, then each level to
+// check that is neither empty nor "0".
+std::vector<Text> logon_levels(const Config& config);
 // Adds the log-on line to the batch file, before its first Ctrl-Z, unless
 // the file as it is now already runs the door at log-on (see
 // first_logon_line). Creates the file when it is missing. True when the

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "support/installer_board.h"
+#include "frame/text.h"
 #include "install/maker_texts.h"
 
 namespace torva {
@@ -40,7 +41,9 @@ TEST(InstallerScreens, TitleScreenAndTheListingOfTheBoard) {
   const Screen& s = tp.platform.console.screen();
   expect_row(s, 12, std::string(28, ' ') + "TORVA v1.10 INSTALLATION", 11);
   EXPECT_EQ(s.row_text(11), "");
-  EXPECT_EQ(s.row(), 14);
+  // The wait says so, as every other one does.
+  expect_row(s, 14, std::string(26, ' ') + "Press Any Key To Continue...", 11);
+  EXPECT_EQ(s.row(), 15);
   EXPECT_EQ(tp.face.transcript().substr(0, 21), "One Moment Please...\n");
   EXPECT_EQ(read_file(tp.dir / "INSTALL.DIR"),
             crlf({"INSTALL.DIR", "SF.BAT", "SFDOOR.MNU", "SFINIT.BAT", "SFSEC10.BAT", "WORK"}));
@@ -156,7 +159,10 @@ TEST(InstallerScreens, ReadBackNoticesNameTheDisplayFileAndTheViolatorLevel) {
   expect_row(s, 4, "only be created by TORVA when it's run", 15);
   expect_row(s, 5, "Make sure that you setup Security 20 in DAILYLMT.DAT", 15);
   EXPECT_EQ(s.row_text(6), "");
-  expect_row(s, 7, "Do you want us to automatically add TORVA to SFSEC20.BAT ?", 14);
+  // The user file before the first log-on line that needs it.
+  expect_row(s, 7, "Now updating Work Directory...", 14);
+  expect_row(s, 8, "Created TRVUSER.DAT in work directory", 14);
+  expect_row(s, 9, "Do you want us to automatically add TORVA to SFSEC20.BAT ?", 14);
 }
 
 TEST(Installer, AMissingOrShortConfigurationEndsItNamingTheFile) {
@@ -216,7 +222,23 @@ TEST(Installer, AConfigurationItCannotInstallIsRefusedLineByLineBeforeAnyHostFil
        {"TRV.CFG line 1: no ANSI display file is named; fix: type one, such as TRV.ANS",
         "TRV.CFG line 2: no ASCII display file is named; fix: type one, such as TRV.ASC",
         "TRV.CFG line 4: the violator level is empty; fix: type digits alone, such as 5",
+        "TRV.CFG line 5: the post/call ratio is empty; the door stops with error 62 at every log-on (location "
+        "1420); fix: type a whole number, such as 3 (one message every 3 calls)",
+        "TRV.CFG line 6: the calls before checking is empty; the door stops with error 62 at every log-on "
+        "(location 1420); fix: type a whole number, such as 5",
         "TRV.CFG line 10: no level to check is given; fix: type the level of the callers to watch, such as 10"}},
+      // The form shows "1:" before the ratio's field, so a sysop types 1:3,
+      // which the door reads as 1.
+      {"a ratio typed as 1:3, calls before checking below 0", form_with({{5, "1:3"}, {6, "-1"}}),
+       {"TRV.CFG line 5: the post/call ratio \"1:3\" is not a whole number; the door reads it as 1; fix: type a "
+        "whole number, such as 3 (one message every 3 calls)",
+        "TRV.CFG line 6: the calls before checking \"-1\" is below 0; the door reads it as -1 and checks callers "
+        "from their first counted call; fix: type a whole number, such as 5"}},
+      {"a ratio of 0, a count that is no number", form_with({{5, "0"}, {6, "five"}}),
+       {"TRV.CFG line 5: the post/call ratio \"0\" is below 1; the door reads it as 0, a ratio below 1, and every "
+        "tested caller fails; fix: type a whole number, such as 3 (one message every 3 calls)",
+        "TRV.CFG line 6: the calls before checking \"five\" is not a whole number; the door reads it as 0; fix: "
+        "type a whole number, such as 5"}},
       {"levels that are no whole numbers", form_with({{2, "  "}, {4, " 20 "}, {10, "0"}, {11, "ten"}, {15, "30"}}),
        {"TRV.CFG line 2: no ASCII display file is named; fix: type one, such as TRV.ASC",
         "TRV.CFG line 4: the violator level \" 20 \" holds blanks; fix: type digits alone, such as 5",
@@ -234,7 +256,9 @@ TEST(Installer, AConfigurationItCannotInstallIsRefusedLineByLineBeforeAnyHostFil
         << tp.report;
     const std::string& shown = tp.face.transcript();
     std::string listed = "TORVA cannot be installed with it as it stands:\n";
-    for (const std::string& fault : c.faults) listed += fault + "\n";
+    for (const std::string& fault : c.faults) {
+      for (const std::string& line : broken_at_blanks(fault, 80)) listed += line + "\n";
+    }
     listed += "\nNo host file was changed. Run torva install again and fill in these lines.\n";
     EXPECT_NE(shown.find("saved to TRV.CFG\n\n" + listed), std::string::npos) << c.name << "\n" << shown;
     EXPECT_EQ(shown.find("Do you want us"), std::string::npos) << c.name;  // no question was asked
@@ -285,7 +309,11 @@ TEST(Installer, AFormThatDidNotEndNormallyEndsItWithoutAWordOfSaving) {
     write_file(tp.dir / "TRV.CFG", crlf({"A", "B", "1", "2", "3", "4", "C", "D", "WORK\\", "1", "0", "0", "0", "0", "0"}));
     tp.programs.on_self = [&](std::string_view) { return c.status; };
     tp.face.type(std::string("kkyk") + "y\nY\nkAk");
-    EXPECT_EQ(tp.run("install"), static_cast<int>(ExitStatus::error_report)) << c.name;
+    // A form refused for the window's size ends the installer with the
+    // status a start in that window gives; any other end with 2.
+    const ExitStatus wanted = c.status == static_cast<int>(ExitStatus::refused) ? ExitStatus::refused
+                                                                                : ExitStatus::error_report;
+    EXPECT_EQ(tp.run("install"), static_cast<int>(wanted)) << c.name;
     EXPECT_NE(tp.report.find("the configuration form did not end normally"), std::string::npos) << tp.report;
     EXPECT_NE(tp.report.find(c.wanted), std::string::npos) << tp.report;
     EXPECT_EQ(tp.report.find('\n'), std::string::npos);
@@ -311,7 +339,7 @@ TEST(Installer, ReadsBackTheVeryFileTheFormWrote) {
   const Screen& s = tp.platform.console.screen();
   EXPECT_EQ(s.row_text(3), "The following file: TRV.ANS should not already exist. It should");
   EXPECT_EQ(s.row_text(5), "Make sure that you setup Security 20 in DAILYLMT.DAT");
-  EXPECT_EQ(s.row_text(7), "Do you want us to automatically add TORVA to SFSEC20.BAT ?");
+  EXPECT_EQ(s.row_text(9), "Do you want us to automatically add TORVA to SFSEC20.BAT ?");
 }
 
 TEST(Installer, RefusesASmallTerminalBeforeTouchingAnything) {
