@@ -2,6 +2,8 @@
 // the violator level and of each level to check that the sysop agrees to.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +20,13 @@ void add_to_security_batches(InstallSession& session);
 // The levels asked about, in order: the violator level, then each level to
 // check that is neither empty nor "0".
 std::vector<Text> logon_levels(const Config& config);
+// The batch file with the log-on line added before its first Ctrl-Z;
+// nothing when the file already runs the door at log-on (see
+// first_logon_line).
+std::optional<std::string> with_logon_line(std::string_view batch);
+// The configuration the file's log-on line runs the door with, when it is
+// not the installer's.
+std::optional<Text> other_logon_config(Platform& platform, std::string_view batch);
 // Adds the log-on line to the batch file, before its first Ctrl-Z, unless
 // the file as it is now already runs the door at log-on (see
 // first_logon_line). Creates the file when it is missing. True when the

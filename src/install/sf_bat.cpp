@@ -70,6 +70,15 @@ void check_sf_bat_first(InstallSession& session) {
   if (door_sections(*sf_bat).empty()) end_without_labels();
 }
 
+char first_choice_of_letter(std::string_view sf_bat, const std::optional<FileBytes>& menu) {
+  const std::vector<char> torva_doors = torva_door_letters(sf_bat);
+  if (!torva_doors.empty()) return torva_doors.front();
+  for (const DoorSection& section : door_sections(sf_bat)) {
+    if (in_use_by_another(section, menu).empty()) return section.letter;
+  }
+  return 0;
+}
+
 void ask_door_letter(InstallSession& session) {
   Platform& p = session.p;
   Console& console = p.console;
@@ -166,14 +175,19 @@ std::optional<HostPieces> sf_bat_with_door(std::string_view sf_bat, char door_le
   return out;
 }
 
+std::string sf_bat_without_doors(std::string_view sf_bat, const std::vector<char>& old_doors) {
+  std::string moved(sf_bat);
+  for (char letter : old_doors) moved = sf_bat_without_door(moved, letter).bytes;
+  return moved;
+}
+
 void insert_door_in_sf_bat(InstallSession& session) {
   Platform& p = session.p;
   std::optional<FileBytes> old = read_sf_bat(p);
   if (!old) end_installer("torva: SF.BAT is not in this directory, so the door cannot be added; run the installer in the board's directory");
   // The old door's lines go in the same replacement, so the backup holds
   // SF.BAT as it was.
-  std::string moved(old->view());
-  for (char letter : session.old_doors) moved = sf_bat_without_door(moved, letter).bytes;
+  const std::string moved = sf_bat_without_doors(old->view(), session.old_doors);
   std::optional<HostPieces> edited = sf_bat_with_door(moved, session.door_letter, session.replace_door);
   if (!edited) {
     end_installer("torva: SF.BAT has no line with :DOOR_" + std::string(1, session.door_letter) +

@@ -38,6 +38,7 @@ int run_mode(Platform& platform, std::string_view raw_tail, const std::vector<st
   try {
     switch (mode) {
       case RunMode::install: run_installer(platform); break;
+      case RunMode::install_dry_run: run_install_dry_run(platform); break;
       case RunMode::config: run_config(platform, tail); break;
       case RunMode::door: run_door(platform, tail); break;
       case RunMode::board_check: run_board_check(platform, after_mode_word); break;
@@ -85,6 +86,7 @@ RunMode choose_mode(std::string_view tail) {
   if (word == "CHECK") return RunMode::board_check;
   if (word == "USER") return RunMode::user;
   if (word == "UNINSTALL") return RunMode::uninstall;
+  if (tail == "INSTALL --DRY-RUN") return RunMode::install_dry_run;
   if (word == "--HELP" || word == "-H") return RunMode::help;
   if (word == "--VERSION") return RunMode::version;
   if (word.starts_with("-")) return RunMode::usage;
@@ -92,7 +94,7 @@ RunMode choose_mode(std::string_view tail) {
 }
 
 bool writes_plain_stream(RunMode mode) {
-  return mode == RunMode::board_check || mode == RunMode::report || mode == RunMode::user ||
+  return mode == RunMode::install_dry_run || mode == RunMode::board_check || mode == RunMode::report || mode == RunMode::user ||
          mode == RunMode::uninstall || mode == RunMode::help || mode == RunMode::version || mode == RunMode::usage;
 }
 
@@ -103,6 +105,7 @@ std::string unwritten_output_line(RunMode mode, int error) {
     case RunMode::report: command += " report"; break;
     case RunMode::user: command += " user"; break;
     case RunMode::uninstall: command += " uninstall"; break;
+    case RunMode::install_dry_run: command += " install --dry-run"; break;
     case RunMode::help: command += " --help"; break;
     case RunMode::version: command += " --version"; break;
     default: break;

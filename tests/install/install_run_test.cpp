@@ -2,6 +2,8 @@
 // door run afterwards with what the installation left.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/installer_board.h"
 #include "support/board.h"
 
@@ -107,6 +109,32 @@ TEST(InstallRun, ASecondInstallationAddsNoSecondDoorLineAndKeepsTheUsers) {
   EXPECT_EQ(read_file(tp.dir / "SFINIT.BAT"), crlf({"@ECHO OFF", "DEL *.TMP", "REM", "IF EXIST TRV.ANS DEL TRV.ANS",
                                                     "IF EXIST TRV.ASC DEL TRV.ASC", "REM"}));
   EXPECT_EQ(read_file(tp.dir / "WORK/TRVUSER.DAT"), testing::user_file({"10,JOHN DOE;00002;3"}));
+}
+
+// "Is this your first time?" answered n where TORVA is in already (its
+// TRV.CFG, or only SF.BAT's door line left by an earlier board) is a
+// re-installation, and keeps every record.
+TEST(InstallRun, NoToTheFirstUseQuestionOnABoardWithTorvaGoesOnAsAReinstallation) {
+  for (bool with_config : {true, false}) {
+    TestPlatform tp;
+    testing::set_up_board(tp);
+    tp.face.type(whole_installation_keys());
+    ASSERT_EQ(tp.run("install"), 0) << tp.report;
+    tp.platform.disk.change_directory(tp.dir.path());
+    const std::string users = testing::user_file({"10,JOHN DOE;00002;3"});
+    write_file(tp.dir / "WORK/TRVUSER.DAT", users);
+    std::string form = std::string(15, '\n');
+    if (!with_config) {
+      std::filesystem::remove(tp.dir / "TRV.CFG");
+      form = testing::kFormAnswers;
+    }
+    tp.face.type("kknk" + form + "y\nY\nkDk");
+    EXPECT_EQ(tp.run("install"), 0) << tp.report;
+    EXPECT_NE(tp.face.transcript().find("TORVA is installed on this board already: this goes on as a re-installation,\n"
+                                        "which keeps every caller's record.\n"),
+              std::string::npos);
+    EXPECT_EQ(read_file(tp.dir / "WORK/TRVUSER.DAT"), users);
+  }
 }
 
 TEST(InstallRun, RunsTheDailyLimitEditorWhenThereIsOneAndGoesOnWhenItCannotRun) {

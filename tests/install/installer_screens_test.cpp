@@ -84,6 +84,11 @@ TEST(InstallerScreens, AnyAnswerButYAbortsWithNothingChanged) {
     EXPECT_EQ(tp.run("install"), 1);
     const Screen& s = tp.platform.console.screen();
     expect_row(s, 7, "Installation aborted... Returning to dos", 25);
+    // No TORVA here: n is no re-installation, and the screen says what is.
+    EXPECT_EQ(s.row_text(8), answer == "n" || answer == "N"
+                                 ? "TORVA is not installed on this board: answer y for a first installation."
+                                 : "");
+    EXPECT_NE(tp.report.find("answer y for a first installation"), std::string::npos) << tp.report;
     EXPECT_EQ(s.foreground(), 7);
     EXPECT_EQ(tp.face.children(), 0);
     EXPECT_EQ(read_file(tp.dir / "SF.BAT"), testing::fixture_file("SF.BAT"));
