@@ -14,7 +14,7 @@ void end_installer(std::string message) { throw ProgramExit{ExitStatus::error_re
 void end_installer(std::string_view file, std::string_view doing, const TorvaError& error) {
   // What has been changed so far is told after this line.
   end_installer("torva: cannot " + std::string(doing) + " " + std::string(file) + ": " + error_meaning(error.number()) +
-                (error.number() == kDiskFull ? "; make room on the disk and run torva install again"
+                (error.number() == kDiskFull ? "; make room on the disk and run the command again"
                                              : "; the installation stops here"));
 }
 

@@ -39,7 +39,11 @@ bool introduce(InstallSession& session) {
   Console& console = p.console;
   console.print_line("One Moment Please...");
   // The names of the board's directory, taken once before anything changes.
-  replace_host_file(p, "INSTALL.DIR", directory_listing(p, "INSTALL.DIR"));
+  try {
+    replace_host_file(p, "INSTALL.DIR", directory_listing(p, "INSTALL.DIR"));
+  } catch (const TorvaError& error) {
+    end_installer(p, "INSTALL.DIR", "write", error);
+  }
 
   console.clear_screen();
   console.set_colour(11);
@@ -224,6 +228,12 @@ void run_installer(Platform& platform) {
     finish_host_setup(session);
   } catch (ProgramExit& exit) {
     set_stop_note({});
+    // Each end says where the board stands: as the other commands do, when
+    // nothing was changed, or else the files changed so far.
+    if (session.edited.empty() && exit.status == ExitStatus::error_report &&
+        exit.message.find("changed") == std::string::npos) {
+      exit.message += "; nothing was changed";
+    }
     if (!session.edited.empty() && !exit.message.empty()) {
       exit.message += ". " + session.where_it_stands() +
                       (session.edited.size() > before_host_files && before_host_files > 0

@@ -1,4 +1,5 @@
 // torva: a post/call ratio door for Spitfire boards.
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 
 #include "frame/cp437.h"
 #include "frame/error.h"
+#include "frame/text.h"
 #include "program/modes.h"
 #include "frame/system_face.h"
 
@@ -39,6 +41,21 @@ int main(int argc, char** argv) {
   if (plain && output_failure != 0 && output_failure != EPIPE) {
     status = static_cast<int>(ExitStatus::error_report);
     report += (report.empty() ? "" : "\n") + unwritten_output_line(mode, output_failure);
+  }
+  // The installer's closing line on its terminal breaks between words, not
+  // where the edge of the window cuts it; into a file or a pipe it stays one.
+  struct winsize window{};
+  if (mode == RunMode::install && !report.empty() && ::isatty(STDERR_FILENO) && ::ioctl(STDERR_FILENO, TIOCGWINSZ, &window) == 0 &&
+      window.ws_col > 0) {
+    std::string broken;
+    for (std::string_view rest = report; !rest.empty();) {
+      const size_t end = rest.find('\n');
+      for (const std::string& line : broken_at_blanks(rest.substr(0, end), window.ws_col)) {
+        broken += (broken.empty() ? "" : "\n") + line;
+      }
+      rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    }
+    report = std::move(broken);
   }
   if (!report.empty()) std::fprintf(stderr, "%s\n", cp437_lines_to_utf8(report).c_str());
   return status;

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -193,8 +194,13 @@ TEST(InstallTerminal, AFullDiskForTheUserFileStopsItBeforeAnyHostFile) {
   }
   EXPECT_EQ(shell_exit_status(tmux), 2) << tmux.screen();
   const std::string screen = tmux.screen();
-  EXPECT_NE(screen.find("disk full; make room on the disk and run"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("Changed so far: TRV.CFG. Not changed: TRVUSER.DAT"), std::string::npos) << screen;
+  // Its lines broken between words at the window's edge, joined again.
+  std::string joined = screen;
+  std::replace(joined.begin(), joined.end(), '\n', ' ');
+  EXPECT_NE(joined.find("disk full; make room on the disk and run the command again. Changed so far: TRV.CFG. Not "
+                        "changed: TRVUSER.DAT,"),
+            std::string::npos)
+      << screen;
   EXPECT_EQ(screen.find("SFSEC20.BAT ?"), std::string::npos) << screen;
   for (const char* name : {"SF.BAT", "SFDOOR.MNU", "SFINIT.BAT", "SFSEC10.BAT"}) {
     EXPECT_EQ(read_file(board.dir / name), fixture_file(name)) << name;
