@@ -41,7 +41,7 @@ bool add_logon_line(Platform& platform, std::string_view batch_name) {
   const std::optional<std::string> bytes = with_logon_line(all);
   if (!bytes) {
     if (std::optional<Text> config = other_logon_config(platform, all)) {
-      platform.console.print_line(std::string(batch_name) + " already runs the door with " + *config +
+      platform.console.print_wrapped(std::string(batch_name) + " already runs the door with " + *config +
                                   ", so no second line was added");
     }
     return false;

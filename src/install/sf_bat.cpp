@@ -109,8 +109,8 @@ void ask_door_letter(InstallSession& session) {
   console.print_line("What Door do you wish to have TORVA set up as. (This door must not");
   console.print_line("already exist (valid options, A-Z, not include 'Q' and 'G'))");
   console.print_line("[[[ DO NOT PRESS ANY OTHER KEY BESIDES A to Z or it will not work ]]]");
-  console.print_line("Free door letters in SF.BAT:" + (free.empty() ? std::string(" none") : free) +
-                     (taken.empty() ? "" : "; taken:" + taken));
+  console.print_wrapped("Free door letters in SF.BAT:" + (free.empty() ? std::string(" none") : free) +
+                        (taken.empty() ? "" : "; taken:" + taken));
   for (char letter : torva_doors) console.print_line(std::string(1, letter) + ": TORVA's door now");
   for (;;) {
     Text key = upper_case(console.read_key());
@@ -137,7 +137,7 @@ void ask_door_letter(InstallSession& session) {
     for (char old_letter : torva_doors) {
       if (old_letter == letter) continue;
       session.old_doors.push_back(old_letter);
-      console.print_line(std::string("TORVA's door moves from ") + old_letter + " to " + letter + ": its lines under :DOOR_" +
+      console.print_wrapped(std::string("TORVA's door moves from ") + old_letter + " to " + letter + ": its lines under :DOOR_" +
                          old_letter + " and menu line " + std::to_string(menu_position(old_letter)) + " go");
     }
     return;
