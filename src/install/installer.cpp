@@ -2,6 +2,9 @@
 // introduction screens to the closing advice.
 #include "install/installer.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "frame/error.h"
 #include "frame/file_queries.h"
 #include "frame/stop_note.h"
@@ -193,6 +196,35 @@ void configure(InstallSession& session) {
   console.set_colour(14);
 }
 
+// TRV.CFG as it stands when the installer could install it: the one a
+// board TORVA runs on reads at every log-on.
+std::optional<std::string> installable_config(Platform& p) {
+  try {
+    const std::optional<FileBytes> bytes = read_host_file(p, kFormFile);
+    const std::optional<ConfigAnswers> lines = read_config_lines(p.files, kFormFile);
+    if (bytes && lines && install_faults(*lines).empty()) return std::string(bytes->view());
+  } catch (const TorvaError&) {
+  }
+  p.files.close_all();
+  return std::nullopt;
+}
+
+// A refusal after the form saved leaves the board reading what the form
+// saved: a ratio of "1:3" the door reads as 1, a work directory that is not
+// there. The configuration it worked with goes back over it.
+void put_config_back(InstallSession& session, const std::string& config, ProgramExit& exit) {
+  Platform& p = session.p;
+  try {
+    replace_host_file(p, kFormFile, config);
+  } catch (const TorvaError&) {
+    return;
+  }
+  std::erase(session.edited, std::string(kFormFile));
+  session.unedited.insert(session.unedited.begin(), std::string(kFormFile));
+  p.console.print_line("TRV.CFG was put back as it was before, so the board goes on as it did.");
+  exit.message += "; TRV.CFG was put back as it was before";
+}
+
 }  // namespace
 
 void run_installer(Platform& platform) {
@@ -208,7 +240,9 @@ void run_installer(Platform& platform) {
   // there before the first log-on line that needs it, and the door line
   // before the menu entry that offers it.
   size_t before_host_files = 0;
+  std::optional<std::string> config_before;
   try {
+    config_before = installable_config(platform);
     if (!introduce(session)) {
       throw ProgramExit{ExitStatus::not_done,
                         "torva: installation aborted at the first-use question (answer y for a first installation); "
@@ -228,6 +262,10 @@ void run_installer(Platform& platform) {
     finish_host_setup(session);
   } catch (ProgramExit& exit) {
     set_stop_note({});
+    if (config_before && before_host_files == 0 && exit.status != ExitStatus::ok &&
+        std::find(session.edited.begin(), session.edited.end(), kFormFile) != session.edited.end()) {
+      put_config_back(session, *config_before, exit);
+    }
     // Each end says where the board stands: as the other commands do, when
     // nothing was changed, or else the files changed so far.
     if (session.edited.empty() && exit.status == ExitStatus::error_report &&

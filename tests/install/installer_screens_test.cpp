@@ -271,6 +271,34 @@ TEST(Installer, AConfigurationItCannotInstallIsRefusedLineByLineBeforeAnyHostFil
   }
 }
 
+// On a board that works with its TRV.CFG, a refusal after the form saved
+// puts that TRV.CFG back: the door would read what the form saved at the
+// next log-on.
+TEST(Installer, ARefusedReinstallationPutsTheWorkingConfigurationBack) {
+  struct Case { const char* name; std::string form; const char* told; };
+  const Case cases[] = {
+      {"a ratio typed as 1:3", "\n\n\n\n\b1:3\n" + std::string(10, '\n'), "TRV.CFG line 5: the post/call ratio \"1:3\""},
+      {"a work directory that is not there", std::string(8, '\n') + "\b\b\b\b\bNOWORK\\\n" + std::string(6, '\n'),
+       "the work directory NOWORK (TRV.CFG line 9) does not exist"},
+  };
+  for (const Case& c : cases) {
+    TestPlatform tp;
+    testing::set_up_board(tp);
+    const std::string working = crlf({"TRV.ANS", "TRV.ASC", "10", "20", "3", "5", "SKIP.ANS", "SKIP.ASC", "WORK\\", "10",
+                                      "0", "", "", "", ""});
+    write_file(tp.dir / "TRV.CFG", working);
+    tp.face.type("kkyk" + c.form);
+    EXPECT_EQ(tp.run("install"), 1) << c.name << "\n" << tp.report;
+    EXPECT_NE(tp.face.transcript().find(c.told), std::string::npos) << c.name << "\n" << tp.face.transcript();
+    EXPECT_NE(tp.face.transcript().find("TRV.CFG was put back as it was before, so the board goes on as it did.\n"),
+              std::string::npos)
+        << c.name;
+    EXPECT_NE(tp.report.find("TRV.CFG was put back as it was before"), std::string::npos) << tp.report;
+    EXPECT_EQ(read_file(tp.dir / "TRV.CFG"), working) << c.name;
+    expect_board_untouched(tp, {"INSTALL.DIR", "TRV.CFG"}, c.name);
+  }
+}
+
 TEST(Installer, LooksAtSfBatBeforeWritingAnything) {
   struct Case { const char* name; std::optional<std::string> sf_bat; const char* wanted; };
   const Case cases[] = {
