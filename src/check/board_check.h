@@ -4,6 +4,7 @@
 // the door would do with it, and the fix.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,9 @@ struct Problem {
   Text what;        // what is wrong
   Text door;        // what the door (or the host) does with it
   Text fix;
+  // A fault of the host's own lines, which leaves what the door does with
+  // a caller as it was: the installer can still end as done.
+  bool host_only = false;
 };
 
 struct BoardCheck {
@@ -47,6 +51,12 @@ std::optional<Text> level_fault(std::string_view level);
 // folder or file.
 bool unmapped_drive_problem(Platform& platform, BoardCheck& check, int line, std::string_view what,
                             std::string_view name, std::string_view door);
+
+// What is wrong with line 5 (the ratio) or 6 (the calls before checking) of
+// `config_name` as the door reads it, if anything; the number the door
+// reads goes to `value`.
+std::optional<Problem> number_line_problem(std::string_view config_name, int n, std::string_view line,
+                                           std::int32_t& value);
 
 // The whole check, from the current directory of the platform's disk; the
 // configuration is read as the door reads the same name.

@@ -12,20 +12,18 @@
 
 namespace torva {
 
-namespace {
-
-struct NumberLine {
-  const char* name;
-  const char* example;
-};
-
-void check_number(BoardCheck& check, int n, std::string_view line, std::int32_t& value) {
+std::optional<Problem> number_line_problem(std::string_view config_name, int n, std::string_view line,
+                                           std::int32_t& value) {
+  struct NumberLine {
+    const char* name;
+    const char* example;
+  };
   static const NumberLine kLines[] = {{"the post/call ratio", "3 (one message every 3 calls)"},
                                       {"the calls before checking", "5"}};
-  const NumberLine& what = kLines[n - 5];
+  const NumberLine& what = kLines[n == 5 ? 0 : 1];
   auto problem = [&](Text wrong, Text door) {
-    check.problems.push_back({check.config_name, n, what.name + std::string(" ") + wrong, std::move(door),
-                              "type a whole number, such as " + std::string(what.example)});
+    return Problem{Text(config_name), n, what.name + std::string(" ") + wrong, std::move(door),
+                   "type a whole number, such as " + std::string(what.example)};
   };
   const std::int32_t least = kConfigTable[static_cast<size_t>(n - 1)].least;
   const NumberAnswer read = read_number_answer(line, least);
@@ -41,17 +39,16 @@ void check_number(BoardCheck& check, int n, std::string_view line, std::int32_t&
   const bool plain = read.fault != NumberAnswer::Fault::not_whole;
   Text reads = "the door reads it as " + std::to_string(value);
   if (n == 5 && value < least) {
-    problem(quoted(line) + (plain ? " is below 1" : " is not a whole number"),
-            reads + ", a ratio below 1, and every tested caller fails");
-  } else if (n == 6 && value < least) {
-    problem(quoted(line) + (plain ? " is below 0" : " is not a whole number"),
-            reads + " and checks callers from their first counted call");
-  } else if (!plain) {
-    problem(quoted(line) + " is not a whole number", reads);
+    return problem(quoted(line) + (plain ? " is below 1" : " is not a whole number"),
+                   reads + ", a ratio below 1, and every tested caller fails");
   }
+  if (n == 6 && value < least) {
+    return problem(quoted(line) + (plain ? " is below 0" : " is not a whole number"),
+                   reads + " and checks callers from their first counted call");
+  }
+  if (!plain) return problem(quoted(line) + " is not a whole number", reads);
+  return std::nullopt;
 }
-
-}  // namespace
 
 std::optional<Text> level_fault(std::string_view level) {
   std::optional<Text> reason = level_reason(level);
@@ -90,8 +87,13 @@ void check_config_lines(std::string_view bytes, BoardCheck& check, Config& confi
     } catch (const TorvaError&) {
     }
   }
-  if (present >= 5) check_number(check, 5, line(5), config.required_ratio);
-  if (present >= 6) check_number(check, 6, line(6), config.calls_before_check);
+  for (int n : {5, 6}) {
+    std::int32_t& value = n == 5 ? config.required_ratio : config.calls_before_check;
+    if (present < n) continue;
+    if (std::optional<Problem> problem = number_line_problem(check.config_name, n, line(n), value)) {
+      check.problems.push_back(std::move(*problem));
+    }
+  }
 
   bool any_checked = false;
   for (int n = 10; n <= std::min(present, 15); ++n) {

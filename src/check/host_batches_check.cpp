@@ -37,7 +37,7 @@ std::optional<FileBytes> host_file(Platform& p, BoardCheck& check, std::string_v
 void check_line_lengths(BoardCheck& check, std::string_view name, std::string_view bytes) {
   if (std::optional<LongLine> line = first_long_line(batch_text(bytes))) {
     check.problems.push_back({Text(name), line->number, long_line_text(line->length),
-                              "the host does not run it", "shorten the line, or make it several lines"});
+                              "the host does not run it", "shorten the line, or make it several lines", true});
   }
 }
 

@@ -67,6 +67,10 @@ void Console::put_model_line(std::string_view head, std::string_view text) {
   screen_.line_end();
 }
 
+void Console::print_wrapped(std::string_view text) {
+  for (const Text& line : broken_at_blanks(text, static_cast<size_t>(kColumns))) print_line(line);
+}
+
 void Console::print_lines(std::string_view lines, std::string_view head, std::optional<std::string_view> before) {
   face_.printed_lines(lines, head, before);
   if (!model_) return;

@@ -24,6 +24,8 @@ class Console {
   void print_text(std::int32_t number);  // printed form: number_text and a blank
   void print_text(float number);
   void print_line(std::string_view text = {});
+  // print_line, a text longer than the screen is wide broken between words.
+  void print_wrapped(std::string_view text);
   // Every line of a run of whole lines (as Files::lines_ahead gives them)
   // after `head`, each after a line `before` of its own when one is given.
   void print_lines(std::string_view lines, std::string_view head, std::optional<std::string_view> before = {});

@@ -7,20 +7,30 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 
 #include "frame/error.h"
 #include "frame/programs.h"
 #include "frame/leftovers.h"
+#include "frame/stop_note.h"
 #include "frame/system_face.h"
 #include "frame/terminal_mode.h"
 
 namespace torva {
 
 namespace {
+
+// Two buffers, as for the farewell: a signal arriving while one is
+// rewritten still finds a whole note in the other.
+constexpr size_t kNoteSize = 2048;
+char note[2][kNoteSize] = {};
+size_t note_length[2] = {0, 0};
+std::atomic<int> note_current{0};
 
 // Only async-signal-safe calls from here: kill, waitpid, tcsetattr, write,
 // unlink, _exit. A child on the console (the installer's form) ends first,
@@ -33,6 +43,7 @@ void on_signal(int number) {
   }
   write_signal_farewell();
   remove_pending_replacements();
+  write_stop_note();
   ExitStatus status = number == SIGINT    ? ExitStatus::interrupted
                       : number == SIGTERM ? ExitStatus::terminated
                                           : ExitStatus::hangup;
@@ -118,6 +129,26 @@ void on_continue(int) {
 }
 
 }  // namespace
+
+void set_stop_note(std::string_view text) noexcept {
+  const int next = 1 - note_current.load();
+  const size_t length = text.size() < kNoteSize ? text.size() : kNoteSize;
+  if (length > 0) std::memcpy(note[next], text.data(), length);
+  note_length[next] = length;
+  note_current.store(next);
+}
+
+void write_stop_note() noexcept {
+  const int current = note_current.load();
+  const char* bytes = note[current];
+  for (size_t left = note_length[current]; left > 0;) {
+    const ssize_t n = ::write(STDERR_FILENO, bytes, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes += n;
+    left -= static_cast<size_t>(n);
+  }
+}
 
 void install_signal_handlers() {
   struct sigaction action{};

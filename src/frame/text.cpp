@@ -55,4 +55,20 @@ Text character(int code) {
   return Text(1, static_cast<char>(code));
 }
 
+std::vector<Text> broken_at_blanks(std::string_view text, size_t width) {
+  std::vector<Text> lines;
+  while (text.size() > width && width > 0) {
+    size_t cut = text.rfind(' ', width);
+    if (cut == 0 || cut == std::string_view::npos) {
+      lines.emplace_back(text.substr(0, width));
+      text.remove_prefix(width);
+      continue;
+    }
+    lines.emplace_back(text.substr(0, cut));
+    text.remove_prefix(cut + 1);
+  }
+  lines.emplace_back(text);
+  return lines;
+}
+
 }  // namespace torva

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace torva {
 
@@ -31,5 +32,8 @@ Text lower_case(std::string_view text);
 Text strip_leading_blanks(std::string_view text);
 Text strip_trailing_blanks(std::string_view text);
 Text character(int code);
+// The text as lines of at most `width` characters, broken at blanks (the
+// blank at a break goes); a word longer than a line is cut where it ends.
+std::vector<Text> broken_at_blanks(std::string_view text, size_t width);
 
 }  // namespace torva

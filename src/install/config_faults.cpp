@@ -4,6 +4,7 @@
 
 #include "check/board_check.h"
 #include "install/install_session.h"
+#include "ratio/config_file.h"
 
 namespace torva {
 
@@ -18,7 +19,9 @@ Text fault_line(int line, std::string_view what, std::string_view fix) {
 
 }  // namespace
 
-std::vector<Text> install_faults(const Config& config) {
+std::vector<Text> install_faults(const ConfigAnswers& lines) {
+  Config config;
+  place_config_texts(config, lines);
   std::vector<Text> faults;
   if (blank(config.ansi_display_file)) {
     faults.push_back(fault_line(1, "no ANSI display file is named", "type one, such as TRV.ANS"));
@@ -28,6 +31,14 @@ std::vector<Text> install_faults(const Config& config) {
   }
   if (std::optional<Text> fault = level_fault(config.violator_level)) {
     faults.push_back(fault_line(4, "the violator level " + *fault, "type digits alone, such as 5"));
+  }
+  // As the door reads them: "1:3" is a ratio of 1, an empty line an error
+  // at every log-on.
+  for (int n : {5, 6}) {
+    std::int32_t value = 0;
+    if (std::optional<Problem> problem = number_line_problem(kFormFile, n, lines[static_cast<size_t>(n - 1)], value)) {
+      faults.push_back(problem_line(*problem));
+    }
   }
   bool any_checked = false;
   for (size_t i = 0; i < config.checked_levels.size(); ++i) {

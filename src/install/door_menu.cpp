@@ -28,6 +28,32 @@ HostPieces door_menu_with_entry(std::string_view menu, int position, std::string
   return out;
 }
 
+std::string menu_after_install(std::string_view menu, std::optional<std::string_view> sf_bat, char door_letter,
+                               const std::vector<char>& old_doors, std::string_view violator_level,
+                               std::vector<Text>& stale) {
+  const std::string entry = door_entry(violator_level);
+  // The door's old menu lines go back to being free doors in the same
+  // replacement, so the backup holds the menu as it was.
+  std::string moved(menu);
+  for (char letter : old_doors) {
+    if (std::optional<LinesOut> freed = menu_without_entry(moved, letter)) moved = std::move(freed->bytes);
+  }
+  // So does TORVA's entry on a letter whose section runs no TORVA (left by
+  // a move that stopped half way): it offers a door that does nothing.
+  if (sf_bat) {
+    const std::string live = letters_running_torva(*sf_bat);
+    for (char letter : kDoorLetters) {
+      if (letter == door_letter || live.find(letter) != std::string::npos) continue;
+      if (std::optional<LinesOut> freed = menu_without_entry(moved, letter)) {
+        moved = std::move(freed->bytes);
+        stale.push_back("SFDOOR.MNU line " + std::to_string(menu_position(letter)) + ": TORVA's entry for door " +
+                        std::string(1, letter) + ", which SF.BAT does not run, is a free door again");
+      }
+    }
+  }
+  return joined(door_menu_with_entry(moved, menu_position(door_letter), entry));
+}
+
 void edit_door_menu(InstallSession& session) {
   Platform& p = session.p;
   InstallerTrap& trap = session.trap;
@@ -38,45 +64,28 @@ void edit_door_menu(InstallSession& session) {
   if (!trap.attempt([&] { old = read_host_file(p, "SFDOOR.MNU"); })) {
     return session.failed("the door's entry in SFDOOR.MNU");
   }
-  const std::string entry = door_entry(session.config_text.violator_level);
-  // The door's old menu lines go back to being free doors in the same
-  // replacement, so the backup holds the menu as it was.
-  std::string moved(old ? old->view() : std::string_view());
-  for (char letter : session.old_doors) {
-    if (std::optional<LinesOut> freed = menu_without_entry(moved, letter)) moved = std::move(freed->bytes);
-  }
-  // So does TORVA's entry on a letter whose section runs no TORVA (left by
-  // a move that stopped half way): it offers a door that does nothing.
-  std::vector<Text> stale;
   std::optional<FileBytes> sf_bat;
   try {
     sf_bat = read_host_file(p, "SF.BAT");
   } catch (const TorvaError&) {
     // Unread, it frees nothing: the step itself goes on as before.
   }
-  if (sf_bat) {
-    const std::string live = letters_running_torva(sf_bat->view());
-    for (char letter : kDoorLetters) {
-      if (letter == session.door_letter || live.find(letter) != std::string::npos) continue;
-      if (std::optional<LinesOut> freed = menu_without_entry(moved, letter)) {
-        moved = std::move(freed->bytes);
-        stale.push_back("SFDOOR.MNU line " + std::to_string(menu_position(letter)) + ": TORVA's entry for door " +
-                        std::string(1, letter) + ", which SF.BAT does not run, is a free door again");
-      }
-    }
-  }
-  const HostPieces menu = door_menu_with_entry(moved, menu_position(session.door_letter), entry);
+  std::vector<Text> stale;
+  const std::string menu =
+      menu_after_install(old ? old->view() : std::string_view(), sf_bat ? std::optional(sf_bat->view()) : std::nullopt,
+                         session.door_letter, session.old_doors, session.config_text.violator_level, stale);
   bool written = trap.attempt([&] {
     if (old) {
       const HostBackup backup{"SFDOOR.BAK", *old, true};
-      replace_host_file(p, "SFDOOR.MNU", menu, backup);
+      replace_host_file(p, "SFDOOR.MNU", HostPieces{menu}, backup);
     } else {
       replace_host_file(p, "SFDOOR.MNU", menu);
     }
   });
   remove_if_present(p, "install$.tmp");
   if (!written) return session.failed("the door's entry in SFDOOR.MNU");
-  for (const Text& line : stale) p.console.print_line(line);
+  session.changed("SFDOOR.MNU");
+  for (const Text& line : stale) p.console.print_wrapped(line);
   p.console.set_colour(11);
   p.console.print_line("SFDOOR.MNU has now been updated correctly");
   p.console.print_line();

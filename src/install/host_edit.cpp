@@ -12,8 +12,10 @@ namespace torva {
 void end_installer(std::string message) { throw ProgramExit{ExitStatus::error_report, std::move(message)}; }
 
 void end_installer(std::string_view file, std::string_view doing, const TorvaError& error) {
+  // What has been changed so far is told after this line.
   end_installer("torva: cannot " + std::string(doing) + " " + std::string(file) + ": " + error_meaning(error.number()) +
-                "; the installation stops here");
+                (error.number() == kDiskFull ? "; make room on the disk and run the command again"
+                                             : "; the installation stops here"));
 }
 
 void end_installer(Platform& platform, std::string_view file, std::string_view doing, const TorvaError& error) {

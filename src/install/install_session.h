@@ -32,6 +32,21 @@ struct InstallSession {
   // The steps that failed, as the closing summary names them; any ends the
   // installation with status 1.
   std::vector<std::string> not_done;
+  // The board's files the installation has changed so far and those it may
+  // still change, in its order: what a stop leaves, as the summary a signal
+  // writes on standard error names them (kept up to date by `changed`).
+  std::vector<std::string> edited;
+  std::vector<std::string> unedited = {std::string(kFormFile), "TRVUSER.DAT", "SFSEC<x>.BAT", "SF.BAT",
+                                       "SFDOOR.MNU", "SFINIT.BAT"};
+  // `file` has been changed: moved from `unedited` (where it may stand under
+  // its general name) to `edited`.
+  void changed(std::string_view file, std::string_view listed_as = {});
+  // Names the files the steps ahead will change, in place of `general`.
+  void will_change(std::string_view general, const std::vector<std::string>& files);
+  // The summary of `edited` and `unedited`, one line.
+  std::string where_it_stands() const;
+  // Leaves it, with what to do next, for the signal handlers to write.
+  void keep_stop_note() const;
   // Notes the step the trap just reported, with the error it showed.
   void failed(std::string_view step) {
     not_done.push_back(std::string(step) + " (error " + std::to_string(trap.last_error()) + ")");

@@ -2,8 +2,12 @@
 // introduction screens to the closing advice.
 #include "install/installer.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "frame/error.h"
 #include "frame/file_queries.h"
+#include "frame/stop_note.h"
 #include "install/config_faults.h"
 #include "install/door_menu.h"
 #include "install/host_setup.h"
@@ -12,17 +16,23 @@
 #include "install/security_batches.h"
 #include "install/sf_bat.h"
 #include "install/spinner.h"
+#include "install/torva_lines.h"
 #include "ratio/config_file.h"
 
 namespace torva {
 
 namespace {
 
-// The names of the board's directory, taken once before anything changes.
-void list_board_directory(Platform& p) {
-  std::string listing;
-  for (const std::string& name : names_listed_with(p.disk, ".", "INSTALL.DIR")) listing += name + "\r\n";
-  replace_host_file(p, "INSTALL.DIR", listing);
+// Whether TORVA has been installed here before: its configuration or its
+// log in the board's directory, or a door section of SF.BAT that runs it.
+bool installed_before(Platform& p) {
+  if (p.disk.exists(kFormFile) || p.disk.exists("TRV.LOG")) return true;
+  try {
+    std::optional<FileBytes> sf_bat = read_host_file(p, "SF.BAT");
+    return sf_bat && !letters_running_torva(sf_bat->view()).empty();
+  } catch (const TorvaError&) {
+    return false;
+  }
 }
 
 // The three introduction screens and the first-use question. Returns
@@ -31,13 +41,19 @@ bool introduce(InstallSession& session) {
   Platform& p = session.p;
   Console& console = p.console;
   console.print_line("One Moment Please...");
-  list_board_directory(p);
+  // The names of the board's directory, taken once before anything changes.
+  try {
+    replace_host_file(p, "INSTALL.DIR", directory_listing(p, "INSTALL.DIR"));
+  } catch (const TorvaError& error) {
+    end_installer(p, "INSTALL.DIR", "write", error);
+  }
 
   console.clear_screen();
   console.set_colour(11);
   console.move_cursor(12, 1);
   console.print_line(std::string(28, ' ') + "TORVA v1.10 INSTALLATION");
   console.print_line();
+  console.print_line(std::string(26, ' ') + "Press Any Key To Continue...");
   wait_for_key(session);
 
   console.clear_screen();
@@ -64,11 +80,19 @@ bool introduce(InstallSession& session) {
   console.print_line("Is this your first time using TORVA v1.10? [y/n]");
   Text key;
   while (key.empty()) key = upper_case(console.read_key());
-  if (key != "Y") {
+  // Installing again is how a sysop changes the set-up, and it keeps every
+  // record: "n" on a board that has TORVA means just that.
+  const bool again = key == "N" && installed_before(p);
+  if (key != "Y" && !again) {
     console.set_colour(25);
     console.print_line("Installation aborted... Returning to dos");
     console.set_colour(7);
+    if (key == "N") console.print_line("TORVA is not installed on this board: answer y for a first installation.");
     return false;
+  }
+  if (again) {
+    console.print_line("TORVA is installed on this board already: this goes on as a re-installation,");
+    console.print_line("which keeps every caller's record.");
   }
 
   console.move_cursor(6, 1);
@@ -94,7 +118,7 @@ bool introduce(InstallSession& session) {
 constexpr std::string_view kFormCommand = "torva config trv.cfg";
 
 // The configuration as the form left it: fifteen raw lines, no number read.
-Config read_back_config(Platform& p) {
+ConfigAnswers read_back_config(Platform& p) {
   ConfigAnswers lines;
   Files& files = p.files;
   try {
@@ -111,9 +135,7 @@ Config read_back_config(Platform& p) {
     }
     end_installer(kFormFile, "read", error);
   }
-  Config config;
-  place_config_texts(config, lines);
-  return config;
+  return lines;
 }
 
 // Why a form that did not end normally ended, from its exit status.
@@ -139,19 +161,25 @@ void configure(InstallSession& session) {
   Console& console = p.console;
   p.run_command(kFormCommand);
   if (int status = p.interpreter.last_exit_status(); status != 0) {
-    end_installer("torva: the configuration form did not end normally (" + form_end_reason(status) +
-                  "), so nothing was saved; the installation stops before any host file is changed");
+    // A window too small for the form is the installer's own refusal too,
+    // with the status a start in that window gives.
+    throw ProgramExit{status == static_cast<int>(ExitStatus::refused) ? ExitStatus::refused
+                                                                       : ExitStatus::error_report,
+                      "torva: the configuration form did not end normally (" + form_end_reason(status) +
+                          "), so nothing was saved; the installation stops before any host file is changed"};
   }
-  session.config_text = read_back_config(p);
+  session.changed(kFormFile);
+  const ConfigAnswers lines = read_back_config(p);
+  place_config_texts(session.config_text, lines);
   console.clear_screen();
   console.print_line("All the information you entered has been saved to TRV.CFG");
   console.print_line();
   // Refused while no host file has been touched: installed as it stands,
   // such a configuration would give the board lines that cannot work.
-  if (const std::vector<Text> faults = install_faults(session.config_text); !faults.empty()) {
+  if (const std::vector<Text> faults = install_faults(lines); !faults.empty()) {
     console.set_colour(12);
     console.print_line("TORVA cannot be installed with it as it stands:");
-    for (const Text& fault : faults) console.print_line(fault);
+    for (const Text& fault : faults) console.print_wrapped(fault);
     console.print_line();
     console.print_line("No host file was changed. Run torva install again and fill in these lines.");
     console.set_colour(7);
@@ -169,6 +197,35 @@ void configure(InstallSession& session) {
   console.set_colour(14);
 }
 
+// TRV.CFG as it stands when the installer could install it: the one a
+// board TORVA runs on reads at every log-on.
+std::optional<std::string> installable_config(Platform& p) {
+  try {
+    const std::optional<FileBytes> bytes = read_host_file(p, kFormFile);
+    const std::optional<ConfigAnswers> lines = read_config_lines(p.files, kFormFile);
+    if (bytes && lines && install_faults(*lines).empty()) return std::string(bytes->view());
+  } catch (const TorvaError&) {
+  }
+  p.files.close_all();
+  return std::nullopt;
+}
+
+// A refusal after the form saved leaves the board reading what the form
+// saved: a ratio of "1:3" the door reads as 1, a work directory that is not
+// there. The configuration it worked with goes back over it.
+void put_config_back(InstallSession& session, const std::string& config, ProgramExit& exit) {
+  Platform& p = session.p;
+  try {
+    replace_host_file(p, kFormFile, config);
+  } catch (const TorvaError&) {
+    return;
+  }
+  std::erase(session.edited, std::string(kFormFile));
+  session.unedited.insert(session.unedited.begin(), std::string(kFormFile));
+  p.console.print_line("TRV.CFG was put back as it was before, so the board goes on as it did.");
+  exit.message += "; TRV.CFG was put back as it was before";
+}
+
 }  // namespace
 
 void run_installer(Platform& platform) {
@@ -179,14 +236,52 @@ void run_installer(Platform& platform) {
   InstallSession session(platform);
   session.board_directory = platform.disk.current_directory();
   check_sf_bat_first(session);
-  if (!introduce(session)) throw ProgramExit{ExitStatus::not_done, {}};
-  configure(session);
-  add_to_security_batches(session);
-  spin_until_key(session, SpinKind::after_batches);
-  ask_door_letter(session);
-  insert_door_in_sf_bat(session);
-  edit_door_menu(session);
-  finish_host_setup(session);
+  session.keep_stop_note();
+  // Each step leaves a board whose next log-on works: the user file is
+  // there before the first log-on line that needs it, and the door line
+  // before the menu entry that offers it.
+  size_t before_host_files = 0;
+  std::optional<std::string> config_before;
+  try {
+    config_before = installable_config(platform);
+    if (!introduce(session)) {
+      throw ProgramExit{ExitStatus::not_done,
+                        "torva: installation aborted at the first-use question (answer y for a first installation); "
+                        "nothing was changed"};
+    }
+    configure(session);
+    prepare_user_file(session);
+    before_host_files = session.edited.size();
+    std::vector<std::string> batches;
+    for (const Text& level : logon_levels(session.config_text)) batches.push_back("SFSEC" + level + ".BAT");
+    session.will_change("SFSEC<x>.BAT", batches);
+    add_to_security_batches(session);
+    spin_until_key(session, SpinKind::after_batches);
+    ask_door_letter(session);
+    insert_door_in_sf_bat(session);
+    edit_door_menu(session);
+    finish_host_setup(session);
+  } catch (ProgramExit& exit) {
+    set_stop_note({});
+    if (config_before && before_host_files == 0 && exit.status != ExitStatus::ok &&
+        std::find(session.edited.begin(), session.edited.end(), kFormFile) != session.edited.end()) {
+      put_config_back(session, *config_before, exit);
+    }
+    // Each end says where the board stands: as the other commands do, when
+    // nothing was changed, or else the files changed so far.
+    if (session.edited.empty() && exit.status == ExitStatus::error_report &&
+        exit.message.find("changed") == std::string::npos) {
+      exit.message += "; nothing was changed";
+    }
+    if (!session.edited.empty() && !exit.message.empty()) {
+      exit.message += ". " + session.where_it_stands() +
+                      (session.edited.size() > before_host_files && before_host_files > 0
+                           ? " Run torva install again, or torva uninstall."
+                           : "");
+    }
+    throw;
+  }
+  set_stop_note({});
 }
 
 }  // namespace torva

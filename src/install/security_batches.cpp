@@ -6,6 +6,30 @@
 
 namespace torva {
 
+std::optional<std::string> with_logon_line(std::string_view batch) {
+  // The file as it is now decides, not the listing taken at the start: a
+  // level asked about twice must not run the door twice at every log-on,
+  // and neither may a file that runs it in a form of its own.
+  if (first_logon_line(batch)) return std::nullopt;
+  // The line goes before the first Ctrl-Z, where the host still reads it.
+  const std::string_view text = batch_text(batch);
+  std::string bytes = with_last_line_ended(std::string(text));
+  bytes += kLogonLine;
+  bytes += line_end_of(bytes);
+  bytes += batch.substr(text.size());
+  return bytes;
+}
+
+std::optional<Text> other_logon_config(Platform& platform, std::string_view batch) {
+  const std::optional<std::string_view> line = first_logon_line(batch);
+  if (!line) return std::nullopt;
+  const DoorCommand command = door_command(*line);
+  if (upper_case(command.config) == kFormFile || same_file(platform.disk, command.config, kFormFile)) {
+    return std::nullopt;
+  }
+  return command.config;
+}
+
 bool add_logon_line(Platform& platform, std::string_view batch_name) {
   std::optional<FileBytes> old;
   try {
@@ -13,26 +37,17 @@ bool add_logon_line(Platform& platform, std::string_view batch_name) {
   } catch (const TorvaError& error) {
     end_installer(batch_name, "read", error);
   }
-  // The file as it is now decides, not the listing taken at the start: a
-  // level asked about twice must not run the door twice at every log-on,
-  // and neither may a file that runs it in a form of its own.
   const std::string_view all = old ? old->view() : std::string_view();
-  if (std::optional<std::string_view> line = first_logon_line(all)) {
-    const DoorCommand command = door_command(*line);
-    if (upper_case(command.config) != kFormFile && !same_file(platform.disk, command.config, kFormFile)) {
-      platform.console.print_line(std::string(batch_name) + " already runs the door with " + command.config +
+  const std::optional<std::string> bytes = with_logon_line(all);
+  if (!bytes) {
+    if (std::optional<Text> config = other_logon_config(platform, all)) {
+      platform.console.print_wrapped(std::string(batch_name) + " already runs the door with " + *config +
                                   ", so no second line was added");
     }
     return false;
   }
-  // The line goes before the first Ctrl-Z, where the host still reads it.
-  const std::string_view text = batch_text(all);
-  std::string bytes = with_last_line_ended(std::string(text));
-  bytes += kLogonLine;
-  bytes += line_end_of(bytes);
-  bytes += all.substr(text.size());
   try {
-    replace_host_file(platform, batch_name, bytes);
+    replace_host_file(platform, batch_name, *bytes);
   } catch (const TorvaError& error) {
     end_installer(platform, batch_name, "write", error);
   }
@@ -53,6 +68,7 @@ void ask(InstallSession& session, const Text& level, bool first_question) {
   if (!ask_yes_no(console, "Do you want us to automatically add TORVA to " + batch + " ?")) {
     console.print_line(batch + ": left as it was");
   } else if (add_logon_line(session.p, batch)) {
+    session.changed(batch);
     console.print_line(batch + ": TORVA added");
   } else {
     console.print_line(batch + ": TORVA is there already; left as it was");
@@ -61,12 +77,17 @@ void ask(InstallSession& session, const Text& level, bool first_question) {
 
 }  // namespace
 
-void add_to_security_batches(InstallSession& session) {
-  Config& config = session.config_text;
-  ask(session, config.violator_level, true);
+std::vector<Text> logon_levels(const Config& config) {
+  std::vector<Text> levels{config.violator_level};
   for (const Text& level : config.checked_levels) {
-    if (!level.empty() && level != "0") ask(session, level, false);
+    if (!level.empty() && level != "0") levels.push_back(level);
   }
+  return levels;
+}
+
+void add_to_security_batches(InstallSession& session) {
+  const std::vector<Text> levels = logon_levels(session.config_text);
+  for (size_t i = 0; i < levels.size(); ++i) ask(session, levels[i], i == 0);
 }
 
 }  // namespace torva

@@ -70,6 +70,15 @@ void check_sf_bat_first(InstallSession& session) {
   if (door_sections(*sf_bat).empty()) end_without_labels();
 }
 
+char first_choice_of_letter(std::string_view sf_bat, const std::optional<FileBytes>& menu) {
+  const std::vector<char> torva_doors = torva_door_letters(sf_bat);
+  if (!torva_doors.empty()) return torva_doors.front();
+  for (const DoorSection& section : door_sections(sf_bat)) {
+    if (in_use_by_another(section, menu).empty()) return section.letter;
+  }
+  return 0;
+}
+
 void ask_door_letter(InstallSession& session) {
   Platform& p = session.p;
   Console& console = p.console;
@@ -100,8 +109,8 @@ void ask_door_letter(InstallSession& session) {
   console.print_line("What Door do you wish to have TORVA set up as. (This door must not");
   console.print_line("already exist (valid options, A-Z, not include 'Q' and 'G'))");
   console.print_line("[[[ DO NOT PRESS ANY OTHER KEY BESIDES A to Z or it will not work ]]]");
-  console.print_line("Free door letters in SF.BAT:" + (free.empty() ? std::string(" none") : free) +
-                     (taken.empty() ? "" : "; taken:" + taken));
+  console.print_wrapped("Free door letters in SF.BAT:" + (free.empty() ? std::string(" none") : free) +
+                        (taken.empty() ? "" : "; taken:" + taken));
   for (char letter : torva_doors) console.print_line(std::string(1, letter) + ": TORVA's door now");
   for (;;) {
     Text key = upper_case(console.read_key());
@@ -128,7 +137,7 @@ void ask_door_letter(InstallSession& session) {
     for (char old_letter : torva_doors) {
       if (old_letter == letter) continue;
       session.old_doors.push_back(old_letter);
-      console.print_line(std::string("TORVA's door moves from ") + old_letter + " to " + letter + ": its lines under :DOOR_" +
+      console.print_wrapped(std::string("TORVA's door moves from ") + old_letter + " to " + letter + ": its lines under :DOOR_" +
                          old_letter + " and menu line " + std::to_string(menu_position(old_letter)) + " go");
     }
     return;
@@ -166,14 +175,19 @@ std::optional<HostPieces> sf_bat_with_door(std::string_view sf_bat, char door_le
   return out;
 }
 
+std::string sf_bat_without_doors(std::string_view sf_bat, const std::vector<char>& old_doors) {
+  std::string moved(sf_bat);
+  for (char letter : old_doors) moved = sf_bat_without_door(moved, letter).bytes;
+  return moved;
+}
+
 void insert_door_in_sf_bat(InstallSession& session) {
   Platform& p = session.p;
   std::optional<FileBytes> old = read_sf_bat(p);
   if (!old) end_installer("torva: SF.BAT is not in this directory, so the door cannot be added; run the installer in the board's directory");
   // The old door's lines go in the same replacement, so the backup holds
   // SF.BAT as it was.
-  std::string moved(old->view());
-  for (char letter : session.old_doors) moved = sf_bat_without_door(moved, letter).bytes;
+  const std::string moved = sf_bat_without_doors(old->view(), session.old_doors);
   std::optional<HostPieces> edited = sf_bat_with_door(moved, session.door_letter, session.replace_door);
   if (!edited) {
     end_installer("torva: SF.BAT has no line with :DOOR_" + std::string(1, session.door_letter) +
@@ -186,9 +200,9 @@ void insert_door_in_sf_bat(InstallSession& session) {
     // A backup that cannot be written does not stop the edit, as a failed
     // COPY would not; the closing summary names it.
     const HostBackup backup{"SFBAT.BAK", *old, false};
-    if (int error = replace_host_file(p, "SF.BAT", *edited, backup)) {
-      session.not_done.push_back("SFBAT.BAK, the backup of SF.BAT (error " + std::to_string(error) + ")");
-    }
+    const int error = replace_host_file(p, "SF.BAT", *edited, backup);
+    session.changed("SF.BAT");
+    if (error) session.not_done.push_back("SFBAT.BAK, the backup of SF.BAT (error " + std::to_string(error) + ")");
   } catch (const HostFileChanged&) {
     end_installer("torva: SF.BAT changed while the installer was editing it, so it was left as it is; "
                   "run the installer again");

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hostfiles/batch_lines.h"
 #include "hostfiles/door_sections.h"
@@ -16,6 +17,9 @@ namespace torva {
 // Ends the installer, before anything is written, unless SF.BAT is here
 // with the label of at least one door letter.
 void check_sf_bat_first(InstallSession& session);
+// The letter a sysop most likely picks: the one TORVA's door has now, or
+// else the first free one; 0 when every letter is another door's.
+char first_choice_of_letter(std::string_view sf_bat, const std::optional<FileBytes>& menu);
 // Shows which of the letters SF.BAT has are free, waits for one of them
 // (either case; any other key is ignored, as are G and Q) and keeps it,
 // upper case, as the door letter. A letter another door uses is shown
@@ -28,6 +32,9 @@ void ask_door_letter(InstallSession& session);
 // line holds the label.
 // The pieces view `sf_bat`.
 std::optional<HostPieces> sf_bat_with_door(std::string_view sf_bat, char door_letter, bool replace = false);
+// SF.BAT without TORVA's lines in the sections of `old_doors`, the letters
+// the door leaves for another.
+std::string sf_bat_without_doors(std::string_view sf_bat, const std::vector<char>& old_doors);
 // Backs SF.BAT up as SFBAT.BAK and rewrites it. A missing SF.BAT, or one
 // without the label, ends the installer with nothing changed.
 void insert_door_in_sf_bat(InstallSession& session);

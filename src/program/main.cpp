@@ -1,4 +1,5 @@
 // torva: a post/call ratio door for Spitfire boards.
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include "frame/cp437.h"
+#include "frame/error.h"
+#include "frame/text.h"
 #include "program/modes.h"
 #include "frame/system_face.h"
 
@@ -33,6 +36,21 @@ int main(int argc, char** argv) {
   int status = run_program(platform, words, choice, report);
   face.reset();
   if (plain) status = close_plain_output(choice, STDOUT_FILENO, output_failure, status, report);
+  // The installer's closing line on its terminal breaks between words, not
+  // where the edge of the window cuts it; into a file or a pipe it stays one.
+  struct winsize window{};
+  if ((choice.mode == RunMode::install || choice.mode == RunMode::install_dry_run) && !report.empty() && ::isatty(STDERR_FILENO) && ::ioctl(STDERR_FILENO, TIOCGWINSZ, &window) == 0 &&
+      window.ws_col > 0) {
+    std::string broken;
+    for (std::string_view rest = report; !rest.empty();) {
+      const size_t end = rest.find('\n');
+      for (const std::string& line : broken_at_blanks(rest.substr(0, end), window.ws_col)) {
+        broken += (broken.empty() ? "" : "\n") + line;
+      }
+      rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    }
+    report = std::move(broken);
+  }
   if (!report.empty()) std::fprintf(stderr, "%s\n", cp437_lines_to_utf8(report).c_str());
   return status;
 }

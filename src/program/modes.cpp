@@ -36,7 +36,8 @@ constexpr std::string_view kUsage =
 // The name a command is typed as, for its messages and its --help.
 std::string_view command_name(RunMode mode) {
   switch (mode) {
-    case RunMode::install: return "install";
+    case RunMode::install:
+    case RunMode::install_dry_run: return "install";
     case RunMode::config: return "config";
     case RunMode::board_check: return "check";
     case RunMode::report: return "report";
@@ -147,8 +148,12 @@ ModeChoice choose(std::string_view raw_tail, const std::vector<std::string>& wor
   try {
     switch (choice.mode) {
       case RunMode::install: {
-        // The installer takes no word.
-        for (Words w(command, after); !w.done();) w.unknown(w.next());
+        // The installer takes one option: --dry-run, which writes nothing.
+        for (Words w(command, after); !w.done();) {
+          const Words::Word word = w.next();
+          if (!word.option || upper_case(word.text) != "--DRY-RUN") w.unknown(word);
+          choice.mode = RunMode::install_dry_run;
+        }
         return choice;
       }
       case RunMode::config: {
@@ -195,7 +200,7 @@ ModeChoice choose(std::string_view raw_tail, const std::vector<std::string>& wor
 
 bool writes_plain_stream(const ModeChoice& choice) {
   const RunMode mode = choice.mode;
-  return choice.help || mode == RunMode::board_check || mode == RunMode::report || mode == RunMode::user ||
+  return choice.help || mode == RunMode::install_dry_run || mode == RunMode::board_check || mode == RunMode::report || mode == RunMode::user ||
          mode == RunMode::uninstall || mode == RunMode::help || mode == RunMode::version || mode == RunMode::usage;
 }
 
@@ -204,6 +209,7 @@ std::string unwritten_output_line(const ModeChoice& choice, int error) {
   if (const std::string_view name = command_name(choice.mode); !name.empty()) command += " " + std::string(name);
   if (choice.help || choice.mode == RunMode::help) command += " --help";
   if (choice.mode == RunMode::version) command += " --version";
+  if (choice.mode == RunMode::install_dry_run) command += " --dry-run";
   const int number = Disk::error_for(error, {});
   return command + ": standard output could not be written: " + error_meaning(number) + " (error " +
          std::to_string(number) + "); what it printed is not whole";
@@ -219,6 +225,7 @@ int run_program(Platform& platform, const std::vector<std::string>& words, const
     } else {
       switch (choice.mode) {
         case RunMode::install: run_installer(platform); break;
+        case RunMode::install_dry_run: run_install_dry_run(platform); break;
         case RunMode::config: run_config(platform, choice.tail); break;
         case RunMode::door: run_door(platform, choice.tail); break;
         case RunMode::board_check: run_board_check(platform, after_mode_word); break;

@@ -111,7 +111,7 @@ TEST(DoorMenu, TorvasEntryOnALetterWhoseSectionRunsNoTorvaIsFreed) {
   EXPECT_EQ(read_file(tp.dir / "SFDOOR.MNU"), crlf({"A,SEC=10", "B,SEC=10", kFiller, kEntry, kEntry}));
   EXPECT_EQ(read_file(tp.dir / "SFDOOR.BAK"), old);
   EXPECT_EQ(tp.face.transcript(),
-            "SFDOOR.MNU line 3: TORVA's entry for door C, which SF.BAT does not run, is a free door again\n"
+            "SFDOOR.MNU line 3: TORVA's entry for door C, which SF.BAT does not run, is a\nfree door again\n"
             "SFDOOR.MNU has now been updated correctly\n\n");
 }
 

@@ -59,8 +59,11 @@ TEST(InstallRun, EditsEveryHostFileAndCreatesTheUserFile) {
                        "SFDOOR.MNU has now been updated correctly\n\nYou will now"),
             std::string::npos);
   EXPECT_EQ(shown.find("ERROR"), std::string::npos);
-  EXPECT_NE(shown.find("Now updating Work Directory...\nCreated TRVUSER.DAT in work directory\nNow you must"),
-            std::string::npos);
+  // The user file is there before the first log-on line that needs it.
+  EXPECT_NE(shown.find("Now updating Work Directory...\nCreated TRVUSER.DAT in work directory\n"
+                       "Do you want us to automatically add TORVA to SFSEC20.BAT ?"),
+            std::string::npos)
+      << shown;
   // The advice, then the same check as torva check, its problems and its
   // summary, in white: the fixture board lacks the two skip files the form named.
   const size_t advice_end = shown.find("more messages.\n");
@@ -68,7 +71,12 @@ TEST(InstallRun, EditsEveryHostFileAndCreatesTheUserFile) {
   const std::string after = shown.substr(advice_end + 15);
   EXPECT_EQ(after.find("TRV.CFG line 7: "), 0u) << after;
   EXPECT_NE(after.find("\nTRV.CFG line 8: "), std::string::npos) << after;
-  EXPECT_TRUE(after.ends_with("\ntorva check: 2 problems with TRV.CFG and the board; each line above names its fix\n"))
+  // Long lines break between words; the missing skip files leave the door
+  // working, so the installation ends with 0.
+  EXPECT_NE(after.find("\nnot checked yet is shown no panel at all; fix: make the file (what a new caller\n"),
+            std::string::npos)
+      << after;
+  EXPECT_TRUE(after.ends_with("\ntorva check: 2 problems with TRV.CFG and the board; each line above names its\nfix\n"))
       << after;
   int summary_row = 1;
   while (summary_row < 24 && s.row_text(summary_row).rfind("torva check:", 0) != 0) ++summary_row;
@@ -134,6 +142,32 @@ TEST(InstallRun, ASecondInstallationAddsNoSecondDoorLineAndKeepsTheUsers) {
   EXPECT_EQ(read_file(tp.dir / "SFINIT.BAT"), crlf({"@ECHO OFF", "DEL *.TMP", "REM", "IF EXIST TRV.ANS DEL TRV.ANS",
                                                     "IF EXIST TRV.ASC DEL TRV.ASC", "REM"}));
   EXPECT_EQ(read_file(tp.dir / "WORK/TRVUSER.DAT"), testing::user_file({"10,JOHN DOE;00002;3"}));
+}
+
+// "Is this your first time?" answered n where TORVA is in already (its
+// TRV.CFG, or only SF.BAT's door line left by an earlier board) is a
+// re-installation, and keeps every record.
+TEST(InstallRun, NoToTheFirstUseQuestionOnABoardWithTorvaGoesOnAsAReinstallation) {
+  for (bool with_config : {true, false}) {
+    TestPlatform tp;
+    testing::set_up_board(tp);
+    tp.face.type(whole_installation_keys());
+    ASSERT_EQ(tp.run("install"), 0) << tp.report;
+    tp.platform.disk.change_directory(tp.dir.path());
+    const std::string users = testing::user_file({"10,JOHN DOE;00002;3"});
+    write_file(tp.dir / "WORK/TRVUSER.DAT", users);
+    std::string form = std::string(15, '\n');
+    if (!with_config) {
+      std::filesystem::remove(tp.dir / "TRV.CFG");
+      form = testing::kFormAnswers;
+    }
+    tp.face.type("kknk" + form + "y\nY\nkDk");
+    EXPECT_EQ(tp.run("install"), 0) << tp.report;
+    EXPECT_NE(tp.face.transcript().find("TORVA is installed on this board already: this goes on as a re-installation,\n"
+                                        "which keeps every caller's record.\n"),
+              std::string::npos);
+    EXPECT_EQ(read_file(tp.dir / "WORK/TRVUSER.DAT"), users);
+  }
 }
 
 TEST(InstallRun, RunsTheDailyLimitEditorWhenThereIsOneAndGoesOnWhenItCannotRun) {

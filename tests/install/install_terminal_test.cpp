@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -80,6 +81,7 @@ TEST(InstallTerminal, AWholeInstallationKeyByKeyAndADoorRunAfterIt) {
   EXPECT_EQ(tmux.row(1), "All the information you entered has been saved to TRV.CFG");
   EXPECT_EQ(tmux.row(3), "The following file: TRV.ANS should not already exist. It should");
   EXPECT_EQ(tmux.row(5), "Make sure that you setup Security 20 in DAILYLMT.DAT");
+  EXPECT_EQ(tmux.row(8), "Created TRVUSER.DAT in work directory");
   type_line(tmux, "y");
   ASSERT_TRUE(tmux.wait_for("SFSEC10.BAT ?")) << tmux.screen();
   type_line(tmux, "y");
@@ -97,7 +99,6 @@ TEST(InstallTerminal, AWholeInstallationKeyByKeyAndADoorRunAfterIt) {
   EXPECT_EQ(screen.find("ERROR"), std::string::npos) << screen;
   tmux.send_text("k");
   ASSERT_EQ(shell_exit_status(tmux), 0) << tmux.screen();
-  EXPECT_NE(tmux.screen().find("Created TRVUSER.DAT in work directory"), std::string::npos) << tmux.screen();
   EXPECT_NE(tmux.screen().find("more messages."), std::string::npos);
 
   const TempDir& dir = board.dir;
@@ -176,18 +177,36 @@ TEST(InstallTerminal, AnInstallationThatMetAFailureEndsWithStatusOneNamingWhatWa
   }
 }
 
-// The work directory's disk is full: no user file, and every log-on would
-// end in error 53.
-TEST(InstallTerminal, AFullDiskForTheUserFileEndsWithStatusOneNamingIt) {
+// The work directory's disk is full: the installation stops right after the
+// form, with the line the other commands give for a full disk, before any
+// log-on line that would end every log-on in error 53.
+TEST(InstallTerminal, AFullDiskForTheUserFileStopsItBeforeAnyHostFile) {
   TerminalBoard board;
   SmallDisk disk(board.dir / "WORK");
   if (!disk.refusal().empty()) GTEST_SKIP() << disk.refusal();
   disk.fill();
-  std::string screen;
-  EXPECT_EQ(install_in_terminal(board.dir.path(), screen), 1) << screen;
-  EXPECT_NE(screen.find("ERROR:  61"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("Not done, so run torva install again once it is mended:\n  TRVUSER.DAT in the work "
-                        "directory (error 61)\n"), std::string::npos) << screen;
+  TmuxSession tmux(board.dir.path(), torva_in_shell("INSTALL"));
+  through_introduction(tmux);
+  tmux.send_text("k");
+  ASSERT_TRUE(tmux.wait_for("Sixth Security Level To Check:")) << tmux.screen();
+  for (std::string_view answer : {"TRV.ANS", "TRV.ASC", "10", "20", "3", "5", "SKIP.ANS", "SKIP.ASC", "WORK\\",
+                                  "10", "0", "", "", "", ""}) {
+    type_line(tmux, answer);
+  }
+  EXPECT_EQ(shell_exit_status(tmux), 2) << tmux.screen();
+  const std::string screen = tmux.screen();
+  // Its lines broken between words at the window's edge, joined again.
+  std::string joined = screen;
+  std::replace(joined.begin(), joined.end(), '\n', ' ');
+  EXPECT_NE(joined.find("disk full; make room on the disk and run the command again. Changed so far: TRV.CFG. Not "
+                        "changed: TRVUSER.DAT,"),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find("SFSEC20.BAT ?"), std::string::npos) << screen;
+  for (const char* name : {"SF.BAT", "SFDOOR.MNU", "SFINIT.BAT", "SFSEC10.BAT"}) {
+    EXPECT_EQ(read_file(board.dir / name), fixture_file(name)) << name;
+  }
+  EXPECT_FALSE(file_exists(board.dir / "SFSEC20.BAT"));
   EXPECT_FALSE(file_exists(board.dir / "WORK/TRVUSER.DAT"));
 }
 
@@ -323,12 +342,14 @@ TEST(InstallTerminal, YesNoAnswersAndTheLetterPromptSayWhatTheyDid) {
   ASSERT_TRUE(tmux.wait_for("Please answer y or n.")) << tmux.screen();
   type_line(tmux, "No");
   ASSERT_TRUE(tmux.wait_for("Press Any Key To Continue Installation")) << tmux.screen();
-  EXPECT_EQ(tmux.row(7), "Do you want us to automatically add TORVA to SFSEC20.BAT ?YES");
-  EXPECT_EQ(tmux.row(8), "SFSEC20.BAT: TORVA added");
-  EXPECT_EQ(tmux.row(9), "Do you want us to automatically add TORVA to SFSEC10.BAT ?sure");
-  EXPECT_EQ(tmux.row(10), "Please answer y or n.");
-  EXPECT_EQ(tmux.row(11), "Do you want us to automatically add TORVA to SFSEC10.BAT ?No");
-  EXPECT_EQ(tmux.row(12), "SFSEC10.BAT: left as it was");
+  EXPECT_EQ(tmux.row(7), "Now updating Work Directory...");
+  EXPECT_EQ(tmux.row(8), "Created TRVUSER.DAT in work directory");
+  EXPECT_EQ(tmux.row(9), "Do you want us to automatically add TORVA to SFSEC20.BAT ?YES");
+  EXPECT_EQ(tmux.row(10), "SFSEC20.BAT: TORVA added");
+  EXPECT_EQ(tmux.row(11), "Do you want us to automatically add TORVA to SFSEC10.BAT ?sure");
+  EXPECT_EQ(tmux.row(12), "Please answer y or n.");
+  EXPECT_EQ(tmux.row(13), "Do you want us to automatically add TORVA to SFSEC10.BAT ?No");
+  EXPECT_EQ(tmux.row(14), "SFSEC10.BAT: left as it was");
   tmux.send_text("k");
 
   // Door A runs a game and has its menu line; B and D are free. Each key
@@ -351,7 +372,11 @@ TEST(InstallTerminal, YesNoAnswersAndTheLetterPromptSayWhatTheyDid) {
   tmux.send_text("d");
   ASSERT_TRUE(tmux.wait_for("DAILYLMT.COM, if it exists.")) << tmux.screen();
   tmux.send_text("k");
-  ASSERT_EQ(shell_exit_status(tmux), 0) << tmux.screen();
+  // Level 10 is to be checked, but its log-on batch was left without the
+  // door: the closing check names it, and the installation is not done.
+  ASSERT_EQ(shell_exit_status(tmux), 1) << tmux.screen();
+  EXPECT_NE(tmux.screen().find("Installed, but 1 problem above changes what the door does"), std::string::npos)
+      << tmux.screen();
 
   std::string sf_bat = fixture_file("SF.BAT");
   sf_bat.insert(sf_bat.find(":DOOR_D\r\n") + 9,
@@ -394,7 +419,8 @@ TEST(InstallTerminal, AWindowMadeSmallerBeforeTheFormEndsItWithNothingSaved) {
   through_introduction(tmux);
   tmux.resize(70, 20);
   tmux.send_text("k");
-  EXPECT_EQ(shell_exit_status(tmux), 2) << tmux.screen();
+  // The status a start in a small window gives.
+  EXPECT_EQ(shell_exit_status(tmux), 4) << tmux.screen();
   std::string screen = tmux.screen();
   EXPECT_NE(screen.find("the configuration form did not end normally"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("has been saved"), std::string::npos) << screen;

@@ -5,6 +5,8 @@
 #include <set>
 
 #include "support/installer_board.h"
+#include "frame/text.h"
+#include "install/config_faults.h"
 #include "install/maker_texts.h"
 
 namespace torva {
@@ -40,7 +42,9 @@ TEST(InstallerScreens, TitleScreenAndTheListingOfTheBoard) {
   const Screen& s = tp.platform.console.screen();
   expect_row(s, 12, std::string(28, ' ') + "TORVA v1.10 INSTALLATION", 11);
   EXPECT_EQ(s.row_text(11), "");
-  EXPECT_EQ(s.row(), 14);
+  // The wait says so, as every other one does.
+  expect_row(s, 14, std::string(26, ' ') + "Press Any Key To Continue...", 11);
+  EXPECT_EQ(s.row(), 15);
   EXPECT_EQ(tp.face.transcript().substr(0, 21), "One Moment Please...\n");
   EXPECT_EQ(read_file(tp.dir / "INSTALL.DIR"),
             crlf({"INSTALL.DIR", "SF.BAT", "SFDOOR.MNU", "SFINIT.BAT", "SFSEC10.BAT", "WORK"}));
@@ -81,6 +85,11 @@ TEST(InstallerScreens, AnyAnswerButYAbortsWithNothingChanged) {
     EXPECT_EQ(tp.run("install"), 1);
     const Screen& s = tp.platform.console.screen();
     expect_row(s, 7, "Installation aborted... Returning to dos", 25);
+    // No TORVA here: n is no re-installation, and the screen says what is.
+    EXPECT_EQ(s.row_text(8), answer == "n" || answer == "N"
+                                 ? "TORVA is not installed on this board: answer y for a first installation."
+                                 : "");
+    EXPECT_NE(tp.report.find("answer y for a first installation"), std::string::npos) << tp.report;
     EXPECT_EQ(s.foreground(), 7);
     EXPECT_EQ(tp.face.children(), 0);
     EXPECT_EQ(read_file(tp.dir / "SF.BAT"), testing::fixture_file("SF.BAT"));
@@ -156,7 +165,10 @@ TEST(InstallerScreens, ReadBackNoticesNameTheDisplayFileAndTheViolatorLevel) {
   expect_row(s, 4, "only be created by TORVA when it's run", 15);
   expect_row(s, 5, "Make sure that you setup Security 20 in DAILYLMT.DAT", 15);
   EXPECT_EQ(s.row_text(6), "");
-  expect_row(s, 7, "Do you want us to automatically add TORVA to SFSEC20.BAT ?", 14);
+  // The user file before the first log-on line that needs it.
+  expect_row(s, 7, "Now updating Work Directory...", 14);
+  expect_row(s, 8, "Created TRVUSER.DAT in work directory", 14);
+  expect_row(s, 9, "Do you want us to automatically add TORVA to SFSEC20.BAT ?", 14);
 }
 
 TEST(Installer, AMissingOrShortConfigurationEndsItNamingTheFile) {
@@ -235,10 +247,78 @@ TEST(Installer, AConfigurationItCannotInstallIsRefusedLineByLineBeforeAnyHostFil
         << tp.report;
     const std::string& shown = tp.face.transcript();
     std::string listed = "TORVA cannot be installed with it as it stands:\n";
-    for (const std::string& fault : c.faults) listed += fault + "\n";
+    for (const std::string& fault : c.faults) {
+      for (const std::string& line : broken_at_blanks(fault, 80)) listed += line + "\n";
+    }
     listed += "\nNo host file was changed. Run torva install again and fill in these lines.\n";
     EXPECT_NE(shown.find("saved to TRV.CFG\n\n" + listed), std::string::npos) << c.name << "\n" << shown;
     EXPECT_EQ(shown.find("Do you want us"), std::string::npos) << c.name;  // no question was asked
+    expect_board_untouched(tp, {"INSTALL.DIR", "TRV.CFG"}, c.name);
+  }
+}
+
+// The form holds its number lines to what the door reads; a TRV.CFG that
+// reaches the installer otherwise is refused all the same, line by line.
+TEST(Installer, NumberLinesTheDoorWouldReadOtherwiseAreRefused) {
+  auto answers = [](std::initializer_list<std::pair<int, std::string>> changed) {
+    ConfigAnswers lines = {"TRV.ANS", "TRV.ASC", "10", "20", "3", "5", "SKIP.ANS", "SKIP.ASC", "WORK\\",
+                           "10", "0", "", "", "", ""};
+    for (const auto& [n, text] : changed) lines[static_cast<size_t>(n - 1)] = text;
+    return lines;
+  };
+  struct Case { const char* name; ConfigAnswers lines; std::vector<std::string> faults; };
+  const Case cases[] = {
+      {"lines 4, 5 and 6 empty", answers({{4, ""}, {5, ""}, {6, ""}}),
+       {"TRV.CFG line 4: the violator level is empty; fix: type digits alone, such as 5",
+        "TRV.CFG line 5: the post/call ratio is empty; the door stops with error 62 at every log-on (location "
+        "1420); fix: type a whole number, such as 3 (one message every 3 calls)",
+        "TRV.CFG line 6: the calls before checking is empty; the door stops with error 62 at every log-on "
+        "(location 1420); fix: type a whole number, such as 5"}},
+      // The form shows "1:" before the ratio's field, so a sysop types 1:3,
+      // which the door reads as 1.
+      {"a ratio typed as 1:3, calls before checking below 0", answers({{5, "1:3"}, {6, "-1"}}),
+       {"TRV.CFG line 5: the post/call ratio \"1:3\" is not a whole number; the door reads it as 1; fix: type a "
+        "whole number, such as 3 (one message every 3 calls)",
+        "TRV.CFG line 6: the calls before checking \"-1\" is below 0; the door reads it as -1 and checks callers "
+        "from their first counted call; fix: type a whole number, such as 5"}},
+      {"a ratio of 0, a count that is no number", answers({{5, "0"}, {6, "five"}}),
+       {"TRV.CFG line 5: the post/call ratio \"0\" is below 1; the door reads it as 0, a ratio below 1, and every "
+        "tested caller fails; fix: type a whole number, such as 3 (one message every 3 calls)",
+        "TRV.CFG line 6: the calls before checking \"five\" is not a whole number; the door reads it as 0; fix: "
+        "type a whole number, such as 5"}},
+      {"levels that are no whole numbers", answers({{4, " 20 "}, {11, "ten"}}),
+       {"TRV.CFG line 4: the violator level \" 20 \" holds blanks; fix: type digits alone, such as 5",
+        "TRV.CFG line 11: the level to check \"ten\" is not a whole number; fix: type digits alone, such as 10, "
+        "or 0 for none"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(install_faults(c.lines), c.faults) << c.name;
+}
+
+// On a board that works with its TRV.CFG, a refusal after the form saved
+// puts that TRV.CFG back: the door would read what the form saved at the
+// next log-on.
+TEST(Installer, ARefusedReinstallationPutsTheWorkingConfigurationBack) {
+  struct Case { const char* name; std::string form; const char* told; };
+  const Case cases[] = {
+      {"no ASCII display file", "\n" + std::string(7, '\b') + "\n" + std::string(13, '\n'),
+       "TRV.CFG line 2: no ASCII display file is named"},
+      {"a work directory that is not there", std::string(8, '\n') + "\b\b\b\b\bNOWORK\\\n" + std::string(6, '\n'),
+       "the work directory NOWORK (TRV.CFG line 9) does not exist"},
+  };
+  for (const Case& c : cases) {
+    TestPlatform tp;
+    testing::set_up_board(tp);
+    const std::string working = crlf({"TRV.ANS", "TRV.ASC", "10", "20", "3", "5", "SKIP.ANS", "SKIP.ASC", "WORK\\", "10",
+                                      "0", "", "", "", ""});
+    write_file(tp.dir / "TRV.CFG", working);
+    tp.face.type("kkyk" + c.form);
+    EXPECT_EQ(tp.run("install"), 1) << c.name << "\n" << tp.report;
+    EXPECT_NE(tp.face.transcript().find(c.told), std::string::npos) << c.name << "\n" << tp.face.transcript();
+    EXPECT_NE(tp.face.transcript().find("TRV.CFG was put back as it was before, so the board goes on as it did.\n"),
+              std::string::npos)
+        << c.name;
+    EXPECT_NE(tp.report.find("TRV.CFG was put back as it was before"), std::string::npos) << tp.report;
+    EXPECT_EQ(read_file(tp.dir / "TRV.CFG"), working) << c.name;
     expect_board_untouched(tp, {"INSTALL.DIR", "TRV.CFG"}, c.name);
   }
 }
@@ -287,7 +367,11 @@ TEST(Installer, AFormThatDidNotEndNormallyEndsItWithoutAWordOfSaving) {
     write_file(tp.dir / "TRV.CFG", crlf({"A", "B", "1", "2", "3", "4", "C", "D", "WORK\\", "1", "0", "0", "0", "0", "0"}));
     tp.programs.on_self = [&](std::string_view) { return c.status; };
     tp.face.type(std::string("kkyk") + "y\nY\nkAk");
-    EXPECT_EQ(tp.run("install"), static_cast<int>(ExitStatus::error_report)) << c.name;
+    // A form refused for the window's size ends the installer with the
+    // status a start in that window gives; any other end with 2.
+    const ExitStatus wanted = c.status == static_cast<int>(ExitStatus::refused) ? ExitStatus::refused
+                                                                                : ExitStatus::error_report;
+    EXPECT_EQ(tp.run("install"), static_cast<int>(wanted)) << c.name;
     EXPECT_NE(tp.report.find("the configuration form did not end normally"), std::string::npos) << tp.report;
     EXPECT_NE(tp.report.find(c.wanted), std::string::npos) << tp.report;
     EXPECT_EQ(tp.report.find('\n'), std::string::npos);
@@ -313,7 +397,7 @@ TEST(Installer, ReadsBackTheVeryFileTheFormWrote) {
   const Screen& s = tp.platform.console.screen();
   EXPECT_EQ(s.row_text(3), "The following file: TRV.ANS should not already exist. It should");
   EXPECT_EQ(s.row_text(5), "Make sure that you setup Security 20 in DAILYLMT.DAT");
-  EXPECT_EQ(s.row_text(7), "Do you want us to automatically add TORVA to SFSEC20.BAT ?");
+  EXPECT_EQ(s.row_text(9), "Do you want us to automatically add TORVA to SFSEC20.BAT ?");
 }
 
 TEST(Installer, RefusesASmallTerminalBeforeTouchingAnything) {

@@ -61,13 +61,13 @@ enum class File {
 
 // How far a run got. A later step implies the earlier ones of its program.
 // Door run: the drop file, the log line, the count, the ANSI panel, the
-// plain panel. Installer: the listing, the form, the violator's batch, the
-// other batches, the backup of SF.BAT, SF.BAT, the menu, SFINIT.BAT, the
-// work directory.
+// plain panel. Installer: the listing, the form, the work directory, the
+// violator's batch, the other batches, the backup of SF.BAT, SF.BAT, the
+// menu, SFINIT.BAT.
 enum Step : int {
   nothing = 0,
   drop_file = 1, log_line, counted, ansi_done, all_done,
-  listed = 1, form_saved, violator_batch, batches, sf_backup, sf_bat_done, menu_done, sfinit_done, work_done,
+  listed = 1, form_saved, work_done, violator_batch, batches, sf_backup, sf_bat_done, menu_done, sfinit_done,
   saved = 1,
 };
 
@@ -93,7 +93,9 @@ Expect new_record() { return {0, 0, 0, nothing, "", true}; }
 // Installed to the end, with one step's files left as they were (the trap
 // showing its error, or SFBAT.BAK not made): the installation names the
 // step and ends with status 1.
-Expect skipping(int step, const char* shown) { return {1, 0, 0, work_done, shown, false, step}; }
+Expect skipping(int step, const char* shown) { return {1, 0, 0, sfinit_done, shown, false, step}; }
+// Refused by the installer with nothing of the host's changed (status 1).
+Expect declines(const char* shown, int reached) { return {1, 0, 0, reached, shown}; }
 
 
 struct Cell {
@@ -108,7 +110,7 @@ struct Cell {
 // The table.
 
 const int kDone = all_done;
-const int kInstalled = work_done;
+const int kInstalled = sfinit_done;
 
 constexpr const char* kLineTooLong = "is longer than the form's 255 characters";
 constexpr const char* kFormFailed = "the configuration form did not end normally";
@@ -255,51 +257,51 @@ const std::vector<Cell>& cells() {
       // full board folder stops the installer there, before any host file.
       {P::installer, File::listing, F::missing, works(kInstalled)},
       {P::installer, File::listing, F::empty, works(kInstalled)},
-      {P::installer, File::listing, F::folder, stops("path/file access error (INSTALL.DIR)", nothing)},
-      {P::installer, File::listing, F::unreadable, stops("path/file access error (INSTALL.DIR)", nothing),
+      {P::installer, File::listing, F::folder, stops("cannot write INSTALL.DIR: path/file access error; the installation stops here; nothing was changed", nothing)},
+      {P::installer, File::listing, F::unreadable, stops("cannot write INSTALL.DIR: path/file access error; the installation stops here; nothing was changed", nothing),
        "no write bit: not replaced"},
-      {P::installer, File::listing, F::read_only, stops("path/file access error (INSTALL.DIR)", nothing)},
+      {P::installer, File::listing, F::read_only, stops("cannot write INSTALL.DIR: path/file access error; the installation stops here; nothing was changed", nothing)},
       {P::installer, File::listing, F::garbage, works(kInstalled)},
       {P::installer, File::listing, F::long_line, works(kInstalled)},
       {P::installer, File::listing, F::cr_only, works(kInstalled)},
       {P::installer, File::listing, F::lf_only, works(kInstalled)},
       {P::installer, File::listing, F::ctrl_z, works(kInstalled)},
       {P::installer, File::listing, F::odd_name, works(kInstalled)},
-      {P::installer, File::listing, F::full_disk, stops("disk full (INSTALL.DIR)", nothing)},
+      {P::installer, File::listing, F::full_disk, stops("cannot write INSTALL.DIR: disk full; make room on the disk and run the command again; nothing was changed", nothing)},
 
       {P::installer, File::trv_cfg, F::missing, works(kInstalled)},
       {P::installer, File::trv_cfg, F::empty, works(kInstalled)},
       {P::installer, File::trv_cfg, F::folder, stops(kFormFailed, listed)},
       {P::installer, File::trv_cfg, F::unreadable, stops(kFormFailed, listed),
        "the form cannot show its values and saves nothing"},
-      {P::installer, File::trv_cfg, F::read_only, stops("path/file access error (INSTALL.DIR)", nothing), kInstallDirFirst},
-      {P::installer, File::trv_cfg, F::garbage, stops(kFormFailed, listed), kFormRefuses},
-      {P::installer, File::trv_cfg, F::long_line, stops(kFormFailed, listed), kFormRefuses},
+      {P::installer, File::trv_cfg, F::read_only, stops("cannot write INSTALL.DIR: path/file access error; the installation stops here; nothing was changed", nothing), kInstallDirFirst},
+      {P::installer, File::trv_cfg, F::garbage, {4, 0, 0, listed, kFormFailed}, kFormRefuses},
+      {P::installer, File::trv_cfg, F::long_line, {4, 0, 0, listed, kFormFailed}, kFormRefuses},
       {P::installer, File::trv_cfg, F::cr_only, works(kInstalled)},
       {P::installer, File::trv_cfg, F::lf_only, works(kInstalled)},
       {P::installer, File::trv_cfg, F::ctrl_z, works(kInstalled)},
       {P::installer, File::trv_cfg, F::odd_name, works(kInstalled)},
-      {P::installer, File::trv_cfg, F::full_disk, stops("disk full (INSTALL.DIR)", nothing), kInstallDirFirst},
+      {P::installer, File::trv_cfg, F::full_disk, stops("cannot write INSTALL.DIR: disk full; make room on the disk and run the command again; nothing was changed", nothing), kInstallDirFirst},
 
       {P::installer, File::sfsec10, F::missing, works(kInstalled)},
       {P::installer, File::sfsec10, F::empty, works(kInstalled)},
       {P::installer, File::sfsec10, F::folder, stops("cannot read SFSEC10.BAT", violator_batch)},
       {P::installer, File::sfsec10, F::unreadable, stops("cannot read SFSEC10.BAT", violator_batch)},
-      {P::installer, File::sfsec10, F::read_only, stops("path/file access error (INSTALL.DIR)", nothing), kInstallDirFirst},
+      {P::installer, File::sfsec10, F::read_only, stops("cannot write INSTALL.DIR: path/file access error; the installation stops here; nothing was changed", nothing), kInstallDirFirst},
       {P::installer, File::sfsec10, F::garbage, works(kInstalled)},
       {P::installer, File::sfsec10, F::long_line, works(kInstalled)},
       {P::installer, File::sfsec10, F::cr_only, works(kInstalled)},
       {P::installer, File::sfsec10, F::lf_only, works(kInstalled)},
       {P::installer, File::sfsec10, F::ctrl_z, works(kInstalled)},
       {P::installer, File::sfsec10, F::odd_name, works(kInstalled)},
-      {P::installer, File::sfsec10, F::full_disk, stops("disk full (INSTALL.DIR)", nothing), kInstallDirFirst},
+      {P::installer, File::sfsec10, F::full_disk, stops("cannot write INSTALL.DIR: disk full; make room on the disk and run the command again; nothing was changed", nothing), kInstallDirFirst},
 
       // SF.BAT is looked at before anything is written.
       {P::installer, File::sf_bat, F::missing, stops("SF.BAT is not in this directory", nothing)},
       {P::installer, File::sf_bat, F::empty, stops("SF.BAT has no door label", nothing)},
       {P::installer, File::sf_bat, F::folder, stops("cannot read SF.BAT", nothing)},
       {P::installer, File::sf_bat, F::unreadable, stops("cannot read SF.BAT", nothing)},
-      {P::installer, File::sf_bat, F::read_only, stops("path/file access error (INSTALL.DIR)", nothing), kInstallDirFirst},
+      {P::installer, File::sf_bat, F::read_only, stops("cannot write INSTALL.DIR: path/file access error; the installation stops here; nothing was changed", nothing), kInstallDirFirst},
       {P::installer, File::sf_bat, F::garbage, stops("SF.BAT has no door label", nothing)},
       {P::installer, File::sf_bat, F::long_line, works(kInstalled)},
       {P::installer, File::sf_bat, F::cr_only, works(kInstalled)},
@@ -307,85 +309,88 @@ const std::vector<Cell>& cells() {
       {P::installer, File::sf_bat, F::ctrl_z, waits(batches),
        "the host reads no further than the Ctrl-Z, so door D is not offered"},
       {P::installer, File::sf_bat, F::odd_name, works(kInstalled)},
-      {P::installer, File::sf_bat, F::full_disk, stops("disk full (INSTALL.DIR)", nothing), kInstallDirFirst},
+      {P::installer, File::sf_bat, F::full_disk, stops("cannot write INSTALL.DIR: disk full; make room on the disk and run the command again; nothing was changed", nothing), kInstallDirFirst},
 
       {P::installer, File::sf_bak, F::missing, works(kInstalled)},
       {P::installer, File::sf_bak, F::empty, works(kInstalled)},
       {P::installer, File::sf_bak, F::folder, skipping(sf_backup, ""), "no backup; the edit goes on"},
       {P::installer, File::sf_bak, F::unreadable, skipping(sf_backup, ""), "no write bit: the old backup stays"},
-      {P::installer, File::sf_bak, F::read_only, stops("path/file access error (INSTALL.DIR)", nothing), kInstallDirFirst},
+      {P::installer, File::sf_bak, F::read_only, stops("cannot write INSTALL.DIR: path/file access error; the installation stops here; nothing was changed", nothing), kInstallDirFirst},
       {P::installer, File::sf_bak, F::garbage, works(kInstalled)},
       {P::installer, File::sf_bak, F::long_line, works(kInstalled)},
       {P::installer, File::sf_bak, F::cr_only, works(kInstalled)},
       {P::installer, File::sf_bak, F::lf_only, works(kInstalled)},
       {P::installer, File::sf_bak, F::ctrl_z, works(kInstalled)},
       {P::installer, File::sf_bak, F::odd_name, works(kInstalled)},
-      {P::installer, File::sf_bak, F::full_disk, stops("disk full (INSTALL.DIR)", nothing), kInstallDirFirst},
+      {P::installer, File::sf_bak, F::full_disk, stops("cannot write INSTALL.DIR: disk full; make room on the disk and run the command again; nothing was changed", nothing), kInstallDirFirst},
 
       {P::installer, File::menu, F::missing, works(kInstalled)},
       {P::installer, File::menu, F::empty, works(kInstalled)},
       {P::installer, File::menu, F::folder, skipping(menu_done, "ERROR:  75"), "the menu step is skipped"},
       {P::installer, File::menu, F::unreadable, skipping(menu_done, "ERROR:  75"), "the menu step is skipped"},
-      {P::installer, File::menu, F::read_only, stops("path/file access error (INSTALL.DIR)", nothing), kInstallDirFirst},
+      {P::installer, File::menu, F::read_only, stops("cannot write INSTALL.DIR: path/file access error; the installation stops here; nothing was changed", nothing), kInstallDirFirst},
       {P::installer, File::menu, F::garbage, works(kInstalled)},
       {P::installer, File::menu, F::long_line, works(kInstalled)},
       {P::installer, File::menu, F::cr_only, works(kInstalled)},
       {P::installer, File::menu, F::lf_only, works(kInstalled)},
       {P::installer, File::menu, F::ctrl_z, works(kInstalled)},
       {P::installer, File::menu, F::odd_name, works(kInstalled)},
-      {P::installer, File::menu, F::full_disk, stops("disk full (INSTALL.DIR)", nothing), kInstallDirFirst},
+      {P::installer, File::menu, F::full_disk, stops("cannot write INSTALL.DIR: disk full; make room on the disk and run the command again; nothing was changed", nothing), kInstallDirFirst},
 
       {P::installer, File::menu_bak, F::missing, works(kInstalled)},
       {P::installer, File::menu_bak, F::empty, works(kInstalled)},
       {P::installer, File::menu_bak, F::folder, skipping(menu_done, "ERROR:  75"), "the menu step is skipped"},
       {P::installer, File::menu_bak, F::unreadable, skipping(menu_done, "ERROR:  75"), "no write bit: the menu step is skipped"},
-      {P::installer, File::menu_bak, F::read_only, stops("path/file access error (INSTALL.DIR)", nothing), kInstallDirFirst},
+      {P::installer, File::menu_bak, F::read_only, stops("cannot write INSTALL.DIR: path/file access error; the installation stops here; nothing was changed", nothing), kInstallDirFirst},
       {P::installer, File::menu_bak, F::garbage, works(kInstalled)},
       {P::installer, File::menu_bak, F::long_line, works(kInstalled)},
       {P::installer, File::menu_bak, F::cr_only, works(kInstalled)},
       {P::installer, File::menu_bak, F::lf_only, works(kInstalled)},
       {P::installer, File::menu_bak, F::ctrl_z, works(kInstalled)},
       {P::installer, File::menu_bak, F::odd_name, works(kInstalled)},
-      {P::installer, File::menu_bak, F::full_disk, stops("disk full (INSTALL.DIR)", nothing), kInstallDirFirst},
+      {P::installer, File::menu_bak, F::full_disk, stops("cannot write INSTALL.DIR: disk full; make room on the disk and run the command again; nothing was changed", nothing), kInstallDirFirst},
 
       {P::installer, File::sfinit, F::missing, works(kInstalled)},
       {P::installer, File::sfinit, F::empty, works(kInstalled)},
       {P::installer, File::sfinit, F::folder, skipping(sfinit_done, "ERROR:  75"), "SFINIT.BAT is left alone"},
       {P::installer, File::sfinit, F::unreadable, skipping(sfinit_done, "ERROR:  75"), "SFINIT.BAT is left alone"},
-      {P::installer, File::sfinit, F::read_only, stops("path/file access error (INSTALL.DIR)", nothing), kInstallDirFirst},
+      {P::installer, File::sfinit, F::read_only, stops("cannot write INSTALL.DIR: path/file access error; the installation stops here; nothing was changed", nothing), kInstallDirFirst},
       {P::installer, File::sfinit, F::garbage, works(kInstalled)},
       {P::installer, File::sfinit, F::long_line, works(kInstalled)},
       {P::installer, File::sfinit, F::cr_only, works(kInstalled)},
       {P::installer, File::sfinit, F::lf_only, works(kInstalled)},
       {P::installer, File::sfinit, F::ctrl_z, works(kInstalled)},
       {P::installer, File::sfinit, F::odd_name, works(kInstalled)},
-      {P::installer, File::sfinit, F::full_disk, stops("disk full (INSTALL.DIR)", nothing), kInstallDirFirst},
+      {P::installer, File::sfinit, F::full_disk, stops("cannot write INSTALL.DIR: disk full; make room on the disk and run the command again; nothing was changed", nothing), kInstallDirFirst},
 
+      // The work directory comes right after the form, before any log-on
+      // line that needs its user file: a failure there stops the
+      // installation with no host file changed.
       {P::installer, File::work_listing, F::missing, works(kInstalled)},
       {P::installer, File::work_listing, F::empty, works(kInstalled)},
-      {P::installer, File::work_listing, F::folder, skipping(work_done, "ERROR:  75"), "no user file is made"},
-      {P::installer, File::work_listing, F::unreadable, skipping(work_done, "ERROR:  75"), "no write bit: no user file is made"},
-      {P::installer, File::work_listing, F::read_only, skipping(work_done, "ERROR:  75"), "no user file is made"},
+      {P::installer, File::work_listing, F::folder, stops("cannot write WORK\\install.inf", form_saved)},
+      {P::installer, File::work_listing, F::unreadable, stops("cannot write WORK\\install.inf", form_saved), "no write bit"},
+      {P::installer, File::work_listing, F::read_only, stops("cannot write WORK\\install.inf", form_saved)},
       {P::installer, File::work_listing, F::garbage, works(kInstalled)},
       {P::installer, File::work_listing, F::long_line, works(kInstalled)},
       {P::installer, File::work_listing, F::cr_only, works(kInstalled)},
       {P::installer, File::work_listing, F::lf_only, works(kInstalled)},
       {P::installer, File::work_listing, F::ctrl_z, works(kInstalled)},
       {P::installer, File::work_listing, F::odd_name, works(kInstalled)},
-      {P::installer, File::work_listing, F::full_disk, skipping(work_done, "ERROR:  61"), "no user file is made"},
+      {P::installer, File::work_listing, F::full_disk, stops("cannot write WORK\\install.inf: disk full; make room", form_saved)},
 
       {P::installer, File::new_users, F::missing, works(kInstalled)},
-      {P::installer, File::new_users, F::empty, works(kInstalled), "an existing user file is never touched"},
-      {P::installer, File::new_users, F::folder, works(kInstalled)},
-      {P::installer, File::new_users, F::unreadable, works(kInstalled), "an existing user file is never touched"},
-      {P::installer, File::new_users, F::read_only, skipping(work_done, "ERROR:  75"), "no user file is made"},
-      {P::installer, File::new_users, F::garbage, works(kInstalled), "an existing user file is never touched"},
-      {P::installer, File::new_users, F::long_line, works(kInstalled), "an existing user file is never touched"},
-      {P::installer, File::new_users, F::cr_only, works(kInstalled), "an existing user file is never touched"},
-      {P::installer, File::new_users, F::lf_only, works(kInstalled), "an existing user file is never touched"},
-      {P::installer, File::new_users, F::ctrl_z, works(kInstalled), "an existing user file is never touched"},
-      {P::installer, File::new_users, F::odd_name, works(kInstalled), "an existing user file is never touched"},
-      {P::installer, File::new_users, F::full_disk, skipping(work_done, "ERROR:  61"), "no user file is made"},
+      {P::installer, File::new_users, F::empty, works(kInstalled), "given its two title lines"},
+      {P::installer, File::new_users, F::folder, stops("cannot read WORK\\TRVUSER.DAT", form_saved)},
+      {P::installer, File::new_users, F::unreadable, stops("cannot read WORK\\TRVUSER.DAT", form_saved)},
+      {P::installer, File::new_users, F::read_only, stops("cannot write WORK\\install.inf", form_saved), "no user file is made"},
+      {P::installer, File::new_users, F::garbage, declines("not its two title lines", form_saved), "records without the title lines"},
+      {P::installer, File::new_users, F::long_line, declines("not its two title lines", form_saved)},
+      {P::installer, File::new_users, F::cr_only, declines("not its two title lines", form_saved)},
+      {P::installer, File::new_users, F::lf_only, declines("not its two title lines", form_saved)},
+      {P::installer, File::new_users, F::ctrl_z, declines("not its two title lines", form_saved)},
+      {P::installer, File::new_users, F::odd_name, declines("not its two title lines", form_saved)},
+      {P::installer, File::new_users, F::full_disk, stops("install.inf: disk full; make room", form_saved), "no user file is made"},
   };
   return table;
 }
@@ -866,8 +871,15 @@ struct Checker {
     };
     switch (f) {
       case File::listing:
-      case File::work_listing:
-        return reached(f == File::listing ? listed : work_done) ? State{State::file, "(a listing)", 0} : was;
+        return reached(listed) ? State{State::file, "(a listing)", 0} : was;
+      case File::work_listing: {
+        // Listed before the user file is looked at, so a user file refused
+        // or unread leaves the listing; one that cannot be made, on a full
+        // or write-protected work directory, stopped the listing already.
+        const bool user_file_stopped = cell.file == File::new_users && cell.fault != Fault::read_only &&
+                                       cell.fault != Fault::full_disk && reached(form_saved);
+        return reached(work_done) || user_file_stopped ? State{State::file, "(a listing)", 0} : was;
+      }
       case File::trv_cfg: {
         if (!reached(form_saved)) return was;
         std::vector<std::string> answers = model_lines(kFormAnswers);
@@ -916,7 +928,8 @@ struct Checker {
         if (was.kind != State::file) was.bytes = "@ECHO OFF\r\n", was.kind = State::file;
         return added({"REM", "IF EXIST TRV.ANS DEL TRV.ANS", "IF EXIST TRV.ASC DEL TRV.ASC"});
       case File::new_users:
-        if (!reached(work_done) || was.kind != State::missing) return was;
+        if (!reached(work_done) || !(was.kind == State::missing || (was.kind == State::file && was.bytes.empty())))
+          return was;
         return State{State::file, "--- TORVA v1.10 ---\r\n----[07-04-1996]----- \r\n", 0};
       default:
         return was;
@@ -1071,6 +1084,8 @@ std::string outcome(const Cell& c, std::vector<std::string>& notes) {
   if (e.skipped) {
     text = "ends 1, step skipped";
     if (*e.shown) text += ": \"" + std::string(e.shown) + "\"";
+  } else if (e.status == 1 && c.program == Program::installer) {
+    text = "declined: \"" + std::string(e.shown) + "\"";
   } else if (e.status == 1) {
     text = "trap " + std::to_string(e.error) + " at " + std::to_string(e.location);
   } else if (e.status == 2) {
@@ -1118,6 +1133,8 @@ std::string printed_matrix() {
          "- **ends 1, step skipped**: the installer's trap shows the error number (or SFBAT.BAK cannot be\n"
          "  made) and the step's files stay as they were; the installation goes on, names the step as not\n"
          "  done and ends with status 1.\n"
+         "- **declined**: the installer refuses what it found, with the quoted text and its fix on the\n"
+         "  screen, before any host file is changed, and ends with status 1.\n"
 
          "- A blank cell is a fault that cannot meet that file: the program only reads it, so it is never\n"
          "  written on a full or write-protected disk.\n\n"
