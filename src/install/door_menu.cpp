@@ -68,7 +68,7 @@ void edit_door_menu(InstallSession& session) {
   const HostPieces menu = door_menu_with_entry(moved, menu_position(session.door_letter), entry);
   bool written = trap.attempt([&] {
     if (old) {
-      const HostBackup backup{"SFDOOR.BAK", *old, true};
+      const HostBackup backup{backup_names("SFDOOR.MNU"), *old, true};
       replace_host_file(p, "SFDOOR.MNU", menu, backup);
     } else {
       replace_host_file(p, "SFDOOR.MNU", menu);

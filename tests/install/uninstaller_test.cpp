@@ -1,12 +1,21 @@
 // torva uninstall on boards a sysop may have: installed once, installed
 // twice under two letters, edited by hand, never installed.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <thread>
 
+#include "frame/file_queries.h"
+#include "host/run_child.h"
+#include "support/installer_board.h"
+#include "support/process.h"
 #include "support/small_disk.h"
 #include "support/test_platform.h"
 
@@ -27,12 +36,14 @@ const std::string kFiller = "Door,SEC=9999";
 using Files = std::map<std::string, std::string>;
 
 // The board's files before, and what uninstall leaves of each (a file not
-// named after stays as it was).
+// named after stays as it was); `links`: other names the sysop gave files
+// of the board (a name starting with "=" a hard link, else a symbolic one).
 struct Board {
   const char* name;
   Files before;
   Files after;
   int status;
+  Files links = {};
 };
 
 Files common() {
@@ -88,6 +99,19 @@ std::vector<Board> boards() {
         {"SFSEC20.BAT", ""},
         {"SFINIT.BAT", crlf({"IF EXIST OTHER.ANS DEL OTHER.ANS"})}},
        0},
+      // The letter's menu line renamed by hand is still the door SF.BAT runs;
+      // SFSEC20.BAT is SFSEC10.BAT under a second name, as the manual allows.
+      {"a renamed menu line and the board's own links",
+       with(common(), {{"SF.BAT", kSoundSfBat},
+                       {"SFDOOR.MNU", crlf({"Adventure,SEC=10", "Ratio Check,SEC=5", "Chat,SEC=10"})},
+                       {"SFSEC10.BAT", crlf({"@ECHO OFF", "TORVA TRV.CFG"})},
+                       {"SFINIT.BAT", crlf({"@ECHO OFF", "IF EXIST TRV.ANS DEL TRV.ANS", "IF EXIST TRV.ASC DEL TRV.ASC"})}}),
+       {{"SF.BAT", kFreedSfBat},
+        {"SFDOOR.MNU", crlf({"Adventure,SEC=10", kFiller, "Chat,SEC=10"})},
+        {"SFSEC10.BAT", crlf({"@ECHO OFF"})},
+        {"SFINIT.BAT", crlf({"@ECHO OFF"})}},
+       0,
+       {{"SFSEC20.BAT", "SFSEC10.BAT"}, {"SFSEC30.BAT", "=SFSEC10.BAT"}}},
       {"never installed",
        with(common(), {{"SF.BAT", crlf({":DOOR_A", "GAME.EXE", "GOTO START"})},
                        {"SFDOOR.MNU", crlf({"Adventure,SEC=10", kFiller})},
@@ -97,9 +121,23 @@ std::vector<Board> boards() {
   };
 }
 
-void put(TestPlatform& tp, const Files& files) {
+void put(TestPlatform& tp, const Files& files, const Files& links = {}) {
   std::filesystem::create_directories(tp.dir / "WORK");
   for (const auto& [name, bytes] : files) write_file(tp.dir / name, bytes);
+  for (const auto& [name, target] : links) {
+    if (target.starts_with("=")) {
+      std::filesystem::create_hard_link(tp.dir / target.substr(1), tp.dir / name);
+    } else {
+      std::filesystem::create_symlink(target, tp.dir / name);
+    }
+  }
+}
+void put(TestPlatform& tp, const Board& board) { put(tp, board.before, board.links); }
+
+std::string backup_of(std::string name) {
+  std::string backup = name == "SF.BAT" ? "SFBAT.BAK" : name.substr(0, name.rfind('.')) + ".BAK";
+  for (char& c : backup) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return backup;
 }
 
 // Every file of the board with its bytes and its change time.
@@ -118,16 +156,27 @@ std::map<std::string, std::pair<std::string, long>> snapshot(const TestPlatform&
 TEST(Uninstall, TakesOutWhatTheInstallerPutInWithABackupOfEachFile) {
   for (const Board& board : boards()) {
     TestPlatform tp;
-    put(tp, board.before);
+    put(tp, board);
     EXPECT_EQ(tp.run("uninstall"), board.status) << board.name << "\n" << tp.report;
     for (const auto& [name, before] : board.before) {
       const auto after = board.after.find(name);
       EXPECT_EQ(read_file(tp.dir / name), after == board.after.end() ? before : after->second)
           << board.name << ": " << name;
       if (after == board.after.end()) continue;
-      std::string backup = name == "SF.BAT" ? "SFBAT.BAK" : name.substr(0, name.rfind('.')) + ".BAK";
-      for (char& c : backup) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      EXPECT_EQ(read_file(tp.dir / backup), before) << board.name << ": " << backup;
+      EXPECT_EQ(read_file(tp.dir / backup_of(name)), before) << board.name << ": " << backup_of(name);
+    }
+    // A link is edited once, through it; a hard link, which a replacement
+    // cannot keep, becomes a file of its own with the same lines taken out.
+    for (const auto& [name, target] : board.links) {
+      const bool hard = target.starts_with("=");
+      const std::string first = target.substr(hard ? 1 : 0);
+      EXPECT_EQ(read_file(tp.dir / name), board.after.at(first)) << board.name << ": " << name;
+      EXPECT_EQ(std::filesystem::is_symlink(tp.dir / name), !hard) << board.name << ": " << name;
+      if (hard) {
+        EXPECT_EQ(read_file(tp.dir / backup_of(name)), board.before.at(first)) << board.name << ": " << name;
+      } else {
+        EXPECT_FALSE(file_exists(tp.dir / backup_of(name))) << board.name << ": " << name;
+      }
     }
     // The callers' records and the log stay without --purge.
     EXPECT_TRUE(file_exists(tp.dir / "WORK/TRVUSER.DAT")) << board.name;
@@ -139,7 +188,7 @@ TEST(Uninstall, DryRunShowsEveryLineAndChangesNoByteOrTime) {
   for (const Board& board : boards()) {
     for (const char* command : {"uninstall --dry-run", "uninstall --purge --dry-run"}) {
       TestPlatform tp;
-      put(tp, board.before);
+      put(tp, board);
       const auto before = snapshot(tp);
       const int status = tp.run(command);
       // The records and the log are TORVA's too.
@@ -164,23 +213,113 @@ TEST(Uninstall, DryRunShowsEveryLineAndChangesNoByteOrTime) {
             "torva uninstall --dry-run: nothing was changed\n");
 }
 
-TEST(Uninstall, PurgeDeletesTheRecordsAndTheLogAfterNamingTheLoweredCallers) {
+// What TORVA made for itself goes; what the sysop may still need stays,
+// each file named with why.
+TEST(Uninstall, PurgeDeletesWhatTorvaMadeAndNamesEachFileItLeaves) {
+  TestPlatform tp;
+  put(tp, with(boards()[0].before, {{"INSTALL.DIR", "SF.BAT\r\n"},
+                                    {"WORK/install.inf", "TRVUSER.DAT\r\n"},
+                                    {"TRV.ANS", "panel"},
+                                    {"TRV.ASC", "panel"},
+                                    {"SKIP.ANS", "the sysop's own"},
+                                    {"SFBAT.ORG", "the board before TORVA"}}));
+  EXPECT_EQ(tp.run("uninstall --purge"), 0) << tp.report;
+  for (const char* gone : {"WORK/TRVUSER.DAT", "TRV.LOG", "INSTALL.DIR", "WORK/install.inf", "TRV.ANS", "TRV.ASC"}) {
+    EXPECT_FALSE(file_exists(tp.dir / gone)) << gone;
+  }
+  EXPECT_EQ(read_file(tp.dir / "SFBAT.ORG"), "the board before TORVA");
+  EXPECT_TRUE(file_exists(tp.dir / "SKIP.ANS"));
+  const std::string& shown = tp.face.transcript();
+  for (const std::string line :
+       {"WORK\\trvuser.dat: deleted\n", "TRV.ANS: deleted\n", "WORK\\install.inf: deleted\n",
+        "TRV.CFG: stays, the configuration, which torva install offers again; delete it when you no longer need it\n",
+        "SFBAT.ORG: stays, SF.BAT as it was before TORVA's first change to it\n",
+        "SFBAT.BAK: stays, SF.BAT as it was before this uninstall\n",
+        "SFSEC5.BAK: stays, SFSEC5.BAT as it was before this uninstall\n"}) {
+    EXPECT_NE(shown.find(line), std::string::npos) << line << shown;
+  }
+  // A display file that is also a file of the sysop's is no panel of the door's.
+  TestPlatform same;
+  Files board = boards()[0].before;
+  board["TRV.CFG"] = crlf({"SKIP.ANS", "TRV.ASC", "10", "5", "3", "5", "SKIP.ANS", "SKIP.ASC", "WORK\\", "10", "20", "0",
+                           "", "", ""});
+  put(same, with(board, {{"SKIP.ANS", "the sysop's own"}}));
+  EXPECT_EQ(same.run("uninstall --purge"), 0) << same.report;
+  EXPECT_EQ(read_file(same.dir / "SKIP.ANS"), "the sysop's own");
+  EXPECT_NE(same.face.transcript().find("SKIP.ANS: stays, as it is also SKIP.ANS\n"), std::string::npos)
+      << same.face.transcript();
+}
+
+// TORVA knows its last check of a caller, not the level the host holds now
+// (the sysop may have given another since): each line says what the check
+// did, and what to give back if the host still has the level it set.
+TEST(Uninstall, ALoweredCallerIsNamedWithTheLastCheckNotALevelTheHostMayNoLongerHave) {
   TestPlatform tp;
   put(tp, with(boards()[0].before,
                {{"WORK/TRVUSER.DAT", crlf({"--- TORVA v1.10 ---", "----[07-04-1996]----- ", "10,ANN;00007;3",
-                                           "20,JOHN DOE;00009;4"})},
+                                           "20,SAM SPADE;00009;4"})},
                 {"TRV.LOG", crlf({"PASSED;12:00:00;06-15-1996;-=[ 1.5 ]=- ANN",
-                                  "FAILED;12:00:00;06-15-1996;-=[ 9.5 ]=- JOHN DOE"})}}));
-  EXPECT_EQ(tp.run("uninstall --purge"), 0) << tp.report;
-  EXPECT_FALSE(file_exists(tp.dir / "WORK/TRVUSER.DAT"));
-  EXPECT_FALSE(file_exists(tp.dir / "TRV.LOG"));
-  EXPECT_TRUE(file_exists(tp.dir / "TRV.CFG"));
+                                  "FAILED;12:00:00;01-08-2027;-=[ 9.5 ]=- SAM SPADE"})}}));
+  EXPECT_EQ(tp.run("uninstall --dry-run"), 0) << tp.report;
   const std::string& shown = tp.face.transcript();
-  EXPECT_NE(shown.find("1 caller is still at the violator level in the host"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("  JOHN DOE: level 20  (sfhost level " + tp.dir.path() + " \"JOHN DOE\" 20)\n"),
+  EXPECT_NE(shown.find("1 caller was lowered by the last check in TRV.LOG"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("not the level the host holds now"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("  SAM SPADE: last check FAILED on 01-08-2027, lowered to 5; if the host still has 5, give "
+                       "back 20  (sfhost level '" + tp.dir.path() + "' 'SAM SPADE' 20)\n"),
             std::string::npos)
       << shown;
+  EXPECT_EQ(shown.find("still at the violator level"), std::string::npos) << shown;
   EXPECT_EQ(shown.find("ANN:"), std::string::npos) << shown;
+}
+
+// The levels to give back are in the user file; out of reach, it is named
+// with why, and TRV.LOG still names the callers its last check lowered.
+TEST(Uninstall, AUserFileOutOfReachIsNamedWithWhyAndTheLogStillNamesTheLowered) {
+  struct Case {
+    const char* name;
+    std::string work;  // line 9
+    bool users_there;
+    std::string why, purge;
+  };
+  const Case cases[] = {
+      {"deleted", "WORK\\", false, "WORK\\trvuser.dat, which holds the levels to give back: file not found (error 53)",
+       "WORK\\trvuser.dat: not there, so there is nothing to delete\n"},
+      {"on a drive not set up", "Q:\\WORK\\", true,
+       "Q:\\WORK\\trvuser.dat, which holds the levels to give back: ",
+       "Q:\\WORK\\trvuser.dat: stays, as it cannot be reached: "},
+      {"no TRV.CFG", "", true, "TRV.CFG is not here, so the user file and the violator level are not known",
+       "the user file: stays, as TRV.CFG, which names its work directory, is not here\n"},
+  };
+  for (const Case& c : cases) {
+    TestPlatform tp;
+    Files board = with(boards()[0].before,
+                       {{"TRV.LOG", crlf({"FAILED;12:00:00;01-08-2027;-=[ 9.5 ]=- SAM SPADE",
+                                          "PASSED;12:00:00;01-08-2027;-=[ 1.5 ]=- ANN",
+                                          "FAILED;12:00:00;01-09-2027;-=[ 4.0 ]=- JOHN DOE",
+                                          "FAILED;12:00:00;01-09-2027;-=[ 4.0 ]=- JANE ROE",
+                                          "PASSED;12:00:00;01-10-2027;-=[ 1.0 ]=- JANE ROE"})}});
+    if (c.work.empty()) {
+      board.erase("TRV.CFG");
+    } else {
+      board["TRV.CFG"] = crlf({"TRV.ANS", "TRV.ASC", "10", "5", "3", "5", "SKIP.ANS", "SKIP.ASC", c.work, "10", "20",
+                               "0", "", "", ""});
+    }
+    if (!c.users_there) board.erase("WORK/TRVUSER.DAT");
+    put(tp, board);
+    EXPECT_EQ(tp.run("uninstall --purge"), 0) << c.name << tp.report;
+    const std::string& shown = tp.face.transcript();
+    EXPECT_NE(shown.find("The callers still lowered could not be listed: " + c.why), std::string::npos)
+        << c.name << "\n" << shown;
+    EXPECT_NE(shown.find("TRV.LOG's last check of 2 callers FAILED"), std::string::npos) << c.name << "\n" << shown;
+    const std::string lowered = c.work.empty() ? "" : ", lowered to 5";
+    EXPECT_NE(shown.find("  SAM SPADE: last check FAILED on 01-08-2027" + lowered + "\n  JOHN DOE: last check FAILED "
+                         "on 01-09-2027" + lowered + "\n"),
+              std::string::npos)
+        << c.name << "\n" << shown;
+    EXPECT_EQ(shown.find("JANE ROE"), std::string::npos) << c.name << "\n" << shown;
+    EXPECT_NE(shown.find(c.purge), std::string::npos) << c.name << "\n" << shown;
+    EXPECT_EQ(file_exists(tp.dir / "WORK/TRVUSER.DAT"), c.users_there) << c.name;
+  }
 }
 
 TEST(Uninstall, AFileItMayNotWriteStopsItBeforeAnyIsChanged) {
@@ -258,6 +397,118 @@ TEST(Uninstall, OutsideABoardOrWithAWordItDoesNotTakeItCannotRun) {
   EXPECT_EQ(tp.run("uninstall --dryrun"), 2);
   EXPECT_NE(tp.report.find("unknown word \"--dryrun\""), std::string::npos) << tp.report;
   EXPECT_EQ(read_file(tp.dir / "SF.BAT"), kSoundSfBat);
+}
+
+// As processes, on the board whose SFSEC20.BAT is a link to SFSEC10.BAT:
+// the dry run promises what the run then does, each file once, to the end.
+TEST(Uninstall, TheDryRunAndTheRunAgreeOnABoardWithItsOwnLinks) {
+  const std::vector<Board> all = boards();
+  const Board& board = *std::find_if(all.begin(), all.end(), [](const Board& b) { return !b.links.empty(); });
+  TestPlatform tp;
+  put(tp, board);
+  const testing::Ran dry = testing::run_child({TORVA_BINARY, "uninstall", "--dry-run"}, tp.dir.path());
+  ASSERT_EQ(dry.status, 0) << dry.err;
+  const testing::Ran ran = testing::run_child({TORVA_BINARY, "uninstall"}, tp.dir.path());
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.err, "");
+  auto done_form = [](std::string lines) {
+    for (const auto& [would, done] : std::vector<std::pair<std::string, std::string>>{
+             {"would take out", "took out"}, {"would become", "became"}, {"would be", "was"}}) {
+      for (size_t at = lines.find(would); at != std::string::npos; at = lines.find(would, at)) {
+        lines.replace(at, would.size(), done);
+      }
+    }
+    return lines.substr(0, lines.find("torva uninstall"));
+  };
+  EXPECT_EQ(done_form(dry.out), ran.out.substr(0, ran.out.find("torva uninstall"))) << dry.out << ran.out;
+  size_t logon_lines = 0;
+  for (size_t at = ran.out.find("took out \"TORVA TRV.CFG\""); at != std::string::npos;
+       at = ran.out.find("took out \"TORVA TRV.CFG\"", at + 1)) {
+    ++logon_lines;
+  }
+  EXPECT_EQ(logon_lines, 1u) << ran.out;
+  EXPECT_NE(ran.out.find("SFSEC20.BAT: a link to SFSEC10.BAT, was changed with it, once\n"), std::string::npos)
+      << ran.out;
+  for (const auto& [name, after] : board.after) EXPECT_EQ(read_file(tp.dir / name), after) << name;
+  EXPECT_EQ(read_file(tp.dir / "SFSEC20.BAT"), board.after.at("SFSEC10.BAT"));
+}
+
+// --purge deletes the user file as every change of it is made, under its
+// lock: while a door run holds it, the purge waits, and a new file the
+// door put in place meanwhile is the one it deletes, so no caller's record
+// comes back.
+TEST(Uninstall, PurgeWaitsForTheUserFilesLockAndNeverDeletesUnderIt) {
+  TestPlatform tp;
+  put(tp, boards()[0].before);
+  const std::string users = tp.dir / "WORK/TRVUSER.DAT";
+  int held = open(users.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  const std::string out = tp.dir / "purge.out";
+  const pid_t purge = testing::start_torva(tp.dir.path(), {"uninstall", "--purge"}, out);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  int status = 0;
+  EXPECT_EQ(waitpid(purge, &status, WNOHANG), 0) << "the purge did not wait for the lock";
+  EXPECT_TRUE(file_exists(users));
+  // The door's counted call: a new file in place of the old, under the lock.
+  write_file(users + ".new", crlf({"--- TORVA v1.10 ---", "----[07-04-1996]----- ", "10,ANN;00008;3"}));
+  ASSERT_EQ(rename((users + ".new").c_str(), users.c_str()), 0);
+  flock(held, LOCK_UN);
+  close(held);
+  EXPECT_EQ(testing::exit_status_within_five_seconds(purge), 0) << read_file(out);
+  EXPECT_FALSE(file_exists(users)) << "the door's file came back";
+  EXPECT_NE(read_file(out).find("WORK\\trvuser.dat: deleted\n"), std::string::npos) << read_file(out);
+}
+
+// The stand-in host's command, pasted into a POSIX shell, gives sfhost the
+// caller's name as it is, whatever bytes it holds: never code, never a
+// control byte on the terminal.
+TEST(Uninstall, TheHostCommandItPrintsKeepsAnyNameTextInAShell) {
+  TestPlatform tp;
+  const std::string name = "O'Neil $(touch PWNED) `touch PWNED` \"x\" \x1b[2J\x01\xe9!";
+  put(tp, with(boards()[0].before,
+               {{"WORK/TRVUSER.DAT", crlf({"--- TORVA v1.10 ---", "----[07-04-1996]----- ", "20," + name + ";00009;4"})},
+                {"TRV.LOG", crlf({"FAILED;12:00:00;01-08-2027;-=[ 9.5 ]=- " + name})}}));
+  const testing::Ran ran = testing::run_child({TORVA_BINARY, "uninstall", "--dry-run"}, tp.dir.path());
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.out.find('\x1b'), std::string::npos) << "a control byte reached the terminal";
+  const size_t start = ran.out.find("(sfhost level ");
+  ASSERT_NE(start, std::string::npos) << ran.out;
+  const size_t end = ran.out.find(")\n", start);
+  // What follows "sfhost": the shell's words, each shown on a line of its own.
+  const std::string words = ran.out.substr(start + 14, end - start - 14);
+  testing::TempDir shell;
+  const testing::Ran pasted = testing::run_child({"/bin/sh", "-c", "printf '%s\\n' " + words}, shell.path());
+  EXPECT_EQ(pasted.status, 0) << pasted.err;
+  EXPECT_EQ(pasted.out, tp.dir.path() + "\n" + name + "\n20\n") << words;
+  EXPECT_FALSE(file_exists(shell / "PWNED"));
+}
+
+// However often TORVA is installed and taken out again, the board as it
+// was before TORVA can be had back byte for byte; and a board an older
+// TORVA installed, which kept only the last backups, keeps the one there.
+TEST(Uninstall, TheBoardBeforeTorvaSurvivesAnyNumberOfInstallsAndUninstalls) {
+  TestPlatform tp;
+  testing::set_up_board(tp);
+  for (int round = 1; round <= 2; ++round) {
+    // The second time the form shows the first answers, and Enter keeps each.
+    const std::string answers = round == 1 ? testing::kFormAnswers : std::string(15, '\n');
+    tp.face.type("kkyk" + answers + "y\nY\nkDk");
+    ASSERT_EQ(tp.run("install"), 0) << round << tp.report << tp.face.transcript();
+    tp.platform.disk.change_directory(tp.dir.path());  // the installer ends in the work directory
+    ASSERT_EQ(tp.run("uninstall"), 0) << round << tp.report;
+  }
+  EXPECT_EQ(read_file(tp.dir / "SFBAT.ORG"), testing::fixture_file("SF.BAT"));
+  EXPECT_EQ(read_file(tp.dir / "SFDOOR.ORG"), testing::fixture_file("SFDOOR.MNU"));
+  EXPECT_NE(read_file(tp.dir / "SFBAT.BAK"), testing::fixture_file("SF.BAT"));  // the last change's
+
+  TestPlatform older;
+  put(older, with(boards()[0].before, {{"SFBAT.BAK", "SF.BAT before TORVA"}}));
+  ASSERT_EQ(older.run("uninstall"), 0) << older.report;
+  EXPECT_EQ(read_file(older.dir / "SFBAT.ORG"), "SF.BAT before TORVA");
+  EXPECT_EQ(read_file(older.dir / "SFBAT.BAK"), kSoundSfBat);
+  // With no backup at all, the installed file is no board before TORVA.
+  EXPECT_FALSE(file_exists(older.dir / "SFDOOR.ORG"));
 }
 
 }  // namespace
