@@ -390,28 +390,33 @@ Purge plan_purge(Platform& p, const std::optional<Config>& config, const std::ve
   // The display files the door writes at each call, unless they are one of
   // the board's other files: the sysop may have named a skip file, or a
   // file of the host, in their place.
+  std::vector<Text> host_files = {"SF.BAT", "SFDOOR.MNU", "SFINIT.BAT"};
+  for (const std::string& name : security_batch_names(p)) host_files.push_back(name);
   if (config) {
-    std::vector<Text> others = {Text(kFormFile), config->ansi_skip_file, config->ascii_skip_file};
-    for (const Edit& edit : edits) {
-      others.push_back(edit.name);
-      for (const Alias& alias : edit.also) others.push_back(alias.name);
+    std::vector<Text> others = {Text(kFormFile), config->ansi_skip_file, config->ascii_skip_file, "DOOR.SYS",
+                                "SFDOORS.DAT"};
+    for (const Text& host_file : host_files) {
+      const BackupNames names = backup_names(host_file);
+      others.insert(others.end(), {host_file, names.last, names.first});
     }
+    auto same_as = [&](const std::string& path, const std::vector<Text>& names) -> std::optional<Text> {
+      for (const Text& name : names) {
+        if (!name.empty() && is_there(p, name) && same_file_at(path, p.disk.resolve(name))) return name;
+      }
+      return std::nullopt;
+    };
     for (const Text* display : {&config->ansi_display_file, &config->ascii_display_file}) {
-      if (display->empty() || std::find(purge.deletions.begin(), purge.deletions.end(), *display) != purge.deletions.end())
-        continue;
+      if (display->empty() || !is_there(p, *display)) continue;
       if (!plain_file(p, *display, info)) {
-        if (is_there(p, *display)) purge.left.push_back(*display + stays + "as it is no plain file the door wrote");
+        purge.left.push_back(*display + stays + "as it is no plain file the door wrote");
         continue;
       }
       const std::string path = p.disk.resolve(*display);
-      Text also;
-      for (const Text& other : others) {
-        if (!other.empty() && is_there(p, other) && same_file_at(path, p.disk.resolve(other))) also = other;
-      }
-      if (also.empty()) {
-        purge.deletions.push_back(*display);
+      if (same_as(path, purge.deletions)) continue;  // deleted once, under the name before
+      if (const std::optional<Text> also = same_as(path, others)) {
+        purge.left.push_back(*display + stays + "as it is also " + *also);
       } else {
-        purge.left.push_back(*display + stays + "as it is also " + also);
+        purge.deletions.push_back(*display);
       }
     }
   }
@@ -420,8 +425,6 @@ Purge plan_purge(Platform& p, const std::optional<Config>& config, const std::ve
                          "the configuration, which torva install offers again; delete it when you no longer need it");
   }
   // The backups of the host's files: what the board was before TORVA.
-  std::vector<Text> host_files = {"SF.BAT", "SFDOOR.MNU", "SFINIT.BAT"};
-  for (const std::string& name : security_batch_names(p)) host_files.push_back(name);
   for (const Text& host_file : host_files) {
     const BackupNames names = backup_names(host_file);
     const auto edit = std::find_if(edits.begin(), edits.end(), [&](const Edit& e) {

@@ -238,16 +238,28 @@ TEST(Uninstall, PurgeDeletesWhatTorvaMadeAndNamesEachFileItLeaves) {
         "SFSEC5.BAK: stays, SFSEC5.BAT as it was before this uninstall\n"}) {
     EXPECT_NE(shown.find(line), std::string::npos) << line << shown;
   }
-  // A display file that is also a file of the sysop's is no panel of the door's.
-  TestPlatform same;
-  Files board = boards()[0].before;
-  board["TRV.CFG"] = crlf({"SKIP.ANS", "TRV.ASC", "10", "5", "3", "5", "SKIP.ANS", "SKIP.ASC", "WORK\\", "10", "20", "0",
-                           "", "", ""});
-  put(same, with(board, {{"SKIP.ANS", "the sysop's own"}}));
-  EXPECT_EQ(same.run("uninstall --purge"), 0) << same.report;
-  EXPECT_EQ(read_file(same.dir / "SKIP.ANS"), "the sysop's own");
-  EXPECT_NE(same.face.transcript().find("SKIP.ANS: stays, as it is also SKIP.ANS\n"), std::string::npos)
-      << same.face.transcript();
+  // A display file that is also another file of the board is no panel of
+  // the door's; one that is a file deleted already is deleted once.
+  const std::pair<std::string, std::string> displays[] = {{"SKIP.ANS", "trv.log"}, {"sf.bat", "SFDOOR.BAK"}};
+  for (const auto& [ansi, ascii] : displays) {
+    TestPlatform same;
+    Files board = with(boards()[0].before, {{"SKIP.ANS", "the sysop's own"}, {"SFDOOR.BAK", "an old menu"}});
+    board["TRV.CFG"] = crlf({ansi, ascii, "10", "5", "3", "5", "SKIP.ANS", "SKIP.ASC", "WORK\\", "10", "20", "0", "",
+                             "", ""});
+    put(same, board);
+    EXPECT_EQ(same.run("uninstall --purge"), 0) << ansi << same.report;
+    const std::string& said = same.face.transcript();
+    for (const auto& [name, what] : board) {
+      if (name == "TRV.LOG" || name == "WORK/TRVUSER.DAT") continue;
+      EXPECT_TRUE(file_exists(same.dir / name)) << ansi << ": " << name << "\n" << said;
+    }
+    if (ansi == "SKIP.ANS") {
+      EXPECT_NE(said.find("SKIP.ANS: stays, as it is also SKIP.ANS\n"), std::string::npos) << said;
+      EXPECT_EQ(said.find("trv.log"), std::string::npos) << said;
+    } else {
+      EXPECT_NE(said.find("sf.bat: stays, as it is also SF.BAT\n"), std::string::npos) << said;
+    }
+  }
 }
 
 // TORVA knows its last check of a caller, not the level the host holds now
