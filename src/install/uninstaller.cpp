@@ -5,6 +5,7 @@
 #include "install/uninstaller.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -131,12 +132,8 @@ bool plan(Platform& p, std::vector<Edit>& edits, std::string_view name, const Ta
     }
     return true;
   }
+  // Kept unchanged too, so that a second name of it is known as one.
   Taken taken = take(read->view());
-  if (taken.changes.empty()) {
-    // Kept, unchanged, so that a second name of it is known as one.
-    edits.push_back({Text(name), {}, backup_names(name), std::move(*read), {}, {}});
-    return true;
-  }
   edits.push_back({Text(name), {}, backup_names(name), std::move(*read), std::move(taken.bytes), std::move(taken.changes)});
   return true;
 }
@@ -228,6 +225,23 @@ int reach(Platform& p, std::string_view name) {
 
 Text why_not(int error) { return error_meaning(error) + " (error " + std::to_string(error) + ")"; }
 
+bool plain_file(Platform& p, std::string_view name, struct stat& info) {
+  try {
+    return lstat(p.disk.resolve(name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  } catch (const TorvaError&) {
+    return false;
+  }
+}
+
+bool is_there(Platform& p, std::string_view name) {
+  struct stat info{};
+  try {
+    return lstat(p.disk.resolve(name).c_str(), &info) == 0;
+  } catch (const TorvaError&) {
+    return false;
+  }
+}
+
 // Refuses, before anything is written, a file that could not be written.
 void preflight(Platform& p, const std::vector<Edit>& edits, const std::vector<Text>& deletions) {
   // `through`: a link in the name's place is written through, and the new
@@ -250,8 +264,17 @@ void preflight(Platform& p, const std::vector<Edit>& edits, const std::vector<Te
   };
   for (const Edit& edit : edits) {
     check(edit.name, true);
-    // A first backup is only made where none is, in the folder of the last.
+    // A first backup is only made where none is, in the folder of the last,
+    // from the last one there, which must be read then.
     check(edit.backup.last, false);
+    struct stat info{};
+    if (!edit.backup.first.empty() && !is_there(p, edit.backup.first) && plain_file(p, edit.backup.last, info)) {
+      const std::string last = p.disk.resolve(edit.backup.last);
+      if (access(last.c_str(), R_OK) != 0) {
+        cannot(edit.backup.last + " cannot be read, so it cannot be kept as " + edit.backup.first +
+               ", the board before TORVA; give read access to it and run torva uninstall again; nothing was changed");
+      }
+    }
     for (const Alias& alias : edit.also) {
       if (alias.linked) continue;
       check(alias.name, true);
@@ -339,23 +362,6 @@ struct Purge {
   Text user_file;  // among them, deleted under its lock; empty: not
   std::vector<Text> left;
 };
-
-bool plain_file(Platform& p, std::string_view name, struct stat& info) {
-  try {
-    return lstat(p.disk.resolve(name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
-  } catch (const TorvaError&) {
-    return false;
-  }
-}
-
-bool is_there(Platform& p, std::string_view name) {
-  struct stat info{};
-  try {
-    return lstat(p.disk.resolve(name).c_str(), &info) == 0;
-  } catch (const TorvaError&) {
-    return false;
-  }
-}
 
 Purge plan_purge(Platform& p, const std::optional<Config>& config, const std::vector<Edit>& edits, bool dry_run) {
   Purge purge;
