@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "frame/file_queries.h"
+#include "frame/system_calls.h"
 #include "host/run_child.h"
 #include "support/installer_board.h"
 #include "support/process.h"
@@ -348,6 +349,26 @@ TEST(Uninstall, AFileItMayNotWriteStopsItBeforeAnyIsChanged) {
   }
 }
 
+// A file another program writes while uninstall replaces it is left as
+// that program left it, and named as changed, not as a permission refused.
+TEST(Uninstall, AFileChangedMeanwhileIsNamedAsSuchAndLeftAsItIs) {
+  TestPlatform tp;
+  put(tp, boards()[0].before);
+  const std::string theirs = crlf({"@ECHO OFF", "REM the sysop's editor", "IF EXIST TRV.ANS DEL TRV.ANS"});
+  sys::FaultScope faults;
+  sys::arm(sys::Fault(sys::Call::write).on(".SFINIT.BAT.torva-new").running([&] {
+    write_file(tp.dir / "SFINIT.BAT", theirs);
+  }));
+  EXPECT_EQ(tp.run("uninstall"), 2);
+  EXPECT_NE(tp.report.find("SFINIT.BAT changed after torva uninstall read it (another program wrote it), so it was "
+                           "left as it is"),
+            std::string::npos)
+      << tp.report;
+  EXPECT_NE(tp.report.find("done before it: SF.BAT (old one as SFBAT.BAK)"), std::string::npos) << tp.report;
+  EXPECT_EQ(tp.report.find("permission"), std::string::npos) << tp.report;
+  EXPECT_EQ(read_file(tp.dir / "SFINIT.BAT"), theirs);
+}
+
 TEST(Uninstall, APurgeWhoseRecordsFolderMayNotBeWrittenStopsBeforeAnyChange) {
   TestPlatform tp;
   put(tp, boards()[0].before);
@@ -364,6 +385,39 @@ TEST(Uninstall, APurgeWhoseRecordsFolderMayNotBeWrittenStopsBeforeAnyChange) {
   ASSERT_NE(status, 77) << "cannot drop root privileges";
   EXPECT_EQ(status, 2);
   EXPECT_EQ(snapshot(tp), before);
+}
+
+// A file written through a link is made anew beside the link's target: a
+// target in a folder that may not be written stops the dry run and the run
+// alike, before anything is changed.
+TEST(Uninstall, ALinkIntoAFolderItMayNotWriteStopsBothRunsBeforeAnyChange) {
+  for (const char* command : {"uninstall --dry-run", "uninstall"}) {
+    TestPlatform tp;
+    Files board = boards()[0].before;
+    board["SHARED/SFINIT.BAT"] = board["SFINIT.BAT"];
+    board.erase("SFINIT.BAT");
+    std::filesystem::create_directories(tp.dir / "SHARED");
+    put(tp, board, {{"SFINIT.BAT", "SHARED/SFINIT.BAT"}});
+    if (geteuid() == 0) {
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(tp.dir.path())) {
+        ASSERT_EQ(lchown(entry.path().c_str(), testing::kNobody, testing::kNogroup), 0);
+      }
+      ASSERT_EQ(chown(tp.dir.path().c_str(), testing::kNobody, testing::kNogroup), 0);
+    }
+    chmod((tp.dir / "SHARED").c_str(), 0555);
+    const auto before = snapshot(tp);
+    const int status = testing::as_nobody([&] {
+      const int ran = tp.run(command);
+      return ran == 2 && tp.report.find("the folder of SFINIT.BAT may not be written; nothing was changed") !=
+                             std::string::npos
+                 ? 0
+                 : 1;
+    });
+    chmod((tp.dir / "SHARED").c_str(), 0755);
+    ASSERT_NE(status, 77) << "cannot drop root privileges";
+    EXPECT_EQ(status, 0) << command;
+    EXPECT_EQ(snapshot(tp), before) << command;
+  }
 }
 
 TEST(Uninstall, AFullDiskLeavesEveryFileOldOrNewAndNamesWhatWasDone) {
