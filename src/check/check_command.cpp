@@ -2,6 +2,7 @@
 #include "check/check_command.h"
 
 #include "check/board_check.h"
+#include "frame/command_words.h"
 #include "frame/error.h"
 #include "frame/text.h"
 
@@ -9,12 +10,11 @@ namespace torva {
 
 void run_board_check(Platform& platform, const std::vector<std::string>& words) {
   std::string name;
-  for (const std::string& word : words) {
-    if (word.starts_with("-"))
-      throw ProgramExit{ExitStatus::error_report,
-                        "torva check: unknown option \"" + word + "\"; see torva --help (a configuration file whose "
-                        "name begins with \"-\" is given as ./NAME)"};
-    name += (name.empty() ? "" : " ") + word;
+  // The words that are no option are the configuration's name, blanks and all.
+  for (Words w("check", words); !w.done();) {
+    const Words::Word word = w.next();
+    if (word.option) w.unknown(word);
+    name += (name.empty() ? "" : " ") + word.text;
   }
   if (name.empty()) name = "TRV.CFG";
   const BoardCheck check = check_board(platform, name);

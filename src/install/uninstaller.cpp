@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/command_words.h"
 #include "frame/door_letters.h"
 #include "frame/error.h"
 #include "frame/file_queries.h"
@@ -44,14 +45,14 @@ struct Options {
 
 Options read_options(const std::vector<std::string>& words) {
   Options options;
-  for (const std::string& word : words) {
-    if (word == "--dry-run") {
+  for (Words w(kCommand, words); !w.done();) {
+    const Words::Word word = w.next();
+    if (word.option && word.text == "--dry-run") {
       options.dry_run = true;
-    } else if (word == "--purge") {
+    } else if (word.option && word.text == "--purge") {
       options.purge = true;
     } else {
-      throw ProgramExit{ExitStatus::error_report,
-                        "torva uninstall: unknown word \"" + word + "\"; it takes --dry-run and --purge"};
+      w.unknown(word);
     }
   }
   return options;

@@ -21,16 +21,18 @@ int main(int argc, char** argv) {
 
   install_signal_handlers();
   std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const RunMode mode = choose_mode(command_tail(join_arguments(argc, argv)));
-  const bool plain = writes_plain_stream(mode);
+  Disk disk(cwd, Disk::drives_from_environment());
+  // Chosen once, the disk looked at once: the face and the mode agree.
+  const ModeChoice choice = choose(join_arguments(argc, argv), words, disk);
+  const bool plain = writes_plain_stream(choice);
   int output_failure = 0;
   std::unique_ptr<Face> face = plain ? make_stream_face(&output_failure) : make_system_face();
   SystemClock clock;
   SystemPrograms programs(self);
-  Platform platform(*face, clock, programs, Disk(cwd, Disk::drives_from_environment()));
+  Platform platform(*face, clock, programs, std::move(disk));
 
   std::string report;
-  int status = run_program(platform, words, report);
+  int status = run_program(platform, words, choice, report);
   face.reset();
   // A sysop's command whose output did not arrive whole has failed, even
   // when all else went well: a report cut short on a full disk must not
@@ -38,7 +40,7 @@ int main(int argc, char** argv) {
   if (plain && ::close(STDOUT_FILENO) != 0 && output_failure == 0 && errno != EINTR) output_failure = errno;
   if (plain && output_failure != 0 && output_failure != EPIPE) {
     status = static_cast<int>(ExitStatus::error_report);
-    report += (report.empty() ? "" : "\n") + unwritten_output_line(mode, output_failure);
+    report += (report.empty() ? "" : "\n") + unwritten_output_line(choice, output_failure);
   }
   if (!report.empty()) std::fprintf(stderr, "%s\n", cp437_lines_to_utf8(report).c_str());
   return status;

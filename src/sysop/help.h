@@ -1,11 +1,15 @@
-// torva --help and torva --version.
+// torva --help, torva COMMAND --help and torva --version.
 #pragma once
+
+#include <string_view>
 
 #include "frame/platform.h"
 
 namespace torva {
 
-void print_help(Platform& platform);
+// One command's usage ("config", "install", "check", "report", "user",
+// "uninstall"), or with none the whole program's.
+void print_help(Platform& platform, std::string_view command);
 void print_version(Platform& platform);
 
 }  // namespace torva

@@ -219,9 +219,9 @@ std::vector<std::uint32_t> report_order(const std::vector<ReportRow>& rows, cons
 
 }  // namespace
 
-std::int32_t calls_to_go(const Config& config, const ReportRow& row) {
-  long long to_go = static_cast<long long>(config.calls_before_check) - row.calls + 1;
-  long long least = row.calls == 0 ? 1 : 0;  // a count of 0 is never checked
+std::int32_t calls_to_go(const Config& config, std::int32_t calls) {
+  long long to_go = static_cast<long long>(config.calls_before_check) - calls + 1;
+  long long least = calls == 0 ? 1 : 0;  // a count of 0 is never checked
   return static_cast<std::int32_t>(std::clamp(to_go, least, 2147483647LL));
 }
 

@@ -63,8 +63,10 @@ struct Standing {
 // always sees a whole file, since every writer replaces it), finds each
 // caller's last check in `log` (whose index it drops then) and sorts it.
 Standing read_standing(Files& files, const Config& config, std::string_view config_name, CheckLog& log);
-// Calls a caller not yet tested still makes before checking starts.
-std::int32_t calls_to_go(const Config& config, const ReportRow& row);
+// Calls a caller not yet tested still makes before checking starts (0: the
+// next call is checked), from the calls counted in the record.
+std::int32_t calls_to_go(const Config& config, std::int32_t calls);
+inline std::int32_t calls_to_go(const Config& config, const ReportRow& row) { return calls_to_go(config, row.calls); }
 
 // The rows are printed in the report's order, far apart in memory: the
 // reads of the rows a little ahead of `at` are started early.

@@ -1,6 +1,7 @@
 // torva report [CONFIG] [--lowered] [--csv] [--log FILE]... [--bulletin ANSI ASCII]
 #include "sysop/report_command.h"
 
+#include "frame/command_words.h"
 #include "frame/error.h"
 #include "ratio/user_file.h"
 #include "sysop/bulletin.h"
@@ -26,31 +27,31 @@ ReportOptions read_options(const std::vector<std::string>& words) {
   ReportOptions options;
   Words w(kCommand, words);
   while (!w.done()) {
-    const std::string& word = w.next();
-    const Text option = lower_case(word);
+    const Words::Word word = w.next();
+    const Text option = word.option ? lower_case(word.text) : Text();
     if (option == "--lowered") {
       options.lowered_only = true;
     } else if (option == "--csv") {
       options.csv = true;
     } else if (option == "--log") {
-      options.logs.push_back(w.value_of(word));
+      options.logs.push_back(w.value_of(word.text));
     } else if (option == "--bulletin") {
       constexpr std::string_view kTwoNames =
-          "--bulletin needs two file names, the ANSI one and the plain one; see torva --help";
-      if (w.left() < 2) give_up(kCommand, kTwoNames);
-      options.bulletin_ansi = w.next();
-      options.bulletin_ascii = w.next();
+          "--bulletin needs two file names, the ANSI one and the plain one; torva report --help lists the options";
+      if (w.left() < 2) w.give_up(kTwoNames);
+      options.bulletin_ansi = w.value_of(word.text);
+      options.bulletin_ascii = w.value_of(word.text);
       // An option in either place is a file name forgotten, not a file to write.
-      if (options.bulletin_ansi.starts_with("-") || options.bulletin_ascii.starts_with("-"))
-        give_up(kCommand, kTwoNames);
-    } else if (word.starts_with("-") || options.config_named) {
+      if (looks_like_option(options.bulletin_ansi) || looks_like_option(options.bulletin_ascii))
+        w.give_up(kTwoNames);
+    } else if (word.option || options.config_named) {
       w.unknown(word);
     } else {
-      options.config_name = word;
+      options.config_name = word.text;
       options.config_named = true;
     }
   }
-  if (options.csv && !options.bulletin_ansi.empty()) give_up(kCommand, "--csv and --bulletin write different things; choose one");
+  if (options.csv && !options.bulletin_ansi.empty()) w.give_up("--csv and --bulletin write different things; choose one");
   return options;
 }
 

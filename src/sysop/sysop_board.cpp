@@ -9,15 +9,6 @@
 
 namespace torva {
 
-const std::string& Words::value_of(std::string_view option) {
-  if (done()) give_up(command_, std::string(option) + " needs a value; see torva --help");
-  return next();
-}
-
-void Words::unknown(std::string_view word) const {
-  give_up(command_, "unknown word \"" + std::string(word) + "\"; see torva --help");
-}
-
 void give_up(std::string_view command, std::string_view line) {
   throw ProgramExit{ExitStatus::error_report, "torva " + std::string(command) + ": " + std::string(line)};
 }

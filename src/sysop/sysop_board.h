@@ -1,5 +1,5 @@
-// What the sysop's commands share: their words, the configuration they read
-// as the door reads it, the lines they print about problems, and a scan of
+// What the sysop's commands share: the configuration they read as the door
+// reads it, the lines they print about problems, and a scan of
 // a file's lines.
 #pragma once
 
@@ -12,25 +12,6 @@
 #include "ratio/door_state.h"
 
 namespace torva {
-
-// The words of one command, taken one by one.
-class Words {
- public:
-  Words(std::string_view command, const std::vector<std::string>& words) : command_(command), words_(words) {}
-  bool done() const { return at_ >= words_.size(); }
-  const std::string& next() { return words_[at_++]; }
-  const std::string& peek() const { return words_[at_]; }
-  // How many words are still to come.
-  size_t left() const { return words_.size() - at_; }
-  // The value after an option; ends the command (status 2) when there is none.
-  const std::string& value_of(std::string_view option);
-  [[noreturn]] void unknown(std::string_view word) const;
-
- private:
-  std::string_view command_;
-  const std::vector<std::string>& words_;
-  size_t at_ = 0;
-};
 
 // Ends the command with status 2 and `line` (already naming the file and
 // the fix) on standard error.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "frame/command_words.h"
 #include "frame/error.h"
 #include "frame/file_queries.h"
 #include "frame/line_split.h"
@@ -12,6 +13,7 @@
 #include "ratio/record_rewrite.h"
 #include "ratio/user_file.h"
 #include "sysop/check_log.h"
+#include "sysop/report.h"
 #include "sysop/sysop_board.h"
 
 namespace torva {
@@ -31,30 +33,33 @@ struct UserOptions {
 UserOptions read_options(const std::vector<std::string>& words) {
   UserOptions options;
   Words w(kCommand, words);
-  // A first word that is an option means the name was left out.
-  if (w.done() || w.peek().starts_with("--"))
-    give_up(kCommand, "name the caller: torva user NAME [CONFIG] ...; see torva --help");
-  options.name = w.next();
+  bool named = false;
   while (!w.done()) {
-    const std::string& word = w.next();
-    const Text option = lower_case(word);
+    const Words::Word word = w.next();
+    const Text option = word.option ? lower_case(word.text) : Text();
     if (option == "--level") {
-      options.change.level = w.value_of(word);
+      options.change.level = w.value_of(word.text);
     } else if (option == "--reset") {
       options.change.reset = true;
     } else if (option == "--base") {
-      options.change.base = w.value_of(word);
+      options.change.base = w.value_of(word.text);
     } else if (option == "--remove") {
       options.change.remove = true;
     } else if (option == "--log") {
-      options.logs.push_back(w.value_of(word));
-    } else if (word.starts_with("-") || options.config_named) {
+      options.logs.push_back(w.value_of(word.text));
+    } else if (word.option || options.config_named) {
       w.unknown(word);
+    } else if (!named) {
+      options.name = word.text;
+      named = true;
     } else {
-      options.config_name = word;
+      options.config_name = word.text;
       options.config_named = true;
     }
   }
+  if (!named)
+    w.give_up("name the caller: torva user NAME [CONFIG] ... (a name that begins with - after --); "
+              "torva user --help lists the options");
   const RecordChange& c = options.change;
   if (c.remove && (c.level || c.reset || c.base)) give_up(kCommand, "--remove takes no other change");
   if (c.base && !all_digits(*c.base)) give_up(kCommand, "--base takes a number of messages, digits only");
@@ -99,6 +104,27 @@ std::string lowered_warning(const CheckLog& log, const UserOptions& options, con
   return "torva user: " + options.name + " was lowered at the last check (" + Text(last->date()) +
          ") and the host still holds the violator level: give the caller level " + level +
          " back in the host's user editor (sfhost level DIR NAME " + level + " on the stand-in)";
+}
+
+// The record and what it means: what TORVA knows from its own files, not
+// the level the host holds now.
+void show_record(Console& console, const Config& config, const Text& line, const LastCheck* last, bool own_log) {
+  const UserRecord record = parse_record(line);
+  console.print_line("record:      " + line);
+  console.print_line("level back:  " + record.level_given_back() + " (given back at a PASSED)");
+  console.print_line("calls:       " + std::to_string(record.calls) + " counted");
+  console.print_line("base:        " + std::to_string(record.base_value) + " messages (entered before counting began)");
+  const std::string logs = own_log ? "TRV.LOG" : "the logs named";
+  if (!last) {
+    console.print_line("last check:  none in " + logs);
+  } else {
+    const Text ratio = last->ratio_text().empty() ? Text("no message since the base") : "ratio 1:" + Text(last->ratio_text());
+    console.print_line("last check:  " + Text(last->date()) + " " + Text(last->time()) +
+                       (last->failed ? " FAILED, " : " PASSED, ") + ratio + " (from " + logs + ")");
+  }
+  const std::int32_t to_go = calls_to_go(config, record.calls);
+  console.print_line(to_go == 0 ? std::string("next check:  at the next call")
+                                : "next check:  after " + std::to_string(to_go) + (to_go == 1 ? " more call" : " more calls"));
 }
 
 }  // namespace
@@ -149,10 +175,12 @@ void run_user_edit(Platform& platform, const std::vector<std::string>& words) {
   const Config config = load_config(platform, kCommand, options.config_name);
   const RecordChange& change = options.change;
   if (change.level) check_level(config, *change.level, options.config_name);
-  // Read before anything changes, for the warning after a removal or a reset.
+  // Read before anything changes, for the record shown or the warning
+  // after a removal or a reset.
   const bool warn = change.remove || change.reset;
-  const CheckLog log = warn ? read_check_logs(platform, options.logs, kCommand, options.config_name, options.name)
-                              : CheckLog{};
+  const CheckLog log = warn || !change.any()
+                           ? read_check_logs(platform, options.logs, kCommand, options.config_name, options.name)
+                           : CheckLog{};
 
   Files& files = platform.files;
   Console& console = platform.console;
@@ -201,7 +229,7 @@ void run_user_edit(Platform& platform, const std::vector<std::string>& words) {
     before = edit.text();
     if (!change.any()) {
       edit.release();
-      console.print_line("record: " + before);
+      show_record(console, config, before, log.last_of(options.name), options.logs.empty());
       return;
     }
     if (around.new_key_taken)

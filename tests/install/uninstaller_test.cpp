@@ -461,7 +461,7 @@ TEST(Uninstall, OutsideABoardOrWithAWordItDoesNotTakeItCannotRun) {
   EXPECT_NE(tp.report.find("SF.BAT is not in this directory"), std::string::npos) << tp.report;
   put(tp, boards()[0].before);
   EXPECT_EQ(tp.run("uninstall --dryrun"), 2);
-  EXPECT_NE(tp.report.find("unknown word \"--dryrun\""), std::string::npos) << tp.report;
+  EXPECT_NE(tp.report.find("unknown option \"--dryrun\"; torva uninstall --help lists them"), std::string::npos) << tp.report;
   EXPECT_EQ(read_file(tp.dir / "SF.BAT"), kSoundSfBat);
 }
 

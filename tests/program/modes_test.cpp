@@ -18,8 +18,8 @@ TEST(ModeChoice, FromTheUpperCasedTail) {
   const TailCase cases[] = {
       {"install", "INSTALL", RunMode::install},
       {"  Install", "INSTALL", RunMode::install},
-      {"INSTALL TRV.CFG", "INSTALL TRV.CFG", RunMode::door},
-      {"INSTALL ", "INSTALL ", RunMode::door},
+      // The installer takes no word: its parser refuses this one.
+      {"INSTALL TRV.CFG", "INSTALL TRV.CFG", RunMode::install},
       {"INSTALLX", "INSTALLX", RunMode::door},
       {"CONFIG", "CONFIG", RunMode::config},
       {"config trv.cfg", "CONFIG TRV.CFG", RunMode::config},
@@ -47,12 +47,81 @@ TEST(ModeChoice, FromTheUpperCasedTail) {
       {"-v", "-V", RunMode::usage},
       {"-help", "-HELP", RunMode::usage},
       {"- trv.cfg", "- TRV.CFG", RunMode::usage},
+      {"-- -odd.cfg", "-- -ODD.CFG", RunMode::door},
       {"./-odd.cfg /d", "./-ODD.CFG /D", RunMode::door},
   };
   for (const TailCase& c : cases) {
     const std::string tail = command_tail(c.raw);
     EXPECT_EQ(tail, c.tail) << "\"" << c.raw << "\"";
     EXPECT_EQ(choose_mode(tail), c.mode) << "\"" << c.raw << "\"";
+  }
+}
+
+// Optimal string alignment: a swap of neighbours is one edit. A name of
+// four letters allows one edit, so that a short configuration name is not
+// caught; a word with a dot, a path separator or a drive is a file's name.
+TEST(ModeChoice, ANearMissIsWithinTwoEditsOfALongNameOrOneOfAShortOne) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"reprot", "report"}, {"REPORTS", "report"}, {"rep0rt", "report"}, {"rport", "report"}, {"chek", "check"},
+      {"chekc", "check"}, {"chk", "check"}, {"instal", "install"}, {"isntall", "install"}, {"uninstal", "uninstall"},
+      {"unistall", "uninstall"}, {"users", "user"}, {"usr", "user"}, {"uesr", "user"}, {"confg", "config"},
+      {"help", "--help"}, {"version", "--version"},
+      // Too far, or file names.
+      {"us", ""}, {"usa", ""}, {"uers", ""}, {"trv", ""}, {"door", ""}, {"checkered", ""}, {"sf", ""},
+      {"chek.cfg", ""}, {"c:chek", ""}, {"./reprot", ""}, {"work\\users", ""}, {"", ""},
+  };
+  for (const auto& [word, meant] : cases) EXPECT_EQ(near_command(word), meant) << word;
+}
+
+TEST(ModeChoice, TheWordsAfterTheModeWordAndTheDisk) {
+  testing::TestPlatform t;
+  testing::write_file(t.dir / "CHEK", "");
+  testing::write_file(t.dir / "USR TRV", "");
+  struct Case {
+    std::vector<std::string> words;
+    RunMode mode;
+    bool help;
+    const char* tail;
+  };
+  const Case cases[] = {
+      {{"reprot"}, RunMode::usage, false, ""},
+      // A word that names a file, alone or with the rest of the tail.
+      {{"chek"}, RunMode::door, false, "CHEK"},
+      {{"chek", "/d"}, RunMode::door, false, "CHEK /D"},
+      {{"usr", "trv"}, RunMode::door, false, "USR TRV"},
+      {{"usr", "trv2"}, RunMode::usage, false, ""},
+      {{"--", "report"}, RunMode::door, false, "REPORT"},
+      {{"--", "-odd.cfg", "/d"}, RunMode::door, false, "-ODD.CFG /D"},
+      {{"config", "--", "--help"}, RunMode::config, false, "CONFIG --HELP"},
+      {{"config", "-h"}, RunMode::config, true, "CONFIG -H"},
+      {{"CONFIGURE", "X"}, RunMode::config, false, "CONFIGURE X"},
+      {{"config--help"}, RunMode::usage, false, ""},
+      {{"config-x"}, RunMode::config, false, "CONFIG-X"},
+      {{"install"}, RunMode::install, false, "INSTALL"},
+      {{"install", "--"}, RunMode::install, false, "INSTALL --"},
+      {{"install", ""}, RunMode::install, false, "INSTALL "},
+      // One word of the shell's, two of the tail's.
+      {{"install trv.cfg"}, RunMode::usage, false, ""},
+      {{"config --help"}, RunMode::config, true, "CONFIG --HELP"},
+      {{"install", "--Help"}, RunMode::install, true, "INSTALL --HELP"},
+      {{"install", "-x"}, RunMode::usage, false, ""},
+      {{"user", "--", "-h"}, RunMode::user, false, "USER -- -H"},
+      {{"report", "--csv", "-h"}, RunMode::report, true, "REPORT --CSV -H"},
+  };
+  for (const Case& c : cases) {
+    std::string raw;
+    for (const std::string& word : c.words) raw += (raw.empty() ? "" : " ") + word;
+    const ModeChoice choice = choose(raw, c.words, t.platform.disk);
+    EXPECT_EQ(choice.mode, c.mode) << raw;
+    EXPECT_EQ(choice.help, c.help) << raw;
+    if (c.mode == RunMode::usage) {
+      EXPECT_NE(choice.refusal, "") << raw;
+    } else {
+      EXPECT_EQ(choice.tail, c.tail) << raw;
+    }
+    EXPECT_EQ(writes_plain_stream(choice), c.help || c.mode == RunMode::usage || c.mode == RunMode::report ||
+                                               c.mode == RunMode::user)
+        << raw;
   }
 }
 

@@ -328,11 +328,18 @@ TEST(Report, WhatStopsItIsOneLineNamingTheFileAndTheFix) {
       {{"--log", "NODE9/TRV.LOG"}, nullptr,
        "torva report: NODE9/TRV.LOG: no such log; name each node's TRV.LOG after --log"},
       {{"--bulletin", "ONLY.ANS"}, nullptr,
-       "torva report: --bulletin needs two file names, the ANSI one and the plain one; see torva --help"},
+       "torva report: --bulletin needs two file names, the ANSI one and the plain one; torva report --help lists "
+       "the options"},
       {{"--bulletin", "ONLY.ANS", "--lowered"}, nullptr,
-       "torva report: --bulletin needs two file names, the ANSI one and the plain one; see torva --help"},
-      {{"--sort"}, nullptr, "torva report: unknown word \"--sort\"; see torva --help"},
-      {{"TRV.CFG", "OTHER.CFG"}, nullptr, "torva report: unknown word \"OTHER.CFG\"; see torva --help"},
+       "torva report: --bulletin needs two file names, the ANSI one and the plain one; torva report --help lists "
+       "the options"},
+      {{"--sort"}, nullptr, "torva report: unknown option \"--sort\"; torva report --help lists them"},
+      {{"TRV.CFG", "OTHER.CFG"}, nullptr,
+       "torva report: unknown word \"OTHER.CFG\"; torva report --help lists what it takes"},
+      // After "--" a word is a name, not an option.
+      {{"--", "--LOWERED"}, nullptr,
+       "torva report: --LOWERED: file not found (error 53); run the command in the board's directory, or name the "
+       "configuration file after the command; torva config --LOWERED makes one"},
   };
   for (const Case& c : cases) {
     ReportBoard b;

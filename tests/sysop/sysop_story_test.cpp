@@ -84,7 +84,9 @@ TEST_F(SysopStory, ALoweredCallerRemovedIsToldToBeGivenTheLevelBack) {
   ASSERT_EQ(host({"logon", "JANE ROE"}).status, 0);
   Ran shown = torva({"user", "JANE ROE"});
   EXPECT_EQ(shown.status, 0);
-  EXPECT_EQ(shown.out, "record: 10,JANE ROE;00000;0\n");
+  EXPECT_EQ(lines_of(shown.out)[0], "record:      10,JANE ROE;00000;0");
+  // TRV.LOG still says she was lowered: what TORVA knows, not the host's level.
+  EXPECT_NE(shown.out.find("FAILED"), std::string::npos) << shown.out;
 }
 
 }  // namespace

@@ -65,7 +65,10 @@ TEST(UserEdit, EachChangeRewritesTheOneRecordInPlace) {
        "before: 10,CAL;00008;1\nafter:  10,CAL;00000;1\n"},
       {{"BOB", "--remove"}, with_line("20,BOB;00020;7\n", ""), "before: 20,BOB;00020;7\nafter:  (removed)\n"},
       // No change asked for: the record is shown and the file left alone.
-      {{"BOB"}, kUsers, "record: 20,BOB;00020;7\n"},
+      {{"BOB"}, kUsers,
+       "record:      20,BOB;00020;7\nlevel back:  20 (given back at a PASSED)\ncalls:       20 counted\n"
+       "base:        7 messages (entered before counting began)\nlast check:  none in TRV.LOG\n"
+       "next check:  at the next call\n"},
       {{"ANN", "--base", "10"}, kUsers,
        "before: 10,ANN;00009;10\nafter:  10,ANN;00009;10\n(the record was already so; the file was left as it was)\n"},
   };
@@ -76,6 +79,43 @@ TEST(UserEdit, EachChangeRewritesTheOneRecordInPlace) {
     EXPECT_EQ(b.transcript(), c.printed);
     EXPECT_EQ(b.tp.report, "");
   }
+}
+
+// Shown, a record tells what it means, with the last check the log holds;
+// the level the host holds now is not TORVA's to know.
+TEST(UserEdit, ARecordShownIsLabelledWithItsLastCheckAndTheCallsToTheNext) {
+  UserBoard b;
+  b.users(user_file({"010,ANN;00002;10", "10,JANE ROE;00013;123", "10,--DARK KNIGHT--;00000;0"}));
+  b.put("TRV.LOG", crlf({"FAILED;09:00:00;06-15-1996;-=[ 4.33 ]=- JANE ROE", "FAILED;09:10:00;06-15-1996;-=[  ]=- ANN"}));
+  b.put("NODE2.LOG", crlf({"PASSED;10:00:00;06-16-1996;-=[ 2.5 ]=- JANE ROE"}));
+  BoardConfig config;
+  config.checked_levels = {"010", "10", "0", "0", "0", "0"};
+  b.config(config);
+  struct Case {
+    std::vector<std::string> words;
+    const char* last;
+    const char* next;
+  };
+  const Case cases[] = {
+      {{"JANE ROE"}, "last check:  06-15-1996 09:00:00 FAILED, ratio 1:4.33 (from TRV.LOG)", "at the next call"},
+      {{"JANE ROE", "--log", "TRV.LOG", "--log", "NODE2.LOG"},
+       "last check:  06-16-1996 10:00:00 PASSED, ratio 1:2.5 (from the logs named)", "at the next call"},
+      // Five calls allowed before checking: 2 counted, 4 to go.
+      {{"ANN"}, "last check:  06-15-1996 09:10:00 FAILED, no message since the base (from TRV.LOG)",
+       "after 4 more calls"},
+      // A count of 0 is never checked; a name like an option comes after "--".
+      {{"--", "--DARK KNIGHT--"}, "last check:  none in TRV.LOG", "after 6 more calls"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(b.user(c.words), 0) << b.tp.report;
+    const std::vector<std::string> shown = lines_of(b.transcript());
+    ASSERT_EQ(shown.size(), 6u) << b.transcript();
+    EXPECT_EQ(shown[4], c.last);
+    EXPECT_EQ(shown[5], std::string("next check:  ") + c.next);
+  }
+  // The level given back is the key's level read as a number.
+  b.user({"ANN"});
+  EXPECT_EQ(lines_of(b.transcript())[1], "level back:  10 (given back at a PASSED)");
 }
 
 // The level is the record's key: a change keeps it as written (010 too),
@@ -148,6 +188,8 @@ TEST(UserEdit, ANameLeftUnquotedIsToldToBeQuoted) {
 }
 
 TEST(UserEdit, ChangesTheDoorCouldNotReadAreRefused) {
+  const std::string kNoName = "torva user: name the caller: torva user NAME [CONFIG] ... (a name that begins with - "
+                              "after --); torva user --help lists the options";
   struct Case {
     std::vector<std::string> words;
     std::string said;
@@ -162,10 +204,13 @@ TEST(UserEdit, ChangesTheDoorCouldNotReadAreRefused) {
       {{"ANN", "--base", "2147483648"}, "torva user: --base takes at most 2147483647 messages, the most the door can count"},
       {{"ANN", "--base", "99999999999999999999"}, "torva user: --base takes at most 2147483647 messages, the most the door can count"},
       {{"ANN", "--level", "20", "--remove"}, "torva user: --remove takes no other change"},
-      {{"ANN", "--level"}, "torva user: --level needs a value; see torva --help"},
-      {{}, "torva user: name the caller: torva user NAME [CONFIG] ...; see torva --help"},
-      {{"--reset"}, "torva user: name the caller: torva user NAME [CONFIG] ...; see torva --help"},
-      {{"ANN", "--levels", "20"}, "torva user: unknown word \"--levels\"; see torva --help"},
+      {{"ANN", "--level"}, "torva user: --level needs a value; torva user --help lists the options"},
+      {{}, kNoName},
+      {{"--reset"}, kNoName},
+      {{"--reset", "--"}, kNoName},
+      {{"ANN", "--levels", "20"}, "torva user: unknown option \"--levels\"; torva user --help lists them"},
+      {{"-=ZORRO=-"}, "torva user: unknown option \"-=ZORRO=-\"; torva user --help lists them"},
+      {{"ANN", "TRV.CFG", "MORE"}, "torva user: unknown word \"MORE\"; torva user --help lists what it takes"},
   };
   for (const Case& c : cases) {
     UserBoard b;
