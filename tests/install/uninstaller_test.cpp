@@ -369,15 +369,20 @@ TEST(Uninstall, AFileChangedMeanwhileIsNamedAsSuchAndLeftAsItIs) {
   EXPECT_EQ(read_file(tp.dir / "SFINIT.BAT"), theirs);
 }
 
+// Run as root, the board becomes nobody's, so that the run as nobody meets
+// the folders' permission bits as the board's own user would.
+void give_to_nobody(const TestPlatform& tp) {
+  if (geteuid() != 0) return;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(tp.dir.path())) {
+    ASSERT_EQ(lchown(entry.path().c_str(), testing::kNobody, testing::kNogroup), 0);
+  }
+  ASSERT_EQ(chown(tp.dir.path().c_str(), testing::kNobody, testing::kNogroup), 0);
+}
+
 TEST(Uninstall, APurgeWhoseRecordsFolderMayNotBeWrittenStopsBeforeAnyChange) {
   TestPlatform tp;
   put(tp, boards()[0].before);
-  if (geteuid() == 0) {
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(tp.dir.path())) {
-      ASSERT_EQ(lchown(entry.path().c_str(), testing::kNobody, testing::kNogroup), 0);
-    }
-    ASSERT_EQ(chown(tp.dir.path().c_str(), testing::kNobody, testing::kNogroup), 0);
-  }
+  give_to_nobody(tp);
   chmod((tp.dir / "WORK").c_str(), 0555);
   const auto before = snapshot(tp);
   const int status = testing::as_nobody([&] { return tp.run("uninstall --purge"); });
@@ -398,12 +403,7 @@ TEST(Uninstall, ALinkIntoAFolderItMayNotWriteStopsBothRunsBeforeAnyChange) {
     board.erase("SFINIT.BAT");
     std::filesystem::create_directories(tp.dir / "SHARED");
     put(tp, board, {{"SFINIT.BAT", "SHARED/SFINIT.BAT"}});
-    if (geteuid() == 0) {
-      for (const auto& entry : std::filesystem::recursive_directory_iterator(tp.dir.path())) {
-        ASSERT_EQ(lchown(entry.path().c_str(), testing::kNobody, testing::kNogroup), 0);
-      }
-      ASSERT_EQ(chown(tp.dir.path().c_str(), testing::kNobody, testing::kNogroup), 0);
-    }
+    give_to_nobody(tp);
     chmod((tp.dir / "SHARED").c_str(), 0555);
     const auto before = snapshot(tp);
     const int status = testing::as_nobody([&] {
