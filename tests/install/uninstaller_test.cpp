@@ -2,6 +2,7 @@
 // twice under two letters, edited by hand, never installed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include "frame/system_calls.h"
 #include "host/run_child.h"
 #include "support/installer_board.h"
+#include "support/board.h"
 #include "support/process.h"
 #include "support/small_disk.h"
 #include "support/test_platform.h"
@@ -524,6 +526,54 @@ TEST(Uninstall, PurgeWaitsForTheUserFilesLockAndNeverDeletesUnderIt) {
   EXPECT_EQ(testing::exit_status_within_five_seconds(purge), 0) << read_file(out);
   EXPECT_FALSE(file_exists(users)) << "the door's file came back";
   EXPECT_NE(read_file(out).find("WORK\\trvuser.dat: deleted\n"), std::string::npos) << read_file(out);
+}
+
+// The same with a real door run, stopped while it holds the lock: the
+// purge waits for it, and the call it then counts goes nowhere.
+TEST(Uninstall, PurgeWaitsForADoorRunStoppedWhileItHoldsTheLock) {
+  TestPlatform tp;
+  put(tp, boards()[0].before);
+  // Long enough for the locked rewrite to be caught in the act.
+  std::string users = crlf({"--- TORVA v1.10 ---", "----[07-04-1996]----- "});
+  for (int i = 0; i < 200000; ++i) users += "10,CALLER " + std::to_string(i) + ";00001;0\r\n";
+  users += "10,ANN;00001;3\r\n";
+  const std::string path = tp.dir / "WORK/TRVUSER.DAT";
+  write_file(path, users);
+  write_file(tp.dir / "DOOR.SYS", testing::door_sys("10", "3"));
+  write_file(tp.dir / "SFDOORS.DAT", testing::sfdoors("ANN", "10"));
+  auto lock_free = [&] {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool free = fd < 0 || flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0) close(fd);
+    return free;
+  };
+  pid_t door = 0;
+  bool stopped = false;
+  for (int run = 0; run < 50 && !stopped; ++run) {
+    door = testing::start_torva(tp.dir.path(), {"TRV.CFG"});
+    int status = 0;
+    while (!stopped && waitpid(door, &status, WNOHANG) == 0) {
+      if (lock_free()) continue;
+      kill(door, SIGSTOP);
+      // Stopped with the lock held: the door's, not a moment's.
+      if (waitpid(door, &status, WUNTRACED) == door && WIFSTOPPED(status) && !lock_free()) {
+        stopped = true;
+      } else {
+        kill(door, SIGCONT);
+      }
+    }
+  }
+  ASSERT_TRUE(stopped) << "no door run was caught holding the lock";
+  const std::string out = tp.dir / "purge.out";
+  const pid_t purge = testing::start_torva(tp.dir.path(), {"uninstall", "--purge"}, out);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  int status = 0;
+  EXPECT_EQ(waitpid(purge, &status, WNOHANG), 0) << "the purge did not wait for the door";
+  EXPECT_TRUE(file_exists(path));
+  kill(door, SIGCONT);
+  testing::exit_status_within_five_seconds(door);
+  EXPECT_EQ(testing::exit_status_within_five_seconds(purge), 0) << read_file(out);
+  EXPECT_FALSE(file_exists(path)) << "the door's file came back";
 }
 
 // The stand-in host's command, pasted into a POSIX shell, gives sfhost the
