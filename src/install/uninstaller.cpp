@@ -394,11 +394,11 @@ Purge plan_purge(Platform& p, const std::optional<Config>& config, const std::ve
   for (const Text& name : scratch) {
     if (plain_file(p, name, info)) purge.deletions.push_back(name);
   }
+  std::vector<Text> host_files = {"SF.BAT", "SFDOOR.MNU", "SFINIT.BAT"};
+  for (const std::string& name : security_batch_names(p)) host_files.push_back(name);
   // The display files the door writes at each call, unless they are one of
   // the board's other files: the sysop may have named a skip file, or a
   // file of the host, in their place.
-  std::vector<Text> host_files = {"SF.BAT", "SFDOOR.MNU", "SFINIT.BAT"};
-  for (const std::string& name : security_batch_names(p)) host_files.push_back(name);
   if (config) {
     std::vector<Text> others = {Text(kFormFile), config->ansi_skip_file, config->ascii_skip_file, "DOOR.SYS",
                                 "SFDOORS.DAT"};
@@ -434,10 +434,12 @@ Purge plan_purge(Platform& p, const std::optional<Config>& config, const std::ve
   // The backups of the host's files: what the board was before TORVA.
   for (const Text& host_file : host_files) {
     const BackupNames names = backup_names(host_file);
-    const auto edit = std::find_if(edits.begin(), edits.end(), [&](const Edit& e) {
-      return e.name == host_file && !e.changes.empty();
+    // This run backs up each file it replaces: the edited ones and their hard links.
+    const bool made_now = std::any_of(edits.begin(), edits.end(), [&](const Edit& e) {
+      return e.name == host_file || std::any_of(e.also.begin(), e.also.end(), [&](const Alias& a) {
+               return a.name == host_file && !a.linked;
+             });
     });
-    const bool made_now = edit != edits.end();
     if (!names.first.empty() && (is_there(p, names.first) || (made_now && is_there(p, names.last)))) {
       purge.left.push_back(names.first + stays + host_file + " as it was before TORVA's first change to it");
     }
