@@ -68,7 +68,7 @@ Text shell_word(std::string_view bytes) {
     if (c == '\'') {
       close();
       out += "\\'";
-    } else if (byte >= 0x20 && byte < 0x7F) {
+    } else if ((byte >= 0x20 && byte < 0x7F) || c == '\n') {  // "$(...)" would drop a last LF
       if (open != quoted) {
         close();
         out += '\'';

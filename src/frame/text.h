@@ -33,9 +33,9 @@ Text strip_trailing_blanks(std::string_view text);
 Text character(int code);
 // The bytes as one word of a POSIX shell's command line, for a command the
 // sysop is shown to paste: in single quotes (a quote inside as '\''), every
-// byte outside printable ASCII as "$(printf '\ooo')", so that the line puts
-// no control byte on the terminal and the shell passes on the bytes exactly,
-// but for a NUL, which no command line can carry.
+// other byte outside printable ASCII as "$(printf '\ooo')", so that the line
+// puts no control byte but a line end on the terminal and the shell passes
+// on the bytes exactly, but for a NUL, which no command line can carry.
 Text shell_word(std::string_view bytes);
 
 }  // namespace torva
