@@ -467,6 +467,22 @@ TEST(Uninstall, OutsideABoardOrWithAWordItDoesNotTakeItCannotRun) {
   EXPECT_EQ(read_file(tp.dir / "SF.BAT"), kSoundSfBat);
 }
 
+// The line torva check takes for TORVA's door is the line uninstall frees:
+// renamed by hand, it still offers the door SF.BAT runs.
+TEST(Uninstall, AMenuLineTheCheckTakesForTorvasDoorIsFreedToo) {
+  TestPlatform tp;
+  put(tp, with(boards()[0].before, {{"SFDOOR.MNU", crlf({"Adventure,SEC=10", "Ratio Check,SEC=5"})}}));
+  tp.run("check");
+  const std::string checked = tp.face.transcript() + tp.report;
+  EXPECT_EQ(checked.find("SFDOOR.MNU"), std::string::npos) << checked;
+  EXPECT_EQ(tp.run("uninstall"), 0) << tp.report;
+  EXPECT_EQ(read_file(tp.dir / "SFDOOR.MNU"), crlf({"Adventure,SEC=10", kFiller}));
+  EXPECT_NE(tp.face.transcript().find("SFDOOR.MNU: line 2 \"Ratio Check,SEC=5\", door B's entry renamed, became "
+                                      "\"Door,SEC=9999\", a free door\n"),
+            std::string::npos)
+      << tp.face.transcript();
+}
+
 // As processes, on the board whose SFSEC20.BAT is a link to SFSEC10.BAT:
 // the dry run promises what the run then does, each file once, to the end.
 TEST(Uninstall, TheDryRunAndTheRunAgreeOnABoardWithItsOwnLinks) {
