@@ -517,6 +517,17 @@ TEST(Uninstall, TheDryRunAndTheRunAgreeOnABoardWithItsOwnLinks) {
   EXPECT_EQ(read_file(tp.dir / "SFSEC20.BAT"), board.after.at("SFSEC10.BAT"));
 }
 
+// Starts torva uninstall --purge while the user file's lock is held, and
+// sees it wait with the file still there.
+pid_t start_held_purge(const TestPlatform& tp, const std::string& users, const std::string& out) {
+  const pid_t purge = testing::start_torva(tp.dir.path(), {"uninstall", "--purge"}, out);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  int status = 0;
+  EXPECT_EQ(waitpid(purge, &status, WNOHANG), 0) << "the purge did not wait for the lock";
+  EXPECT_TRUE(file_exists(users));
+  return purge;
+}
+
 // --purge deletes the user file as every change of it is made, under its
 // lock: while a door run holds it, the purge waits, and a new file the
 // door put in place meanwhile is the one it deletes, so no caller's record
@@ -529,11 +540,7 @@ TEST(Uninstall, PurgeWaitsForTheUserFilesLockAndNeverDeletesUnderIt) {
   ASSERT_GE(held, 0);
   ASSERT_EQ(flock(held, LOCK_EX), 0);
   const std::string out = tp.dir / "purge.out";
-  const pid_t purge = testing::start_torva(tp.dir.path(), {"uninstall", "--purge"}, out);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  int status = 0;
-  EXPECT_EQ(waitpid(purge, &status, WNOHANG), 0) << "the purge did not wait for the lock";
-  EXPECT_TRUE(file_exists(users));
+  const pid_t purge = start_held_purge(tp, users, out);
   // The door's counted call: a new file in place of the old, under the lock.
   write_file(users + ".new", crlf({"--- TORVA v1.10 ---", "----[07-04-1996]----- ", "10,ANN;00008;3"}));
   ASSERT_EQ(rename((users + ".new").c_str(), users.c_str()), 0);
@@ -581,11 +588,7 @@ TEST(Uninstall, PurgeWaitsForADoorRunStoppedWhileItHoldsTheLock) {
   }
   ASSERT_TRUE(stopped) << "no door run was caught holding the lock";
   const std::string out = tp.dir / "purge.out";
-  const pid_t purge = testing::start_torva(tp.dir.path(), {"uninstall", "--purge"}, out);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  int status = 0;
-  EXPECT_EQ(waitpid(purge, &status, WNOHANG), 0) << "the purge did not wait for the door";
-  EXPECT_TRUE(file_exists(path));
+  const pid_t purge = start_held_purge(tp, path, out);
   kill(door, SIGCONT);
   testing::exit_status_within_five_seconds(door);
   EXPECT_EQ(testing::exit_status_within_five_seconds(purge), 0) << read_file(out);
