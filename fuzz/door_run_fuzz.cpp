@@ -3,12 +3,14 @@
 // (a missing piece is a missing file; flags holding "D" make it a menu-door
 // run). The run may fail, but only through its trap, and it loses nothing:
 // SFDOORS.DAT keeps every line but line 11, TRVUSER.DAT keeps every line
-// (one record may move to the end, one may be added), TRV.LOG only grows by
-// whole lines, and the files it only reads stay as they were.
+// on its line (one record may be counted, one added as one line) and holds
+// no DOS end mark once written, TRV.LOG only grows by whole lines, and the
+// files it only reads stay as they were.
 #include <algorithm>
 #include <map>
 
 #include "frame/error.h"
+#include "frame/line_split.h"
 #include "program/modes.h"
 #include "frame/text.h"
 #include "sandbox.h"
@@ -62,8 +64,11 @@ void check_drop_file_change(const std::string& before, const std::string& after)
 
 void check_user_file_change(const std::string& before, const std::string& after) {
   if (before == after) return;
-  bool ended = before.empty() || before.back() == '\r' || before.back() == '\n';
-  std::string appended = before + (ended ? "" : "\r\n");
+  // A DOS reader stops at the first Ctrl-Z: the door leaves none in it.
+  FUZZ_CHECK(after.find('\x1a') == std::string::npos);
+  const std::string kept = without_end_marks(before);
+  bool ended = kept.empty() || kept.back() == '\r' || kept.back() == '\n';
+  std::string appended = kept + (ended ? "" : "\r\n");
   if (after.size() > appended.size() && after.compare(0, appended.size(), appended) == 0) {
     FUZZ_CHECK(fuzz::model_lines(after.substr(appended.size())).size() == 1);
     FUZZ_CHECK(after.back() == '\n');
@@ -72,18 +77,15 @@ void check_user_file_change(const std::string& before, const std::string& after)
   std::vector<std::string> old_lines = fuzz::model_lines(before), new_lines = fuzz::model_lines(after);
   FUZZ_CHECK(after == fuzz::crlf_joined(new_lines));
   FUZZ_CHECK(old_lines.size() == new_lines.size());
-  // Every line but one stays in its order; that one comes back at the end
-  // with the same key.
-  std::string moved_key = new_lines.back().substr(0, new_lines.back().find(';') + 1);
-  new_lines.pop_back();
-  bool found = false;
-  for (size_t k = 0; k < old_lines.size() && !found; ++k) {
-    std::vector<std::string> rest = old_lines;
-    rest.erase(rest.begin() + static_cast<long>(k));
-    found = rest == new_lines && old_lines[k].find(';') != std::string::npos;
+  // Every line stays on its line, without its marks; but one record, whose
+  // count went up, which is a record still.
+  size_t changed = 0;
+  for (size_t k = 0; k < old_lines.size(); ++k) {
+    if (without_end_marks(old_lines[k]) == new_lines[k]) continue;
+    ++changed;
+    FUZZ_CHECK(old_lines[k].find(';') != std::string::npos && new_lines[k].find(';') != std::string::npos);
   }
-  FUZZ_CHECK(found);
-  FUZZ_CHECK(!moved_key.empty());
+  FUZZ_CHECK(changed <= 1);
 }
 
 }  // namespace

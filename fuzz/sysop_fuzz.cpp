@@ -5,11 +5,16 @@
 // whose plain file holds no control byte a name could have brought in;
 // torva user NAME (--reset, --level 20 or --remove, as the flags say) ends
 // with 0, 1 or 2, and when it changes the user file, one record is changed
-// or gone and every other line is kept.
+// or gone and every other line is kept. The report's reader of TRV.LOG and
+// the board check's find the same damaged lines, each once, and the same
+// number of the door's failures.
 #include <map>
 
+#include "frame/error.h"
 #include "program/modes.h"
+#include "ratio/check_lines.h"
 #include "sandbox.h"
+#include "sysop/check_log.h"
 
 using namespace torva;
 
@@ -61,6 +66,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string flags = pieces[4].value_or("");
 
   Snapshot before = snapshot();
+  try {
+    fuzz::FuzzPlatform fp;
+    const LogTroubles troubles = log_troubles(fp.platform, "TRV.LOG");
+    CheckLog log;
+    log.read(fp.platform, "TRV.LOG");
+    FUZZ_CHECK(log.damaged().size() == troubles.damaged.size());
+    for (size_t i = 0; i < troubles.damaged.size() && i < log.damaged().size(); ++i) {
+      FUZZ_CHECK(log.damaged()[i].line == troubles.damaged[i].line);
+      FUZZ_CHECK(log.damaged()[i].what == troubles.damaged[i].what);
+      if (i > 0) FUZZ_CHECK(troubles.damaged[i].line > troubles.damaged[i - 1].line);
+    }
+    FUZZ_CHECK(log.failures().count() == troubles.failures.count());
+  } catch (const TorvaError&) {
+  }
   for (const std::vector<std::string>& words :
        {std::vector<std::string>{"report"}, {"report", "--csv", "--lowered"}}) {
     int status = run(words);

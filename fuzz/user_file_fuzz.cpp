@@ -1,10 +1,12 @@
 // The user file over arbitrary bytes: the lookup finds the first line whose
 // key is a checked level, ",", the caller's name and ";"; a new record is
-// appended as a line of its own; and a counted call moves the caller's
-// record to the end with every other line kept, in order.
+// appended as a line of its own; and a counted call rewrites the caller's
+// record on its line with every other line kept; neither leaves a DOS end
+// mark in the file.
 //
 // Input: "name\ndoor level\nlevel 1\n...level 6" "####" TRVUSER.DAT "####" flags.
 #include "frame/error.h"
+#include "frame/line_split.h"
 #include "frame/numbers.h"
 #include "ratio/record_rewrite.h"
 #include "ratio/user_file.h"
@@ -66,8 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!trackable(run)) return 0;
     append_user_record(run);
     std::string record = run.door_level_text + "," + run.caller_name + ";00000;" + run.door_message_total_text;
-    bool ended = old.empty() || old.back() == '\r' || old.back() == '\n';
-    FUZZ_CHECK(fuzz::get("TRVUSER.DAT") == old + (ended ? "" : "\r\n") + record + "\r\n");
+    // Every DOS end mark goes, so that a DOS reader reads the new record.
+    const std::string kept = without_end_marks(old);
+    bool ended = kept.empty() || kept.back() == '\r' || kept.back() == '\n';
+    FUZZ_CHECK(fuzz::get("TRVUSER.DAT") == kept + (ended ? "" : "\r\n") + record + "\r\n");
     return 0;
   }
   FUZZ_CHECK(*found == lines[static_cast<size_t>(at)]);
@@ -94,23 +98,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (...) {
     FUZZ_CHECK(!"the rewrite of a record that is there must not fail");
   }
-  std::vector<std::string> after = fuzz::model_lines(fuzz::get("TRVUSER.DAT").value_or(""));
+  const std::string written = fuzz::get("TRVUSER.DAT").value_or("");
+  FUZZ_CHECK(written.find('\x1a') == std::string::npos);
+  std::vector<std::string> after = fuzz::model_lines(written);
   FUZZ_CHECK(after.size() == lines.size());
-  std::string moved = lines[static_cast<size_t>(at)];
-  lines.erase(lines.begin() + at);
-  FUZZ_CHECK(std::equal(lines.begin(), lines.end(), after.begin()));
+  // Every other line stays on its line, without its DOS end marks.
+  const std::string moved = lines[static_cast<size_t>(at)];
+  for (size_t k = 0; k < lines.size(); ++k)
+    if (k != static_cast<size_t>(at)) FUZZ_CHECK(after[k] == without_end_marks(lines[k]));
   // The key goes back as found: the level text too (010 stays 010).
   const std::string key = moved.substr(0, moved.find(';') + 1);
-  // The count is the whole field up to the next ";"; a value past 32 bits
+  // The count is the whole field up to the next ";", the base the rest of
+  // the line, as the record stands at the rewrite; a value past 32 bits
   // stands for the end of the range.
-  std::string count_field = moved.substr(moved.find(';') + 1);
-  count_field = count_field.substr(0, count_field.find(';'));
-  const double count_value = number_value(count_field);
-  const std::int32_t count = count_value >= 2147483647.0    ? 2147483647
-                             : count_value <= -2147483648.0 ? -2147483647 - 1
-                                                            : to_int32(count_value);
+  auto value_of = [](const std::string& field) {
+    const double value = number_value(field);
+    return value >= 2147483647.0 ? 2147483647 : value <= -2147483648.0 ? -2147483647 - 1 : to_int32(value);
+  };
+  const size_t count_start = moved.find(';') + 1, count_end = moved.find(';', count_start);
+  const std::string count_field = moved.substr(count_start, count_end == std::string::npos ? count_end : count_end - count_start);
+  const std::string base_field = count_end == std::string::npos ? "" : moved.substr(count_end + 1);
+  const std::int32_t count = value_of(count_field);
   Text counted = count_text(count >= 99999 ? 99999 : count + 1);
-  FUZZ_CHECK(after.back() == key + counted + ";" + run.message_base_text);
+  // The base as it stands, or its number where it holds a mark.
+  const std::string base = holds_end_mark(base_field) ? plain_digits(value_of(base_field)) : base_field;
+  FUZZ_CHECK(after[static_cast<size_t>(at)] == key + counted + ";" + base);
   FUZZ_CHECK(fuzz::sandbox_names() == std::vector<std::string>{"TRVUSER.DAT"});
   return 0;
 }

@@ -28,6 +28,7 @@ struct BoardCheck {
   bool checked = false;  // false: the configuration could not be read at all
   Text cannot;           // why, when not checked
   std::vector<Problem> problems;
+  std::vector<Text> notes;  // told beside the problems, but none: the door's past failures
   long records = 0;      // in the user file
   char door_letter = 0;  // of the door's section in SF.BAT, once found
   Text torva_sections;   // letters whose SF.BAT section runs TORVA /D, with any configuration

@@ -1,4 +1,4 @@
-// The mode itself: the problems, one a line, then the summary line.
+// The mode itself: the problems, one a line, the notes, then the summary line.
 #include "check/check_command.h"
 
 #include "check/board_check.h"
@@ -20,6 +20,7 @@ void run_board_check(Platform& platform, const std::vector<std::string>& words) 
   const BoardCheck check = check_board(platform, name);
   if (!check.checked) throw ProgramExit{ExitStatus::error_report, summary_line(check, true)};
   for (const Problem& problem : check.problems) platform.console.print_line(problem_line(problem));
+  for (const Text& note : check.notes) platform.console.print_line(note);
   platform.console.print_line(summary_line(check, true));
   if (check_status(check) != 0) throw ProgramExit{ExitStatus::not_done, {}};
 }

@@ -1,5 +1,5 @@
 // TRV.LOG in the board's directory: the lines the report cannot read a
-// check from after a power cut.
+// check from after a power cut, and the door's failures it tells of.
 #include "check/board_check.h"
 #include "frame/error.h"
 #include "frame/file_queries.h"
@@ -8,7 +8,7 @@
 namespace torva {
 
 void check_log_lines(Platform& p, BoardCheck& check) {
-  std::vector<DamagedLogLine> damaged;
+  LogTroubles troubles;
   try {
     // Looked at first as a plain file, without reading it: read, a FIFO
     // would hold the check until another program wrote to it.
@@ -21,15 +21,19 @@ void check_log_lines(Platform& p, BoardCheck& check) {
   } catch (const TorvaError&) {
   }
   try {
-    damaged = damaged_log_lines(p, "TRV.LOG");
+    troubles = log_troubles(p, "TRV.LOG");
   } catch (const TorvaError&) {
     // The door only appends to it: a log it cannot read is no fault of the board.
     return;
   }
-  for (const DamagedLogLine& line : damaged)
+  for (const DamagedLogLine& line : troubles.damaged)
     check.problems.push_back({line.log, line.line, Text(line.what),
                               "the caller's check on that line is lost; torva report passes over it",
                               "delete the line; the door adds its next line on a line of its own"});
+  // What went wrong once is history, not a fault of the board as it
+  // stands: told, but no problem.
+  if (const Text failures = troubles.failures.summary(); !failures.empty())
+    check.notes.push_back("TRV.LOG: " + failures + "; TORVA.DOC, section 9, tells what the error and the location mean");
 }
 
 }  // namespace torva

@@ -46,10 +46,15 @@ void check_record(BoardCheck& check, const Config& config, const Text& file, lon
             "the door reads it as " + std::to_string(parts.base_value) + " messages",
             "type the caller's message total when tracking began");
   }
+  // The door counts a caller on the upper of the records it can find, and
+  // finds only those of a checked level.
+  if (!checked_level(config, parts.level)) return;
   auto [first, added] = names.emplace(parts.name, n);
   if (!added) {
     problem(quoted(parts.name) + " is also on line " + std::to_string(first->second),
-            "the door only ever finds the first of them", "delete one of the two records");
+            "the door counts the caller on line " + std::to_string(first->second) +
+                " at every call and never changes this record",
+            "delete one of the two records");
   }
 }
 
@@ -96,11 +101,19 @@ void check_user_file(Platform& p, const Config& config, BoardCheck& check) {
     return;
   }
   std::string_view rest = *bytes;
+  // A Ctrl-Z that ends the file, as a DOS editor leaves one, the door reads
+  // as the end; one before the end, a DOS reader of the file stops at.
+  if (rest.ends_with(kEndMark)) rest.remove_suffix(1);
   std::unordered_map<std::string_view, long> names;
   long n = 0;
   while (!rest.empty()) {
     std::string_view line = take_line(rest).text;
     ++n;
+    if (holds_end_mark(line)) {
+      check.problems.push_back({file, n, "holds a Ctrl-Z, where a DOS reader of the file stops",
+                                "the door leaves it out the next time it writes the file",
+                                "delete the Ctrl-Z"});
+    }
     if (n == 1 && line != kUserFileTitle) {
       check.problems.push_back({file, 1, "the header line " + Text(kUserFileTitle) + " is missing",
                                 "the door reads on, but this is not a file the door made",

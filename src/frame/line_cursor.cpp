@@ -20,7 +20,8 @@ void LineCursor::copy_to(int to, long count) {
     const long long offset = files_.read_offset(slot_);
     // To the end of the file, a window of CR LF lines alone joins the run
     // whole, without being split.
-    if (count < 0 && crlf_lines_only(ahead.data(), ahead.data() + ahead.size())) {
+    const bool marks = holds_end_mark(ahead);
+    if (count < 0 && !marks && crlf_lines_only(ahead.data(), ahead.data() + ahead.size())) {
       end = offset + static_cast<long long>(ahead.size());
       files_.skip_read(slot_, ahead.size());
       continue;
@@ -29,9 +30,14 @@ void LineCursor::copy_to(int to, long count) {
     for (; count != 0 && !rest.empty(); --count) {
       SplitLine line = take_line(rest);
       const long long line_end = offset + static_cast<long long>(ahead.size() - rest.size());
-      if (!line.crlf) {
+      const bool marked = marks && holds_end_mark(line.text);
+      if (!line.crlf || marked) {
         copy_run();
-        files_.write_line(to, line.text);
+        if (marked) {
+          files_.write_line(to, without_end_marks(line.text));
+        } else {
+          files_.write_line(to, line.text);
+        }
         start = line_end;
       }
       end = line_end;

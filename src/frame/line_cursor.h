@@ -51,8 +51,9 @@ class LineCursor {
   // Copies the next `count` lines (every line left when count is negative)
   // to the end of the file written on slot `to`. Lines that end in CR LF
   // stand there exactly as here, copied through by the system in runs, as
-  // cp would; any other line is written with CR LF. Error 62 when fewer
-  // than `count` lines are left.
+  // cp would; any other line is written with CR LF, and a line holding a
+  // DOS end mark without it, so that a DOS reader of the copy reads every
+  // line. Error 62 when fewer than `count` lines are left.
   void copy_to(int to, long count);
 
   // Puts the next `count` lines (every line left when negative) on the

@@ -25,6 +25,20 @@
 
 namespace torva {
 
+// The DOS end-of-file mark: a DOS reader of a file stops at its first one.
+inline constexpr char kEndMark = 26;
+
+inline bool holds_end_mark(std::string_view text) { return text.find(kEndMark) != std::string_view::npos; }
+
+// `text` without its end marks.
+inline std::string without_end_marks(std::string_view text) {
+  std::string kept;
+  kept.reserve(text.size());
+  for (char c : text)
+    if (c != kEndMark) kept += c;
+  return kept;
+}
+
 struct SplitLine {
   std::string_view text;
   bool crlf = false;  // it ended in CR LF

@@ -3,10 +3,12 @@
 // mapped window (SIGBUS). Each leaves the terminal as it was found and no
 // half-written replacement behind. A stop for job control (SIGTSTP) gives
 // the terminal back too, and takes it again when the program goes on.
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <exception>
 
@@ -49,17 +51,59 @@ void on_file_cut_short(int) {
 void on_resize(int) { note_terminal_resized(); }
 
 // Job control: the shell gets its terminal back before the stop, and the
-// program its own mode and screen when it goes on.
+// program its own mode and screen when it goes on (on_continue).
+//
+// The stop must not outlast its continue. Run from a wrapper (bash -c, a
+// make target), the wrapper stops at once, the shell reports the job stopped
+// and fg may send SIGCONT while this handler is still giving the terminal
+// back; a stop raised after that continue would last for good. So the stop
+// is a SIGTSTP of default action, raised while SIGTSTP is held and only let
+// through once a continue is known not to have come: SIGCONT is held while
+// the terminal is given back (so it cannot nest half way), then let through
+// before the raise, so that one that came early runs on_continue first and
+// one that comes later discards the held SIGTSTP, as a continue discards any
+// stop still waiting. SIGTTOU is held while the terminal is given back: the
+// shell may have taken the terminal already, and a mode put back from the
+// background would otherwise stop the program there, before the shell had
+// its mode.
+volatile std::sig_atomic_t continued = 0;
+
 void on_stop(int) {
   const int saved = errno;
   suspend_raw_mode();
-  ::raise(SIGSTOP);
-  resume_raw_mode();
+  continued = 0;
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGCONT);
+  sigaddset(&set, SIGTTOU);
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  struct sigaction own{};
+  struct sigaction plain{};
+  plain.sa_handler = SIG_DFL;
+  sigemptyset(&plain.sa_mask);
+  ::sigaction(SIGTSTP, &plain, &own);
+  ::raise(SIGTSTP);
+  if (continued) {
+    // The continue came between the unblocking and the raise: the stop it
+    // answered is over, and the raised one is dropped unseen.
+    plain.sa_handler = SIG_IGN;
+    ::sigaction(SIGTSTP, &plain, nullptr);
+  } else {
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);  // stops here, unless a continue came
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  }
+  ::sigaction(SIGTSTP, &own, nullptr);
+  // No continue: the kernel dropped the stop (an orphaned process group,
+  // whose stop nobody could end), and the program goes on at once.
+  if (!continued) resume_raw_mode();
   errno = saved;
 }
 
 void on_continue(int) {
   const int saved = errno;
+  continued = 1;
   resume_raw_mode();
   errno = saved;
 }
@@ -103,9 +147,13 @@ void install_signal_handlers() {
   struct sigaction stop{};
   stop.sa_handler = on_stop;
   sigemptyset(&stop.sa_mask);
+  sigaddset(&stop.sa_mask, SIGCONT);
+  sigaddset(&stop.sa_mask, SIGTTOU);
   stop.sa_flags = SA_RESTART;
   ::sigaction(SIGTSTP, &stop, nullptr);
   stop.sa_handler = on_continue;
+  sigemptyset(&stop.sa_mask);
+  sigaddset(&stop.sa_mask, SIGTSTP);
   ::sigaction(SIGCONT, &stop, nullptr);
   std::set_terminate(on_terminate);
 }

@@ -182,18 +182,18 @@ int ftruncate(int fd, off_t length) {
 }
 
 int close(int fd) {
-  if (fd >= 0 && static_cast<size_t>(fd) < fd_paths.size()) {
-    if (active) {
-      FaultDecision decision = consult(Call::close, path_of(fd));
-      fd_paths[static_cast<size_t>(fd)].clear();
-      if (decision.error) {
-        ::close(fd);  // the descriptor goes even when close reports a failure
-        errno = decision.error;
-        return -1;
-      }
+  // Standard output and pipes are closed here too, with no path of their own.
+  const bool noted = fd >= 0 && static_cast<size_t>(fd) < fd_paths.size();
+  if (active) {
+    FaultDecision decision = consult(Call::close, path_of(fd));
+    if (noted) fd_paths[static_cast<size_t>(fd)].clear();
+    if (decision.error) {
+      ::close(fd);  // the descriptor goes even when close reports a failure
+      errno = decision.error;
+      return -1;
     }
-    fd_paths[static_cast<size_t>(fd)].clear();
   }
+  if (noted) fd_paths[static_cast<size_t>(fd)].clear();
   return ::close(fd);
 }
 

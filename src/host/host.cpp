@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "frame/command_line.h"
+#include "frame/door_switch.h"
 #include "frame/error.h"
 #include "frame/line_split.h"
 #include "frame/text.h"
@@ -21,7 +22,6 @@
 #include "host/host_drop_files.h"
 #include "hostfiles/batch_lines.h"
 #include "program/modes.h"
-#include "ratio/door_run.h"
 
 namespace torva::host {
 

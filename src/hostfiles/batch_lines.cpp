@@ -5,6 +5,7 @@
 
 #include "frame/command_line.h"
 #include "frame/command_names.h"
+#include "frame/door_switch.h"
 #include "frame/programs.h"
 #include "hostfiles/host_text.h"
 
@@ -58,11 +59,12 @@ DoorCommand door_command(std::string_view line) {
   DoorCommand command;
   const std::string name = upper_case(split_name(command_word(line)).last);
   if (name != "TORVA" && name != "TORVA.EXE") return command;
-  const std::vector<std::string> words = split_tail(line);
   command.torva = true;
-  if (!words.empty()) command.config = words[0];
-  command.door_switch = words.size() == 2 && upper_case(words[1]) == "/D";
-  if (words.size() > 2 || (words.size() == 2 && !command.door_switch)) command.config += " ...";
+  // The tail as the door is handed it: the words, one blank between them.
+  std::string tail;
+  for (const std::string& word : split_tail(line)) tail += (tail.empty() ? "" : " ") + word;
+  command.config = door_config_name(tail);
+  command.door_switch = door_switch_position(tail) > 0;
   return command;
 }
 

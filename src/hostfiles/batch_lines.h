@@ -33,9 +33,9 @@ std::optional<std::string> label_of(std::string_view line);
 bool starts_other_program(std::string_view line);
 
 // What a batch line runs the door with, when it runs TORVA (in any case,
-// with ".EXE", after an "@", with a path before the name): the
-// configuration named ("" for none; " ..." added when more words follow
-// than a "/D") and whether "/D" follows it.
+// with ".EXE", after an "@", with a path before the name), read as the door
+// reads its tail: the configuration named ("" for none) and whether the
+// door switch "/D" follows it (see door_switch.h).
 struct DoorCommand {
   bool torva = false;
   Text config;

@@ -255,6 +255,12 @@ void preflight(Platform& p, const std::vector<Edit>& edits, const std::vector<Te
       if (refusal == ELOOP) cannot(name + " is a loop of symbolic links; put the file in its place; nothing was changed");
       cannot(name + ": " + kPlantedLinkFix + "; nothing was changed");
     }
+    // A backup cannot be put in a folder's place, and the file is not
+    // replaced without it.
+    if (p.disk.is_directory(name)) {
+      cannot(name + " is a folder, so the old file cannot be kept under that name; move the folder away and run "
+                    "torva uninstall again; nothing was changed");
+    }
     if (write_refusal(path) != 0) {
       cannot(name + " may not be written (read-only, or another user's); give write access to it and run torva "
                     "uninstall again; nothing was changed");
@@ -326,7 +332,15 @@ std::vector<Text> lowered_callers(Platform& p, const std::optional<Config>& conf
   std::vector<Text> lines;
   if (reason.empty()) {
     const Text directory = shell_word(p.disk.current_directory());
-    for (const ReportRow& row : standing.rows) {
+    size_t next_repeat = 0;
+    for (std::uint32_t i = 0; i < standing.rows.size(); ++i) {
+      const ReportRow& row = standing.rows[i];
+      // A name's lower record is not the door's: its level is not the one
+      // the caller had.
+      if (next_repeat < standing.repeats.size() && standing.repeats[next_repeat] == i) {
+        ++next_repeat;
+        continue;
+      }
       if (!row.lowered()) continue;
       const std::string level = std::to_string(row.level);
       Text line = check_line(row.name(), *row.check()) + "; if the host still has " + violator + ", give back " + level;

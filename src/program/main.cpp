@@ -1,14 +1,12 @@
 // torva: a post/call ratio door for Spitfire boards.
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "frame/cp437.h"
-#include "frame/error.h"
 #include "program/modes.h"
 #include "frame/system_face.h"
 
@@ -34,14 +32,7 @@ int main(int argc, char** argv) {
   std::string report;
   int status = run_program(platform, words, choice, report);
   face.reset();
-  // A sysop's command whose output did not arrive whole has failed, even
-  // when all else went well: a report cut short on a full disk must not
-  // pass for the whole report.
-  if (plain && ::close(STDOUT_FILENO) != 0 && output_failure == 0 && errno != EINTR) output_failure = errno;
-  if (plain && output_failure != 0 && output_failure != EPIPE) {
-    status = static_cast<int>(ExitStatus::error_report);
-    report += (report.empty() ? "" : "\n") + unwritten_output_line(choice, output_failure);
-  }
+  if (plain) status = close_plain_output(choice, STDOUT_FILENO, output_failure, status, report);
   if (!report.empty()) std::fprintf(stderr, "%s\n", cp437_lines_to_utf8(report).c_str());
   return status;
 }

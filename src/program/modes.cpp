@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <exception>
 
 #include "check/check_command.h"
@@ -9,8 +10,10 @@
 #include "frame/command_line.h"
 #include "frame/command_words.h"
 #include "frame/disk.h"
+#include "frame/door_switch.h"
 #include "frame/error.h"
 #include "frame/programs.h"
+#include "frame/system_calls.h"
 #include "frame/text.h"
 #include "install/installer.h"
 #include "install/uninstaller.h"
@@ -246,6 +249,16 @@ int run_program(Platform& platform, const std::vector<std::string>& words, const
   if (choice.mode == RunMode::door && choice.tail.empty())
     error_report += (error_report.empty() ? "" : "\n") + std::string(kHelpPointer);
   return static_cast<int>(status);
+}
+
+int close_plain_output(const ModeChoice& choice, int fd, int output_failure, int status, std::string& report) {
+  // A command whose output did not arrive whole has failed, even when all
+  // else went well: a report cut short on a full disk must not pass for the
+  // whole report, nor one whose last bytes a file system lost at the close.
+  if (sys::close(fd) != 0 && output_failure == 0 && errno != EINTR) output_failure = errno;
+  if (output_failure == 0 || output_failure == EPIPE) return status;
+  report += (report.empty() ? "" : "\n") + unwritten_output_line(choice, output_failure);
+  return static_cast<int>(ExitStatus::error_report);
 }
 
 int run_program(Platform& platform, std::string_view raw_tail, std::string& error_report) {

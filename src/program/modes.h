@@ -45,6 +45,11 @@ bool writes_plain_stream(const ModeChoice& choice);
 // The line for standard error when such a command's standard output could
 // not be written or closed (`error` is the errno).
 std::string unwritten_output_line(const ModeChoice& choice, int error);
+// Ends such a command by closing its standard output, `fd`: output that
+// could not all be written (`output_failure`, an errno, 0 for none) or
+// closed makes the status 2, with the line that says so added to `report`.
+// A reader that went away (EPIPE) took what it wanted: no failure.
+int close_plain_output(const ModeChoice& choice, int fd, int output_failure, int status, std::string& report);
 
 // Runs the mode the tail chooses and returns the exit status: every way out
 // (a normal end, ProgramExit, an untrapped error) ends here with the files

@@ -1,5 +1,6 @@
 #include "ratio/door_run.h"
 
+#include "frame/door_switch.h"
 #include "frame/numbers.h"
 #include "frame/trap.h"
 #include "ratio/config_file.h"
@@ -10,25 +11,6 @@
 #include "ratio/user_file.h"
 
 namespace torva {
-
-namespace {
-
-// The door switch: "/D" followed by a blank or by the end of the tail.
-// Paths on this system are written with "/", so "/D" inside a name such as
-// /SRV/DOORS/TRV.CFG must not count. Returns the 1-based position, or 0.
-long door_switch_position(std::string_view tail) {
-  for (size_t at = tail.find("/D"); at != std::string_view::npos; at = tail.find("/D", at + 1)) {
-    if (at + 2 == tail.size() || tail[at + 2] == ' ') return static_cast<long>(at) + 1;
-  }
-  return 0;
-}
-
-}  // namespace
-
-std::string door_config_name(std::string_view tail) {
-  if (long p = door_switch_position(tail); p > 0) return strip_trailing_blanks(left_part(tail, p - 1));
-  return std::string(tail);
-}
 
 namespace {
 

@@ -10,8 +10,5 @@
 namespace torva {
 
 void run_door(Platform& platform, std::string_view tail);
-// The configuration file a door run's tail names: the whole tail, or what
-// stands before its door switch "/D".
-std::string door_config_name(std::string_view tail);
 
 }  // namespace torva

@@ -106,6 +106,16 @@ Text key_to_write(const DoorRun& run, const UserRecord& record) {
   return Text(record.key);
 }
 
+// Whether a line other than the caller's record carries `key` already: a
+// second record of the caller under the new level, which the door never
+// uses. Two records of one key would leave the sysop unable to tell which
+// one the door counts, so the record keeps its key then.
+bool key_taken(UserFileChange& change, const RecordKeys& keys, const Text& key) {
+  bool taken = false;
+  change.find(keys, [&](std::string_view line) { taken = taken || line.starts_with(key); });
+  return taken;
+}
+
 }  // namespace
 
 void rewrite_user_record(DoorRun& run, RewritePass pass) {
@@ -120,24 +130,31 @@ void rewrite_user_record(DoorRun& run, RewritePass pass) {
   UserFileChange change(files, user_file_name(run.config));
   // The lookup's word for the record holds while the file is unchanged
   // since, which spares a second look.
+  const RecordKeys keys(run.config, run.caller_name);
   if (unchanged_since_lookup(run, change_stamp_of(files, kLockedSlot))) {
     change.known_at(run.record_place.line, run.record_place.text);
   } else {
-    change.find(RecordKeys(run.config, run.caller_name));
+    change.find(keys);
   }
   if (change.line() == 0) record_missing(run, pass);
 
   // The record as it stands now (another node may have counted a call since
-  // the lookup), its count one higher, its base as it is.
-  const UserRecord now = parse_record(change.text());
+  // the lookup), its count one higher, its base as it is (as its number,
+  // should it hold a DOS end mark that an editor left there).
+  const Text found = change.text();
+  const UserRecord now = parse_record(found);
   const std::int32_t new_count = now.calls >= kLargestCount ? kLargestCount : now.calls + 1;
   const Text counted = count_text(new_count);
-  const Text record = key_to_write(run, now) + counted + ";" + Text(now.base);
+  Text key = key_to_write(run, now);
+  if (key != now.key && key_taken(change, keys, key)) key = Text(now.key);
+  const Text record = key + counted + ";" + base_text(now.base, now.base_value);
 
   // The old file, for the trace once the lock is gone: no other run
   // replaces it while we hold the lock, and nobody writes it once replaced.
+  // The record stays on its line, so that the caller's first record from
+  // the top is the one counted at every call.
   files.open_text(user_file_name(run.config), kTraceSlot, FileMode::read);
-  change.commit(UserFileChange::Lines::crlf, std::nullopt, record);
+  change.commit(UserFileChange::Lines::crlf, record, std::nullopt);
   change.release();
   const long record_line = change.line();
   const Text record_text = change.text();

@@ -1,5 +1,5 @@
-// Counting the call: the caller's record leaves its place and comes back as
-// the last line of the user file with its count one higher. The file is
+// Counting the call: the caller's record, the first from the top, is
+// written on its own line again with its count one higher. The file is
 // rebuilt under the user file's lock and replaced in one step, so it always
 // holds its old lines or all its new ones, and two nodes never lose a count.
 #pragma once
@@ -14,7 +14,7 @@ enum class RewritePass { after_check, counting };
 void finish_checked_run(DoorRun& run);
 // After a run below the threshold: the call is counted, then the skip files.
 void count_unchecked_call(DoorRun& run);
-// One pass. Returns with the updated record as the file's last line; ends
+// One pass. Returns with the updated record on the line it stood on; ends
 // the run ("MAJOR ERROR") when the record is not in the file.
 void rewrite_user_record(DoorRun& run, RewritePass pass);
 

@@ -1,5 +1,7 @@
 #include "ratio/user_file.h"
 
+#include <algorithm>
+
 #include "frame/error.h"
 #include "frame/file_queries.h"
 #include "frame/numbers.h"
@@ -10,13 +12,6 @@
 namespace torva {
 
 Text user_file_name(const Config& config) { return work_file_name(config.work_directory, "trvuser.dat"); }
-
-namespace {
-// A key with a CR or LF in it could never be a line of the user file, which
-// ends lines there; one with a Ctrl-Z would end the file for DOS readers and
-// for COPY, losing every record after it.
-bool fits_in_a_line(std::string_view key) { return key.find_first_of(std::string_view("\r\n\x1a")) == std::string_view::npos; }
-}  // namespace
 
 RecordKeys::RecordKeys(const Config& config, const Text& caller_name) {
   for (const Text& level : config.checked_levels) {
@@ -105,36 +100,78 @@ UserFileChange::UserFileChange(Files& files, const Text& name) : files_(files), 
   path_ = files_.path(kUserLockedSlot);
 }
 
-void UserFileChange::open_scan() {
+void UserFileChange::open_scan_slot() {
   // The scan reads the locked file through a second opening, so that the
   // locked one stays at the top for the copy. No writer replaces the file
   // while the lock is held; one that ignores the lock is caught here.
   files_.open_text(name_, kUserScanSlot, FileMode::read);
   const FileStamp scanned = stamp_of(files_, kUserScanSlot), held = stamp();
   if (scanned.device != held.device || scanned.inode != held.inode) raise_error(kDeviceError, path_);
+}
+
+void UserFileChange::open_scan() {
+  open_scan_slot();
   line_ = 0;
   text_.clear();
+  looked_at_all_ = false;
+  marks_ = false;
+  last_kept_ = -1;
+  kept_end_ = 0;
+}
+
+void UserFileChange::note_marks(std::string_view ahead, long long offset) {
+  marks_ = marks_ || holds_end_mark(ahead);
+  const size_t last = ahead.find_last_not_of(kEndMark);
+  if (last == std::string_view::npos) return;
+  last_kept_ = static_cast<unsigned char>(ahead[last]);
+  kept_end_ = offset + static_cast<long long>(last) + 1;
+}
+
+void UserFileChange::copy_without_marks(long long from, long long to) {
+  if (!marks_) {
+    if (to > from) files_.copy_bytes(kUserLockedSlot, from, to - from, kUserNewSlot);
+    return;
+  }
+  open_scan_slot();
+  for (std::string_view ahead; !(ahead = files_.lines_ahead(kUserScanSlot)).empty();) {
+    const long long offset = files_.read_offset(kUserScanSlot), ahead_end = offset + static_cast<long long>(ahead.size());
+    const long long a = std::max(from, offset), b = std::min(to, ahead_end);
+    if (a < b) {
+      std::string_view part = ahead.substr(static_cast<size_t>(a - offset), static_cast<size_t>(b - a));
+      for (size_t at; (at = part.find(kEndMark)) != std::string_view::npos; part.remove_prefix(at + 1))
+        files_.print_text(kUserNewSlot, part.substr(0, at));
+      files_.print_text(kUserNewSlot, part);
+    }
+    if (ahead_end >= to) break;
+    files_.skip_read(kUserScanSlot, ahead.size());
+  }
+  files_.close_file(kUserScanSlot);
 }
 
 void UserFileChange::known_at(long line, Text text) {
   line_ = line;
   text_ = std::move(text);
   start_ = end_ = -1;
+  looked_at_all_ = false;
 }
 
 void UserFileChange::commit(Lines lines, const std::optional<Text>& in_place, const std::optional<Text>& at_end) {
   files_.open_text(name_, kUserNewSlot, FileMode::replace);
   if (lines == Lines::kept) {
+    // A record known without a look has no bytes, and a look that stopped
+    // at the record knows no marks after it.
+    if (!looked_at_all_) raise_error(kBadSlot, path_);
+    // The file's last byte, which the look never sees: a mark there too.
     const long long size = stamp().size;
-    const bool found = line_ > 0 && start_ >= 0;
-    if (line_ > 0 && !found) raise_error(kBadSlot, path_);  // a record known without a look has no bytes
-    files_.copy_bytes(kUserLockedSlot, 0, found ? start_ : size, kUserNewSlot);
+    const long long text_end = last_byte(files_, kUserLockedSlot) == kEndMark ? size - 1 : size;
+    const bool found = line_ > 0;
+    copy_without_marks(0, found ? start_ : text_end);
     if (found && in_place) files_.write_line(kUserNewSlot, *in_place);
-    if (found) files_.copy_bytes(kUserLockedSlot, end_, size - end_, kUserNewSlot);
+    if (found) copy_without_marks(end_, text_end);
     if (at_end) {
       // The new file ends as the old one does, unless the record's own
       // line, ended there, was its end.
-      const int last = found && end_ == size ? '\n' : last_byte(files_, kUserLockedSlot);
+      const int last = found && end_ >= kept_end_ ? '\n' : last_kept_;
       if (!(last < 0 || last == '\n' || last == '\r')) files_.print_text(kUserNewSlot, "\r\n");
       files_.write_line(kUserNewSlot, *at_end);
     }
@@ -161,7 +198,8 @@ void append_user_record(DoorRun& run) {
   change.find(RecordKeys(run.config, run.caller_name));
   sys::point("user-file.looked");
   if (change.line() == 0)
-    change.commit(UserFileChange::Lines::kept, std::nullopt, format_record(run.door_level_text, run.caller_name, 0, run.door_message_total_text));
+    change.commit(UserFileChange::Lines::kept, std::nullopt, format_record(run.door_level_text, run.caller_name, 0,
+                                base_text(run.door_message_total_text, run.door_message_total)));
   change.release();
 }
 

@@ -94,7 +94,11 @@ class UserFileChange {
 
   // How the lines around the record go into the new file: byte for byte,
   // or as the door's counted call has always written them, a line not
-  // ended by CR LF getting CR LF.
+  // ended by CR LF getting CR LF. Either way without a DOS end mark (a
+  // Ctrl-Z, as DOS editors leave one at the end): a DOS reader stops at
+  // the first, and would never see a record written after it. Byte for
+  // byte needs a look at the whole file first (find with `other`, or one
+  // that found no record), which notes where the marks are.
   enum class Lines { kept, crlf };
   // Puts the new file in place: every line, but the record's line becomes
   // `in_place`, or goes when there is none; then `at_end`, when given, as
@@ -106,11 +110,27 @@ class UserFileChange {
 
  private:
   void open_scan();
+  void open_scan_slot();
+  // What a look learns of the lines read ahead at `offset`: whether they
+  // hold an end mark, and their last byte that is none.
+  void note_marks(std::string_view ahead, long long offset);
+  // Bytes [from, to) of the locked file, each end mark left out: through
+  // the system when the look met no mark, read and written round the
+  // marks otherwise (a rare file, and however many marks it holds, this
+  // takes no more memory than a look).
+  void copy_without_marks(long long from, long long to);
   Files& files_;
   Text name_, path_;
   long line_ = 0;
   Text text_;
   long long start_ = -1, end_ = -1;  // the record's bytes, its line end included, when found by a look
+  // The last look: whether it read the whole file; whether it met an end
+  // mark (the file's last byte, which the reader keeps back, it never
+  // sees); the last other byte (-1 for none) and the offset just after it.
+  bool looked_at_all_ = false;
+  bool marks_ = false;
+  int last_kept_ = -1;
+  long long kept_end_ = 0;
 };
 
 template <typename Other>
@@ -119,6 +139,7 @@ void UserFileChange::find(const RecordKeys& keys, Other&& other, bool whole_file
   long n = 0;
   for (std::string_view ahead; !(ahead = files_.lines_ahead(kUserScanSlot)).empty();) {
     const long long offset = files_.read_offset(kUserScanSlot);
+    note_marks(ahead, offset);
     for (std::string_view rest = ahead; !rest.empty();) {
       const long long start = offset + static_cast<long long>(ahead.size() - rest.size());
       std::string_view line = take_line(rest).text;
@@ -133,9 +154,13 @@ void UserFileChange::find(const RecordKeys& keys, Other&& other, bool whole_file
         other(line);
       }
     }
-    if (line_ != 0 && !whole_file) break;
+    if (line_ != 0 && !whole_file) {
+      files_.close_file(kUserScanSlot);
+      return;
+    }
     files_.skip_read(kUserScanSlot, ahead.size());
   }
+  looked_at_all_ = true;
   files_.close_file(kUserScanSlot);
 }
 

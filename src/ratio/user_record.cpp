@@ -84,6 +84,14 @@ Text count_text(std::int32_t count) {
   return digits;
 }
 
+bool fits_in_a_line(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\x1a")) == std::string_view::npos;
+}
+
+Text base_text(std::string_view text, std::int32_t value) {
+  return fits_in_a_line(text) ? Text(text) : plain_digits(value);
+}
+
 Text format_record(std::string_view level, std::string_view name, std::int32_t calls, std::string_view base) {
   Text record;
   record.reserve(level.size() + name.size() + base.size() + 8);

@@ -49,4 +49,14 @@ Text count_text(std::int32_t count);
 // range's end.
 std::int32_t field_value(std::string_view field);
 
+// Whether a text can stand in a line of the user file: it holds no CR or
+// LF, which end lines there, and no Ctrl-Z, which ends the file for DOS
+// readers and for COPY, losing every record after it.
+bool fits_in_a_line(std::string_view text);
+
+// The message base as a record holds it: the text as read (DOOR.SYS line
+// 52, or the record's own field), or the number the door reads in it when
+// the text holds a byte that would end the line or the file.
+Text base_text(std::string_view text, std::int32_t value);
+
 }  // namespace torva

@@ -9,6 +9,9 @@ namespace {
 
 const Text kHyphens(42, '-');
 constexpr size_t kNameColumns = 25;
+// What the log tells is each caller's last check, not their level now (the
+// host's, which the sysop may have changed since): the bulletin says no more.
+const Text kNobody = "No caller's last check failed.";
 
 void add(Text& file, const Text& line) { file += line + "\r\n"; }
 
@@ -40,11 +43,11 @@ Text required_of(const Config& config) {
 Text bulletin_ansi(const std::vector<BulletinEntry>& lowered, const Config& config) {
   const Text e(1, kEsc);
   Text b = ansi_panel_head();
-  add(b, "-------------  " + e + "[1;33mBELOW THE RATIO  " + e + "[0;34m----------");
+  add(b, "-------------  " + e + "[1;33mLAST CHECK FAILED  " + e + "[0;34m--------");
   add(b, kHyphens);
   add(b, e + "[12C" + e + "[1;32mREQUIRED RATIO" + e + "[34m: " + e + "[35m" + required_of(config));
   add(b, "");
-  if (lowered.empty()) add(b, e + "[2C" + e + "[32mNobody is below the ratio.");
+  if (lowered.empty()) add(b, e + "[2C" + e + "[32m" + kNobody);
   for (const BulletinEntry& entry : lowered)
     add(b, e + "[2C" + e + "[32m" + shown_name(entry.name) + e + "[34m: " + e + "[5;31m" + ratio_of(entry) +
                e + "[0;35m  checked " + safe(entry.date));
@@ -55,11 +58,11 @@ Text bulletin_ansi(const std::vector<BulletinEntry>& lowered, const Config& conf
 
 Text bulletin_ascii(const std::vector<BulletinEntry>& lowered, const Config& config) {
   Text b = ascii_panel_head();
-  add(b, "-------------  BELOW THE RATIO  ----------");
+  add(b, "-------------  LAST CHECK FAILED  --------");
   add(b, kHyphens);
   add(b, "    REQUIRED RATIO: " + required_of(config));
   add(b, "");
-  if (lowered.empty()) add(b, "  Nobody is below the ratio.");
+  if (lowered.empty()) add(b, "  " + kNobody);
   for (const BulletinEntry& entry : lowered)
     add(b, "  " + shown_name(entry.name) + ": " + ratio_of(entry) + "  checked " + safe(entry.date));
   add(b, kHyphens);

@@ -1,6 +1,6 @@
-// The bulletin of the lowered callers: a display-file pair in the result
-// panels' dress (the same banner and colours, CP437, CR LF), for a board
-// that wants to show who is behind.
+// The bulletin of the callers whose last check FAILED: a display-file pair
+// in the result panels' dress (the same banner and colours, CP437, CR LF),
+// for a board that wants to show who is behind.
 #pragma once
 
 #include <vector>

@@ -18,27 +18,6 @@ namespace {
 
 constexpr int kLogSlot = 4;
 
-// The value of a run of digits, or -1 when it is not all digits.
-long long digits_value(std::string_view text) {
-  if (!all_digits(text)) return -1;
-  long long value = 0;
-  for (char c : text) value = value * 10 + (c - '0');
-  return value;
-}
-
-// yyyymmddhhmmss from mm-dd-yyyy and hh:mm:ss, or -1.
-long long moment_of(std::string_view date, std::string_view time) {
-  if (date.size() != 10 || time.size() != 8 || date[2] != '-' || date[5] != '-' || time[2] != ':' ||
-      time[5] != ':')
-    return -1;
-  long long month = digits_value(date.substr(0, 2)), day = digits_value(date.substr(3, 2));
-  long long year = digits_value(date.substr(6, 4));
-  long long h = digits_value(time.substr(0, 2)), m = digits_value(time.substr(3, 2));
-  long long s = digits_value(time.substr(6, 2));
-  if (month < 0 || day < 0 || year < 0 || h < 0 || m < 0 || s < 0) return -1;
-  return ((year * 100 + month) * 100 + day) * 1000000 + (h * 100 + m) * 100 + s;
-}
-
 // The door writes the ratio as a plain decimal (".9", "4.33"); anything
 // else is read as the door reads numbers.
 float ratio_value(std::string_view text) {
@@ -65,6 +44,7 @@ bool CheckLog::read(Platform& platform, std::string_view name) {
   for (const LastCheck& check : node.checks_)
     take({check.failed, check.time(), check.date(), check.ratio_text(), check.name()}, hash_of(check.name()), true);
   damaged_.insert(damaged_.end(), node.damaged_.begin(), node.damaged_.end());
+  failures_.add(node.failures_);
   ++logs_read_;
   return true;
 }
@@ -108,7 +88,10 @@ bool CheckLog::read_lines(Platform& platform, std::string_view name) {
       }
       if (!only_.empty() && !text.ends_with(only_)) continue;
       std::optional<CheckLine> check = parse_check_line(text);
-      if (!check) continue;
+      if (!check) {
+        failures_.take(text, name);
+        continue;
+      }
       if (queued - taken == kAhead) take_pending();
       const std::uint64_t hash = hash_of(check->name);
       __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);

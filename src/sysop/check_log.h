@@ -1,6 +1,6 @@
 // The door's check lines in TRV.LOG, read back: each caller's last check.
 // PASSED;hh:mm:ss;mm-dd-yyyy;-=[ ratio ]=- name. The error entries of the
-// trap share the file and are passed over.
+// trap share the file and are counted as the door's failures.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +60,8 @@ class CheckLog {
   const std::vector<LastCheck>& checks() const { return checks_; }
   // The lines passed over as damaged, in the order of the logs.
   const std::vector<DamagedLogLine>& damaged() const { return damaged_; }
+  // The door's failed runs the logs tell of (none are taken with only_for).
+  const DoorFailures& failures() const { return failures_; }
   // Frees the index the looks go through, once they are all made; the
   // checks stay, and a look finds nothing after.
   void drop_index() { std::vector<Slot>().swap(slots_); }
@@ -90,6 +92,7 @@ class CheckLog {
   int logs_read_ = 0;
   std::string_view only_;
   std::vector<DamagedLogLine> damaged_;
+  DoorFailures failures_;
 };
 
 // The logs named after --log, or the current directory's TRV.LOG, whose

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <utility>
 
 #include "frame/error.h"
@@ -30,7 +31,7 @@ void note_problem(Standing& standing, const std::string& file, long line, const 
 }
 
 // Each later row of an earlier row's name, as {its index, the first's}, in
-// row order: the door only ever finds the first record of a name. `keyed`
+// row order: the door counts a caller on the upper record alone. `keyed`
 // holds each row's key: the name's hash in the high half, the row's index in
 // the low, so that sorting keeps the rows of a hash in order.
 std::vector<std::pair<std::uint32_t, std::uint32_t>> repeated_names(const std::vector<ReportRow>& rows,
@@ -302,10 +303,12 @@ Standing read_standing(Files& files, const Config& config, std::string_view conf
     return static_cast<long>(row) + 1 +
            (std::upper_bound(passed_over.begin(), passed_over.end(), row) - passed_over.begin());
   };
-  for (const auto& [row, first_row] : repeated_names(standing.rows, std::move(keyed)))
+  for (const auto& [row, first_row] : repeated_names(standing.rows, std::move(keyed))) {
     note_problem(standing, file, line_of(row),
                  "\"" + std::string(standing.rows[row].name()) + "\" is also on line " + std::to_string(line_of(first_row)) +
-                     "; the door only ever finds the first of them: delete one of the two records");
+                     "; the door counts the caller there alone, never on this one: delete one of the two records");
+    standing.repeats.push_back(row);
+  }
   standing.order = report_order(standing.rows, config);
   if (standing.problem_count > kProblemsShown)
     standing.problems.push_back("torva report: " + file + ": " + std::to_string(standing.problem_count - kProblemsShown) +
@@ -327,13 +330,15 @@ void prefetch_ahead(const Standing& standing, size_t at) {
 }
 
 std::string table_heading() {
-  return padded("CALLER", kNameColumns) + " LEVEL CALLS  BASE  LAST CHECK OUTCOME RATIO";
+  // The record's level is not the host's level now but the one a PASSED
+  // gives back after a lowering: named so.
+  return padded("CALLER", kNameColumns) + " GIVE BACK CALLS  BASE  LAST CHECK OUTCOME RATIO";
 }
 
 void table_line(const ReportRow& row, const Config& config, std::string& line) {
   TableLine out;
   out.padded(row.name(), kNameColumns);
-  out.number(row.level, 6);
+  out.number(row.level, 10);
   out.number(row.calls, 6);
   out.number(row.base, 6);
   out.put("  ");
@@ -358,55 +363,91 @@ void table_line(const ReportRow& row, const Config& config, std::string& line) {
     out.put("1:");
     out.padded(check.ratio_text(), 6);
   }
-  if (check.failed) out.put(" lowered");
   out.copy_to(line, true);
 }
 
 std::vector<std::string> summary_lines(const Standing& standing, const Config& config, bool glyphs) {
-  size_t lowered = 0, untested = 0;
-  // The last ratios in six bins: two that pass, three that fail, and the
-  // failures with no message at all.
-  std::array<size_t, 6> bins{};
+  size_t failed = 0, untested = 0;
+  // Each caller is placed by the ratio of their own last check: two bins
+  // that pass, three that fail, the failures with no message at all, and
+  // the checks made under another required ratio than today's, which a
+  // check line shows only by its outcome: a PASSED above today's ratio
+  // (more was allowed then) and a FAILED below it (less was).
+  enum Bin { kHalf, kUpTo, kPassedAbove, kFailedBelow, kHalfAgain, kTwice, kBeyond, kNoMessage, kBins };
+  std::array<size_t, kBins> bins{};
+  float least_passed_above = std::numeric_limits<float>::infinity();
   const float r = static_cast<float>(config.required_ratio);
   const float scale = r > 0 ? r : 1.0f;
-  for (const ReportRow& row : standing.rows) {
+  size_t next_repeat = 0;
+  for (std::uint32_t i = 0; i < standing.rows.size(); ++i) {
+    // A caller is a name: a lower record of it is not counted again.
+    if (next_repeat < standing.repeats.size() && standing.repeats[next_repeat] == i) {
+      ++next_repeat;
+      continue;
+    }
+    const ReportRow& row = standing.rows[i];
     if (!row.check()) {
       ++untested;
       continue;
     }
-    if (row.lowered()) ++lowered;
     const float v = row.check()->ratio;
-    if (!row.lowered()) {
-      bins[v <= scale / 2 ? 0 : 1]++;
-    } else if (std::isinf(v)) {
-      bins[5]++;
-    } else {
-      bins[v <= scale * 1.5f ? 2 : v <= scale * 2 ? 3 : 4]++;
+    if (!row.check()->failed) {
+      if (v > scale && std::isfinite(v)) least_passed_above = std::min(least_passed_above, v);
+      bins[v > scale ? kPassedAbove : v <= scale / 2 ? kHalf : kUpTo]++;
+      continue;
     }
+    ++failed;
+    bins[std::isinf(v)        ? kNoMessage
+         : v < scale          ? kFailedBelow
+         : v <= scale * 1.5f  ? kHalfAgain
+         : v <= scale * 2     ? kTwice
+                              : kBeyond]++;
   }
   const std::string required = short_number(r);
   std::vector<std::string> lines;
-  lines.push_back(std::to_string(standing.rows.size()) + (standing.rows.size() == 1 ? " caller, " : " callers, ") + std::to_string(lowered) + " lowered, " +
-                  std::to_string(untested) + " not yet tested; required ratio 1:" + required);
-  const std::array<std::string, 6> labels = {
-      "up to 1:" + short_number(scale / 2), "up to 1:" + required,
-      "up to 1:" + short_number(scale * 1.5f), "up to 1:" + short_number(scale * 2),
+  const size_t callers = standing.rows.size() - standing.repeats.size();
+  lines.push_back(std::to_string(callers) + (callers == 1 ? " caller, " : " callers, ") +
+                  std::to_string(failed) + " FAILED their last check, " + std::to_string(untested) +
+                  " not yet tested; required ratio 1:" + required);
+  if (failed > 0) {
+    // The log tells what the door did at each check; the host's level may
+    // have changed since, by the sysop's hand or a later pass elsewhere.
+    lines.push_back("A FAILED lowered the caller to " + config.violator_level +
+                    "; TORVA knows its checks, not the host's level:");
+    lines.push_back("if the host still has " + config.violator_level +
+                    ", give back the GIVE BACK level (a PASSED does it too).");
+  }
+  const std::string scale_text = short_number(scale);
+  const std::array<std::string, kBins> labels = {
+      "up to 1:" + short_number(scale / 2), "up to 1:" + scale_text, "above 1:" + scale_text,
+      "below 1:" + scale_text, "up to 1:" + short_number(scale * 1.5f), "up to 1:" + short_number(scale * 2),
       "above 1:" + short_number(scale * 2), "no messages"};
   size_t most = *std::max_element(bins.begin(), bins.end());
   if (most == 0) return lines;
-  lines.push_back("Last ratios (calls per message entered):");
+  lines.push_back("Last checks, by the caller's ratio then (calls per message entered):");
   const Text block = glyphs ? character(219) : Text("#");
   for (size_t i = 0; i < bins.size(); ++i) {
+    // A board whose ratio never changed has none of these two.
+    if ((i == kPassedAbove || i == kFailedBelow) && bins[i] == 0) continue;
     size_t width = bins[i] == 0 ? 0 : std::max<size_t>(1, bins[i] * kBarColumns / most);
     std::string bar;
     for (size_t w = 0; w < width; ++w) bar += block;
-    lines.push_back("  " + padded(labels[i], 14) + (i < 2 ? "passed " : "failed ") + bar +
+    lines.push_back("  " + padded(labels[i], 14) + (i <= kPassedAbove ? "passed " : "failed ") + bar +
                     std::string(kBarColumns - width + 1, ' ') + std::to_string(bins[i]));
+    // A PASSED means the ratio then required was at least the caller's,
+    // and a required ratio is a whole number.
+    if (i == kPassedAbove)
+      lines.push_back(std::string(16, ' ') + "(checked when " +
+                      (std::isfinite(least_passed_above) ? "1:" + short_number(std::ceil(least_passed_above)) + " or more"
+                                                         : "more") +
+                      " was required)");
+    if (i == kFailedBelow)
+      lines.push_back(std::string(16, ' ') + "(checked when less than 1:" + scale_text + " was required)");
   }
   return lines;
 }
 
-std::string csv_heading() { return "name,level,calls,base,last_check_date,last_check_time,outcome,ratio,lowered,calls_to_go"; }
+std::string csv_heading() { return "name,give_back_level,calls,base,last_check_date,last_check_time,outcome,ratio,lowered,calls_to_go"; }
 
 void csv_line(const ReportRow& row, const Config& config, std::string& line) {
   line.clear();

@@ -55,6 +55,9 @@ struct Standing {
   TextStore names;  // of the callers no check names
   std::vector<ReportRow> rows;
   std::vector<std::uint32_t> order;
+  // The rows, in order, of a name an earlier row holds: the door counts a
+  // caller on the upper record alone, so each name is one caller.
+  std::vector<std::uint32_t> repeats;
   std::vector<std::string> problems;  // the first few, each one line
   size_t problem_count = 0;
 };

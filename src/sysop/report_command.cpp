@@ -74,7 +74,7 @@ void write_bulletin(Platform& platform, const Standing& standing, const Config& 
   write_display_file(platform, options.bulletin_ascii, bulletin_ascii(lowered, config), options.config_name);
   platform.console.print_line("torva report: " + options.bulletin_ansi + " and " + options.bulletin_ascii +
                               " list " + std::to_string(lowered.size()) +
-                              (lowered.size() == 1 ? " lowered caller" : " lowered callers"));
+                              (lowered.size() == 1 ? " caller" : " callers") + " whose last check FAILED");
 }
 
 std::string damaged_line_text(const DamagedLogLine& damaged) {
@@ -119,6 +119,12 @@ void run_report(Platform& platform, const std::vector<std::string>& words) {
       console.print_line();
       for (const std::string& summary : summary_lines(standing, config, console.on_terminal()))
         console.print_line(summary);
+      if (const DoorFailures& failures = log.failures(); failures.count() > 0) {
+        const bool one_log = options.logs.size() < 2;
+        console.print_line((one_log ? (options.logs.empty() ? Text("TRV.LOG") : options.logs[0]) : Text("The logs")) +
+                           ": " + failures.tally() + (failures.count() == 1 ? ":" : "; the last:"));
+        console.print_line("  " + failures.last_text() + (one_log ? "" : " (" + failures.last().log + ")"));
+      }
     }
   }
   std::string lines;

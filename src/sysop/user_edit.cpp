@@ -135,7 +135,7 @@ Text changed_record(const Text& line, const RecordChange& change) {
   // record by that text.
   const Text level = change.level ? *change.level : Text(now.level);
   const std::int32_t count = change.reset ? 0 : now.calls;
-  const Text base = change.base ? *change.base : Text(now.base);
+  const Text base = change.base ? *change.base : base_text(now.base, now.base_value);
   Text record = format_record(level, now.name, count, base);
   // Read back as the door will read it: a field it would read otherwise is refused.
   const UserRecord read = parse_record(record);

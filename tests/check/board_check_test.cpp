@@ -27,6 +27,8 @@ TEST(BoardCheck, ASoundBoardChecksClean) {
   for (const char* work : {"WORK\\", "WORK", "WORK/"}) {  // one join rule, as the door's
     CheckBoard board;
     board.config_line(9, work);
+    // The Ctrl-Z a DOS editor leaves after the last line ends the file.
+    board.put("WORK/TRVUSER.DAT", testing::read_file(board.tp.dir / "WORK/TRVUSER.DAT") + "\x1a");
     BoardCheck check = board.check();
     EXPECT_EQ(lines_of(check), "") << work;
     EXPECT_EQ(check_status(check), 0);
@@ -89,12 +91,29 @@ TEST(BoardCheck, EachMistakeGivesOneLineNamingTheFileTheLineAndTheFix) {
       {"a line that is no record",
        [](CheckBoard& b) { b.put("WORK/TRVUSER.DAT", crlf({"--- TORVA v1.10 ---", "----[07-04-1996]----- ", "JOHN DOE 3"})); },
        "WORK\\TRVUSER.DAT line 3: is not a record (level,name;ccccc;base); the door never finds it"},
+      {"a record without its comma",
+       [](CheckBoard& b) { b.put("WORK/TRVUSER.DAT", crlf({"--- TORVA v1.10 ---", "----[07-04-1996]----- ", "10JANE;00003;12"})); },
+       "WORK\\TRVUSER.DAT line 3: is not a record (level,name;ccccc;base); the door never finds it"},
       {"a name twice",
        [](CheckBoard& b) {
          b.put("WORK/TRVUSER.DAT", crlf({"--- TORVA v1.10 ---", "----[07-04-1996]----- ", "10,JOHN DOE;00003;12",
                                          "20,JOHN DOE;00001;15"}));
        },
-       "WORK\\TRVUSER.DAT line 4: \"JOHN DOE\" is also on line 3; the door only ever finds the first of them; fix:"},
+       "WORK\\TRVUSER.DAT line 4: \"JOHN DOE\" is also on line 3; the door counts the caller on line 3 at every "
+       "call and never changes this record; fix:"},
+      {"a Ctrl-Z before the last record",
+       [](CheckBoard& b) {
+         b.put("WORK/TRVUSER.DAT", "--- TORVA v1.10 ---\r\n----[07-04-1996]----- \r\n\x1a\r\n10,JOHN DOE;00003;12\r\n");
+       },
+       "WORK\\TRVUSER.DAT line 3: holds a Ctrl-Z, where a DOS reader of the file stops; the door leaves it out the "
+       "next time it writes the file; fix: delete the Ctrl-Z",
+       2},  // and is no record
+      {"a name twice, the upper under a level the door does not check",
+       [](CheckBoard& b) {
+         b.put("WORK/TRVUSER.DAT", crlf({"--- TORVA v1.10 ---", "----[07-04-1996]----- ", "30,JOHN DOE;00003;12",
+                                         "10,JOHN DOE;00001;15"}));
+       },
+       "WORK\\TRVUSER.DAT line 3: the record's level \"30\" is not a level TRV.CFG checks;"},
       {"a record the door can never find",
        [](CheckBoard& b) {
          b.put("WORK/TRVUSER.DAT", crlf({"--- TORVA v1.10 ---", "----[07-04-1996]----- ", "30,JOHN DOE;00003;12"}));
@@ -168,6 +187,11 @@ TEST(BoardCheck, EachMistakeGivesOneLineNamingTheFileTheLineAndTheFix) {
       {"a log ending in NUL bytes",
        [](CheckBoard& b) { b.put("TRV.LOG", "PASSED;10:00:00;06-14-1996;-=[ 2.5 ]=- JOHN DOE\r\n" + std::string(512, '\0')); },
        "TRV.LOG line 2: holds NUL bytes (blocks the disk never wrote before a power cut);"},
+      {"a hole in a line's stamp",
+       [](CheckBoard& b) {
+         b.put("TRV.LOG", "PASSED;10:00:00;06-1" + std::string(6, '\0') + ";-=[ 2.5 ]=- JOHN DOE\r\n");
+       },
+       "TRV.LOG line 1: holds NUL bytes (blocks the disk never wrote before a power cut);"},
   };
   for (const Case& c : cases) {
     CheckBoard board;

@@ -235,6 +235,16 @@ TEST(ConfigForm, ALineOfTheFormsLongestIsKeptAndOneMoreRefused) {
   ASSERT_EQ(tp.run("config trv.cfg"), 0) << tp.report;
   EXPECT_EQ(read_file(tp.dir / "TRV.CFG"), longest);
 
+  // Typed, a field takes no more than that, so what it saves opens again.
+  TestPlatform typed;
+  typed.face.type(std::string(300, 'y') + std::string(15, '\n'));
+  ASSERT_EQ(typed.run("config trv.cfg"), 0) << typed.report;
+  const std::string saved = std::string(255, 'y') + "\r\n" + crlf_joined(std::vector<std::string>(14, ""));
+  EXPECT_EQ(read_file(typed.dir / "TRV.CFG"), saved);
+  typed.face.type(std::string(15, '\n'));
+  EXPECT_EQ(typed.run("config trv.cfg"), 0) << typed.report;
+  EXPECT_EQ(read_file(typed.dir / "TRV.CFG"), saved);
+
   struct Case { size_t line; std::string old; };
   std::vector<std::string> last_too_long(kAnswers.begin(), kAnswers.end());
   last_too_long[14] = std::string(256, '0');

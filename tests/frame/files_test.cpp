@@ -16,6 +16,7 @@
 #include "frame/leftovers.h"
 #include "frame/line_split.h"
 #include "frame/replace.h"
+#include "frame/system_calls.h"
 #include "frame/system_face.h"
 #include "support/line_model.h"
 #include "support/test_platform.h"
@@ -139,6 +140,39 @@ TEST(FilesDeathTest, AMappedFileCutShortWhileReadEndsTheRun) {
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(static_cast<int>(ExitStatus::file_cut_short)), "cut short by another program");
+}
+
+// Ctrl-C, a kill or a caller who drops the line while a replacement is on
+// its way: the handler removes the new file, at any moment before it is
+// renamed over its target, which keeps its old bytes.
+TEST(FilesDeathTest, ASignalWhileAReplacementIsWrittenLeavesNoNewFileBehind) {
+  struct Case { int signal; ExitStatus status; bool written; };
+  for (Case c : {Case{SIGINT, ExitStatus::interrupted, false}, {SIGHUP, ExitStatus::hangup, false},
+                 {SIGTERM, ExitStatus::terminated, false}, {SIGINT, ExitStatus::interrupted, true},
+                 {SIGHUP, ExitStatus::hangup, true}}) {
+    testing::TestPlatform t;
+    write_file(t.dir / "SFDOORS.DAT", "old\r\n");
+    EXPECT_EXIT(
+        {
+          install_signal_handlers();
+          Files& files = t.platform.files;
+          files.open_text("SFDOORS.DAT", 1, FileMode::replace);
+          files.write_line(1, "new");
+          if (c.written) {
+            sys::at_point("replace.written", [&] { ::raise(c.signal); });
+            files.close_file(1);
+          } else {
+            ::raise(c.signal);
+          }
+          std::_Exit(99);
+        },
+        ::testing::ExitedWithCode(static_cast<int>(c.status)), "")
+        << c.signal << (c.written ? " once written" : " while written");
+    std::vector<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator(t.dir.path())) names.push_back(e.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"SFDOORS.DAT"}) << c.signal << (c.written ? " once written" : "");
+    EXPECT_EQ(read_file(t.dir / "SFDOORS.DAT"), "old\r\n");
+  }
 }
 
 TEST_F(FilesTest, ManyShortLinesReadInOrder) {

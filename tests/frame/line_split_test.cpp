@@ -63,13 +63,16 @@ TEST(LineRule, EveryReaderSplitsTheSameLines) {
               want)
         << "lines_ahead";
 
-    // The line cursor's copy, which sends runs of CR LF lines on unsplit.
+    // The line cursor's copy, which sends runs of CR LF lines on unsplit
+    // and leaves the DOS end marks out.
     files.open_text("IN.TXT", 1, FileMode::read);
     files.open_text("OUT.TXT", 2, FileMode::write);
     LineCursor(files, 1).copy_to(2, -1);
     files.close_file(1);
     files.close_file(2);
-    EXPECT_EQ(testing::read_file(t.dir / "OUT.TXT"), testing::crlf_joined(want)) << "copy_to";
+    std::vector<std::string> copied;
+    for (const std::string& line : want) copied.push_back(without_end_marks(line));
+    EXPECT_EQ(testing::read_file(t.dir / "OUT.TXT"), testing::crlf_joined(copied)) << "copy_to";
 
     // The trace of the file: the transcript's own pass, the plain face's,
     // and the screen's, which puts only the rows still shown at the end.

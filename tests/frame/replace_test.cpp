@@ -172,6 +172,13 @@ TEST_F(ReplaceTest, ALinkAnotherUserPutInASharedFolderIsNotFollowed) {
   ASSERT_EQ(chown(path("precious").c_str(), kNobody, kNogroup), 0);
   EXPECT_EQ(write_through_slot("public/TRVUSER.DAT", FileMode::replace), 0);
   EXPECT_EQ(read_file(path("precious")), "new\r\n");
+
+  // Run as an ordinary user, a link of the shared folder's own owner
+  // (root's, as in /tmp) is followed.
+  chmod(path("public").c_str(), 01777);
+  chmod(t.dir.path().c_str(), 0755);
+  EXPECT_EQ(as_nobody([&] { return write_through_slot("public/TRV.LOG", FileMode::append); }), 0);
+  EXPECT_EQ(read_file(path("precious")), "new\r\nnew\r\n");
 }
 
 // A display file linked to /dev/null: renamed over, the device would

@@ -9,7 +9,7 @@ TEST(BatchLines, WhatCountsAsAnotherProgram) {
   struct Case { const char* line; bool other; };
   const Case cases[] = {
       {"GAME.EXE", true}, {"  @call chat.bat", true}, {"IF EXIST GAME.EXE GAME.EXE /N", true},
-      {"IF NOT ERRORLEVEL 1 LORD", true}, {"IF %1==X PLAY", true},
+      {"IF NOT ERRORLEVEL 1 LORD", true}, {"IF ERRORLEVEL 1 GOTO END", false}, {"IF %1==X PLAY", true},
       {"TORVA TRV.CFG /D", false}, {"torva.exe other.cfg", false}, {"C:\\BBS\\TORVA.EXE TRV.CFG /D", false}, {"REM GAME.EXE", false},
       {"@ECHO OFF", false}, {"echo.", false}, {"CD \\DOORS", false}, {"GOTO START", false},
       {"IF EXIST X.TMP DEL X.TMP", false}, {":DOOR_B", false}, {"", false}, {"   ", false},
@@ -39,7 +39,11 @@ TEST(BatchLines, EveryFormThatRunsTheDoorIsRecognisedWithItsConfiguration) {
       {"TORVA.EXE TRV.CFG", true, "TRV.CFG", false},    {"@TORVA TRV.CFG", true, "TRV.CFG", false},
       {"  @ Torva.Exe\tTRV.CFG ", true, "TRV.CFG", false}, {"C:\\BBS\\TORVA.EXE TRV.CFG", true, "TRV.CFG", false},
       {"..\\torva trv.cfg", true, "trv.cfg", false},     {"TORVA TRV.CFG /d", true, "TRV.CFG", true},
-      {"TORVA", true, "", false},                       {"TORVA A.CFG B", true, "A.CFG ...", false},
+      {"TORVA", true, "", false},                       {"TORVA A.CFG B", true, "A.CFG B", false},
+      // As the door reads its tail: the switch ends the name, whatever follows it.
+      {"TORVA TRV.CFG /D X", true, "TRV.CFG", true},    {"torva trv.cfg/d", true, "trv.cfg", true},
+      {"TORVA TRV.CFG\t/D", true, "TRV.CFG", true},    {"TORVA /D", true, "", true},
+      {"TORVA /SRV/DOORS/TRV.CFG", true, "/SRV/DOORS/TRV.CFG", false}, {"TORVA TRV.CFG /DX", true, "TRV.CFG /DX", false},
       {"REM TORVA TRV.CFG", false, "", false},          {"TORVAX TRV.CFG", false, "", false},
       {"IF EXIST X TORVA TRV.CFG", false, "", false},   {"", false, "", false},
   };

@@ -2,6 +2,10 @@
 // door run afterwards with what the installation left.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
+
+#include "frame/system_calls.h"
 #include "support/installer_board.h"
 #include "support/board.h"
 
@@ -73,6 +77,37 @@ TEST(InstallRun, EditsEveryHostFileAndCreatesTheUserFile) {
   EXPECT_EQ(s.cell(advice_row, 1).fg, 7);
   EXPECT_EQ(s.cell(advice_row + 1, 1).fg, 15);  // the first problem
   EXPECT_EQ(s.cell(summary_row, 1).fg, 15);
+}
+
+// A host file the installer writes is on the disk before it takes the
+// file's name, with a backup or without one (a new menu, a new or an
+// existing log-on batch, SFINIT.BAT): after a power cut the host finds the
+// old file or the whole new one, never an empty one.
+TEST(InstallRun, EveryHostFileIsFlushedBeforeItTakesItsName) {
+  TestPlatform tp;
+  testing::set_up_board(tp);
+  std::filesystem::remove(tp.dir / "SFDOOR.MNU");
+  tp.face.type(whole_installation_keys());
+  sys::FaultScope watching;
+  ASSERT_EQ(tp.run("install"), 0) << tp.report;
+  auto lower = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  for (const std::string name : {"SF.BAT", "SFDOOR.MNU", "SFSEC10.BAT", "SFSEC20.BAT", "SFINIT.BAT"}) {
+    const std::string written = lower("/." + name + ".torva-new-");
+    bool flushed = false, renamed = false;
+    for (const sys::CallMade& made : sys::calls_seen()) {
+      const std::string path = lower(made.path);
+      if (made.call == sys::Call::flush && path.find(written) != std::string::npos) flushed = true;
+      if (made.call == sys::Call::rename && path.ends_with(lower("/" + name))) {
+        renamed = true;
+        EXPECT_TRUE(flushed) << name << " renamed before it was flushed";
+        break;
+      }
+    }
+    EXPECT_TRUE(renamed) << name;
+  }
 }
 
 TEST(InstallRun, ASecondInstallationAddsNoSecondDoorLineAndKeepsTheUsers) {

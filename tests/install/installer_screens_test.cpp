@@ -222,6 +222,9 @@ TEST(Installer, AConfigurationItCannotInstallIsRefusedLineByLineBeforeAnyHostFil
         "TRV.CFG line 4: the violator level \" 20 \" holds blanks; fix: type digits alone, such as 5",
         "TRV.CFG line 11: the level to check \"ten\" is not a whole number; fix: type digits alone, such as 10, "
         "or 0 for none"}},
+      {"display files named by blanks alone", form_with({{1, "   "}, {2, " "}}),
+       {"TRV.CFG line 1: no ANSI display file is named; fix: type one, such as TRV.ANS",
+        "TRV.CFG line 2: no ASCII display file is named; fix: type one, such as TRV.ASC"}},
       {"every level to check empty or 0", form_with({{10, ""}, {11, "0"}}),
        {"TRV.CFG line 10: no level to check is given; fix: type the level of the callers to watch, such as 10"}},
   };

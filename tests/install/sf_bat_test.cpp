@@ -110,6 +110,8 @@ TEST(SfBat, PutsTheDoorLinesRightUnderTheFirstLineHoldingTheLabel) {
        crlf({"REM :DOOR_C was the old trading game", ":DOOR_C", kDoor, kRem, "GOTO S"})},
       {"a longer label is another label", 'E', crlf({":DOOR_END", "GOTO S", ":DOOR_E", "GOTO S"}),
        crlf({":DOOR_END", "GOTO S", ":DOOR_E", kDoor, kRem, "GOTO S"})},
+      {"a label twice: the first, where the host jumps", 'C', crlf({":DOOR_C", "GOTO S", ":DOOR_C", "GOTO S"}),
+       crlf({":DOOR_C", kDoor, kRem, "GOTO S", ":DOOR_C", "GOTO S"})},
       {"any letter case, blanks before", 'B', crlf({"  :door_b", "GOTO END"}), crlf({"  :door_b", kDoor, kRem, "GOTO END"})},
       {"an old door line after the label goes", 'B', crlf({":DOOR_B", kDoor, "GOTO END"}),
        crlf({":DOOR_B", kDoor, kRem, "GOTO END"})},
@@ -142,6 +144,10 @@ TEST(SfBat, ReplacingAnotherDoorDropsItsSectionUpToItsJump) {
   // A section without a jump ends at the next label.
   EXPECT_EQ(*with_door(before, 'B', true), crlf({":DOOR_A", "CD DOORS", "GAME.EXE", "CD ..", "GOTO START",
                                                         "REM after", ":DOOR_B", kDoor, kRem, ":END"}));
+  // A label written with blanks before it is a label all the same: door B
+  // and what follows it stay.
+  EXPECT_EQ(*with_door(crlf({":DOOR_A", "GAME.EXE", "  :DOOR_B", "CHAT", "GOTO START", ":END"}), 'A', true),
+            crlf({":DOOR_A", kDoor, kRem, "  :DOOR_B", "CHAT", "GOTO START", ":END"}));
   // Not replacing keeps the old lines.
   EXPECT_EQ(*with_door(before, 'B'), crlf({":DOOR_A", "CD DOORS", "GAME.EXE", "CD ..", "GOTO START",
                                                   "REM after", ":DOOR_B", kDoor, kRem, "CHAT", ":END"}));

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -95,7 +96,9 @@ std::vector<Board> boards() {
                        {"SFDOOR.MNU", "Chat,SEC=10\nTORVA Fix Security,SEC=7\x1A"},
                        {"sfsec10.bat", "@ECHO OFF\n@torva trv.cfg\nTORVA OLD.CFG\nREM TORVA TRV.CFG\n\x1A\x1ATORVA TRV.CFG\n"},
                        {"SFSEC20.BAT", crlf({"C:\\SF\\TORVA.EXE trv.cfg"})},
-                       {"SFINIT.BAT", crlf({"if exist trv.ans del  trv.ans", "IF EXIST OTHER.ANS DEL OTHER.ANS"})}}),
+                       {"SFINIT.BAT", crlf({"if exist trv.ans del  trv.ans", "IF EXIST OTHER.ANS DEL OTHER.ANS"})},
+                       // Not a log-on batch: the sysop's own use of the door.
+                       {"OTHER.BAT", crlf({"TORVA TRV.CFG"})}}),
        {{"SF.BAT", "  :door_b\nCALL OTHER.BAT\nGOTO START\n"},
         {"SFDOOR.MNU", "Chat,SEC=10\n" + kFiller + "\x1A"},
         {"sfsec10.bat", "@ECHO OFF\nTORVA OLD.CFG\nREM TORVA TRV.CFG\n\x1A\x1ATORVA TRV.CFG\n"},
@@ -272,7 +275,7 @@ TEST(Uninstall, ALoweredCallerIsNamedWithTheLastCheckNotALevelTheHostMayNoLonger
   TestPlatform tp;
   put(tp, with(boards()[0].before,
                {{"WORK/TRVUSER.DAT", crlf({"--- TORVA v1.10 ---", "----[07-04-1996]----- ", "10,ANN;00007;3",
-                                           "20,SAM SPADE;00009;4"})},
+                                           "20,SAM SPADE;00009;4", "10,SAM SPADE;00002;4"})},
                 {"TRV.LOG", crlf({"PASSED;12:00:00;06-15-1996;-=[ 1.5 ]=- ANN",
                                   "FAILED;12:00:00;01-08-2027;-=[ 9.5 ]=- SAM SPADE"})}}));
   EXPECT_EQ(tp.run("uninstall --dry-run"), 0) << tp.report;
@@ -285,6 +288,10 @@ TEST(Uninstall, ALoweredCallerIsNamedWithTheLastCheckNotALevelTheHostMayNoLonger
       << shown;
   EXPECT_EQ(shown.find("still at the violator level"), std::string::npos) << shown;
   EXPECT_EQ(shown.find("ANN:"), std::string::npos) << shown;
+  // SAM SPADE's lower record is not the door's: its level is not given back.
+  EXPECT_EQ(shown.find("give back 10"), std::string::npos) << shown;
+  // JOHN DOE's lower record is not the door's: its level is not given back.
+  EXPECT_EQ(shown.find("level 10"), std::string::npos) << shown;
 }
 
 // The levels to give back are in the user file; out of reach, it is named
@@ -379,6 +386,32 @@ void give_to_nobody(const TestPlatform& tp) {
     ASSERT_EQ(lchown(entry.path().c_str(), testing::kNobody, testing::kNogroup), 0);
   }
   ASSERT_EQ(chown(tp.dir.path().c_str(), testing::kNobody, testing::kNogroup), 0);
+}
+
+// Without its backup the sysop could not take back what uninstall did: a
+// folder in the backup's place is refused up front, the dry run says so
+// too, and a backup that fails on the disk stops the run all the same.
+TEST(Uninstall, ABackupItCannotMakeStopsItBeforeAnyIsChanged) {
+  for (const char* command : {"uninstall", "uninstall --dry-run"}) {
+    TestPlatform tp;
+    put(tp, boards()[0].before);
+    std::filesystem::create_directory(tp.dir / "SFBAT.BAK");
+    const auto before = snapshot(tp);
+    EXPECT_EQ(tp.run(command), 2) << command;
+    EXPECT_NE(tp.report.find("SFBAT.BAK is a folder"), std::string::npos) << command << tp.report;
+    EXPECT_NE(tp.report.find("nothing was changed"), std::string::npos) << command << tp.report;
+    EXPECT_EQ(snapshot(tp), before) << command;
+  }
+  TestPlatform tp;
+  put(tp, boards()[0].before);
+  const auto before = snapshot(tp);
+  sys::FaultScope faults;
+  sys::arm(sys::Fault(sys::Call::link, EIO).on("SFBAT.BAK").stays());
+  sys::arm(sys::Fault(sys::Call::open, EIO).on("SFBAT.BAK").stays());
+  EXPECT_EQ(tp.run("uninstall"), 2);
+  EXPECT_NE(tp.report.find("SF.BAT could not be replaced"), std::string::npos) << tp.report;
+  EXPECT_NE(tp.report.find("nothing was changed"), std::string::npos) << tp.report;
+  EXPECT_EQ(snapshot(tp), before);
 }
 
 TEST(Uninstall, APurgeWhoseRecordsFolderMayNotBeWrittenStopsBeforeAnyChange) {

@@ -1,8 +1,12 @@
 #include "program/modes.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "frame/error.h"
+#include "frame/system_calls.h"
 #include "support/test_platform.h"
 
 namespace torva {
@@ -140,6 +144,32 @@ TEST(RunProgram, InputEndingWhileAKeyIsAwaitedHasItsOwnStatus) {
   testing::write_file(t.dir / "SF.BAT", ":DOOR_A\r\n");
   EXPECT_EQ(t.run("install"), static_cast<int>(ExitStatus::input_ended));
   EXPECT_NE(t.report, "");
+}
+
+// The last of a sysop's command's output can be lost at the close (a file
+// system that writes late, as NFS does): the command has failed then too.
+TEST(RunProgram, StandardOutputThatFailsToWriteOrCloseEndsASysopsCommandWithStatus2) {
+  struct Case { int written; int closed; int status; std::string added; };
+  const std::string lost = "torva report: standard output could not be written: ";
+  const Case cases[] = {
+      {0, 0, 1, ""},
+      {0, EIO, 2, lost + "device I/O error (error 57); what it printed is not whole"},
+      {ENOSPC, EIO, 2, lost + "disk full (error 61); what it printed is not whole"},
+      {EPIPE, 0, 1, ""},
+  };
+  for (const Case& c : cases) {
+    sys::FaultScope faults;
+    if (c.closed) sys::arm(sys::Fault(sys::Call::close, c.closed));
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    std::string report = "torva report: a record to mend";
+    ModeChoice report_command;
+    report_command.mode = RunMode::report;
+    EXPECT_EQ(close_plain_output(report_command, ends[1], c.written, 1, report), c.status) << c.closed;
+    EXPECT_EQ(report, "torva report: a record to mend" + (c.added.empty() ? "" : "\n" + c.added)) << c.closed;
+    EXPECT_EQ(sys::calls_made(sys::Call::close), 1);
+    close(ends[0]);
+  }
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include <sstream>
 
 #include "frame/error.h"
+#include "frame/line_split.h"
 #include "frame/numbers.h"
 #include "support/installer_board.h"
 #include "ratio/locations.h"
@@ -166,7 +167,7 @@ const std::vector<Cell>& cells() {
       {P::door, File::users, F::long_line, works(kDone)},
       {P::door, File::users, F::cr_only, works(kDone)},
       {P::door, File::users, F::lf_only, works(kDone)},
-      {P::door, File::users, F::ctrl_z, works(kDone), "the Ctrl-Z is kept as part of its line"},
+      {P::door, File::users, F::ctrl_z, works(kDone), "the Ctrl-Z goes, its line stays"},
       {P::door, File::users, F::odd_name, works(kDone)},
       {P::door, File::users, F::full_disk, trapped(61, kLocRewrite, log_line)},
 
@@ -797,16 +798,17 @@ struct Checker {
         return now;
       }
       case File::users: {
+        // Every write of the file leaves its DOS end marks out.
+        const std::string kept = without_end_marks(was.bytes);
         if (e().new_record) {
-          bool ended = was.bytes.empty() || was.bytes.back() == '\r' || was.bytes.back() == '\n';
-          now.bytes = was.bytes + (ended ? "" : "\r\n") + "10,JANE ROE;00000;401\r\n";
+          bool ended = kept.empty() || kept.back() == '\r' || kept.back() == '\n';
+          now.bytes = kept + (ended ? "" : "\r\n") + "10,JANE ROE;00000;401\r\n";
           return now;
         }
         if (!reached(counted)) return was;
-        std::vector<std::string> lines = model_lines(was.bytes);
+        std::vector<std::string> lines = model_lines(kept);
         const std::string old = checked ? "10,JANE ROE;00013;400" : "10,JANE ROE;00002;400";
-        lines.erase(std::find(lines.begin(), lines.end(), old));
-        lines.push_back(checked ? "10,JANE ROE;00014;400" : "10,JANE ROE;00003;400");
+        *std::find(lines.begin(), lines.end(), old) = checked ? "10,JANE ROE;00014;400" : "10,JANE ROE;00003;400";
         now.bytes = crlf_joined(lines);
         return now;
       }

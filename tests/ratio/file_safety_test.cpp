@@ -58,6 +58,28 @@ TEST(FileSafety, ANewRecordThatMeetsAFullDiskLeavesTheUserFileAsItWas) {
   EXPECT_EQ(board.users_text(), user_file({"10,ANN;00003;5", "10,JANE ROE;00000;7"}));
 }
 
+// A program that ignores the lock puts another file in place after the
+// door locked the user file and before it looks through it: what the look
+// finds is not in the locked file, and neither file is written.
+TEST(FileSafety, AFileRenamedIntoPlaceUnderTheLockEndsTheRunAndStaysAsPut) {
+  Board board;
+  board.caller("JANE ROE", "10", "7");
+  board.users(kUsers);
+  const std::string theirs = user_file({"10,BOB;00001;2", "10,ANN;00003;5"});
+  board.put("WORK/THEIRS.DAT", theirs);
+  {
+    sys::FaultScope faults;
+    sys::arm(Fault(Call::lock).on("trvuser.dat").running([&] {
+      sys::arm(Fault(Call::open).on("trvuser.dat").running(
+          [&] { fs::rename(board.path("WORK/THEIRS.DAT"), board.path("WORK/TRVUSER.DAT")); }));
+    }));
+    EXPECT_EQ(board.run(), 1);
+    EXPECT_EQ(sys::faults_hit(), 2);
+  }
+  EXPECT_EQ(board.users_text(), theirs);
+  EXPECT_TRUE(logged(board, kDeviceError, kLocNewRecord)) << board.file("TRV.LOG");
+}
+
 TEST(FileSafety, ALogLineThatMeetsAFullDiskLeavesNoFragment) {
   Board board;
   board.caller("ANN", "10", "5");

@@ -119,7 +119,8 @@ TEST(RatioCheck, PassingCallerGetsTheRecordsOwnLevelBack) {
 // A caller the sysop promoted in the host (10 to 20, both checked) is
 // counted once per call, keeps the promotion at a PASSED, and the record
 // follows it, so that a lowered caller gets 20 back, not 10. A level the
-// door does not check leaves the record as it was.
+// door does not check leaves the record as it was; one below the violator
+// level, where the sysop put the caller, stays at a PASSED.
 TEST(RatioCheck, APromotedCallerKeepsThePromotionThroughALowering) {
   Board board;
   board.caller("JANE ROE", "20", "110");
@@ -127,22 +128,28 @@ TEST(RatioCheck, APromotedCallerKeepsThePromotionThroughALowering) {
   EXPECT_EQ(board.run(), 0);  // 12 calls, 10 messages: PASSED
   EXPECT_EQ(board.line_of("TRV.LOG", 1).substr(0, 7), "PASSED;");
   EXPECT_EQ(board.line_of("SFDOORS.DAT", 11), "20");
-  EXPECT_EQ(board.users_text(), user_file({record("10", "ANN", 3, "5"), record("20", "JANE ROE", 13, "100")}));
+  EXPECT_EQ(board.users_text(), user_file({record("20", "JANE ROE", 13, "100"), record("10", "ANN", 3, "5")}));
 
   board.caller("JANE ROE", "20", "102");
   EXPECT_EQ(board.run(), 0);  // 13 calls, 2 messages: FAILED, lowered to 5
   EXPECT_EQ(board.line_of("SFDOORS.DAT", 11), "5");
-  EXPECT_EQ(board.users_text(), user_file({record("10", "ANN", 3, "5"), record("20", "JANE ROE", 14, "100")}));
+  EXPECT_EQ(board.users_text(), user_file({record("20", "JANE ROE", 14, "100"), record("10", "ANN", 3, "5")}));
 
   board.caller("JANE ROE", "5", "200");
   EXPECT_EQ(board.run(), 0);  // 14 calls, 100 messages: PASSED, from the violator level
   EXPECT_EQ(board.line_of("SFDOORS.DAT", 11), "20");
-  EXPECT_EQ(board.users_text(), user_file({record("10", "ANN", 3, "5"), record("20", "JANE ROE", 15, "100")}));
+  EXPECT_EQ(board.users_text(), user_file({record("20", "JANE ROE", 15, "100"), record("10", "ANN", 3, "5")}));
 
   board.caller("JANE ROE", "40", "200");  // not a checked level
   EXPECT_EQ(board.run(), 0);
   EXPECT_EQ(board.line_of("SFDOORS.DAT", 11), "40");
-  EXPECT_EQ(board.users_text(), user_file({record("10", "ANN", 3, "5"), record("20", "JANE ROE", 16, "100")}));
+  EXPECT_EQ(board.users_text(), user_file({record("20", "JANE ROE", 16, "100"), record("10", "ANN", 3, "5")}));
+
+  board.caller("JANE ROE", "3", "200");  // put below the violator level by the sysop
+  EXPECT_EQ(board.run(), 0);
+  EXPECT_EQ(board.line_of("TRV.LOG", 5).substr(0, 7), "PASSED;");
+  EXPECT_EQ(board.line_of("SFDOORS.DAT", 11), "3");
+  EXPECT_EQ(board.users_text(), user_file({record("20", "JANE ROE", 17, "100"), record("10", "ANN", 3, "5")}));
 }
 
 TEST(RatioCheck, MessagesSinceTheBaseOutsideTheRangeEndInTheTrap) {

@@ -1,6 +1,6 @@
-// Counting the call: the record moves to the end with its count one higher,
-// nothing else in the file changes, and the traces are the ones the sysop
-// knows.
+// Counting the call: the record stays on its line with its count one
+// higher, nothing else in the file changes, and the traces are the ones the
+// sysop knows.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,12 +16,12 @@
 namespace torva::testing {
 namespace {
 
-TEST(RecordRewrite, CountingPassMovesTheRecordToTheEnd) {
+TEST(RecordRewrite, CountingPassKeepsTheRecordOnItsLine) {
   Board board;
   board.caller("A", "10", "3");
   board.users(user_file({"10,A;00002;00003", "10,B;00001;00050"}));
   EXPECT_EQ(board.run(), 0);
-  EXPECT_EQ(board.users_text(), user_file({"10,B;00001;00050", "10,A;00003;00003"}));
+  EXPECT_EQ(board.users_text(), user_file({"10,A;00003;00003", "10,B;00001;00050"}));
   EXPECT_EQ(board.transcript(),
             "SECURITY ->  10 \n"
             "MESSAGES ->  0 \n"
@@ -39,7 +39,7 @@ TEST(RecordRewrite, CountingPassMovesTheRecordToTheEnd) {
             "line 799\n"
             "        1 file(s) copied\n"
             "        1 file(s) copied\n");
-  // The last record stays where it is.
+  // The last record too.
   board.caller("B", "10", "50");
   EXPECT_EQ(board.run(), 0);
   EXPECT_EQ(board.users_text(), user_file({"10,A;00003;00003", "10,B;00002;00050"}));
@@ -68,7 +68,7 @@ TEST(RecordRewrite, CheckedRunTraceLineByLine) {
             "\xe0. 13 \n"
             "yo:00013\n"
             "10,JANE ROE;00013;100\n");
-  EXPECT_EQ(board.users_text(), user_file({"20,OTHER;00001;7", "10,JANE ROE;00013;100"}));
+  EXPECT_EQ(board.users_text(), user_file({"10,JANE ROE;00013;100", "20,OTHER;00001;7"}));
 }
 
 TEST(RecordRewrite, CountTexts) {
@@ -99,9 +99,7 @@ TEST(RecordRewrite, LargeUserFile) {
   board.users(users);
   EXPECT_EQ(board.run(), 0);
   std::string expected = users;
-  std::string old_line = "10,CALLER 7;00001;5\r\n";
-  expected.erase(expected.find(old_line), old_line.size());
-  expected += "10,CALLER 7;00002;5\r\n";
+  expected.replace(expected.find("10,CALLER 7;00001;5\r\n"), 21, "10,CALLER 7;00002;5\r\n");
   EXPECT_EQ(board.users_text(), expected);
 }
 
@@ -127,8 +125,8 @@ TEST(RecordRewrite, MixedLineEndsComeOutAsCrLf) {
   board.caller("B", "10", "3");
   board.users("--- TORVA v1.10 ---\n10,A;00001;3\r\n10,X;00001;3\r10,B;00001;3\r\n10,C;00001;3\n10,D;00001;3");
   EXPECT_EQ(board.run(), 0);
-  EXPECT_EQ(board.users_text(), crlf({"--- TORVA v1.10 ---", "10,A;00001;3", "10,X;00001;3", "10,C;00001;3",
-                                      "10,D;00001;3", "10,B;00002;3"}));
+  EXPECT_EQ(board.users_text(), crlf({"--- TORVA v1.10 ---", "10,A;00001;3", "10,X;00001;3", "10,B;00002;3",
+                                      "10,C;00001;3", "10,D;00001;3"}));
 }
 
 TEST(RecordRewrite, SkipFilesReplaceTheDisplayFilesOrTheDisplayFileGoes) {
@@ -186,8 +184,8 @@ TEST(RecordRewrite, RecordMovedByAnotherNodeSinceTheLookup) {
     if (moved) board.users(user_file({"10,B;00005;3", "10,C;00002;3", "10,A;00002;3"}));
     board.tp.face.clear_transcript();
     rewrite_user_record(run, RewritePass::counting);
-    EXPECT_EQ(board.users_text(), moved ? user_file({"10,C;00002;3", "10,A;00002;3", "10,B;00006;3"})
-                                        : user_file({"10,A;00001;3", "10,C;00002;3", "10,B;00006;3"}))
+    EXPECT_EQ(board.users_text(), moved ? user_file({"10,B;00006;3", "10,C;00002;3", "10,A;00002;3"})
+                                        : user_file({"10,A;00001;3", "10,B;00006;3", "10,C;00002;3"}))
         << moved;
     std::string shown = board.transcript();
     EXPECT_EQ(shown.substr(0, shown.find("line 781")),
@@ -247,7 +245,7 @@ TEST(RecordRewrite, ASameSizeChangeWithItsTimePutBackIsNotWrittenOver) {
     look_up(run, "B");
     rewrite_keeping_size_and_time(board.path("WORK/TRVUSER.DAT"), moved);
     rewrite_user_record(run, RewritePass::counting);
-    EXPECT_EQ(board.users_text(), user_file({"10,A;00001;3", "10,C;00002;3", "10,B;00006;3"}));
+    EXPECT_EQ(board.users_text(), user_file({"10,B;00006;3", "10,A;00001;3", "10,C;00002;3"}));
   }
   {
     // As on a share whose times the door cannot see move: the stamp the

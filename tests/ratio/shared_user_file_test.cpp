@@ -166,7 +166,7 @@ TEST(SharedUserFile, ACallCountedOnAnotherNodeBetweenTheTwoLookupsIsKept) {
   close(second);
 
   EXPECT_EQ(wait_for(pid), 0) << read_file(dir / "out.txt");
-  EXPECT_EQ(read_file(work + "/TRVUSER.DAT"), user_file({"10,OTHER;00001;0", "10,JANE ROE;00009;0"}));
+  EXPECT_EQ(read_file(work + "/TRVUSER.DAT"), user_file({"10,JANE ROE;00009;0", "10,OTHER;00001;0"}));
   EXPECT_EQ(read_file(waiting + "/TRV.LOG").substr(0, 7), "FAILED;") << read_file(waiting + "/TRV.LOG");
   EXPECT_EQ(read_file(waiting + "/TRV.LOG").find("ERROR"), std::string::npos);
 }

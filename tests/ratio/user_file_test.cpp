@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "frame/system_calls.h"
+#include "ratio/user_record.h"
 #include "support/board.h"
 
 namespace torva::testing {
@@ -104,12 +105,42 @@ TEST(UserFile, MenuDoorRunWithoutARecordChangesNoFile) {
   EXPECT_FALSE(board.has("TRV.LOG"));
 }
 
-TEST(UserFile, TheUpperOfTwoRecordsIsCountedAndMoves) {
-  Board board;
-  board.caller("A", "20", "3");
-  board.users(user_file({"20,A;00001;3", "10,A;00004;3"}));
-  board.run();
-  EXPECT_EQ(board.users_text(), user_file({"10,A;00004;3", "20,A;00002;3"}));
+// Two records of one name under two checked levels, as a promotion in the
+// host can leave them: the caller is counted on the upper one at every
+// call, at either level, and it stays on its line. It keeps its key when
+// the other holds the key of the caller's level, so that no two records
+// ever share a key.
+TEST(UserFile, TheUpperOfTwoRecordsIsCountedAtEveryCall) {
+  struct Case {
+    const char* level;
+    std::string_view upper, lower;
+    const char* upper_after_four;  // the upper record after four calls
+  } cases[] = {
+      {"10", "10,JANE ROE;00009;5", "20,JANE ROE;00002;5", "10,JANE ROE;00013;5"},
+      {"20", "10,JANE ROE;00009;5", "20,JANE ROE;00002;5", "10,JANE ROE;00013;5"},
+      {"10", "20,JANE ROE;00002;5", "10,JANE ROE;00009;5", "20,JANE ROE;00006;5"},
+  };
+  for (const Case& c : cases) {
+    const std::string first_count(c.upper.substr(12, 5));
+    BoardConfig config;
+    config.calls_before_check = "99";
+    Board board;
+    board.config(config);
+    board.caller("JANE ROE", c.level, "5");
+    board.users(user_file({c.upper, "10,ANN;00003;5", c.lower}));
+    std::vector<std::string> counts;
+    for (int call = 0; call < 4; ++call) {
+      EXPECT_EQ(board.run(), 0) << c.upper;
+      const std::string shown = board.transcript();
+      const size_t at = shown.rfind("ncal1$ =");
+      counts.push_back(at == std::string::npos ? "" : shown.substr(at + 8, 5));
+    }
+    const int first = std::stoi(first_count);
+    EXPECT_EQ(counts, (std::vector<std::string>{count_text(first + 1), count_text(first + 2), count_text(first + 3),
+                                                count_text(first + 4)}))
+        << c.level << " " << c.upper;
+    EXPECT_EQ(board.users_text(), user_file({c.upper_after_four, "10,ANN;00003;5", c.lower})) << c.level << " " << c.upper;
+  }
 }
 
 // A hand-edited file without a final line end must not swallow the new record.
@@ -119,6 +150,55 @@ TEST(UserFile, AppendAfterALastLineWithoutLineEnd) {
   board.users("--- TORVA v1.10 ---\r\n10,OLD;00001;3");
   board.run();
   EXPECT_EQ(board.users_text(), "--- TORVA v1.10 ---\r\n10,OLD;00001;3\r\n10,NEW;00000;3\r\n");
+}
+
+// A DOS editor leaves a Ctrl-Z after the last line, and a DOS reader of the
+// file stops at it: a new record and a counted call leave every mark out,
+// so that no record ever stands after one. A base that holds a mark (as an
+// older door wrote one after such a file) goes back as its number.
+TEST(UserFile, NoCtrlZIsLeftInTheFileBeforeARecord) {
+  const std::string head = "--- TORVA v1.10 ---\r\n----[07-01-1996]----- \r\n";
+  struct Case {
+    const char* caller;
+    std::string before, after;
+  } cases[] = {
+      {"BOB NEW", head + "10,JANE ROE;00001;00003\x1a", head + "10,JANE ROE;00001;00003\r\n10,BOB NEW;00000;7\r\n"},
+      {"BOB NEW", head + "10,JANE ROE;00001;00003\r\n\x1a\x1a",
+       head + "10,JANE ROE;00001;00003\r\n10,BOB NEW;00000;7\r\n"},
+      {"JANE ROE", head + "10,JANE ROE;00001;00003\x1a", head + "10,JANE ROE;00002;00003\r\n"},
+      // As an older door left the first case.
+      {"JANE ROE", head + "10,JANE ROE;00001;00003\x1a\r\n10,BOB NEW;00000;7\r\n",
+       head + "10,JANE ROE;00002;3\r\n10,BOB NEW;00000;7\r\n"},
+      {"BOB NEW", head + "10,JANE ROE;00001;00003\x1a\r\n10,BOB NEW;00000;7\r\n",
+       head + "10,JANE ROE;00001;00003\r\n10,BOB NEW;00001;7\r\n"},
+      {"ANN NEW", head + "10,JANE ROE;00001;00003\x1a\r\n10,BOB NEW;00000;7\x1a\x1a",
+       head + "10,JANE ROE;00001;00003\r\n10,BOB NEW;00000;7\r\n10,ANN NEW;00000;7\r\n"},
+  };
+  for (const Case& c : cases) {
+    Board board;
+    board.caller(c.caller, "10", "7");
+    board.users(c.before);
+    EXPECT_EQ(board.run(), 0);
+    EXPECT_EQ(board.users_text(), c.after) << c.caller << " " << c.before;
+  }
+}
+
+// DOOR.SYS is split at CR LF alone, so its line 52 may hold a lone CR or
+// LF: the new record then takes the number the door reads there as its
+// base, and stays one line.
+TEST(UserFile, AMessageTotalHoldingALineEndGoesInAsItsNumber) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"12\r3\n4", "10,JANE ROE;00000;12"},  // the LF is passed over, the CR ends the number
+      {"\n40", "10,JANE ROE;00000;40"},
+      {"55\x1a", "10,JANE ROE;00000;55"},
+      {" 12", "10,JANE ROE;00000; 12"},  // no line end: as read
+  };
+  for (auto [messages, record] : cases) {
+    Board board;
+    board.caller("JANE ROE", "10", messages);
+    EXPECT_EQ(board.run(), 0);
+    EXPECT_EQ(board.users_text(), user_file({record})) << record;
+  }
 }
 
 // A level checked as 010 (as typed in DOOR.SYS and TRV.CFG alike) keys its
@@ -140,6 +220,16 @@ TEST(UserFile, ARecordKeepsItsLevelTextThroughEveryRewrite) {
     EXPECT_EQ(board.line_of("SFDOORS.DAT", 11), level) << level;
     EXPECT_EQ(board.users_text(), user_file({std::string(level) + ",JANE ROE;00003;110"})) << level;
   }
+  // Checked as 10 and as 010, the host at 10: the record made under 010
+  // keeps its key, the host's 10 being the same level.
+  BoardConfig config;
+  config.checked_levels = {"10", "010", "0", "0", "0", "0"};
+  Board board;
+  board.config(config);
+  board.caller("JANE ROE", "10", "110");
+  board.users(user_file({"010,JANE ROE;00001;110"}));
+  EXPECT_EQ(board.run(), 0);
+  EXPECT_EQ(board.users_text(), user_file({"010,JANE ROE;00002;110"}));
 }
 
 // The count is the digits up to the next ";" (an older door wrote 100000 as
@@ -157,6 +247,9 @@ TEST(UserFile, FieldsAreReadWholeAndWrittenBackAsFound) {
       {"10,JANE ROE;12;50", " 950", " 12", "10,JANE ROE;00013;50"},
       {"10,JANE ROE;00012;123456", "-122456", " 12", "10,JANE ROE;00013;123456"},
       {"10,JANE ROE;99999999999;50", " 950", " 2147483647", "10,JANE ROE;99999;50"},
+      // Ten digits may be past 32 bits: the largest number then, never a negative one.
+      {"10,JANE ROE;3000000000;50", " 950", " 2147483647", "10,JANE ROE;99999;50"},
+      {"10,JANE ROE;00012;3000000000", "-2147482647", " 12", "10,JANE ROE;00013;3000000000"},
       {"10,JANE ROE;00012", " 1000", " 12", "10,JANE ROE;00013;"},
   };
   for (const Case& c : cases) {
@@ -168,7 +261,7 @@ TEST(UserFile, FieldsAreReadWholeAndWrittenBackAsFound) {
     EXPECT_NE(shown.find(std::string("MESSAGES -> ") + c.messages + " \nTIMES ON -> " + c.times_on + " \n"),
               std::string::npos)
         << c.record << "\n" << shown;
-    EXPECT_EQ(board.users_text(), user_file({"20,OTHER;00001;7", c.after})) << c.record;
+    EXPECT_EQ(board.users_text(), user_file({c.after, "20,OTHER;00001;7"})) << c.record;
   }
 }
 

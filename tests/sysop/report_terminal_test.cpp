@@ -24,13 +24,15 @@ TEST(ReportTerminal, ScrollsLikeAnyCommandWithBlocksInTheChart) {
   TmuxSession tmux(b.tp.dir.path(), torva_in_shell("report"));
   ASSERT_EQ(shell_exit_status(tmux), 0) << tmux.screen();
   const std::string screen = tmux.screen();
-  EXPECT_NE(screen.find("40 callers, 0 lowered, 0 not yet tested; required ratio 1:3"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("40 callers, 0 FAILED their last check, 0 not yet tested; required ratio 1:3"),
+            std::string::npos)
+      << screen;
   std::string bar;
   for (int i = 0; i < 40; ++i) bar += "\u2588";
   EXPECT_NE(screen.find("  up to 1:1.5   passed " + bar + " 40"), std::string::npos) << screen;
   // The rows above went up into the scroll-back, as a shell's output does;
   // the prompt's status line follows the report.
-  EXPECT_EQ(screen.find("CALLER                    LEVEL"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("CALLER                    GIVE BACK"), std::string::npos) << screen;
   EXPECT_LT(screen.find("required ratio 1:3"), screen.find("torva-status=0"));
 }
 

@@ -53,8 +53,8 @@ TEST_F(SysopStory, APromotionFollowedIsKeptByTheNextPass) {
   EXPECT_EQ(level_of("JOHN DOE"), "5");
   Ran report = torva({"report", "--lowered"});
   EXPECT_EQ(report.status, 0) << report.err;
-  EXPECT_NE(report.out.find("\nJOHN DOE                     20     4     0  "), std::string::npos) << report.out;
-  EXPECT_NE(report.out.find(" FAILED 1:3      lowered\n"), std::string::npos) << report.out;
+  EXPECT_NE(report.out.find("\nJOHN DOE                         20     4     0  "), std::string::npos) << report.out;
+  EXPECT_NE(report.out.find(" FAILED 1:3\n"), std::string::npos) << report.out;
   ASSERT_EQ(host({"post", "JOHN DOE", "5"}).status, 0);
   ASSERT_EQ(host({"door", "JOHN DOE", "C"}).status, 0);
   EXPECT_EQ(level_of("JOHN DOE"), "20");
@@ -65,7 +65,7 @@ TEST_F(SysopStory, APromotionFollowedIsKeptByTheNextPass) {
   ASSERT_EQ(host({"logon", "JOHN DOE"}).status, 0);
   EXPECT_EQ(level_of("JOHN DOE"), "20");
   report = torva({"report"});
-  EXPECT_NE(report.out.find("\nJOHN DOE                     20     1     0  "), std::string::npos) << report.out;
+  EXPECT_NE(report.out.find("\nJOHN DOE                         20     1     0  "), std::string::npos) << report.out;
   EXPECT_NE(report.out.find(" PASSED 1:.66\n"), std::string::npos) << report.out;
   report = torva({"report", "--csv"});
   EXPECT_NE(report.out.find(",PASSED,.66,no,1\n"), std::string::npos) << report.out;

@@ -3,14 +3,19 @@
 #include "sysop/user_edit.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <thread>
+#include <tuple>
 
 #include "program/modes.h"
+#include "ratio/config_file.h"
+#include "ratio/door_state.h"
+#include "ratio/user_file.h"
 #include "host/run_child.h"
 #include "support/board.h"
 #include "support/process.h"
@@ -74,10 +79,19 @@ TEST(UserEdit, EachChangeRewritesTheOneRecordInPlace) {
   };
   for (const Case& c : cases) {
     UserBoard b;
+    struct stat before{}, after{};
+    ASSERT_EQ(stat(b.path("WORK/TRVUSER.DAT").c_str(), &before), 0);
     EXPECT_EQ(b.user(c.words), 0) << c.words[1] << ": " << b.tp.report;
     EXPECT_EQ(b.users_text(), c.users_after) << c.words[0] << " " << c.words[1];
     EXPECT_EQ(b.transcript(), c.printed);
     EXPECT_EQ(b.tp.report, "");
+    // Nothing to change: the very file, not a copy, and its times as they were.
+    if (c.users_after != kUsers) continue;
+    ASSERT_EQ(stat(b.path("WORK/TRVUSER.DAT").c_str(), &after), 0);
+    auto kept = [](const struct stat& s) {
+      return std::tuple(s.st_ino, s.st_mtim.tv_sec, s.st_mtim.tv_nsec, s.st_ctim.tv_sec, s.st_ctim.tv_nsec);
+    };
+    EXPECT_EQ(kept(after), kept(before)) << c.words[0] << " " << c.words[1];
   }
 }
 
@@ -143,6 +157,16 @@ TEST(UserEdit, RemovingOneOfTwoRecordsOfANameSaysWhichWentAndWhichStays) {
   EXPECT_EQ(b.transcript(),
             "before: 20,ANN;00001;1\nafter:  (removed)\n(the door used this record, line 3; it now finds the other "
             "record of \"ANN\" still in the file: 10,ANN;00009;10)\n");
+  // Of three, the one named is the one the door's own look finds now.
+  b.users(user_file({"20,ANN;00001;1", "10,ANN;00009;10", "20,ANN;00004;2"}));
+  EXPECT_EQ(b.user({"ANN", "--remove"}), 0);
+  DoorRun run(b.tp.platform);
+  run.config_name = "TRV.CFG";
+  read_config(run);
+  run.caller_name = "ANN";
+  const std::optional<Text> next = find_user_record(run);
+  ASSERT_TRUE(next);
+  EXPECT_NE(b.transcript().find("still in the file: " + *next + ")\n"), std::string::npos) << b.transcript();
 }
 
 TEST(UserEdit, ANameThatMatchesNothingChangesNothingWithStatusOne) {
@@ -211,10 +235,12 @@ TEST(UserEdit, ChangesTheDoorCouldNotReadAreRefused) {
       {{"ANN", "--levels", "20"}, "torva user: unknown option \"--levels\"; torva user --help lists them"},
       {{"-=ZORRO=-"}, "torva user: unknown option \"-=ZORRO=-\"; torva user --help lists them"},
       {{"ANN", "TRV.CFG", "MORE"}, "torva user: unknown word \"MORE\"; torva user --help lists what it takes"},
+      // Six digits, as an older door wrote past 99999: the door's five would cut the count.
+      {{"DAN", "--base", "5"}, "torva user: the door would not read the record 20,DAN;99999;5 as written; nothing was changed"},
   };
   for (const Case& c : cases) {
     UserBoard b;
-    b.users(kUsers + "\r\n20,ANN;00001;1\r\n");
+    b.users(kUsers + "\r\n20,ANN;00001;1\r\n20,DAN;123456;1\r\n");
     const std::string users = b.users_text();
     EXPECT_EQ(b.user(c.words), 2) << c.said;
     EXPECT_EQ(b.tp.report, c.said);
