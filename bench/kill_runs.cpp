@@ -337,8 +337,9 @@ int install_rounds(const std::string& torva, const std::string& root, int rounds
   for (int i = 0; i < kLines; ++i) sfinit.push_back("REM start-up line " + std::to_string(i));
   const std::map<std::string, std::string> old_files = {
       {"SF.BAT", crlf(sf_bat)}, {"SFDOOR.MNU", crlf(menu)}, {"SFSEC10.BAT", crlf(sfsec10)}, {"SFINIT.BAT", crlf(sfinit)}};
-  const std::vector<std::string> made = {"SFSEC20.BAT", "SFBAT.BAK", "SFDOOR.BAK", "TRV.CFG", "INSTALL.DIR",
-                                         "WORK/TRVUSER.DAT", "WORK/install.inf"};
+  const std::vector<std::string> made = {"SFSEC20.BAT", "SFBAT.BAK", "SFBAT.ORG",        "SFDOOR.BAK",
+                                         "SFDOOR.ORG",  "TRV.CFG",   "INSTALL.DIR",      "WORK/TRVUSER.DAT",
+                                         "WORK/install.inf"};
   const std::string keys = root + "/keys";
   // Door D's menu line holds another entry: "y" takes it over.
   write_all(keys, "kkykTRV.ANS\nTRV.ASC\n10\n20\n3\n5\nSKIP.ANS\nSKIP.ASC\nWORK\\\n10\n0\n\n\n\n\ny\nY\nkDy\nk");

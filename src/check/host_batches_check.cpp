@@ -127,7 +127,7 @@ void check_door_menu(Platform& p, const Config& config, BoardCheck& check) {
     return;
   }
   const size_t sec = line.find(",SEC=");
-  if (line == kFillerEntry || sec == std::string_view::npos) {
+  if (!offers_door(line)) {
     check.problems.push_back({"SFDOOR.MNU", position, quoted(line) + " is not the entry of door " + letter, door, fix});
     return;
   }

@@ -71,4 +71,38 @@ std::vector<Text> broken_at_blanks(std::string_view text, size_t width) {
   return lines;
 }
 
+Text shell_word(std::string_view bytes) {
+  Text out;
+  enum { none, quoted, escaped } open = none;
+  auto close = [&] {
+    if (open == quoted) out += '\'';
+    if (open == escaped) out += "')\"";
+    open = none;
+  };
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\'') {
+      close();
+      out += "\\'";
+    } else if ((byte >= 0x20 && byte < 0x7F) || c == '\n') {  // "$(...)" would drop a last LF
+      if (open != quoted) {
+        close();
+        out += '\'';
+        open = quoted;
+      }
+      out += c;
+    } else {
+      if (open != escaped) {
+        close();
+        out += "\"$(printf '";
+        open = escaped;
+      }
+      out += '\\';
+      for (int shift = 6; shift >= 0; shift -= 3) out += static_cast<char>('0' + ((byte >> shift) & 7));
+    }
+  }
+  close();
+  return out.empty() ? "''" : out;
+}
+
 }  // namespace torva

@@ -35,5 +35,11 @@ Text character(int code);
 // The text as lines of at most `width` characters, broken at blanks (the
 // blank at a break goes); a word longer than a line is cut where it ends.
 std::vector<Text> broken_at_blanks(std::string_view text, size_t width);
+// The bytes as one word of a POSIX shell's command line, for a command the
+// sysop is shown to paste: in single quotes (a quote inside as '\''), every
+// other byte outside printable ASCII as "$(printf '\ooo')", so that the line
+// puts no control byte but a line end on the terminal and the shell passes
+// on the bytes exactly, but for a NUL, which no command line can carry.
+Text shell_word(std::string_view bytes);
 
 }  // namespace torva

@@ -12,6 +12,10 @@ inline constexpr std::string_view kFillerEntry = "Door,SEC=9999";
 
 // "TORVA Fix Security,SEC=" and the violator level as stored.
 std::string door_entry(std::string_view violator_level);
+// Whether a menu line offers a door: it asks for a level (",SEC=") and is
+// no filler entry. On the line of the letter whose section runs TORVA it is
+// TORVA's entry, whatever the sysop renamed it to.
+bool offers_door(std::string_view line);
 // The letter's menu line when another door stands there: a line that is
 // not empty, not a filler entry and not TORVA's own entry.
 std::optional<std::string> other_door_entry(std::string_view menu, char door_letter);

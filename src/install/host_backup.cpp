@@ -6,11 +6,31 @@
 
 #include <cerrno>
 
+#include <optional>
+
 #include "frame/leftovers.h"
+#include "frame/replace.h"
 #include "frame/system_calls.h"
 #include "frame/write_access.h"
 
 namespace torva {
+
+BackupNames backup_names(std::string_view host_file) {
+  const Text name = upper_case(host_file);
+  if (name == "SF.BAT") return {"SFBAT.BAK", "SFBAT.ORG"};
+  if (name == "SFDOOR.MNU") return {"SFDOOR.BAK", "SFDOOR.ORG"};
+  return {name.substr(0, name.rfind('.')) + ".BAK", {}};
+}
+
+int keep_first_backup(const std::string& last, const std::string& first, std::optional<std::string_view> old) {
+  struct stat there{};
+  if (lstat(first.c_str(), &there) == 0) return 0;
+  if (errno != ENOENT) return errno;
+  std::optional<FileBytes> earlier;
+  if (lstat(last.c_str(), &there) == 0 && S_ISREG(there.st_mode)) earlier = read_file_bytes(last, last, true);
+  if (!earlier && !old) return 0;
+  return replace_whole_file(first, earlier ? earlier->view() : *old, Flush::durable, Links::replaced);
+}
 
 int link_backup(const std::string& original, const std::string& backup, const FileStamp& read) {
   struct stat named{}, old{};

@@ -5,7 +5,6 @@
 #include "frame/error.h"
 #include "frame/replace.h"
 #include "frame/write_access.h"
-#include "install/host_backup.h"
 
 namespace torva {
 
@@ -61,10 +60,18 @@ int replace_host_file(Platform& platform, std::string_view name, const HostPiece
   // would send the host's bytes anywhere.
   int backup_error = 0;
   try {
-    const std::string backup_path = platform.disk.resolve(backup.name);
+    const std::string backup_path = platform.disk.resolve(backup.names.last);
+    if (!backup.names.first.empty()) {
+      const std::string first_path = platform.disk.resolve(backup.names.first);
+      const std::optional<std::string_view> old =
+          backup.first ? std::optional<std::string_view>(backup.old.view()) : std::nullopt;
+      if (int error = keep_first_backup(backup_path, first_path, old)) {
+        raise_error(Disk::error_for(error, first_path), backup.names.first);
+      }
+    }
     if (link_backup(path, backup_path, backup.old.stamp()) != 0) {
       if (int error = replace_whole_file(backup_path, backup.old.view(), Flush::durable, Links::replaced)) {
-        raise_error(Disk::error_for(error, backup_path), std::string(backup.name));
+        raise_error(Disk::error_for(error, backup_path), backup.names.last);
       }
     }
   } catch (const TorvaError& error) {

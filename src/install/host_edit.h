@@ -10,14 +10,16 @@
 #include "frame/file_queries.h"
 #include "frame/platform.h"
 #include "hostfiles/host_text.h"
+#include "install/host_backup.h"
 
 namespace torva {
 
 // A host file as it was read, kept under another name when it is replaced.
 struct HostBackup {
-  std::string_view name;  // SFBAT.BAK, SFDOOR.BAK
-  const FileBytes& old;   // the file as read
-  bool needed = false;    // one that cannot be made stops the replacement, or else it goes on without
+  BackupNames names;     // see backup_names
+  const FileBytes& old;  // the file as read
+  bool needed = false;   // one that cannot be made stops the replacement, or else it goes on without
+  bool first = true;     // the file as read may be kept as the first backup
 };
 // Raised, as a permission refused (70), when a host file is no longer the
 // file that was read: its new bytes are pieces of the old ones, which a long
@@ -27,7 +29,8 @@ struct HostFileChanged : TorvaError {
   explicit HostFileChanged(std::string_view name) : TorvaError(kPermissionDenied, std::string(name)) {}
 };
 // Puts the pieces in place of the file, making the backup once the new
-// bytes are written and before they are put in place: a second name of the
+// bytes are written and before they are put in place: the first backup
+// kept first (see keep_first_backup), then the last: a second name of the
 // old file where that leaves the same backup as a copy (see link_backup), a
 // copy otherwise, which takes the place of a link there. The file must still be the one the backup holds, looked
 // at last right before the rename, or HostFileChanged is raised and the

@@ -199,7 +199,7 @@ void insert_door_in_sf_bat(InstallSession& session) {
   try {
     // A backup that cannot be written does not stop the edit, as a failed
     // COPY would not; the closing summary names it.
-    const HostBackup backup{"SFBAT.BAK", *old, false};
+    const HostBackup backup{backup_names("SF.BAT"), *old, false};
     const int error = replace_host_file(p, "SF.BAT", *edited, backup);
     session.changed("SF.BAT");
     if (error) session.not_done.push_back("SFBAT.BAK, the backup of SF.BAT (error " + std::to_string(error) + ")");

@@ -82,14 +82,14 @@ LinesOut sf_bat_without_door(std::string_view sf_bat, char letter) {
   return {std::string(sf_bat), {}};
 }
 
-std::optional<LinesOut> menu_without_entry(std::string_view menu, char letter) {
+std::optional<LinesOut> menu_without_entry(std::string_view menu, char letter, bool runs_torva) {
   const int position = menu_position(letter);
   std::string_view rest = without_end_mark(menu);
   for (int n = 1; position > 0 && !rest.empty(); ++n) {
     const size_t at = static_cast<size_t>(rest.data() - menu.data());
     const HostLine line = take_host_line(rest);
     if (n < position) continue;
-    if (!line.text.starts_with(door_entry(""))) return std::nullopt;
+    if (!line.text.starts_with(door_entry("")) && !(runs_torva && offers_door(line.text))) return std::nullopt;
     LinesOut out;
     out.removed.emplace_back(line.text);
     out.bytes.append(menu.substr(0, at));

@@ -28,8 +28,10 @@ std::string letters_running_torva(std::string_view sf_bat);
 // run TORVA and the installer's remark. The label and the rest stay.
 LinesOut sf_bat_without_door(std::string_view sf_bat, char letter);
 // The door menu with the letter's line given back as a free door when it is
-// TORVA's entry; nothing when it is not.
-std::optional<LinesOut> menu_without_entry(std::string_view menu, char letter);
+// TORVA's entry; nothing when it is not. `runs_torva`: the letter's section
+// of SF.BAT runs TORVA, so that any line offering a door there is TORVA's
+// entry, renamed by hand (see offers_door).
+std::optional<LinesOut> menu_without_entry(std::string_view menu, char letter, bool runs_torva = false);
 // A log-on batch file without its lines that run TORVA at log-on.
 LinesOut batch_without_logon(std::string_view batch);
 // SFINIT.BAT without the lines that delete the two display files.

@@ -56,6 +56,8 @@ class CheckLog {
   void look_up(const std::string_view* names, const std::uint64_t* hashes, const LastCheck** found,
                size_t count) const;
   static std::uint64_t hash_of(std::string_view name);
+  // Each caller's last check, in the order the callers first appear.
+  const std::vector<LastCheck>& checks() const { return checks_; }
   // The lines passed over as damaged, in the order of the logs.
   const std::vector<DamagedLogLine>& damaged() const { return damaged_; }
   // The door's failed runs the logs tell of (none are taken with only_for).

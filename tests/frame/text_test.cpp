@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/error.h"
+#include "support/spawn.h"
 #include "support/test_platform.h"
 
 namespace torva {
@@ -80,6 +81,33 @@ TEST(TextBreak, BreaksAtTheLastBlankThatFitsAndCutsOnlyAWordTooLongForALine) {
       {"a  b", 2, {"a ", "b"}},                          // only the blank at the break goes
   };
   for (const Case& c : cases) EXPECT_EQ(broken_at_blanks(c.text, c.width), c.lines) << c.text << " / " << c.width;
+}
+
+// A word for the sysop to paste into a POSIX shell: quoted, a quote closed
+// and escaped, any other byte as a printf escape, so that the shell hands
+// on every byte (but NUL) exactly and runs none of it.
+TEST(Text, AShellWordIsEveryByteAsItIsAndNoCode) {
+  const std::pair<std::string, std::string> forms[] = {
+      {"", "''"},
+      {"SAM SPADE", "'SAM SPADE'"},
+      {"O'NEIL", "'O'\\''NEIL'"},
+      {"''", "\\'\\'"},
+      {"$(touch X)", "'$(touch X)'"},
+      {"\x1b[2J\x01", "\"$(printf '\\033')\"'[2J'\"$(printf '\\001')\""},
+      {"\xe9\xff", "\"$(printf '\\351\\377')\""},
+      {"\x01\n", "\"$(printf '\\001')\"'\n'"},
+  };
+  for (const auto& [bytes, word] : forms) EXPECT_EQ(shell_word(bytes), word) << bytes;
+
+  std::string every;
+  for (int byte = 1; byte < 256; ++byte) every += static_cast<char>(byte);
+  testing::TempDir dir;
+  testing::Child sh;
+  sh.argv = {"/bin/sh", "-c", "printf %s " + shell_word(every) + " > OUT; printf %s " + shell_word("$(touch X)")};
+  sh.directory = dir.path();
+  EXPECT_EQ(testing::run_and_wait(sh), 0);
+  EXPECT_EQ(testing::read_file(dir / "OUT"), every);
+  EXPECT_FALSE(testing::file_exists(dir / "X"));
 }
 
 }  // namespace

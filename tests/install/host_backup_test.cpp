@@ -159,5 +159,51 @@ TEST_F(HostBackupTest, AnOrdinaryUserLinksTheirOwnBackupAndNotAnotherUsers) {
   EXPECT_EQ(read_file(path("SFBAT.BAK")), "old");
 }
 
+// The first backup is made once, from the oldest bytes there are, and
+// never through a link: what stands at its name is left alone, and a link
+// at the last backup's name is not read through (a root-run installer
+// would otherwise copy whatever it points at).
+TEST_F(HostBackupTest, TheFirstBackupIsMadeOnceFromTheOldestBytesAndNeverThroughALink) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& dir)> set_up;
+    bool old_given;
+    const char* first;  // SFBAT.ORG afterwards; nullptr: none
+  };
+  const Case cases[] = {
+      {"none yet: the file as read", [](const std::string&) {}, true, "read"},
+      {"none yet, nor a file as read to take", [](const std::string&) {}, false, nullptr},
+      {"a last backup there: it is older", [](const std::string& d) { write_file(d + "/SFBAT.BAK", "older"); }, false,
+       "older"},
+      {"there already", [](const std::string& d) { write_file(d + "/SFBAT.ORG", "first"); }, true, "first"},
+      {"a link in its place",
+       [](const std::string& d) { fs::create_symlink(d + "/TARGET", d + "/SFBAT.ORG"); }, true, nullptr},
+      {"the last backup a link",
+       [](const std::string& d) {
+         write_file(d + "/SECRET", "secret");
+         fs::create_symlink(d + "/SECRET", d + "/SFBAT.BAK");
+       },
+       true, "read"},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    const std::string d = dir.path();
+    c.set_up(d);
+    const std::optional<std::string_view> old = c.old_given ? std::optional<std::string_view>("read") : std::nullopt;
+    EXPECT_EQ(keep_first_backup(d + "/SFBAT.BAK", d + "/SFBAT.ORG", old), 0) << c.name;
+    if (c.first) {
+      EXPECT_FALSE(fs::is_symlink(d + "/SFBAT.ORG")) << c.name;
+      EXPECT_EQ(read_file(d + "/SFBAT.ORG"), c.first) << c.name;
+    } else {
+      EXPECT_FALSE(fs::exists(d + "/SFBAT.ORG") && !fs::is_symlink(d + "/SFBAT.ORG")) << c.name;
+    }
+    EXPECT_FALSE(fs::exists(d + "/TARGET")) << c.name << ": written through the link";
+  }
+  EXPECT_EQ(backup_names("sf.bat").first, "SFBAT.ORG");
+  EXPECT_EQ(backup_names("SFDOOR.MNU").last, "SFDOOR.BAK");
+  EXPECT_EQ(backup_names("sfsec10.bat").last, "SFSEC10.BAK");
+  EXPECT_EQ(backup_names("SFSEC10.BAT").first, "");
+}
+
 }  // namespace
 }  // namespace torva

@@ -120,8 +120,9 @@ TEST(InstallTerminal, AWholeInstallationKeyByKeyAndADoorRunAfterIt) {
   EXPECT_EQ(users.substr(0, 26), "--- TORVA v1.10 ---\r\n----[");
   EXPECT_EQ(users.size(), 21u + 5 + 10 + 9);
   EXPECT_EQ(users.substr(users.size() - 9), "]----- \r\n");
-  EXPECT_EQ(board.names(), (std::set<std::string>{"INSTALL.DIR", "SF.BAT", "SFBAT.BAK", "SFDOOR.BAK", "SFDOOR.MNU",
-                                                  "SFINIT.BAT", "SFSEC10.BAT", "SFSEC20.BAT", "TRV.CFG", "WORK"}));
+  EXPECT_EQ(board.names(), (std::set<std::string>{"INSTALL.DIR", "SF.BAT", "SFBAT.BAK", "SFBAT.ORG", "SFDOOR.BAK",
+                                                  "SFDOOR.MNU", "SFDOOR.ORG", "SFINIT.BAT", "SFSEC10.BAT", "SFSEC20.BAT",
+                                                  "TRV.CFG", "WORK"}));
 
   // The host logs a level-10 caller on: the door finds its files and
   // starts the caller's record.

@@ -235,14 +235,16 @@ TEST(SfBat, TheBackupIsTheOldFileItselfWhereItCanBeAndACopyElsewhere) {
     EXPECT_EQ(read_file(tp.dir / "SFBAT.BAK"), old) << c.name;
     EXPECT_FALSE(fs::is_symlink(tp.dir / "SFBAT.BAK")) << c.name;
     EXPECT_EQ(inode(tp.dir / "SFBAT.BAK") == old_inode, c.linked) << c.name;
-    // The backup is in place, its folder flushed, before SF.BAT is replaced.
+    // The backups are in place, their folder flushed, before SF.BAT is replaced.
     std::vector<std::string> seen;
     for (const sys::CallMade& made : sys::calls_seen()) {
       if (made.call == sys::Call::rename) seen.push_back(fs::path(made.path).filename());
       if (made.call == sys::Call::flush && fs::is_directory(made.path)) seen.push_back("folder");
     }
     const std::string real_name = fs::path(real).filename();
-    EXPECT_EQ(seen, (std::vector<std::string>{"SFBAT.BAK", "folder", real_name, "folder"})) << c.name;
+    EXPECT_EQ(seen, (std::vector<std::string>{"SFBAT.ORG", "folder", "SFBAT.BAK", "folder", real_name, "folder"}))
+        << c.name;
+    EXPECT_EQ(read_file(tp.dir / "SFBAT.ORG"), old) << c.name;
   }
 }
 
@@ -297,6 +299,11 @@ TEST(SfBat, AFileChangedWhileItIsEditedIsLeftAsTheOtherProgramLeftIt) {
         }
         for (const auto& entry : std::filesystem::directory_iterator(tp.dir.path())) {
           const std::string left = entry.path().filename();
+          // The first backup, kept before the last one is made, holds the file as read.
+          if (left == "SFBAT.ORG" && m.call == sys::Call::link) {
+            EXPECT_EQ(read_file(tp.dir / "SFBAT.ORG"), old) << what;
+            continue;
+          }
           EXPECT_TRUE(left == "SF.BAT" || left == "SFBAT.BAK") << what << ": " << left << " left beside it";
         }
       }

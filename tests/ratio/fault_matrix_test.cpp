@@ -1007,6 +1007,11 @@ TEST_P(FaultMatrix, EndsAsTheTableSaysAndLosesNothing) {
   // spelling of a name.
   std::set<std::string> allowed = tree_before;
   for (File f : files) allowed.insert(fs::path(board.path(f)).lexically_normal().string());
+  // The first backups the installer keeps beside the last ones, whatever
+  // the cell did to those.
+  if (cell.program == Program::installer) {
+    for (const char* first : {"SFBAT.ORG", "SFDOOR.ORG"}) allowed.insert(first);
+  }
   for (const std::string& name : tree_of(board.tp.dir.path())) {
     EXPECT_TRUE(allowed.count(name)) << "left behind: " << name;
   }
