@@ -96,14 +96,16 @@ bool same_but_case(std::string_view a, std::string_view b) {
   return true;
 }
 
-// After a removal or a reset: a caller whose last check failed is still at
-// the violator level in the host, which only a PASSED would have changed.
-std::string lowered_warning(const CheckLog& log, const UserOptions& options, const Text& level) {
+// After a removal or a reset: a caller whose last check FAILED was lowered
+// then, and only a PASSED would have given the level back. TORVA knows its
+// check, not the level the host holds now, so it says what to look for.
+std::string lowered_warning(const CheckLog& log, const UserOptions& options, const Config& config, const Text& level) {
   const LastCheck* last = log.last_of(options.name);
   if (!last || !last->failed) return {};
-  return "torva user: " + options.name + " was lowered at the last check (" + Text(last->date()) +
-         ") and the host still holds the violator level: give the caller level " + level +
-         " back in the host's user editor (sfhost level DIR NAME " + level + " on the stand-in)";
+  return "torva user: " + options.name + ": last check FAILED on " + Text(last->date()) + ", lowered to " +
+         config.violator_level + "; if the host still has " + config.violator_level + ", give back " + level +
+         " in the host's user editor (sfhost level DIR " + shell_word(options.name) + " " + level +
+         " on the stand-in)";
 }
 
 // The record and what it means: what TORVA knows from its own files, not
@@ -166,7 +168,7 @@ void hint_at_unquoted_name(Platform& platform, const UserOptions& options) {
   }
   if (found)
     give_up(kCommand, "there is no configuration file " + options.config_name + ", but \"" + name +
-                          "\" has a record: quote the name, torva user \"" + name + "\" ...");
+                          "\" has a record: quote the name, torva user " + shell_word(name) + " ...");
 }
 
 void run_user_edit(Platform& platform, const std::vector<std::string>& words) {
@@ -252,7 +254,7 @@ void run_user_edit(Platform& platform, const std::vector<std::string>& words) {
                        around.also_checked + ")");
   if (warn) {
     const UserRecord was = parse_record(before);
-    if (std::string warning = lowered_warning(log, options, was.level_given_back()); !warning.empty())
+    if (std::string warning = lowered_warning(log, options, config, was.level_given_back()); !warning.empty())
       throw ProgramExit{ExitStatus::ok, warning};
   }
 }

@@ -76,7 +76,7 @@ TEST_F(SysopStory, ALoweredCallerRemovedIsToldToBeGivenTheLevelBack) {
   ASSERT_EQ(level_of("JANE ROE"), "5");
   Ran removed = torva({"user", "JANE ROE", "--remove"});
   EXPECT_EQ(removed.status, 0);
-  EXPECT_NE(removed.err.find("give the caller level 10 back in the host's user editor"), std::string::npos)
+  EXPECT_NE(removed.err.find("if the host still has 5, give back 10 in the host's user editor"), std::string::npos)
       << removed.err;
   EXPECT_EQ(level_of("JANE ROE"), "5");  // TORVA alone cannot give it back
   ASSERT_EQ(host({"level", "JANE ROE", "10"}).status, 0);

@@ -203,7 +203,7 @@ TEST(UserEdit, ANameLeftUnquotedIsToldToBeQuoted) {
   UserBoard b;
   EXPECT_EQ(b.user({"JANE", "ROE", "--reset"}), 2);
   EXPECT_EQ(b.tp.report, "torva user: there is no configuration file ROE, but \"JANE ROE\" has a record: quote the "
-                         "name, torva user \"JANE ROE\" ...");
+                         "name, torva user 'JANE ROE' ...");
   EXPECT_EQ(b.users_text(), kUsers);
   // No record of the two words: the missing configuration is all there is to say.
   EXPECT_EQ(b.user({"JANE", "DOE", "--reset"}), 2);
@@ -262,9 +262,8 @@ TEST(UserEdit, RemovingOrResettingALoweredCallerSaysHowToGiveTheLevelBack) {
     b.put("TRV.LOG", crlf({"FAILED;09:00:00;06-15-1996;-=[ 4.33 ]=- JANE ROE", "PASSED;09:00:00;06-15-1996;-=[ 1 ]=- ANN"}));
     EXPECT_EQ(b.user({"JANE ROE", change}), 0);
     EXPECT_EQ(b.tp.report,
-              "torva user: JANE ROE was lowered at the last check (06-15-1996) and the host still holds the violator "
-              "level: give the caller level 10 back in the host's user editor (sfhost level DIR NAME 10 on the "
-              "stand-in)")
+              "torva user: JANE ROE: last check FAILED on 06-15-1996, lowered to 5; if the host still has 5, give "
+              "back 10 in the host's user editor (sfhost level DIR 'JANE ROE' 10 on the stand-in)")
         << change;
     EXPECT_EQ(b.user({"ANN", change}), 0);
     EXPECT_EQ(b.tp.report, "") << change;
