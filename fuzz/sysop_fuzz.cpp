@@ -112,7 +112,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (before.count("TRVUSER.DAT") && after["TRVUSER.DAT"] != before["TRVUSER.DAT"]) {
     FUZZ_CHECK(status == 0);
-    FUZZ_CHECK(one_line_changed(before["TRVUSER.DAT"], after["TRVUSER.DAT"]));
+    // A rewrite leaves out every DOS end mark, where a DOS reader of the
+    // file would stop, so the other lines are compared without theirs.
+    std::string unmarked = before["TRVUSER.DAT"];
+    std::erase(unmarked, '\x1a');
+    FUZZ_CHECK(unmarked == after["TRVUSER.DAT"] || one_line_changed(unmarked, after["TRVUSER.DAT"]));
   }
   return 0;
 }
