@@ -101,7 +101,7 @@ bool same_but_case(std::string_view a, std::string_view b) {
 std::string lowered_warning(const CheckLog& log, const UserOptions& options, const Text& level) {
   const LastCheck* last = log.last_of(options.name);
   if (!last || !last->failed) return {};
-  return "torva user: " + options.name + " was lowered at the last check (" + Text(last->date()) +
+  return "torva user: " + options.name + " was lowered at the last check (" + Text(last->date) +
          ") and the host still holds the violator level: give the caller level " + level +
          " back in the host's user editor (sfhost level DIR NAME " + level + " on the stand-in)";
 }
@@ -118,8 +118,8 @@ void show_record(Console& console, const Config& config, const Text& line, const
   if (!last) {
     console.print_line("last check:  none in " + logs);
   } else {
-    const Text ratio = last->ratio_text().empty() ? Text("no message since the base") : "ratio 1:" + Text(last->ratio_text());
-    console.print_line("last check:  " + Text(last->date()) + " " + Text(last->time()) +
+    const Text ratio = last->ratio_text.empty() ? Text("no message since the base") : "ratio 1:" + Text(last->ratio_text);
+    console.print_line("last check:  " + Text(last->date) + " " + Text(last->time) +
                        (last->failed ? " FAILED, " : " PASSED, ") + ratio + " (from " + logs + ")");
   }
   const std::int32_t to_go = calls_to_go(config, record.calls);
