@@ -2,8 +2,9 @@
 // copied and traced), sixteen bytes at a time where the processor has SSE2.
 // Each is hand-written because the plain loop misses the log-on run's
 // targets (1.6 times the durable copy at 1,000,000 records, 1.3 at 32,767)
-// or slows torva report: the figures are instructions (callgrind), for the
-// log-on run 257 M at 1,000,000 records and 8.4 M at 32,767 as they stand.
+// or slows torva report: the line-end scan's figure is time, the others'
+// instructions (callgrind), for the log-on run 257 M at 1,000,000 records
+// and 8.4 M at 32,767 as they stand.
 #pragma once
 
 #include <cstddef>
@@ -15,8 +16,11 @@
 
 namespace torva {
 
-// The first CR or LF in [begin, end), or end. As a plain loop, together
-// with crlf_lines_only's: 757 M and 24.5 M instructions. (std::memchr for
+// The first CR or LF in [begin, end), or end. As a plain loop, the log-on
+// run at 1,000,000 records took 61 - 90 ms in make bench against 51 - 57 ms
+// (two runs each, in turn, at a load of about 20), 1.16 - 1.69 times as long
+// round by round: the 1.31 - 1.49 times the durable copy of a quiet moment
+// would be 1.52 at the best, mostly past the run's 1.6. (std::memchr for
 // one and then the other is no way out: a file of the one line end alone
 // would be searched to its end for the other at every line.)
 inline const char* find_line_end(const char* begin, const char* end) {

@@ -299,7 +299,7 @@ void preflight(Platform& p, const std::vector<Edit>& edits, const std::vector<Te
 // to give back, is out of reach, the lines say why and name the callers
 // whose last check FAILED, from TRV.LOG alone.
 std::vector<Text> lowered_callers(Platform& p, const std::optional<Config>& config) {
-  CheckLog log;  // the standing's names point into it
+  CheckLog log;  // the standing's checks point into it
   try {
     if (!log.read(p, "TRV.LOG")) return {};
   } catch (const TorvaError& error) {
@@ -307,7 +307,7 @@ std::vector<Text> lowered_callers(Platform& p, const std::optional<Config>& conf
   }
   const Text violator = config ? config->violator_level : Text{};
   auto check_line = [&](std::string_view name, const LastCheck& check) {
-    Text line = "  " + Text(name) + ": last check FAILED on " + Text(check.date());
+    Text line = "  " + Text(name) + ": last check FAILED on " + Text(check.date);
     if (config) line += ", lowered to " + violator;
     return line;
   };
@@ -359,8 +359,9 @@ std::vector<Text> lowered_callers(Platform& p, const std::optional<Config>& conf
                      "command follows each):");
     return lines;
   }
-  for (const LastCheck& check : log.checks()) {
-    if (check.failed) lines.push_back(check_line(check.name(), check));
+  for (std::string_view name : log.names()) {
+    const LastCheck& check = *log.last_of(name);
+    if (check.failed) lines.push_back(check_line(name, check));
   }
   Text head = "The callers still lowered could not be listed: " + reason;
   if (lines.empty()) return {head + "; TRV.LOG holds no FAILED last check"};

@@ -2,15 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "frame/error.h"
-#include "frame/file_queries.h"
 #include "frame/numbers.h"
 #include "frame/text.h"
 #include "ratio/user_file.h"
@@ -158,64 +155,99 @@ void append_cell(std::string& out, std::string_view text) {
   if (quoted) out += '"';
 }
 
-// A rank as an unsigned number in the same order: a float's bits, the
-// negative ones turned round. Both zeros rank alike; a ratio that is no
-// number (a "nan" put in a log by hand) comes after every other.
-std::uint32_t rank_bits(float rank) {
-  if (std::isnan(rank)) return 0xFFFFFFFFu;
-  if (rank == 0.0f) rank = 0.0f;
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(rank);
-  return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
-}
+// Whether rank `a` comes before rank `b`. A ratio that is no number (a
+// "nan" put in a log by hand) comes after every other.
+bool ranks_before(float a, float b) { return !std::isnan(a) && (std::isnan(b) || a < b); }
 
-// Sorts rows by their ranks (beside them), a byte of the rank at a time
-// from the lowest: each pass keeps the order of equal bytes, so rows of
-// equal rank stay in the order they came in. std::stable_sort gives the
-// same order, but torva report over a million records then took 0.32 -
-// 0.34 s in make bench against 0.26 - 0.28 s (3.34 G instructions against
-// 3.18 G): inside its 1 s, yet beyond the figure's noise.
-void sort_by_rank(std::uint32_t* ranks, std::uint32_t* rows, size_t n, std::vector<std::uint32_t>& spare) {
-  std::array<std::array<size_t, 256>, 4> counts{};
-  for (size_t i = 0; i < n; ++i)
-    for (int digit = 0; digit < 4; ++digit) ++counts[digit][(ranks[i] >> 8 * digit) & 0xFF];
-  spare.resize(2 * n);
-  std::uint32_t *from_ranks = ranks, *from_rows = rows, *to_ranks = spare.data(), *to_rows = spare.data() + n;
-  for (int digit = 0; digit < 4; ++digit) {
-    std::array<size_t, 256>& count = counts[digit];
-    if (std::find(count.begin(), count.end(), n) != count.end()) continue;  // one byte for all: no change
-    size_t start = 0;
-    for (size_t& c : count) start += std::exchange(c, start);
-    for (size_t i = 0; i < n; ++i) {
-      const size_t to = count[(from_ranks[i] >> 8 * digit) & 0xFF]++;
-      to_ranks[to] = from_ranks[i];
-      to_rows[to] = from_rows[i];
-    }
-    std::swap(from_ranks, to_ranks);
-    std::swap(from_rows, to_rows);
-  }
-  if (from_rows != rows) std::copy_n(from_rows, n, rows);
-}
-
-// The report's order: the rows placed by group in the user file's order,
-// then each group sorted by rank.
+// The report's order: by group, then by rank; std::stable_sort keeps the
+// user file's order among rows of equal rank.
 std::vector<std::uint32_t> report_order(const std::vector<ReportRow>& rows, const Config& config) {
-  auto group_of = [](const ReportRow& row) { return !row.check() ? 2 : row.lowered() ? 0 : 1; };
-  std::array<size_t, 4> starts{};
-  for (const ReportRow& row : rows) ++starts[group_of(row) + 1];
-  for (size_t g = 1; g < starts.size(); ++g) starts[g] += starts[g - 1];
-  std::vector<std::uint32_t> ranks(rows.size()), order(rows.size());
-  std::array<size_t, 3> next = {starts[0], starts[1], starts[2]};
+  struct Place {
+    int group;  // the lowered, the others tested, the untested
+    float rank;
+    std::uint32_t row;
+  };
+  std::vector<Place> places;
+  places.reserve(rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
     const ReportRow& row = rows[i];
-    const float rank = row.check() ? -row.check()->ratio : static_cast<float>(calls_to_go(config, row));
-    const size_t at = next[group_of(row)]++;
-    ranks[at] = rank_bits(rank);
-    order[at] = static_cast<std::uint32_t>(i);
+    if (row.check()) {
+      places.push_back({row.lowered() ? 0 : 1, -row.check()->ratio, static_cast<std::uint32_t>(i)});
+    } else {
+      places.push_back({2, static_cast<float>(calls_to_go(config, row)), static_cast<std::uint32_t>(i)});
+    }
   }
-  std::vector<std::uint32_t> spare;
-  for (size_t g = 0; g < 3; ++g)
-    sort_by_rank(ranks.data() + starts[g], order.data() + starts[g], starts[g + 1] - starts[g], spare);
+  std::stable_sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
+    return a.group != b.group ? a.group < b.group : ranks_before(a.rank, b.rank);
+  });
+  std::vector<std::uint32_t> order;
+  order.reserve(places.size());
+  for (const Place& place : places) order.push_back(place.row);
   return order;
+}
+
+// The record on line `number` of the user file, as the door reads it; none
+// when the door passes over the line. What is wrong with it is noted.
+std::optional<ReportRow> read_record(Standing& standing, const Config& config, std::string_view config_name,
+                                     const std::string& file, long number, std::string_view text) {
+  if (text.find(';') == std::string_view::npos) {
+    if (number > 2 && text.find_first_not_of(' ') != std::string_view::npos)
+      note_problem(standing, file, number, "not a record (it holds no \";\"); the door passes over it: delete it");
+    return std::nullopt;
+  }
+  const UserRecord parts = parse_record(text);
+  if (std::string trouble = record_trouble(config, parts, config_name); !trouble.empty())
+    note_problem(standing, file, number, trouble);
+  // The fields read as the door's own readers read them, so that the
+  // report shows what the door will make of the record.
+  if (!parts.level_value) {
+    note_problem(standing, file, number, "its level is out of range; correct it by hand");
+    return std::nullopt;
+  }
+  ReportRow row;
+  row.level = *parts.level_value;
+  row.calls = parts.calls;
+  row.base = parts.base_value;
+  row.caller = parts.name;
+  return row;
+}
+
+// Every record of the open user file as a row, with the caller's last
+// check in `log`: the user file's line of each row.
+std::vector<long> read_rows(Files& files, const Config& config, std::string_view config_name, const CheckLog& log,
+                            const std::string& file, Standing& standing) {
+  std::vector<long> lines;
+  long number = 0;
+  for (std::string_view ahead; !(ahead = files.lines_ahead(kUserSlot)).empty();) {
+    for (std::string_view rest = ahead; !rest.empty();) {
+      std::optional<ReportRow> row = read_record(standing, config, config_name, file, ++number, take_line(rest).text);
+      if (!row) continue;
+      standing.rows.push_back(std::move(*row));
+      lines.push_back(number);
+    }
+    files.skip_read(kUserSlot, ahead.size());
+  }
+  // The looks go in a loop of their own, where the processor overlaps
+  // their reads from memory far apart: made as each record was read, they
+  // took torva report over a million records 1.02 - 1.10 s in report_bench,
+  // past its 1 s, against 0.82 - 0.92 s (in turn, at a load of 22 to 26).
+  for (ReportRow& row : standing.rows) row.last = log.last_of(row.caller);
+  return lines;
+}
+
+// Names each later record of an earlier record's name, with the line of
+// the first; `lines` holds each row's line.
+void note_repeated_names(Standing& standing, const std::string& file, const std::vector<long>& lines) {
+  std::vector<std::uint64_t> keyed;  // name hash, row
+  keyed.reserve(standing.rows.size());
+  for (size_t i = 0; i < standing.rows.size(); ++i)
+    keyed.push_back((CheckLog::hash_of(standing.rows[i].name()) >> 32) << 32 | i);
+  for (const auto& [row, first_row] : repeated_names(standing.rows, std::move(keyed))) {
+    note_problem(standing, file, lines[row],
+                 "\"" + std::string(standing.rows[row].name()) + "\" is also on line " + std::to_string(lines[first_row]) +
+                     "; the door counts the caller there alone, never on this one: delete one of the two records");
+    standing.repeats.push_back(static_cast<std::uint32_t>(row));
+  }
 }
 
 }  // namespace
@@ -226,107 +258,18 @@ std::int32_t calls_to_go(const Config& config, std::int32_t calls) {
   return static_cast<std::int32_t>(std::clamp(to_go, least, 2147483647LL));
 }
 
-Standing read_standing(Files& files, const Config& config, std::string_view config_name, CheckLog& log) {
+Standing read_standing(Files& files, const Config& config, std::string_view config_name, const CheckLog& log) {
   Standing standing;
   files.open_text(user_file_name(config), kUserSlot, FileMode::read);
   const std::string file = files.path(kUserSlot);
-  // A record is a dozen bytes at the least: up to two million records
-  // are read without the rows ever moving.
-  const long long most_rows = stamp_of(files, kUserSlot).size / 12 + 1;
-  standing.rows.reserve(static_cast<size_t>(std::min<long long>(most_rows, 1 << 21)));
-  // The rows of a batch of lines are looked up in the log together, their
-  // names still views of the lines; then each name is kept, as the check's
-  // own name when there is one.
-  constexpr size_t kBatch = 4096;
-  std::vector<std::string_view> names(kBatch);
-  std::vector<std::uint64_t> hashes(kBatch);
-  std::vector<const LastCheck*> checks(kBatch);
-  std::vector<std::uint64_t> keyed;  // name hash, row
-  keyed.reserve(standing.rows.capacity());
-  auto look_up_batch = [&](size_t first) {
-    const size_t count = standing.rows.size() - first;
-    for (size_t i = 0; i < count; ++i) {
-      names[i] = standing.rows[first + i].name();
-      hashes[i] = CheckLog::hash_of(names[i]);
-      keyed.push_back((hashes[i] >> 32) << 32 | (first + i));
-    }
-    log.look_up(names.data(), hashes.data(), checks.data(), count);
-    for (size_t i = 0; i < count; ++i) {
-      ReportRow& row = standing.rows[first + i];
-      if (checks[i]) {
-        row.set_check(checks[i]);
-      } else {
-        row.set_name(standing.names.keep(names[i]));
-      }
-    }
-  };
-  long number = 0;
-  // The number of rows when each line that is no row was read: a row's
-  // line number follows from it.
-  std::vector<std::uint32_t> passed_over;
-  auto take_record = [&](std::string_view text) {
-    ++number;
-    if (text.find(';') == std::string_view::npos) {
-      if (number > 2 && text.find_first_not_of(' ') != std::string_view::npos)
-        note_problem(standing, file, number, "not a record (it holds no \";\"); the door passes over it: delete it");
-      passed_over.push_back(static_cast<std::uint32_t>(standing.rows.size()));
-      return;
-    }
-    const UserRecord parts = parse_record(text);
-    if (std::string trouble = record_trouble(config, parts, config_name); !trouble.empty())
-      note_problem(standing, file, number, trouble);
-    // The fields read as the door's own readers read them, so that the
-    // report shows what the door will make of the record.
-    if (!parts.level_value) {
-      note_problem(standing, file, number, "its level is out of range; correct it by hand");
-      passed_over.push_back(static_cast<std::uint32_t>(standing.rows.size()));
-      return;
-    }
-    ReportRow row;
-    row.level = *parts.level_value;
-    row.calls = parts.calls;
-    row.base = parts.base_value;
-    row.set_name(parts.name);
-    standing.rows.push_back(row);
-  };
-  for (std::string_view ahead; !(ahead = files.lines_ahead(kUserSlot)).empty();) {
-    for (std::string_view rest = ahead; !rest.empty();) {
-      const size_t first = standing.rows.size();
-      while (!rest.empty() && standing.rows.size() - first < kBatch) take_record(take_line(rest).text);
-      look_up_batch(first);  // before the lines' bytes go
-    }
-    files.skip_read(kUserSlot, ahead.size());
-  }
+  const std::vector<long> lines = read_rows(files, config, config_name, log, file, standing);
   files.close_file(kUserSlot);
-  log.drop_index();  // every look is made: its room goes to the sort
-  auto line_of = [&](std::uint32_t row) {
-    return static_cast<long>(row) + 1 +
-           (std::upper_bound(passed_over.begin(), passed_over.end(), row) - passed_over.begin());
-  };
-  for (const auto& [row, first_row] : repeated_names(standing.rows, std::move(keyed))) {
-    note_problem(standing, file, line_of(row),
-                 "\"" + std::string(standing.rows[row].name()) + "\" is also on line " + std::to_string(line_of(first_row)) +
-                     "; the door counts the caller there alone, never on this one: delete one of the two records");
-    standing.repeats.push_back(row);
-  }
+  note_repeated_names(standing, file, lines);
   standing.order = report_order(standing.rows, config);
   if (standing.problem_count > kProblemsShown)
     standing.problems.push_back("torva report: " + file + ": " + std::to_string(standing.problem_count - kProblemsShown) +
                                 " more lines like these");
   return standing;
-}
-
-void prefetch_ahead(const Standing& standing, size_t at) {
-  // Each step reads only what an earlier step has brought in: the row,
-  // then its check or its name, then the check's text.
-  // Without these early reads torva report's 1 s is missed (CheckLog's
-  // read_lines has the figures).
-  constexpr size_t kRowsAhead = 16, kPartsAhead = 8, kTextsAhead = 4;
-  const std::vector<std::uint32_t>& order = standing.order;
-  if (at + kRowsAhead < order.size()) __builtin_prefetch(&standing.rows[order[at + kRowsAhead]]);
-  if (at + kPartsAhead < order.size()) __builtin_prefetch(standing.rows[order[at + kPartsAhead]].name_place());
-  if (at + kTextsAhead < order.size())
-    if (const LastCheck* check = standing.rows[order[at + kTextsAhead]].check()) __builtin_prefetch(check->name().data());
 }
 
 std::string table_heading() {
@@ -355,13 +298,13 @@ void table_line(const ReportRow& row, const Config& config, std::string& line) {
     return;
   }
   const LastCheck& check = *row.check();
-  out.padded(check.date(), 10);
+  out.padded(check.date, 10);
   out.put(check.failed ? " FAILED " : " PASSED ");
-  if (check.ratio_text().empty()) {
+  if (check.ratio_text.empty()) {
     out.put("none    ");
   } else {
     out.put("1:");
-    out.padded(check.ratio_text(), 6);
+    out.padded(check.ratio_text, 6);
   }
   out.copy_to(line, true);
 }
@@ -463,12 +406,12 @@ void csv_line(const ReportRow& row, const Config& config, std::string& line) {
     return;
   }
   const LastCheck& check = *row.check();
-  for (std::string_view cell : {check.date(), check.time()}) {
+  for (std::string_view cell : {std::string_view(check.date), std::string_view(check.time)}) {
     append_cell(line, cell);
     line += ',';
   }
   line += check.failed ? "FAILED," : "PASSED,";
-  append_cell(line, check.ratio_text());
+  append_cell(line, check.ratio_text);
   line += check.failed ? ",yes," : ",no,";
   // A count set back after the last check: checking starts again later.
   append_number(line, calls_to_go(config, row), 0);

@@ -6,45 +6,23 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ratio/door_state.h"
 #include "sysop/check_log.h"
-#include "sysop/text_store.h"
 
 namespace torva {
 
-// A record as the door reads it. A million of them are held at once, so
-// each is small: a caller with a check has the check's own name.
-// Rows of a name and a check pointer side by side (40 bytes) with checks
-// of four views (72) took torva report over a million records from 96 MB
-// to 123 MB in make bench, 0.33 - 0.35 s to 0.39 - 0.42 s (2.44 G
-// instructions to 2.49 G).
-class ReportRow {
- public:
+// A record as the door reads it, with its caller's last check.
+struct ReportRow {
   std::int32_t level = 0, calls = 0, base = 0;  // as the door reads them
-  // None: not tested yet.
-  const LastCheck* check() const { return name_size_ == kChecked ? check_ : nullptr; }
-  std::string_view name() const { return name_size_ == kChecked ? check_->name() : std::string_view(name_at_, name_size_); }
-  bool lowered() const { return check() && check_->failed; }
-  // The place the name is read from next: the check or the name itself.
-  const void* name_place() const { return name_size_ == kChecked ? static_cast<const void*>(check_) : name_at_; }
-  void set_name(std::string_view name) {
-    name_at_ = name.data();
-    name_size_ = static_cast<std::uint32_t>(name.size());
-  }
-  void set_check(const LastCheck* check) {
-    check_ = check;
-    name_size_ = kChecked;
-  }
+  std::string caller;
+  const LastCheck* last = nullptr;  // in the CheckLog it was read with; none: not tested yet
 
- private:
-  static constexpr std::uint32_t kChecked = 0xFFFFFFFFu;  // no name is as long
-  union {
-    const char* name_at_ = nullptr;
-    const LastCheck* check_;
-  };
-  std::uint32_t name_size_ = 0;
+  std::string_view name() const { return caller; }
+  const LastCheck* check() const { return last; }
+  bool lowered() const { return last && last->failed; }
 };
 
 // The board's standing: the rows in the user file's order, and the
@@ -52,7 +30,6 @@ class ReportRow {
 // untested; within each the worst ratio, or the fewest calls to go, first;
 // then the user file's order. Valid as long as the CheckLog it was read with.
 struct Standing {
-  TextStore names;  // of the callers no check names
   std::vector<ReportRow> rows;
   std::vector<std::uint32_t> order;
   // The rows, in order, of a name an earlier row holds: the door counts a
@@ -64,16 +41,12 @@ struct Standing {
 
 // Reads the user file the configuration names (without its lock: a reader
 // always sees a whole file, since every writer replaces it), finds each
-// caller's last check in `log` (whose index it drops then) and sorts it.
-Standing read_standing(Files& files, const Config& config, std::string_view config_name, CheckLog& log);
+// caller's last check in `log` and sorts it.
+Standing read_standing(Files& files, const Config& config, std::string_view config_name, const CheckLog& log);
 // Calls a caller not yet tested still makes before checking starts (0: the
 // next call is checked), from the calls counted in the record.
 std::int32_t calls_to_go(const Config& config, std::int32_t calls);
 inline std::int32_t calls_to_go(const Config& config, const ReportRow& row) { return calls_to_go(config, row.calls); }
-
-// The rows are printed in the report's order, far apart in memory: the
-// reads of the rows a little ahead of `at` are started early.
-void prefetch_ahead(const Standing& standing, size_t at);
 
 // The printed forms, each line without its line end.
 std::string table_heading();

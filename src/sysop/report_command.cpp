@@ -69,7 +69,7 @@ void write_bulletin(Platform& platform, const Standing& standing, const Config& 
   std::vector<BulletinEntry> lowered;
   for (std::uint32_t i : standing.order)
     if (const ReportRow& row = standing.rows[i]; row.lowered())
-      lowered.push_back({Text(row.name()), Text(row.check()->date()), Text(row.check()->ratio_text())});
+      lowered.push_back({Text(row.name()), Text(row.check()->date), Text(row.check()->ratio_text)});
   write_display_file(platform, options.bulletin_ansi, bulletin_ansi(lowered, config), options.config_name);
   write_display_file(platform, options.bulletin_ascii, bulletin_ascii(lowered, config), options.config_name);
   platform.console.print_line("torva report: " + options.bulletin_ansi + " and " + options.bulletin_ascii +
@@ -103,10 +103,8 @@ void run_report(Platform& platform, const std::vector<std::string>& words) {
   } else {
     console.print_line(options.csv ? csv_heading() : table_heading());
     std::string line;
-    const std::vector<std::uint32_t>& order = standing.order;
-    for (size_t at = 0; at < order.size(); ++at) {
-      prefetch_ahead(standing, at);
-      const ReportRow& row = standing.rows[order[at]];
+    for (std::uint32_t i : standing.order) {
+      const ReportRow& row = standing.rows[i];
       if (options.lowered_only && !row.lowered()) continue;
       if (options.csv) {
         csv_line(row, config, line);

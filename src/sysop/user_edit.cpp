@@ -102,7 +102,7 @@ bool same_but_case(std::string_view a, std::string_view b) {
 std::string lowered_warning(const CheckLog& log, const UserOptions& options, const Config& config, const Text& level) {
   const LastCheck* last = log.last_of(options.name);
   if (!last || !last->failed) return {};
-  return "torva user: " + options.name + ": last check FAILED on " + Text(last->date()) + ", lowered to " +
+  return "torva user: " + options.name + ": last check FAILED on " + Text(last->date) + ", lowered to " +
          config.violator_level + "; if the host still has " + config.violator_level + ", give back " + level +
          " in the host's user editor (sfhost level DIR " + shell_word(options.name) + " " + level +
          " on the stand-in)";
@@ -120,8 +120,8 @@ void show_record(Console& console, const Config& config, const Text& line, const
   if (!last) {
     console.print_line("last check:  none in " + logs);
   } else {
-    const Text ratio = last->ratio_text().empty() ? Text("no message since the base") : "ratio 1:" + Text(last->ratio_text());
-    console.print_line("last check:  " + Text(last->date()) + " " + Text(last->time()) +
+    const Text ratio = last->ratio_text.empty() ? Text("no message since the base") : "ratio 1:" + Text(last->ratio_text);
+    console.print_line("last check:  " + Text(last->date) + " " + Text(last->time) +
                        (last->failed ? " FAILED, " : " PASSED, ") + ratio + " (from " + logs + ")");
   }
   const std::int32_t to_go = calls_to_go(config, record.calls);

@@ -460,7 +460,7 @@ TEST(Report, LongNamesAreCutToKeepEightyColumns) {
 }
 
 TEST(Report, ANameOverAMegabyteIsKeptWholeBesideTheOthers) {
-  // Longer than a block of the store the names are kept in.
+  // Far longer than any name the door writes: kept whole all the same.
   ReportBoard b;
   const std::string name(1500000, 'N');
   b.users(user_file({"10,ANN;00009;10", "10," + name + ";00013;99", "10,BOB;00002;5", "10,CAL;00009;1"}));
