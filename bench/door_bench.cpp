@@ -386,6 +386,6 @@ int main(int argc, char** argv) {
 
   int missed = 0;
   for (const Target& t : targets) missed += t.measured > t.limit;
-  std::printf("\n%zu targets: %zu met, %d missed\n", targets.size(), targets.size() - missed, missed);
+  std::printf("\n%zu targets: %zu met, %d missed\n", targets.size(), targets.size() - static_cast<size_t>(missed), missed);
   return 0;
 }

@@ -322,10 +322,10 @@ std::vector<Text> lowered_callers(Platform& p, const std::optional<Config>& conf
     try {
       refuse_unless_plain(p, user_file_name(*config));
       standing = read_standing(p.files, *config, kFormFile, log);
-    } catch (const TorvaError& error) {
+    } catch (const TorvaError& fault) {
       p.files.close_all();
       reason = user_file_name(*config) + ", which holds the levels to give back, cannot be read: " +
-               why_not(error.number());
+               why_not(fault.number());
     }
   }
 

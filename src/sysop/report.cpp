@@ -143,7 +143,7 @@ void append_cell(std::string& out, std::string_view text) {
   const bool formula = !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
   static constexpr std::array<bool, 256> kQuoted = [] {
     std::array<bool, 256> quoted{};
-    for (unsigned char c : std::string_view(",\"\r\n")) quoted[c] = true;
+    for (char c : std::string_view(",\"\r\n")) quoted[static_cast<unsigned char>(c)] = true;
     return quoted;
   }();
   bool quoted = !text.empty() && text[0] == ' ';
@@ -177,10 +177,10 @@ std::uint32_t rank_bits(float rank) {
 void sort_by_rank(std::uint32_t* ranks, std::uint32_t* rows, size_t n, std::vector<std::uint32_t>& spare) {
   std::array<std::array<size_t, 256>, 4> counts{};
   for (size_t i = 0; i < n; ++i)
-    for (int digit = 0; digit < 4; ++digit) ++counts[digit][(ranks[i] >> 8 * digit) & 0xFF];
+    for (size_t digit = 0; digit < 4; ++digit) ++counts[digit][(ranks[i] >> 8 * digit) & 0xFF];
   spare.resize(2 * n);
   std::uint32_t *from_ranks = ranks, *from_rows = rows, *to_ranks = spare.data(), *to_rows = spare.data() + n;
-  for (int digit = 0; digit < 4; ++digit) {
+  for (size_t digit = 0; digit < 4; ++digit) {
     std::array<size_t, 256>& count = counts[digit];
     if (std::find(count.begin(), count.end(), n) != count.end()) continue;  // one byte for all: no change
     size_t start = 0;
@@ -199,7 +199,7 @@ void sort_by_rank(std::uint32_t* ranks, std::uint32_t* rows, size_t n, std::vect
 // The report's order: the rows placed by group in the user file's order,
 // then each group sorted by rank.
 std::vector<std::uint32_t> report_order(const std::vector<ReportRow>& rows, const Config& config) {
-  auto group_of = [](const ReportRow& row) { return !row.check() ? 2 : row.lowered() ? 0 : 1; };
+  auto group_of = [](const ReportRow& row) -> size_t { return !row.check() ? 2u : row.lowered() ? 0u : 1u; };
   std::array<size_t, 4> starts{};
   for (const ReportRow& row : rows) ++starts[group_of(row) + 1];
   for (size_t g = 1; g < starts.size(); ++g) starts[g] += starts[g - 1];

@@ -216,8 +216,8 @@ std::string first_difference(const Screen& a, const Screen& b) {
     for (int column = 1; column <= kColumns; ++column) {
       const Cell &x = a.cell(row, column), &y = b.cell(row, column);
       if (!(x == y)) {
-        return "cell " + std::to_string(row) + "," + std::to_string(column) + ": '" + std::string(1, x.ch) + "' " +
-               std::to_string(x.fg) + "/" + std::to_string(x.bg) + " against '" + std::string(1, y.ch) + "' " +
+        return "cell " + std::to_string(row) + "," + std::to_string(column) + ": '" + std::string(1, static_cast<char>(x.ch)) + "' " +
+               std::to_string(x.fg) + "/" + std::to_string(x.bg) + " against '" + std::string(1, static_cast<char>(y.ch)) + "' " +
                std::to_string(y.fg) + "/" + std::to_string(y.bg);
       }
     }

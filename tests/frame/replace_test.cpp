@@ -54,7 +54,7 @@ struct ReplaceTest : ::testing::Test {
 
 TEST_F(ReplaceTest, AWriteProtectedFileIsNotReplacedInAWritableFolder) {
   // No write bit at all is DOS's read-only attribute: it binds root too.
-  for (mode_t mode : {0444, 0555, 0000}) {
+  for (mode_t mode : {0444u, 0555u, 0000u}) {
     for (FileMode how : {FileMode::replace, FileMode::replace_unflushed, FileMode::append, FileMode::write}) {
       write_file(path("SFDOORS.DAT"), "old\r\n");
       chmod(path("SFDOORS.DAT").c_str(), mode);
