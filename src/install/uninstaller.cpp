@@ -503,15 +503,9 @@ void print_changes(Console& console, const std::vector<Edit>& edits, bool dry_ru
   }
 }
 
-}  // namespace
-
-void run_uninstaller(Platform& platform, const std::vector<std::string>& words) {
-  const Options options = read_options(words);
-  Platform& p = platform;
-  Console& console = p.console;
-  const std::optional<Config> config = config_texts(p);
-  const std::vector<Text> lowered = lowered_callers(p, config);
-
+// The edits that take TORVA out of the host's files, those with nothing to
+// change left out.
+std::vector<Edit> plan_edits(Platform& p, const std::optional<Config>& config) {
   std::vector<Edit> planned;
   const std::vector<char> letters = plan_sf_bat(p, planned);
   plan_door_menu(p, planned, letters);
@@ -521,26 +515,12 @@ void run_uninstaller(Platform& platform, const std::vector<std::string>& words) 
   for (Edit& edit : planned) {
     if (!edit.changes.empty()) edits.push_back(std::move(edit));
   }
-  Purge purge;
-  if (options.purge) purge = plan_purge(p, config, edits, options.dry_run);
-  const std::vector<Text>& deletions = purge.deletions;
-  if (edits.empty() && deletions.empty()) {
-    for (const Text& line : purge.left) console.print_line(line);
-    throw ProgramExit{ExitStatus::not_done,
-                      "torva uninstall: nothing of TORVA was found in SF.BAT, SFDOOR.MNU, SFSEC*.BAT or SFINIT.BAT; "
-                      "nothing was changed"};
-  }
+  return edits;
+}
 
-  // A dry run refuses what the run itself would refuse.
-  preflight(p, edits, deletions);
-  if (options.dry_run) {
-    print_changes(console, edits, true);
-    for (const Text& name : deletions) console.print_line(name + ": would be deleted");
-    tell_what_stays(p, config, lowered, purge.left);
-    console.print_line("torva uninstall --dry-run: nothing was changed");
-    return;
-  }
-
+// Replaces each edited file and each second name of it, keeping the old one
+// as its backup; a failure says what was done before it.
+void replace_host_files(Platform& p, const std::vector<Edit>& edits) {
   std::vector<Text> done;
   auto done_before = [&](Text line) {
     line += done.empty() ? "; nothing was changed" : "; done before it: ";
@@ -569,8 +549,10 @@ void run_uninstaller(Platform& platform, const std::vector<std::string>& words) 
       }
     }
   }
-  print_changes(console, edits, false);
-  for (const Text& name : deletions) {
+}
+
+void delete_purged_files(Platform& p, const Purge& purge) {
+  for (const Text& name : purge.deletions) {
     try {
       if (name == purge.user_file) {
         delete_user_file(p, name);
@@ -581,16 +563,52 @@ void run_uninstaller(Platform& platform, const std::vector<std::string>& words) 
       p.files.close_all();
       cannot(name + " could not be deleted (" + error.what() + "); the host files were changed as listed above");
     }
-    console.print_line(name + ": deleted");
+    p.console.print_line(name + ": deleted");
   }
-  tell_what_stays(p, config, lowered, purge.left);
+}
+
+Text uninstall_summary(const std::vector<Edit>& edits, size_t deleted) {
   Text summary = "torva uninstall: TORVA taken out of";
   for (size_t i = 0; i < edits.size(); ++i) summary += (i ? ", " : " ") + edits[i].name;
   if (edits.empty()) summary += " no host file";
   summary += edits.empty() ? "" : "; the old files are kept as";
   for (size_t i = 0; i < edits.size(); ++i) summary += (i ? ", " : " ") + edits[i].backup.last;
-  if (!deletions.empty()) summary += "; deleted " + std::to_string(deletions.size()) + (deletions.size() == 1 ? " file" : " files");
-  console.print_line(summary);
+  if (deleted != 0) summary += "; deleted " + std::to_string(deleted) + (deleted == 1 ? " file" : " files");
+  return summary;
+}
+
+}  // namespace
+
+void run_uninstaller(Platform& platform, const std::vector<std::string>& words) {
+  const Options options = read_options(words);
+  Platform& p = platform;
+  Console& console = p.console;
+  const std::optional<Config> config = config_texts(p);
+  const std::vector<Text> lowered = lowered_callers(p, config);
+  const std::vector<Edit> edits = plan_edits(p, config);
+  Purge purge;
+  if (options.purge) purge = plan_purge(p, config, edits, options.dry_run);
+  if (edits.empty() && purge.deletions.empty()) {
+    for (const Text& line : purge.left) console.print_line(line);
+    throw ProgramExit{ExitStatus::not_done,
+                      "torva uninstall: nothing of TORVA was found in SF.BAT, SFDOOR.MNU, SFSEC*.BAT or SFINIT.BAT; "
+                      "nothing was changed"};
+  }
+
+  // A dry run refuses what the run itself would refuse.
+  preflight(p, edits, purge.deletions);
+  if (options.dry_run) {
+    print_changes(console, edits, true);
+    for (const Text& name : purge.deletions) console.print_line(name + ": would be deleted");
+    tell_what_stays(p, config, lowered, purge.left);
+    console.print_line("torva uninstall --dry-run: nothing was changed");
+    return;
+  }
+  replace_host_files(p, edits);
+  print_changes(console, edits, false);
+  delete_purged_files(p, purge);
+  tell_what_stays(p, config, lowered, purge.left);
+  console.print_line(uninstall_summary(edits, purge.deletions.size()));
 }
 
 }  // namespace torva
