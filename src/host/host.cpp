@@ -27,7 +27,9 @@ namespace torva::host {
 
 namespace {
 
-std::string messages_text(std::int32_t count) { return std::to_string(count) + (count == 1 ? " message" : " messages"); }
+std::string messages_text(std::int32_t count) {
+  return std::to_string(count) + (count == 1 ? " message" : " messages");
+}
 
 void say(const std::string& line) {
   std::fwrite(line.data(), 1, line.size(), stdout);

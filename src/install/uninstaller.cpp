@@ -135,7 +135,8 @@ bool plan(Platform& p, std::vector<Edit>& edits, std::string_view name, const Ta
   }
   // Kept unchanged too, so that a second name of it is known as one.
   Taken taken = take(read->view());
-  edits.push_back({Text(name), {}, backup_names(name), std::move(*read), std::move(taken.bytes), std::move(taken.changes)});
+  edits.push_back(
+      {Text(name), {}, backup_names(name), std::move(*read), std::move(taken.bytes), std::move(taken.changes)});
   return true;
 }
 
@@ -252,7 +253,8 @@ void preflight(Platform& p, const std::vector<Edit>& edits, const std::vector<Te
     int refusal = 0;
     const std::string target = final_target(path, refusal);
     if (target.empty()) {
-      if (refusal == ELOOP) cannot(name + " is a loop of symbolic links; put the file in its place; nothing was changed");
+      if (refusal == ELOOP)
+        cannot(name + " is a loop of symbolic links; put the file in its place; nothing was changed");
       cannot(name + ": " + kPlantedLinkFix + "; nothing was changed");
     }
     // A backup cannot be put in a folder's place, and the file is not
@@ -499,7 +501,8 @@ void print_changes(Console& console, const std::vector<Edit>& edits, bool dry_ru
                            (dry_run ? "would become" : "became") + " a file of its own");
       }
     }
-    for (const Change& change : edit.changes) console.print_line(edit.name + ": " + (dry_run ? change.would : change.done));
+    for (const Change& change : edit.changes)
+      console.print_line(edit.name + ": " + (dry_run ? change.would : change.done));
   }
 }
 

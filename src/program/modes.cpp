@@ -80,7 +80,8 @@ size_t edits_between(std::string_view a, std::string_view b) {
   for (size_t i = 1; i <= a.size(); ++i) {
     for (size_t j = 1; j <= b.size(); ++j) {
       d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
     }
   }
   return d[a.size()][b.size()];
@@ -138,7 +139,8 @@ ModeChoice choose(std::string_view raw_tail, const std::vector<std::string>& wor
   // tail as one text, so theirs are the tail's words however the shell
   // split them: torva "config --help" is help too.
   const bool tail_read = choice.mode == RunMode::install || choice.mode == RunMode::config;
-  const std::vector<std::string> after = tail_read ? split_words(first_word(raw_tail).rest) : words_after_mode_word(words);
+  const std::vector<std::string> after = tail_read ? split_words(first_word(raw_tail).rest)
+                                                   : words_after_mode_word(words);
   const std::string typed = first_word(strip_leading_blanks(raw_tail)).word;
   const std::string_view command = command_name(choice.mode);
   if (!command.empty() && asks_for_help(after)) {
@@ -200,8 +202,9 @@ ModeChoice choose(std::string_view raw_tail, const std::vector<std::string>& wor
 
 bool writes_plain_stream(const ModeChoice& choice) {
   const RunMode mode = choice.mode;
-  return choice.help || mode == RunMode::install_dry_run || mode == RunMode::board_check || mode == RunMode::report || mode == RunMode::user ||
-         mode == RunMode::uninstall || mode == RunMode::help || mode == RunMode::version || mode == RunMode::usage;
+  return choice.help || mode == RunMode::install_dry_run || mode == RunMode::board_check || mode == RunMode::report ||
+         mode == RunMode::user || mode == RunMode::uninstall || mode == RunMode::help || mode == RunMode::version ||
+         mode == RunMode::usage;
 }
 
 std::string unwritten_output_line(const ModeChoice& choice, int error) {
