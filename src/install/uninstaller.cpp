@@ -380,74 +380,66 @@ struct Purge {
   std::vector<Text> left;
 };
 
-Purge plan_purge(Platform& p, const std::optional<Config>& config, const std::vector<Edit>& edits, bool dry_run) {
-  Purge purge;
-  const Text stays = dry_run ? ": would stay, " : ": stays, ";
-  struct stat info{};
+// The user file is deleted only where it can be reached and is a plain file.
+void plan_user_file(Platform& p, const std::optional<Config>& config, const Text& stays, Purge& purge) {
   if (!config) {
     purge.left.push_back("the user file" + stays + "as TRV.CFG, which names its work directory, is not here");
+    return;
+  }
+  const Text name = user_file_name(*config);
+  const int error = reach(p, name);
+  if (error == 0) {
+    try {
+      refuse_unless_plain(p, name);
+    } catch (const TorvaError& odd) {
+      cannot(name + " is no plain file (" + odd.what() + "); put the plain file in its place; nothing was changed");
+    }
+    purge.deletions.push_back(name);
+    purge.user_file = name;
+  } else if (error == kFileNotFound) {
+    purge.left.push_back(name + ": not there, so there is nothing to delete");
   } else {
-    const Text name = user_file_name(*config);
-    const int error = reach(p, name);
-    if (error == 0) {
-      try {
-        refuse_unless_plain(p, name);
-      } catch (const TorvaError& odd) {
-        cannot(name + " is no plain file (" + odd.what() + "); put the plain file in its place; nothing was changed");
-      }
-      purge.deletions.push_back(name);
-      purge.user_file = name;
-    } else if (error == kFileNotFound) {
-      purge.left.push_back(name + ": not there, so there is nothing to delete");
+    purge.left.push_back(name + stays + "as it cannot be reached: " + why_not(error) + "; delete it by hand");
+  }
+}
+
+// The display files the door writes at each call, unless they are one of
+// the board's other files: the sysop may have named a skip file, or a
+// file of the host, in their place.
+void plan_display_files(Platform& p, const Config& config, const std::vector<Text>& host_files, const Text& stays,
+                        Purge& purge) {
+  std::vector<Text> others = {Text(kFormFile), config.ansi_skip_file, config.ascii_skip_file, "DOOR.SYS",
+                              "SFDOORS.DAT"};
+  for (const Text& host_file : host_files) {
+    const BackupNames names = backup_names(host_file);
+    others.insert(others.end(), {host_file, names.last, names.first});
+  }
+  auto same_as = [&](const std::string& path, const std::vector<Text>& names) -> std::optional<Text> {
+    for (const Text& name : names) {
+      if (!name.empty() && is_there(p, name) && same_file_at(path, p.disk.resolve(name))) return name;
+    }
+    return std::nullopt;
+  };
+  struct stat info{};
+  for (const Text* display : {&config.ansi_display_file, &config.ascii_display_file}) {
+    if (display->empty() || !is_there(p, *display)) continue;
+    if (!plain_file(p, *display, info)) {
+      purge.left.push_back(*display + stays + "as it is no plain file the door wrote");
+      continue;
+    }
+    const std::string path = p.disk.resolve(*display);
+    if (same_as(path, purge.deletions)) continue;  // deleted once, under the name before
+    if (const std::optional<Text> also = same_as(path, others)) {
+      purge.left.push_back(*display + stays + "as it is also " + *also);
     } else {
-      purge.left.push_back(name + stays + "as it cannot be reached: " + why_not(error) + "; delete it by hand");
+      purge.deletions.push_back(*display);
     }
   }
-  if (is_there(p, "TRV.LOG")) purge.deletions.push_back("TRV.LOG");
-  // The installer's scratch files.
-  std::vector<Text> scratch = {"INSTALL.DIR", "install$.tmp"};
-  if (config) scratch.push_back(work_file_name(config->work_directory, "install.inf"));
-  for (const Text& name : scratch) {
-    if (plain_file(p, name, info)) purge.deletions.push_back(name);
-  }
-  std::vector<Text> host_files = {"SF.BAT", "SFDOOR.MNU", "SFINIT.BAT"};
-  for (const std::string& name : security_batch_names(p)) host_files.push_back(name);
-  // The display files the door writes at each call, unless they are one of
-  // the board's other files: the sysop may have named a skip file, or a
-  // file of the host, in their place.
-  if (config) {
-    std::vector<Text> others = {Text(kFormFile), config->ansi_skip_file, config->ascii_skip_file, "DOOR.SYS",
-                                "SFDOORS.DAT"};
-    for (const Text& host_file : host_files) {
-      const BackupNames names = backup_names(host_file);
-      others.insert(others.end(), {host_file, names.last, names.first});
-    }
-    auto same_as = [&](const std::string& path, const std::vector<Text>& names) -> std::optional<Text> {
-      for (const Text& name : names) {
-        if (!name.empty() && is_there(p, name) && same_file_at(path, p.disk.resolve(name))) return name;
-      }
-      return std::nullopt;
-    };
-    for (const Text* display : {&config->ansi_display_file, &config->ascii_display_file}) {
-      if (display->empty() || !is_there(p, *display)) continue;
-      if (!plain_file(p, *display, info)) {
-        purge.left.push_back(*display + stays + "as it is no plain file the door wrote");
-        continue;
-      }
-      const std::string path = p.disk.resolve(*display);
-      if (same_as(path, purge.deletions)) continue;  // deleted once, under the name before
-      if (const std::optional<Text> also = same_as(path, others)) {
-        purge.left.push_back(*display + stays + "as it is also " + *also);
-      } else {
-        purge.deletions.push_back(*display);
-      }
-    }
-  }
-  if (is_there(p, kFormFile)) {
-    purge.left.push_back(std::string(kFormFile) + stays +
-                         "the configuration, which torva install offers again; delete it when you no longer need it");
-  }
-  // The backups of the host's files: what the board was before TORVA.
+}
+
+// The backups of the host's files: what the board was before TORVA.
+void plan_backups_left(Platform& p, const std::vector<Edit>& edits, const std::vector<Text>& host_files,
+                       const Text& stays, Purge& purge) {
   for (const Text& host_file : host_files) {
     const BackupNames names = backup_names(host_file);
     // This run backs up each file it replaces: the edited ones and their hard links.
@@ -465,6 +457,28 @@ Purge plan_purge(Platform& p, const std::optional<Config>& config, const std::ve
       purge.left.push_back(names.last + stays + host_file + " as it was before TORVA's last change to it");
     }
   }
+}
+
+Purge plan_purge(Platform& p, const std::optional<Config>& config, const std::vector<Edit>& edits, bool dry_run) {
+  Purge purge;
+  const Text stays = dry_run ? ": would stay, " : ": stays, ";
+  plan_user_file(p, config, stays, purge);
+  if (is_there(p, "TRV.LOG")) purge.deletions.push_back("TRV.LOG");
+  // The installer's scratch files.
+  std::vector<Text> scratch = {"INSTALL.DIR", "install$.tmp"};
+  if (config) scratch.push_back(work_file_name(config->work_directory, "install.inf"));
+  struct stat info{};
+  for (const Text& name : scratch) {
+    if (plain_file(p, name, info)) purge.deletions.push_back(name);
+  }
+  std::vector<Text> host_files = {"SF.BAT", "SFDOOR.MNU", "SFINIT.BAT"};
+  for (const std::string& name : security_batch_names(p)) host_files.push_back(name);
+  if (config) plan_display_files(p, *config, host_files, stays, purge);
+  if (is_there(p, kFormFile)) {
+    purge.left.push_back(std::string(kFormFile) + stays +
+                         "the configuration, which torva install offers again; delete it when you no longer need it");
+  }
+  plan_backups_left(p, edits, host_files, stays, purge);
   return purge;
 }
 
