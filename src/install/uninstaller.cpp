@@ -300,6 +300,62 @@ void preflight(Platform& p, const std::vector<Edit>& edits, const std::vector<Te
 // still has the violator level. When the user file, which holds the levels
 // to give back, is out of reach, the lines say why and name the callers
 // whose last check FAILED, from TRV.LOG alone.
+Text failed_check_line(std::string_view name, const LastCheck& check, const std::optional<Config>& config) {
+  Text line = "  " + Text(name) + ": last check FAILED on " + Text(check.date());
+  if (config) line += ", lowered to " + config->violator_level;
+  return line;
+}
+
+// Reads the standing of each caller into `standing`; why it could not be
+// read, or empty.
+Text read_lowered_standing(Platform& p, const std::optional<Config>& config, CheckLog& log, Standing& standing) {
+  if (!config) return "TRV.CFG is not here, so the user file and the violator level are not known";
+  if (const int error = reach(p, user_file_name(*config))) {
+    return user_file_name(*config) + ", which holds the levels to give back: " + why_not(error);
+  }
+  try {
+    refuse_unless_plain(p, user_file_name(*config));
+    standing = read_standing(p.files, *config, kFormFile, log);
+  } catch (const TorvaError& fault) {
+    p.files.close_all();
+    return user_file_name(*config) + ", which holds the levels to give back, cannot be read: " +
+           why_not(fault.number());
+  }
+  return {};
+}
+
+std::vector<Text> lowered_in_standing(Platform& p, const Config& config, const Standing& standing) {
+  std::vector<Text> lines;
+  const Text directory = shell_word(p.disk.current_directory());
+  size_t next_repeat = 0;
+  for (std::uint32_t i = 0; i < standing.rows.size(); ++i) {
+    const ReportRow& row = standing.rows[i];
+    // A name's lower record is not the door's: its level is not the one
+    // the caller had.
+    if (next_repeat < standing.repeats.size() && standing.repeats[next_repeat] == i) {
+      ++next_repeat;
+      continue;
+    }
+    if (!row.lowered()) continue;
+    const std::string level = std::to_string(row.level);
+    Text line = failed_check_line(row.name(), *row.check(), config) + "; if the host still has " +
+                config.violator_level + ", give back " + level;
+    if (row.name().find('\0') == std::string_view::npos) {
+      line += "  (sfhost level " + directory + " " + shell_word(row.name()) + " " + level + ")";
+    }
+    lines.push_back(std::move(line));
+  }
+  if (lines.empty()) return {};
+  const size_t n = lines.size();
+  lines.insert(lines.begin(),
+               std::to_string(n) + (n == 1 ? " caller was" : " callers were") +
+                   " lowered by the last check in TRV.LOG, and TORVA gives a level back only at a PASSED. TORVA "
+                   "knows its last check, not the level the host holds now: give a caller the level back in the "
+                   "host's user editor only if the host still has the level the check set (the stand-in host's "
+                   "command follows each):");
+  return lines;
+}
+
 std::vector<Text> lowered_callers(Platform& p, const std::optional<Config>& config) {
   CheckLog log;  // the standing's names point into it
   try {
@@ -307,62 +363,13 @@ std::vector<Text> lowered_callers(Platform& p, const std::optional<Config>& conf
   } catch (const TorvaError& error) {
     give_up_on(p, kCommand, BoardFile::log, "TRV.LOG", error, kFormFile);
   }
-  const Text violator = config ? config->violator_level : Text{};
-  auto check_line = [&](std::string_view name, const LastCheck& check) {
-    Text line = "  " + Text(name) + ": last check FAILED on " + Text(check.date());
-    if (config) line += ", lowered to " + violator;
-    return line;
-  };
-
-  Text reason;
   Standing standing;
-  if (!config) {
-    reason = "TRV.CFG is not here, so the user file and the violator level are not known";
-  } else if (const int error = reach(p, user_file_name(*config))) {
-    reason = user_file_name(*config) + ", which holds the levels to give back: " + why_not(error);
-  } else {
-    try {
-      refuse_unless_plain(p, user_file_name(*config));
-      standing = read_standing(p.files, *config, kFormFile, log);
-    } catch (const TorvaError& fault) {
-      p.files.close_all();
-      reason = user_file_name(*config) + ", which holds the levels to give back, cannot be read: " +
-               why_not(fault.number());
-    }
-  }
+  const Text reason = read_lowered_standing(p, config, log, standing);
+  if (reason.empty()) return lowered_in_standing(p, *config, standing);
 
   std::vector<Text> lines;
-  if (reason.empty()) {
-    const Text directory = shell_word(p.disk.current_directory());
-    size_t next_repeat = 0;
-    for (std::uint32_t i = 0; i < standing.rows.size(); ++i) {
-      const ReportRow& row = standing.rows[i];
-      // A name's lower record is not the door's: its level is not the one
-      // the caller had.
-      if (next_repeat < standing.repeats.size() && standing.repeats[next_repeat] == i) {
-        ++next_repeat;
-        continue;
-      }
-      if (!row.lowered()) continue;
-      const std::string level = std::to_string(row.level);
-      Text line = check_line(row.name(), *row.check()) + "; if the host still has " + violator + ", give back " + level;
-      if (row.name().find('\0') == std::string_view::npos) {
-        line += "  (sfhost level " + directory + " " + shell_word(row.name()) + " " + level + ")";
-      }
-      lines.push_back(std::move(line));
-    }
-    if (lines.empty()) return {};
-    const size_t n = lines.size();
-    lines.insert(lines.begin(),
-                 std::to_string(n) + (n == 1 ? " caller was" : " callers were") +
-                     " lowered by the last check in TRV.LOG, and TORVA gives a level back only at a PASSED. TORVA "
-                     "knows its last check, not the level the host holds now: give a caller the level back in the "
-                     "host's user editor only if the host still has the level the check set (the stand-in host's "
-                     "command follows each):");
-    return lines;
-  }
   for (const LastCheck& check : log.checks()) {
-    if (check.failed) lines.push_back(check_line(check.name(), check));
+    if (check.failed) lines.push_back(failed_check_line(check.name(), check, config));
   }
   Text head = "The callers still lowered could not be listed: " + reason;
   if (lines.empty()) return {head + "; TRV.LOG holds no FAILED last check"};
