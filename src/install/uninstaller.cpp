@@ -245,32 +245,33 @@ bool is_there(Platform& p, std::string_view name) {
 }
 
 // Refuses, before anything is written, a file that could not be written.
+// `through`: a link in the name's place is written through, and the new
+// file made beside its target; a backup or a deletion takes the link's place.
+void refuse_unwritable(Platform& p, const Text& name, bool through) {
+  const std::string path = p.disk.resolve(name);
+  int refusal = 0;
+  const std::string target = final_target(path, refusal);
+  if (target.empty()) {
+    if (refusal == ELOOP) cannot(name + " is a loop of symbolic links; put the file in its place; nothing was changed");
+    cannot(name + ": " + kPlantedLinkFix + "; nothing was changed");
+  }
+  // A backup cannot be put in a folder's place, and the file is not
+  // replaced without it.
+  if (p.disk.is_directory(name)) {
+    cannot(name + " is a folder, so the old file cannot be kept under that name; move the folder away and run "
+                  "torva uninstall again; nothing was changed");
+  }
+  if (write_refusal(path) != 0) {
+    cannot(name + " may not be written (read-only, or another user's); give write access to it and run torva "
+                  "uninstall again; nothing was changed");
+  }
+  if (!folder_writable(p.disk, folder_of(through ? target : path))) {
+    cannot("the folder of " + name + " may not be written; nothing was changed");
+  }
+}
+
 void preflight(Platform& p, const std::vector<Edit>& edits, const std::vector<Text>& deletions) {
-  // `through`: a link in the name's place is written through, and the new
-  // file made beside its target; a backup or a deletion takes the link's place.
-  auto check = [&](const Text& name, bool through) {
-    const std::string path = p.disk.resolve(name);
-    int refusal = 0;
-    const std::string target = final_target(path, refusal);
-    if (target.empty()) {
-      if (refusal == ELOOP)
-        cannot(name + " is a loop of symbolic links; put the file in its place; nothing was changed");
-      cannot(name + ": " + kPlantedLinkFix + "; nothing was changed");
-    }
-    // A backup cannot be put in a folder's place, and the file is not
-    // replaced without it.
-    if (p.disk.is_directory(name)) {
-      cannot(name + " is a folder, so the old file cannot be kept under that name; move the folder away and run "
-                    "torva uninstall again; nothing was changed");
-    }
-    if (write_refusal(path) != 0) {
-      cannot(name + " may not be written (read-only, or another user's); give write access to it and run torva "
-                    "uninstall again; nothing was changed");
-    }
-    if (!folder_writable(p.disk, folder_of(through ? target : path))) {
-      cannot("the folder of " + name + " may not be written; nothing was changed");
-    }
-  };
+  auto check = [&](const Text& name, bool through) { refuse_unwritable(p, name, through); };
   for (const Edit& edit : edits) {
     check(edit.name, true);
     // A first backup is only made where none is, in the folder of the last,
@@ -509,19 +510,23 @@ void tell_what_stays(Platform& p, const std::optional<Config>& config, const std
   for (const Text& line : lowered) p.console.print_line(line);
 }
 
+void print_aliases(Console& console, const Edit& edit, bool dry_run) {
+  for (const Alias& alias : edit.also) {
+    if (alias.linked) {
+      console.print_line(alias.name + ": a link to " + edit.name + ", " + (dry_run ? "would be" : "was") +
+                         " changed with it, once");
+    } else {
+      console.print_line(alias.name + ": a second name (hard link) of " + edit.name + ", " +
+                         (dry_run ? "would be" : "was") + " replaced with the same lines and so " +
+                         (dry_run ? "would become" : "became") + " a file of its own");
+    }
+  }
+}
+
 void print_changes(Console& console, const std::vector<Edit>& edits, bool dry_run) {
   for (const Edit& edit : edits) {
     if (edit.changes.empty()) continue;
-    for (const Alias& alias : edit.also) {
-      if (alias.linked) {
-        console.print_line(alias.name + ": a link to " + edit.name + ", " + (dry_run ? "would be" : "was") +
-                           " changed with it, once");
-      } else {
-        console.print_line(alias.name + ": a second name (hard link) of " + edit.name + ", " +
-                           (dry_run ? "would be" : "was") + " replaced with the same lines and so " +
-                           (dry_run ? "would become" : "became") + " a file of its own");
-      }
-    }
+    print_aliases(console, edit, dry_run);
     for (const Change& change : edit.changes)
       console.print_line(edit.name + ": " + (dry_run ? change.would : change.done));
   }
