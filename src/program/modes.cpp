@@ -131,6 +131,56 @@ std::string near_command(std::string_view word) {
   return std::string(best);
 }
 
+namespace {
+
+// The installer takes one option: --dry-run, which writes nothing.
+ModeChoice with_install_options(ModeChoice choice, std::string_view command, const std::vector<std::string>& after) {
+  for (Words w(command, after); !w.done();) {
+    const Words::Word word = w.next();
+    if (!word.option || upper_case(word.text) != "--DRY-RUN") w.unknown(word);
+    choice.mode = RunMode::install_dry_run;
+  }
+  return choice;
+}
+
+ModeChoice with_config_name(ModeChoice choice, std::string_view command, const std::vector<std::string>& after) {
+  std::string name;
+  for (Words w(command, after); !w.done();) {
+    const Words::Word word = w.next();
+    if (word.option) w.unknown(word);
+    name += (name.empty() ? "" : " ") + word.text;
+  }
+  // After "--" the name is the words that follow, "--HELP" too; the
+  // form takes it from the tail's eighth character.
+  if (std::find(after.begin(), after.end(), "--") != after.end()) {
+    choice.tail = "CONFIG " + upper_case(name);
+  } else if (const Text file = strip_leading_blanks(middle_part(choice.tail, 8)); file.starts_with("-")) {
+    // CONFIG--HELP: the form would write a file named -HELP.
+    return refused_alone(unknown_option_line(command, first_word(file).word));
+  }
+  return choice;
+}
+
+ModeChoice door_choice(ModeChoice choice, const std::string& typed, const Disk& disk) {
+  if (typed == "--") {
+    // What follows is the door's tail as it stands: a configuration whose
+    // name begins with "-" or is a command's.
+    choice.tail = strip_leading_blanks(first_word(choice.tail).rest);
+    if (choice.tail.empty()) return refused_with_usage("torva: -- names no configuration file");
+    return choice;
+  }
+  // A word that names a file is a configuration name, whatever it looks
+  // like. The disk is looked at only for a near miss: the host's own runs
+  // (TRV.CFG) go to the door as they always went.
+  const std::string meant = near_command(typed);
+  if (meant.empty() || names_a_file(disk, first_word(choice.tail).word) ||
+      names_a_file(disk, door_config_name(choice.tail)))
+    return choice;
+  return refused_with_usage("torva: unknown command \"" + typed + "\"; did you mean \"" + meant + "\"?");
+}
+
+}  // namespace
+
 ModeChoice choose(std::string_view raw_tail, const std::vector<std::string>& words, const Disk& disk) {
   ModeChoice choice;
   choice.tail = command_tail(raw_tail);
@@ -149,32 +199,8 @@ ModeChoice choose(std::string_view raw_tail, const std::vector<std::string>& wor
   }
   try {
     switch (choice.mode) {
-      case RunMode::install: {
-        // The installer takes one option: --dry-run, which writes nothing.
-        for (Words w(command, after); !w.done();) {
-          const Words::Word word = w.next();
-          if (!word.option || upper_case(word.text) != "--DRY-RUN") w.unknown(word);
-          choice.mode = RunMode::install_dry_run;
-        }
-        return choice;
-      }
-      case RunMode::config: {
-        std::string name;
-        for (Words w(command, after); !w.done();) {
-          const Words::Word word = w.next();
-          if (word.option) w.unknown(word);
-          name += (name.empty() ? "" : " ") + word.text;
-        }
-        // After "--" the name is the words that follow, "--HELP" too; the
-        // form takes it from the tail's eighth character.
-        if (std::find(after.begin(), after.end(), "--") != after.end()) {
-          choice.tail = "CONFIG " + upper_case(name);
-        } else if (const Text file = strip_leading_blanks(middle_part(choice.tail, 8)); file.starts_with("-")) {
-          // CONFIG--HELP: the form would write a file named -HELP.
-          return refused_alone(unknown_option_line(command, first_word(file).word));
-        }
-        return choice;
-      }
+      case RunMode::install: return with_install_options(choice, command, after);
+      case RunMode::config: return with_config_name(choice, command, after);
       case RunMode::usage:
         return refused_with_usage(unknown_option_line({}, typed));
       case RunMode::door: break;
@@ -183,21 +209,7 @@ ModeChoice choose(std::string_view raw_tail, const std::vector<std::string>& wor
   } catch (const ProgramExit& exit) {
     return refused_alone(exit.message);
   }
-  if (typed == "--") {
-    // What follows is the door's tail as it stands: a configuration whose
-    // name begins with "-" or is a command's.
-    choice.tail = strip_leading_blanks(first_word(choice.tail).rest);
-    if (choice.tail.empty()) return refused_with_usage("torva: -- names no configuration file");
-    return choice;
-  }
-  // A word that names a file is a configuration name, whatever it looks
-  // like. The disk is looked at only for a near miss: the host's own runs
-  // (TRV.CFG) go to the door as they always went.
-  const std::string meant = near_command(typed);
-  if (meant.empty() || names_a_file(disk, first_word(choice.tail).word) ||
-      names_a_file(disk, door_config_name(choice.tail)))
-    return choice;
-  return refused_with_usage("torva: unknown command \"" + typed + "\"; did you mean \"" + meant + "\"?");
+  return door_choice(choice, typed, disk);
 }
 
 bool writes_plain_stream(const ModeChoice& choice) {
