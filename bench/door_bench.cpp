@@ -76,7 +76,8 @@ std::string output_of(const std::vector<std::string>& words) {
   close(pipe_fds[1]);
   std::string out;
   char buffer[4096];
-  for (ssize_t n; pid > 0 && (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
+  for (ssize_t n; pid > 0 && (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
+    out.append(buffer, static_cast<size_t>(n));
   close(pipe_fds[0]);
   if (pid > 0) torva::testing::wait_for(pid);
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
@@ -272,7 +273,8 @@ int main(int argc, char** argv) {
     judge("32,767 records, trace to /dev/null, beside cp", small_ms / r.copy.ms(), 1.6);
     // A durable run writes and flushes the file at least once: the durable
     // copy beside cp is the lowest figure any durable run could show there.
-    std::printf("  the durable copy itself beside cp (the floor of a durable run): %.2f\n", r.durable.ms() / r.copy.ms());
+    std::printf("  the durable copy itself beside cp (the floor of a durable run): %.2f\n",
+                r.durable.ms() / r.copy.ms());
     if (outputs.size() > 1) {
       std::printf("  trace to a tmux pane of 80 by 25: %.2f ms\n", r.door[1].ms());
       judge("32,767 records, trace to a terminal, beside /dev/null", r.door[1].ms() / small_ms, 1.5);
@@ -287,7 +289,8 @@ int main(int argc, char** argv) {
     constexpr int kFiles = 20000;
     fs::create_directories(root + "/MANY");
     for (int i = 0; i < kFiles; ++i) std::ofstream(root + "/MANY/F" + std::to_string(i) + ".MSG");
-    for (const char* name : {"DOOR.SYS", "SFDOORS.DAT", "TRV.CFG"}) fs::copy_file(root + "/" + name, root + "/MANY/" + name);
+    for (const char* name : {"DOOR.SYS", "SFDOORS.DAT", "TRV.CFG"})
+      fs::copy_file(root + "/" + name, root + "/MANY/" + name);
     Timings many;
     for (int round = 0; round < kRounds; ++round) {
       restore(fixture, root + "/WORK/TRVUSER.DAT");
@@ -315,8 +318,9 @@ int main(int argc, char** argv) {
       settle(board);
       install.seconds.push_back(checked(run({torva, "install"}, board, board + "/keys"), "the installation").seconds);
       settle(board);
-      copies.seconds.push_back(checked(run({"cp", board + "/SF.BAT.fixture", board + "/copy1"}, board), "cp").seconds +
-                               checked(run({"cp", board + "/SFDOOR.MNU.fixture", board + "/copy2"}, board), "cp").seconds);
+      copies.seconds.push_back(
+          checked(run({"cp", board + "/SF.BAT.fixture", board + "/copy1"}, board), "cp").seconds +
+          checked(run({"cp", board + "/SFDOOR.MNU.fixture", board + "/copy2"}, board), "cp").seconds);
       double durable = 0;
       for (const char* name : {"SF.BAT", "SFDOOR.MNU"}) {
         settle(board);
@@ -328,7 +332,8 @@ int main(int argc, char** argv) {
       }
       durable_copies.seconds.push_back(durable);
       settle(board);
-      form.seconds.push_back(checked(run({torva, "config", "NEW.CFG"}, board, board + "/form.keys"), "the form").seconds);
+      form.seconds.push_back(
+          checked(run({torva, "config", "NEW.CFG"}, board, board + "/form.keys"), "the form").seconds);
     }
     std::printf("\nInstallation over a %ld-line SF.BAT and SFDOOR.MNU: torva %.2f ms, cp of both %.2f ms, durable copy "
                 "of both %.2f ms\n",
@@ -386,6 +391,7 @@ int main(int argc, char** argv) {
 
   int missed = 0;
   for (const Target& t : targets) missed += t.measured > t.limit;
-  std::printf("\n%zu targets: %zu met, %d missed\n", targets.size(), targets.size() - missed, missed);
+  std::printf("\n%zu targets: %zu met, %d missed\n", targets.size(), targets.size() - static_cast<size_t>(missed),
+              missed);
   return 0;
 }

@@ -217,7 +217,8 @@ int door_rounds(const std::string& torva, const std::string& root, int rounds, s
   for (int i = 1; i <= 52; ++i) door_sys.push_back(i == 15 ? "5" : i == 52 ? "90000" : "0");
   write_all(board + "/DOOR.SYS", crlf(door_sys));
   std::vector<std::string> old_drop, new_drop;
-  for (int i = 1; i <= 34; ++i) old_drop.push_back(i == 2 ? "KILLED CALLER" : i == 11 ? "5" : "DROP LINE " + std::to_string(i));
+  for (int i = 1; i <= 34; ++i)
+    old_drop.push_back(i == 2 ? "KILLED CALLER" : i == 11 ? "5" : "DROP LINE " + std::to_string(i));
   new_drop = old_drop;
   new_drop[10] = "10";  // the caller passes and gets the record's level back
   const std::string old_sfdoors = crlf(old_drop), new_sfdoors = crlf(new_drop);
@@ -335,8 +336,10 @@ int install_rounds(const std::string& torva, const std::string& root, int rounds
   std::vector<std::string> sfsec10, sfinit = {"@ECHO OFF"};
   for (int i = 0; i < kLines; ++i) sfsec10.push_back("REM log-on line " + std::to_string(i));
   for (int i = 0; i < kLines; ++i) sfinit.push_back("REM start-up line " + std::to_string(i));
-  const std::map<std::string, std::string> old_files = {
-      {"SF.BAT", crlf(sf_bat)}, {"SFDOOR.MNU", crlf(menu)}, {"SFSEC10.BAT", crlf(sfsec10)}, {"SFINIT.BAT", crlf(sfinit)}};
+  const std::map<std::string, std::string> old_files = {{"SF.BAT", crlf(sf_bat)},
+                                                        {"SFDOOR.MNU", crlf(menu)},
+                                                        {"SFSEC10.BAT", crlf(sfsec10)},
+                                                        {"SFINIT.BAT", crlf(sfinit)}};
   const std::vector<std::string> made = {"SFSEC20.BAT", "SFBAT.BAK", "SFBAT.ORG",        "SFDOOR.BAK",
                                          "SFDOOR.ORG",  "TRV.CFG",   "INSTALL.DIR",      "WORK/TRVUSER.DAT",
                                          "WORK/install.inf"};

@@ -161,12 +161,14 @@ int main(int argc, char** argv) {
     std::string key = "10," + caller_name(c);
     if (!seen.count(key)) fault("record lost: " + key);
     else if (seen[key] != made[static_cast<size_t>(c)]) {
-      fault(key + " counts " + std::to_string(seen[key]) + " calls, made " + std::to_string(made[static_cast<size_t>(c)]));
+      fault(key + " counts " + std::to_string(seen[key]) + " calls, made " +
+            std::to_string(made[static_cast<size_t>(c)]));
     }
   }
 
   // Each node's log: one whole check line per tested call, in call order.
-  static const std::regex check_line(R"((PASSED|FAILED);\d\d:\d\d:\d\d;\d\d-\d\d-\d{4};-=\[ [.0-9]* \]=- SOAK CALLER (\d+))");
+  static const std::regex check_line(
+      R"((PASSED|FAILED);\d\d:\d\d:\d\d;\d\d-\d\d-\d{4};-=\[ [.0-9]* \]=- SOAK CALLER (\d+))");
   for (int n = 0; n < nodes; ++n) {
     std::vector<std::string> log = lines_of(read_all(node_dirs[static_cast<size_t>(n)] + "/TRV.LOG"));
     std::vector<int> wanted;

@@ -36,7 +36,8 @@ bool plain_name(const std::string& name) {
       return false;
   }
   std::string upper = upper_case(name);
-  for (const char* board_file : {"DOOR.SYS", "SFDOORS.DAT", "TRV.CFG", "TRV.LOG", "TRVUSER.DAT", "SKIP.ANS", "SKIP.ASC"})
+  for (const char* board_file :
+       {"DOOR.SYS", "SFDOORS.DAT", "TRV.CFG", "TRV.LOG", "TRVUSER.DAT", "SKIP.ANS", "SKIP.ASC"})
     if (upper == board_file) return false;
   return upper[0] != '.';
 }

@@ -116,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return value >= 2147483647.0 ? 2147483647 : value <= -2147483648.0 ? -2147483647 - 1 : to_int32(value);
   };
   const size_t count_start = moved.find(';') + 1, count_end = moved.find(';', count_start);
-  const std::string count_field = moved.substr(count_start, count_end == std::string::npos ? count_end : count_end - count_start);
+  const std::string count_field = moved.substr(count_start,
+                                               count_end == std::string::npos ? count_end : count_end - count_start);
   const std::string base_field = count_end == std::string::npos ? "" : moved.substr(count_end + 1);
   const std::int32_t count = value_of(count_field);
   Text counted = count_text(count >= 99999 ? 99999 : count + 1);

@@ -58,7 +58,9 @@ inline std::size_t plain_ascii_prefix(const char* begin, const char* end) {
     // Signed compares: bytes from 0x80 up are negative and fail the first.
     __m128i plain = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_sub_epi8(below, _mm_set1_epi8(1))), _mm_cmplt_epi8(v, del));
     int mask = _mm_movemask_epi8(plain);
-    if (mask != 0xFFFF) return static_cast<std::size_t>(p - begin) + __builtin_ctz(static_cast<unsigned>(~mask));
+    if (mask != 0xFFFF)
+      return static_cast<std::size_t>(p - begin) +
+             static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(~mask)));
   }
   if (p < end && end - begin >= 16) {
     // The last few bytes: one more load, overlapping bytes already passed.
@@ -67,7 +69,8 @@ inline std::size_t plain_ascii_prefix(const char* begin, const char* end) {
     __m128i plain = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_sub_epi8(below, _mm_set1_epi8(1))), _mm_cmplt_epi8(v, del));
     unsigned bad = ~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFFu;
     bad &= ~((1u << (p - q)) - 1u);
-    return bad ? static_cast<std::size_t>(q - begin) + __builtin_ctz(bad) : static_cast<std::size_t>(end - begin);
+    return bad ? static_cast<std::size_t>(q - begin) + static_cast<std::size_t>(__builtin_ctz(bad))
+               : static_cast<std::size_t>(end - begin);
   }
 #endif
   for (; p < end; ++p)
@@ -93,7 +96,9 @@ inline std::size_t copy_plain_ascii(char* out, const char* p, const char* end, s
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
     // Signed compares: bytes from 0x80 up are negative and fail the first.
     int plain = _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, below), _mm_cmplt_epi8(v, del)));
-    if (plain != 0xFFFF) return static_cast<std::size_t>(p - start) + __builtin_ctz(static_cast<unsigned>(~plain));
+    if (plain != 0xFFFF)
+      return static_cast<std::size_t>(p - start) +
+             static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(~plain)));
   }
 #endif
   for (; p < end && static_cast<unsigned char>(*p - 0x20) < 0x5F; ++p) *out++ = *p;

@@ -55,6 +55,14 @@ void Console::print_line(std::string_view text) {
 
 namespace {
 
+// A key that types a character into a line: function and cursor keys, and
+// control characters, do not.
+bool text_key(std::string_view key) {
+  if (key.size() != 1) return false;
+  const unsigned char c = static_cast<unsigned char>(key[0]);
+  return c >= 32 && c != 127;
+}
+
 // Screen rows a line takes when printed from column 1: it wraps at column
 // 80, and an empty line still takes its row.
 size_t rows_of(size_t size) { return size == 0 ? 1 : (size + kColumns - 1) / kColumns; }
@@ -185,6 +193,18 @@ std::string Console::read_form_field(std::string_view prompt, std::string_view i
   return edit_line(prompt, initial, width, true, ended_by);
 }
 
+void Console::rub_out() {
+  int back_row = screen_.row(), back_column = screen_.column() - 1;
+  if (back_column < 1) {
+    back_row -= 1;
+    back_column = kColumns;
+  }
+  screen_.move_cursor(back_row, back_column);
+  screen_.put_text(" ");
+  screen_.move_cursor(back_row, back_column);
+  face_.screen_changed(screen_);
+}
+
 std::string Console::edit_line(std::string_view prompt, std::string_view initial, int width, bool form_keys,
                                std::string& ended_by) {
   const int row = screen_.row();
@@ -209,22 +229,12 @@ std::string Console::edit_line(std::string_view prompt, std::string_view initial
       line.pop_back();
       if (width > 0) {
         draw_field(row, column, room, line);
-        continue;
+      } else {
+        rub_out();
       }
-      int back_row = screen_.row(), back_column = screen_.column() - 1;
-      if (back_column < 1) {
-        back_row -= 1;
-        back_column = kColumns;
-      }
-      screen_.move_cursor(back_row, back_column);
-      screen_.put_text(" ");
-      screen_.move_cursor(back_row, back_column);
-      face_.screen_changed(screen_);
       continue;
     }
-    if (key.size() != 1) continue;  // function and cursor keys are not text
-    unsigned char c = static_cast<unsigned char>(key[0]);
-    if (c < 32 || c == 127 || line.size() >= kLongestLine) continue;
+    if (!text_key(key) || line.size() >= kLongestLine) continue;
     line += key;
     if (width > 0) {
       face_.printed(key);
@@ -304,47 +314,45 @@ void Console::flush_device_pending() {
   device_pending_.clear();
 }
 
+bool Console::continue_device_sequence(char c) {
+  if (device_pending_[0] == '\r') {
+    if (c == '\n') {
+      device_pending_.clear();
+      end_line();
+      return true;
+    }
+  } else if (device_pending_.size() == 1) {  // ESC seen
+    if (c == '[') {
+      device_pending_ += c;
+      return true;
+    }
+  } else {  // ESC [ and parameters
+    if ((c >= '0' && c <= '9') || c == ';') {
+      device_pending_ += c;
+      return true;
+    }
+    if (c == 'm') {
+      apply_sgr(std::string_view(device_pending_).substr(2));
+      device_pending_.clear();
+      return true;
+    }
+  }
+  flush_device_pending();
+  return false;
+}
+
+void Console::start_device_byte(char c) {
+  if (c == kEsc || c == '\r') {
+    device_pending_ += c;
+  } else {
+    put(std::string_view(&c, 1));
+  }
+}
+
 void Console::write_device(std::string_view bytes) {
   for (char c : bytes) {
-    if (device_pending_.empty()) {
-      if (c == kEsc || c == '\r') {
-        device_pending_ += c;
-      } else {
-        put(std::string_view(&c, 1));
-      }
-      continue;
-    }
-    if (device_pending_[0] == '\r') {
-      if (c == '\n') {
-        device_pending_.clear();
-        end_line();
-        continue;
-      }
-      flush_device_pending();
-    } else if (device_pending_.size() == 1) {  // ESC seen
-      if (c == '[') {
-        device_pending_ += c;
-        continue;
-      }
-      flush_device_pending();
-    } else {  // ESC [ and parameters
-      if ((c >= '0' && c <= '9') || c == ';') {
-        device_pending_ += c;
-        continue;
-      }
-      if (c == 'm') {
-        apply_sgr(std::string_view(device_pending_).substr(2));
-        device_pending_.clear();
-        continue;
-      }
-      flush_device_pending();
-    }
     // The byte that broke a sequence starts over.
-    if (c == kEsc || c == '\r') {
-      device_pending_ += c;
-    } else {
-      put(std::string_view(&c, 1));
-    }
+    if (device_pending_.empty() || !continue_device_sequence(c)) start_device_byte(c);
   }
   face_.screen_changed(screen_);
 }

@@ -81,6 +81,9 @@ class Console {
   std::string edit_line(std::string_view prompt, std::string_view initial, int width, bool form_keys,
                         std::string& ended_by);
   void end_line();
+  // Backspace on a line that is no field: the last character shown blanked,
+  // the cursor back on it, on the row above when it was at the start.
+  void rub_out();
   // The screen model alone, for a line the face was given already.
   void put_model_line(std::string_view head, std::string_view text);
   // The screen model of a field's text: as much of its end as fits in
@@ -89,6 +92,12 @@ class Console {
   KeyPoll next_key();
   void apply_sgr(std::string_view params);
   void flush_device_pending();
+  // A byte after the held start of a sequence (a CR, an ESC, ESC [ and
+  // parameters): true when it belongs to the sequence or ends it; false
+  // when it broke it, the held bytes written as they came.
+  bool continue_device_sequence(char c);
+  // A byte with nothing held: a CR or an ESC is held, any other written.
+  void start_device_byte(char c);
 
   Face& face_;
   Clock& clock_;

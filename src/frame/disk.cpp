@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "frame/error.h"
 #include "frame/system_calls.h"
@@ -140,6 +141,21 @@ bool starts_with_drive(std::string_view name) {
          ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
 }
 
+// A name spelled as it stands on the disk needs no look at each directory:
+// every component would match exactly. (Not with "." or "..", which are
+// taken by text here and by the links on the disk.) The path when it is
+// there as spelled.
+std::optional<std::string> as_spelled(const std::string& directory, const std::vector<std::string>& parts) {
+  if (std::any_of(parts.begin(), parts.end(), [](const std::string& p) { return p == "." || p == ".."; })) {
+    return std::nullopt;
+  }
+  std::string exact = directory;
+  for (const std::string& part : parts) exact = join(exact, part);
+  struct stat info{};
+  if (lstat(exact.c_str(), &info) != 0) return std::nullopt;
+  return exact;
+}
+
 }  // namespace
 
 char Disk::unmapped_drive(std::string_view name) const {
@@ -170,15 +186,7 @@ std::string Disk::resolve(std::string_view name) const {
   std::string path = base;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   while (root.size() > 1 && root.back() == '/') root.pop_back();
-  // A name spelled as it stands on the disk needs no look at each directory:
-  // every component would match exactly. (Not with "." or "..", which are
-  // taken by text here and by the links on the disk.)
-  if (std::none_of(parts.begin(), parts.end(), [](const std::string& p) { return p == "." || p == ".."; })) {
-    std::string exact = path;
-    for (const std::string& part : parts) exact = join(exact, part);
-    struct stat info{};
-    if (lstat(exact.c_str(), &info) == 0) return exact;
-  }
+  if (std::optional<std::string> exact = as_spelled(path, parts)) return *exact;
   for (const std::string& part : parts) {
     if (part == ".") continue;
     if (part == "..") {

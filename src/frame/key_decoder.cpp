@@ -96,34 +96,20 @@ void TtyKeyDecoder::clear() {
   after_cr_ = false;
 }
 
-size_t TtyKeyDecoder::escape_sequence(std::string& key) const {
-  key.clear();
-  if (held_.size() < 2) return 0;
-  char kind = held_[1];
-  if (kind == 'O') {  // SS3: ESC O letter
-    if (held_.size() < 3) return 0;
-    if (int code = letter_key(held_[2])) key = scan_key(code);
-    return 3;
+size_t TtyKeyDecoder::alt_sequence(char kind, std::string& key) {
+  // ESC and a printable key is that key held with Alt: one key, of the
+  // two-character form, never the letter itself. Anything else after ESC
+  // leaves the Escape key alone.
+  unsigned char next = static_cast<unsigned char>(kind);
+  if (next <= ' ' || next >= 127) {
+    key = std::string(1, kEsc);
+    return 1;
   }
-  if (kind != '[') {
-    // ESC and a printable key is that key held with Alt: one key, of the
-    // two-character form, never the letter itself. Anything else after ESC
-    // leaves the Escape key alone.
-    unsigned char next = static_cast<unsigned char>(kind);
-    if (next <= ' ' || next >= 127) {
-      key = std::string(1, kEsc);
-      return 1;
-    }
-    if (int code = alt_key(kind)) key = scan_key(code);
-    return 2;
-  }
-  if (held_.size() < 3) return 0;
-  if (held_[2] == '[') {  // Linux console F1 to F5: ESC [ [ A to E
-    if (held_.size() < 4) return 0;
-    char letter = held_[3];
-    if (letter >= 'A' && letter <= 'E') key = scan_key(kScanF1 + (letter - 'A'));
-    return 4;
-  }
+  if (int code = alt_key(kind)) key = scan_key(code);
+  return 2;
+}
+
+size_t TtyKeyDecoder::csi_sequence(std::string& key) const {
   // CSI: parameters, intermediates, one final byte.
   size_t i = 2;
   while (i < held_.size() && static_cast<unsigned char>(held_[i]) >= 0x20 &&
@@ -143,6 +129,26 @@ size_t TtyKeyDecoder::escape_sequence(std::string& key) const {
   int code = final == '~' ? tilde_key(first) : letter_key(static_cast<char>(final));
   if (code) key = scan_key(code);
   return i + 1;
+}
+
+size_t TtyKeyDecoder::escape_sequence(std::string& key) const {
+  key.clear();
+  if (held_.size() < 2) return 0;
+  char kind = held_[1];
+  if (kind == 'O') {  // SS3: ESC O letter
+    if (held_.size() < 3) return 0;
+    if (int code = letter_key(held_[2])) key = scan_key(code);
+    return 3;
+  }
+  if (kind != '[') return alt_sequence(kind, key);
+  if (held_.size() < 3) return 0;
+  if (held_[2] == '[') {  // Linux console F1 to F5: ESC [ [ A to E
+    if (held_.size() < 4) return 0;
+    char letter = held_[3];
+    if (letter >= 'A' && letter <= 'E') key = scan_key(kScanF1 + (letter - 'A'));
+    return 4;
+  }
+  return csi_sequence(key);
 }
 
 size_t TtyKeyDecoder::utf8_character(std::string& key) const {

@@ -51,6 +51,10 @@ class TtyKeyDecoder {
   // Length of the sequence at the front of held_ and its key (empty when
   // dropped); 0 when it is not complete yet.
   size_t escape_sequence(std::string& key) const;
+  // The same for the kinds of escape sequence: ESC and a key held with Alt,
+  // and a CSI sequence (ESC [ parameters, one final byte).
+  static size_t alt_sequence(char kind, std::string& key);
+  size_t csi_sequence(std::string& key) const;
   size_t utf8_character(std::string& key) const;
 
   std::string held_;

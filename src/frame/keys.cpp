@@ -81,38 +81,43 @@ int StreamKeySource::read_byte(unsigned char& byte) {
   }
 }
 
+int StreamKeySource::next_byte(unsigned char& byte) {
+  if (has_held_) {
+    byte = held_;
+    has_held_ = false;
+    return 1;
+  }
+  if (ended_) return -1;
+  const int got = read_byte(byte);
+  if (got < 0) ended_ = true;
+  return got;
+}
+
+void StreamKeySource::take_lf_of_pair() {
+  unsigned char peek = 0;
+  int more = read_byte(peek);
+  if (more < 0) {
+    ended_ = true;
+  } else if (more == 1) {
+    after_cr_ = false;
+    if (peek != '\n') {
+      held_ = peek;
+      has_held_ = true;
+    }
+  }
+}
+
 KeyPoll StreamKeySource::poll_key() {
   for (;;) {
     unsigned char byte = 0;
-    if (has_held_) {
-      byte = held_;
-      has_held_ = false;
-    } else {
-      if (ended_) return KeyPoll::end();
-      int got = read_byte(byte);
-      if (got < 0) {
-        ended_ = true;
-        return KeyPoll::end();
-      }
-      if (got == 0) return KeyPoll::nothing();
-    }
+    const int got = next_byte(byte);
+    if (got < 0) return KeyPoll::end();
+    if (got == 0) return KeyPoll::nothing();
     std::string key;
     if (!byte_key(byte, after_cr_, key)) continue;  // the LF of a CR LF pair
-    if (after_cr_ && !ended_) {
-      // Take the LF of the pair now if it is there, so that a child program
-      // started after this Enter does not find it.
-      unsigned char peek = 0;
-      int more = read_byte(peek);
-      if (more < 0) {
-        ended_ = true;
-      } else if (more == 1) {
-        after_cr_ = false;
-        if (peek != '\n') {
-          held_ = peek;
-          has_held_ = true;
-        }
-      }
-    }
+    // Take the LF of the pair now if it is there, so that a child program
+    // started after this Enter does not find it.
+    if (after_cr_ && !ended_) take_lf_of_pair();
     return KeyPoll::of(std::move(key));
   }
 }

@@ -49,6 +49,11 @@ class StreamKeySource : public KeySource {
  private:
   // 1 for a byte, 0 when none is waiting, -1 at the end of the input.
   int read_byte(unsigned char& byte);
+  // The same, the byte held back after a CR first.
+  int next_byte(unsigned char& byte);
+  // After a CR: its LF read and dropped if it is there, any other byte held
+  // back for the next key.
+  void take_lf_of_pair();
 
   int fd_;
   bool ended_ = false;

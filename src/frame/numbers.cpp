@@ -104,12 +104,29 @@ static double read_decimal(const std::string& number) {
   return strtod_l(number.c_str(), nullptr, c_locale);
 }
 
-double number_value(std::string_view text) {
+// Blanks, tabs and line feeds count for nothing wherever they stand.
+static std::string without_blanks(std::string_view text) {
   std::string clean;
   clean.reserve(text.size());
   for (char c : text)
     if (c != ' ' && c != '\t' && c != '\n') clean += c;
+  return clean;
+}
 
+// The exponent at `i` ("E" or "e", a sign, digits) as strtod reads it, or
+// empty when no digit follows.
+static std::string exponent_at(const std::string& clean, size_t i) {
+  if (i >= clean.size() || (clean[i] != 'E' && clean[i] != 'e')) return {};
+  size_t j = i + 1;
+  std::string exponent = "e";
+  if (j < clean.size() && (clean[j] == '+' || clean[j] == '-')) exponent += clean[j++];
+  size_t first = j;
+  while (j < clean.size() && clean[j] >= '0' && clean[j] <= '9') exponent += clean[j++];
+  return j > first ? exponent : std::string();
+}
+
+double number_value(std::string_view text) {
+  const std::string clean = without_blanks(text);
   size_t i = 0;
   std::string number;
   if (i < clean.size() && (clean[i] == '+' || clean[i] == '-')) number += clean[i++];
@@ -127,15 +144,7 @@ double number_value(std::string_view text) {
     ++i;
   }
   if (!digits) return 0.0;
-  if (i < clean.size() && (clean[i] == 'E' || clean[i] == 'e')) {
-    size_t j = i + 1;
-    std::string exponent = "e";
-    if (j < clean.size() && (clean[j] == '+' || clean[j] == '-')) exponent += clean[j++];
-    size_t first = j;
-    while (j < clean.size() && clean[j] >= '0' && clean[j] <= '9') exponent += clean[j++];
-    if (j > first) number += exponent;
-  }
-  return read_decimal(number);
+  return read_decimal(number + exponent_at(clean, i));
 }
 
 static double round_half_even(double value) {

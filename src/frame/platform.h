@@ -20,13 +20,13 @@ namespace torva {
 
 class Platform {
  public:
-  Platform(Face& face, Clock& clock, Programs& programs, Disk disk)
-      : clock(clock),
+  Platform(Face& face, Clock& its_clock, Programs& its_programs, Disk its_disk)
+      : clock(its_clock),
         console(face, clock),
-        disk(std::move(disk)),
-        files(this->disk, console),
-        interpreter(console, this->disk, programs),
-        programs(programs) {}
+        disk(std::move(its_disk)),
+        files(disk, console),
+        interpreter(console, disk, its_programs),
+        programs(its_programs) {}
 
   void run_command(std::string_view line) { interpreter.run_command(line); }
   std::string today() { return today_text(clock); }

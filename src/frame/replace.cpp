@@ -26,7 +26,7 @@ int open_replacement(const std::string& path, Flush flush, Replacement& replacem
   const bool exists = !replacement.over_link && stat(target.c_str(), &old) == 0;
   if (exists && S_ISDIR(old.st_mode)) return EISDIR;
   if (exists && S_ISBLK(old.st_mode)) return EACCES;
-  if (int refused = replacement.over_link ? 0 : write_refusal(target)) return refused;
+  if (int refusal = replacement.over_link ? 0 : write_refusal(target)) return refusal;
   if (exists && S_ISCHR(old.st_mode)) {
     replacement.fd = sys::open(target.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
     if (replacement.fd < 0) return errno;

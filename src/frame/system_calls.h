@@ -92,8 +92,8 @@ int fchown(int fd, uid_t owner, gid_t group);
 int fchmod(int fd, mode_t mode);
 // A private read-only mapping; MAP_FAILED with errno set on failure.
 void* map_read(size_t length, int fd, off_t at);
-// Flushes a folder (after a rename into it); 0 or an errno value. Counted as a flush on the folder; a folder that cannot be
-// opened, or whose file system cannot flush folders, counts as flushed.
+// Flushes a folder (after a rename into it); 0 or an errno value. Counted as a flush on the folder; a folder that
+// cannot be opened, or whose file system cannot flush folders, counts as flushed.
 int flush_folder(const std::string& folder);
 
 // A named point on the way (see the list above).

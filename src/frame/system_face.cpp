@@ -22,7 +22,8 @@ std::unique_ptr<Face> make_system_face() {
 }
 
 std::unique_ptr<Face> make_stream_face(int* failure) {
-  return std::make_unique<TranscriptFace>(descriptor_writer(STDOUT_FILENO, failure), nullptr, ::isatty(STDOUT_FILENO) != 0);
+  return std::make_unique<TranscriptFace>(descriptor_writer(STDOUT_FILENO, failure), nullptr,
+                                          ::isatty(STDOUT_FILENO) != 0);
 }
 
 }  // namespace torva

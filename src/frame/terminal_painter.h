@@ -37,10 +37,20 @@ class TerminalPainter {
   int last_used_row() const;
 
  private:
+  using ShownRow = std::array<Cell, kColumns>;
+
+  void clear(std::string& out);
+  void paint_row(const Screen& screen, int row, std::string& out);
+  // Rewriting the few unchanged cells between the cursor and `column`, on
+  // the cursor's row, is shorter than a cursor move when they need no change
+  // of colours.
+  void close_gap(const ShownRow& shown, int row, int column, std::string& out);
+  void draw(const Cell& cell, int row, int column, std::string& out);
   void move_to(int row, int column, std::string& out);
+  bool pen_fits(const Cell& cell) const;
   void pen(const Cell& cell, std::string& out);
 
-  std::array<std::array<Cell, kColumns>, kRows> shadow_{};
+  std::array<ShownRow, kRows> shadow_{};
   bool valid_ = false;
   int cursor_row_ = 0, cursor_column_ = 0;  // 0: not known
   int pen_fg_ = -1, pen_bg_ = -1;           // -1: not known

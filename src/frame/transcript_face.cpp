@@ -58,6 +58,30 @@ void TranscriptFace::printed_line(std::string_view cp437) {
   if (used_ >= kBufferLimit) write_out();
 }
 
+char* TranscriptFace::put_line(char* out, const char*& p, const char* stop) {
+  constexpr size_t kPiece = 4096;
+  for (;;) {
+    size_t free = capacity_ - static_cast<size_t>(out - buffer_.get());
+    if (free < 32) {
+      used_ = static_cast<size_t>(out - buffer_.get());
+      out = room(kPiece);
+      free = capacity_ - used_;
+    }
+    size_t copied = copy_plain_ascii(out, p, stop, free - 16);
+    p += copied;
+    out += copied;
+    if (p == stop) return out;  // a last line without its end
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (ends_line(*p)) {
+      p += crlf_at(p, stop) ? 2 : 1;
+      return out;
+    }
+    if (c - 0x20u < 0x5Fu) continue;  // the room ran short, not the text
+    for (char g : cp437_glyph(c)) *out++ = g;
+    ++p;
+  }
+}
+
 void TranscriptFace::printed_lines(std::string_view lines, std::string_view head,
                                    std::optional<std::string_view> before) {
   // The same texts lead every line: made UTF-8 once, and copied as a block
@@ -87,27 +111,7 @@ void TranscriptFace::printed_lines(std::string_view lines, std::string_view head
     } else {
       std::memcpy(out, lead.data(), lead_size);
     }
-    out += lead_size;
-    for (;;) {
-      size_t free = capacity_ - static_cast<size_t>(out - buffer_.get());
-      if (free < 32) {
-        used_ = static_cast<size_t>(out - buffer_.get());
-        out = room(kPiece);
-        free = capacity_ - used_;
-      }
-      size_t copied = copy_plain_ascii(out, p, stop, free - 16);
-      p += copied;
-      out += copied;
-      if (p == stop) break;  // a last line without its end
-      const unsigned char c = static_cast<unsigned char>(*p);
-      if (ends_line(*p)) {
-        p += crlf_at(p, stop) ? 2 : 1;
-        break;
-      }
-      if (c - 0x20u < 0x5Fu) continue;  // the room ran short, not the text
-      for (char g : cp437_glyph(c)) *out++ = g;
-      ++p;
-    }
+    out = put_line(out + lead_size, p, stop);
     *out++ = '\n';
     used_ = static_cast<size_t>(out - buffer_.get());
     if (used_ >= kBufferLimit) write_out();

@@ -40,6 +40,10 @@ class TranscriptFace : public Face {
 
  private:
   void write_out();
+  // Puts the line at `p` at `out`, made UTF-8, and moves `p` past its end;
+  // where the buffer has no room left, what waits is written out first.
+  // Where the line's text ends.
+  char* put_line(char* out, const char*& p, const char* stop);
   // Room for n more bytes at the end of what waits, written out first when full.
   char* room(size_t n) { return used_ + n <= capacity_ ? buffer_.get() + used_ : make_room(n); }
   char* make_room(size_t n);

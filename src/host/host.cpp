@@ -27,7 +27,9 @@ namespace torva::host {
 
 namespace {
 
-std::string messages_text(std::int32_t count) { return std::to_string(count) + (count == 1 ? " message" : " messages"); }
+std::string messages_text(std::int32_t count) {
+  return std::to_string(count) + (count == 1 ? " message" : " messages");
+}
 
 void say(const std::string& line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
@@ -66,7 +68,7 @@ MenuDoor menu_door(const std::optional<std::string>& menu, char letter) {
   if (position == 0 || static_cast<size_t>(position) > lines.size())
     throw HostError(door + " is not on the door menu SFDOOR.MNU (" + std::to_string(lines.size()) +
                     (lines.size() == 1 ? " line" : " lines") + ")");
-  std::string_view line = lines[position - 1];
+  std::string_view line = lines[static_cast<size_t>(position - 1)];
   size_t sec = line.find(",SEC=");
   std::optional<int> level = sec == std::string_view::npos ? std::nullopt : whole_number(line.substr(sec + 5));
   if (!level)
@@ -210,8 +212,10 @@ void Host::logon(std::string_view name, std::optional<std::int32_t> new_level) {
   if (name.empty()) throw HostError("a caller needs a name");
   // The host writes the name into its CR LF drop files and its user base;
   // a line end or other control byte in it would spoil them.
-  for (unsigned char c : name) {
-    if (c < 0x20 || c == 0x7F) throw HostError("a caller's name may hold no control character (code " + std::to_string(c) + ")");
+  for (char ch : name) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F)
+      throw HostError("a caller's name may hold no control character (code " + std::to_string(c) + ")");
   }
   UserBase users = UserBase::load(user_base_path());
   Caller* found = users.find(name);

@@ -57,6 +57,45 @@ int finish_output(int status) {
   return kUsage;
 }
 
+std::int32_t message_count_argument(const std::string& text) {
+  std::optional<std::int32_t> count = whole_number(text);
+  if (!count) throw HostError("the number of messages must be a whole number from 0 to 2147483647, not " + text);
+  return *count;
+}
+
+char door_letter_argument(const std::string& text) {
+  std::string letter = torva::upper_case(text);
+  if (letter.size() != 1 || torva::menu_position(letter[0]) == 0) {
+    throw HostError("a door letter is one of A to Z but G and Q, not " + text);
+  }
+  return letter[0];
+}
+
+// The commands on a board that is there: false when the words are none of them.
+bool run_on_board(const std::vector<std::string>& words, const HostOptions& options) {
+  const std::string& command = words[0];
+  const std::string& directory = words[1];
+  if (command == "start" && words.size() == 2) {
+    Host(directory, options).start();
+  } else if (command == "logon" && words.size() == 3) {
+    Host(directory, options).logon(words[2]);
+  } else if (command == "logon" && words.size() == 5 && words[3] == "--level") {
+    Host(directory, options).logon(words[2], level_argument(words[4]));
+  } else if (command == "level" && words.size() == 4) {
+    Host(directory, options).set_level(words[2], level_argument(words[3]));
+  } else if (command == "post" && words.size() == 4) {
+    // The argument is read before the board, as its fault is told first.
+    const std::int32_t count = message_count_argument(words[3]);
+    Host(directory, options).post(words[2], count);
+  } else if (command == "door" && words.size() == 4) {
+    const char letter = door_letter_argument(words[3]);
+    Host(directory, options).door(words[2], letter);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 int run(const std::vector<std::string>& words, bool quiet) {
   if (words.size() == 1 && (words[0] == "--help" || words[0] == "-h")) {
     std::fputs(kUsageText, stdout);
@@ -80,30 +119,7 @@ int run(const std::vector<std::string>& words, bool quiet) {
   options.quiet = quiet;
   options.terminal = ::isatty(STDOUT_FILENO) == 1;
   options.torva_path = beside_this_program("torva");
-  if (command == "start" && words.size() == 2) {
-    Host(directory, options).start();
-  } else if (command == "logon" && words.size() == 3) {
-    Host(directory, options).logon(words[2]);
-  } else if (command == "logon" && words.size() == 5 && words[3] == "--level") {
-    Host(directory, options).logon(words[2], level_argument(words[4]));
-  } else if (command == "level" && words.size() == 4) {
-    Host(directory, options).set_level(words[2], level_argument(words[3]));
-  } else if (command == "post" && words.size() == 4) {
-    std::optional<std::int32_t> count = whole_number(words[3]);
-    if (!count) {
-      throw HostError("the number of messages must be a whole number from 0 to 2147483647, not " + words[3]);
-    }
-    Host(directory, options).post(words[2], *count);
-  } else if (command == "door" && words.size() == 4) {
-    std::string letter = torva::upper_case(words[3]);
-    if (letter.size() != 1 || torva::menu_position(letter[0]) == 0) {
-      throw HostError("a door letter is one of A to Z but G and Q, not " + words[3]);
-    }
-    Host(directory, options).door(words[2], letter[0]);
-  } else {
-    return usage();
-  }
-  return kDone;
+  return run_on_board(words, options) ? kDone : usage();
 }
 
 }  // namespace

@@ -65,21 +65,21 @@ int replace_host_file(Platform& platform, std::string_view name, const HostPiece
       const std::string first_path = platform.disk.resolve(backup.names.first);
       const std::optional<std::string_view> old =
           backup.first ? std::optional<std::string_view>(backup.old.view()) : std::nullopt;
-      if (int error = keep_first_backup(backup_path, first_path, old)) {
-        raise_error(Disk::error_for(error, first_path), backup.names.first);
+      if (int failed = keep_first_backup(backup_path, first_path, old)) {
+        raise_error(Disk::error_for(failed, first_path), backup.names.first);
       }
     }
     if (link_backup(path, backup_path, backup.old.stamp()) != 0) {
-      if (int error = replace_whole_file(backup_path, backup.old.view(), Flush::durable, Links::replaced)) {
-        raise_error(Disk::error_for(error, backup_path), backup.names.last);
+      if (int failed = replace_whole_file(backup_path, backup.old.view(), Flush::durable, Links::replaced)) {
+        raise_error(Disk::error_for(failed, backup_path), backup.names.last);
       }
     }
-  } catch (const TorvaError& error) {
+  } catch (const TorvaError& fault) {
     if (backup.needed) {
       discard_replacement(r);
       throw;
     }
-    backup_error = error.number();
+    backup_error = fault.number();
   } catch (...) {
     discard_replacement(r);
     throw;

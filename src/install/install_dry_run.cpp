@@ -75,6 +75,62 @@ std::optional<std::string_view> view_of(const std::optional<FileBytes>& bytes) {
                                               " before changing any host file; nothing was changed"};
 }
 
+// Each log-on batch is asked about; this is what a "y" would do. How many
+// lines would change.
+size_t tell_logon_batches(Platform& p, const Config& config) {
+  size_t told = 0;
+  for (const Text& level : logon_levels(config)) {
+    const Text batch = "SFSEC" + level + ".BAT";
+    const std::optional<FileBytes> old = read_or_end(p, batch);
+    const std::optional<std::string> bytes = with_logon_line(old ? old->view() : std::string_view());
+    if (!bytes) {
+      const std::optional<Text> other = old ? other_logon_config(p, old->view()) : std::nullopt;
+      p.console.print_line(batch + ": runs the door at log-on already" + (other ? " (with " + *other + ")" : "") +
+                           "; unchanged");
+      continue;
+    }
+    told += tell_changes(p.console, batch, view_of(old), *bytes, " (if you answer y)");
+  }
+  return told;
+}
+
+// The door's section in SF.BAT and its menu line, under the letter the
+// installer would offer first. How many lines would change.
+size_t tell_door(Platform& p, const Config& config) {
+  Console& console = p.console;
+  const std::optional<FileBytes> sf_bat = read_or_end(p, "SF.BAT");
+  std::optional<FileBytes> menu;
+  try {
+    menu = read_host_file(p, "SFDOOR.MNU");
+  } catch (const TorvaError&) {
+    // Unread, it holds no other door: the real run names the failure.
+  }
+  const char letter = first_choice_of_letter(sf_bat->view(), menu);
+  if (letter == 0) {
+    console.print_line("SF.BAT: every door letter is another door's; torva install would ask which to replace");
+    return 0;
+  }
+  const std::vector<char> torva_doors = torva_door_letters(sf_bat->view());
+  std::vector<char> old_doors;
+  for (char torva_letter : torva_doors) {
+    if (torva_letter != letter) old_doors.push_back(torva_letter);
+  }
+  console.print_line(std::string("Door ") + letter +
+                     (std::find(torva_doors.begin(), torva_doors.end(), letter) != torva_doors.end()
+                          ? " (TORVA's door now; torva install asks for the letter):"
+                          : " (the first free letter; torva install asks for the letter):"));
+  size_t told = 0;
+  const std::string moved = sf_bat_without_doors(sf_bat->view(), old_doors);
+  if (std::optional<HostPieces> edited = sf_bat_with_door(moved, letter)) {
+    told += tell_changes(console, "SF.BAT", sf_bat->view(), joined(*edited));
+  }
+  std::vector<Text> stale;
+  told += tell_changes(console, "SFDOOR.MNU", view_of(menu),
+                       menu_after_install(menu ? menu->view() : std::string_view(), sf_bat->view(), letter, old_doors,
+                                          config.violator_level, stale));
+  return told;
+}
+
 }  // namespace
 
 void run_install_dry_run(Platform& p) {
@@ -107,49 +163,9 @@ void run_install_dry_run(Platform& p) {
   size_t told = 0;
   if (finding != UserFileFinding::whole) told += tell_changes(console, user_file, view_of(users), user_file_titles(p));
 
-  // Each log-on batch is asked about; this is what a "y" would do.
-  for (const Text& level : logon_levels(config)) {
-    const Text batch = "SFSEC" + level + ".BAT";
-    const std::optional<FileBytes> old = read_or_end(p, batch);
-    const std::optional<std::string> bytes = with_logon_line(old ? old->view() : std::string_view());
-    if (!bytes) {
-      const std::optional<Text> other = old ? other_logon_config(p, old->view()) : std::nullopt;
-      console.print_line(batch + ": runs the door at log-on already" + (other ? " (with " + *other + ")" : "") +
-                         "; unchanged");
-      continue;
-    }
-    told += tell_changes(console, batch, view_of(old), *bytes, " (if you answer y)");
-  }
+  told += tell_logon_batches(p, config);
 
-  const std::optional<FileBytes> sf_bat = read_or_end(p, "SF.BAT");
-  std::optional<FileBytes> menu;
-  try {
-    menu = read_host_file(p, "SFDOOR.MNU");
-  } catch (const TorvaError&) {
-    // Unread, it holds no other door: the real run names the failure.
-  }
-  const char letter = first_choice_of_letter(sf_bat->view(), menu);
-  if (letter == 0) {
-    console.print_line("SF.BAT: every door letter is another door's; torva install would ask which to replace");
-  } else {
-    const std::vector<char> torva_doors = torva_door_letters(sf_bat->view());
-    std::vector<char> old_doors;
-    for (char torva_letter : torva_doors) {
-      if (torva_letter != letter) old_doors.push_back(torva_letter);
-    }
-    console.print_line(std::string("Door ") + letter +
-                       (std::find(torva_doors.begin(), torva_doors.end(), letter) != torva_doors.end()
-                            ? " (TORVA's door now; torva install asks for the letter):"
-                            : " (the first free letter; torva install asks for the letter):"));
-    const std::string moved = sf_bat_without_doors(sf_bat->view(), old_doors);
-    if (std::optional<HostPieces> edited = sf_bat_with_door(moved, letter)) {
-      told += tell_changes(console, "SF.BAT", sf_bat->view(), joined(*edited));
-    }
-    std::vector<Text> stale;
-    told += tell_changes(console, "SFDOOR.MNU", view_of(menu),
-                         menu_after_install(menu ? menu->view() : std::string_view(), sf_bat->view(), letter,
-                                            old_doors, config.violator_level, stale));
-  }
+  told += tell_door(p, config);
 
   const std::optional<FileBytes> sfinit = read_or_end(p, "SFINIT.BAT");
   told += tell_changes(console, "SFINIT.BAT", view_of(sfinit),

@@ -101,7 +101,8 @@ std::optional<LinesOut> menu_without_entry(std::string_view menu, char letter, b
 }
 
 LinesOut batch_without_logon(std::string_view batch) {
-  return without_lines(batch, [](std::string_view line) { return runs_installed(line) && !door_command(line).door_switch; });
+  return without_lines(batch,
+                       [](std::string_view line) { return runs_installed(line) && !door_command(line).door_switch; });
 }
 
 LinesOut sfinit_without_cleanup(std::string_view sfinit, std::string_view ansi_display_file,

@@ -135,7 +135,8 @@ bool plan(Platform& p, std::vector<Edit>& edits, std::string_view name, const Ta
   }
   // Kept unchanged too, so that a second name of it is known as one.
   Taken taken = take(read->view());
-  edits.push_back({Text(name), {}, backup_names(name), std::move(*read), std::move(taken.bytes), std::move(taken.changes)});
+  edits.push_back(
+      {Text(name), {}, backup_names(name), std::move(*read), std::move(taken.bytes), std::move(taken.changes)});
   return true;
 }
 
@@ -244,31 +245,33 @@ bool is_there(Platform& p, std::string_view name) {
 }
 
 // Refuses, before anything is written, a file that could not be written.
+// `through`: a link in the name's place is written through, and the new
+// file made beside its target; a backup or a deletion takes the link's place.
+void refuse_unwritable(Platform& p, const Text& name, bool through) {
+  const std::string path = p.disk.resolve(name);
+  int refusal = 0;
+  const std::string target = final_target(path, refusal);
+  if (target.empty()) {
+    if (refusal == ELOOP) cannot(name + " is a loop of symbolic links; put the file in its place; nothing was changed");
+    cannot(name + ": " + kPlantedLinkFix + "; nothing was changed");
+  }
+  // A backup cannot be put in a folder's place, and the file is not
+  // replaced without it.
+  if (p.disk.is_directory(name)) {
+    cannot(name + " is a folder, so the old file cannot be kept under that name; move the folder away and run "
+                  "torva uninstall again; nothing was changed");
+  }
+  if (write_refusal(path) != 0) {
+    cannot(name + " may not be written (read-only, or another user's); give write access to it and run torva "
+                  "uninstall again; nothing was changed");
+  }
+  if (!folder_writable(p.disk, folder_of(through ? target : path))) {
+    cannot("the folder of " + name + " may not be written; nothing was changed");
+  }
+}
+
 void preflight(Platform& p, const std::vector<Edit>& edits, const std::vector<Text>& deletions) {
-  // `through`: a link in the name's place is written through, and the new
-  // file made beside its target; a backup or a deletion takes the link's place.
-  auto check = [&](const Text& name, bool through) {
-    const std::string path = p.disk.resolve(name);
-    int refusal = 0;
-    const std::string target = final_target(path, refusal);
-    if (target.empty()) {
-      if (refusal == ELOOP) cannot(name + " is a loop of symbolic links; put the file in its place; nothing was changed");
-      cannot(name + ": " + kPlantedLinkFix + "; nothing was changed");
-    }
-    // A backup cannot be put in a folder's place, and the file is not
-    // replaced without it.
-    if (p.disk.is_directory(name)) {
-      cannot(name + " is a folder, so the old file cannot be kept under that name; move the folder away and run "
-                    "torva uninstall again; nothing was changed");
-    }
-    if (write_refusal(path) != 0) {
-      cannot(name + " may not be written (read-only, or another user's); give write access to it and run torva "
-                    "uninstall again; nothing was changed");
-    }
-    if (!folder_writable(p.disk, folder_of(through ? target : path))) {
-      cannot("the folder of " + name + " may not be written; nothing was changed");
-    }
-  };
+  auto check = [&](const Text& name, bool through) { refuse_unwritable(p, name, through); };
   for (const Edit& edit : edits) {
     check(edit.name, true);
     // A first backup is only made where none is, in the folder of the last,
@@ -298,6 +301,62 @@ void preflight(Platform& p, const std::vector<Edit>& edits, const std::vector<Te
 // still has the violator level. When the user file, which holds the levels
 // to give back, is out of reach, the lines say why and name the callers
 // whose last check FAILED, from TRV.LOG alone.
+Text failed_check_line(std::string_view name, const LastCheck& check, const std::optional<Config>& config) {
+  Text line = "  " + Text(name) + ": last check FAILED on " + Text(check.date);
+  if (config) line += ", lowered to " + config->violator_level;
+  return line;
+}
+
+// Reads the standing of each caller into `standing`; why it could not be
+// read, or empty.
+Text read_lowered_standing(Platform& p, const std::optional<Config>& config, CheckLog& log, Standing& standing) {
+  if (!config) return "TRV.CFG is not here, so the user file and the violator level are not known";
+  if (const int error = reach(p, user_file_name(*config))) {
+    return user_file_name(*config) + ", which holds the levels to give back: " + why_not(error);
+  }
+  try {
+    refuse_unless_plain(p, user_file_name(*config));
+    standing = read_standing(p.files, *config, kFormFile, log);
+  } catch (const TorvaError& fault) {
+    p.files.close_all();
+    return user_file_name(*config) + ", which holds the levels to give back, cannot be read: " +
+           why_not(fault.number());
+  }
+  return {};
+}
+
+std::vector<Text> lowered_in_standing(Platform& p, const Config& config, const Standing& standing) {
+  std::vector<Text> lines;
+  const Text directory = shell_word(p.disk.current_directory());
+  size_t next_repeat = 0;
+  for (std::uint32_t i = 0; i < standing.rows.size(); ++i) {
+    const ReportRow& row = standing.rows[i];
+    // A name's lower record is not the door's: its level is not the one
+    // the caller had.
+    if (next_repeat < standing.repeats.size() && standing.repeats[next_repeat] == i) {
+      ++next_repeat;
+      continue;
+    }
+    if (!row.lowered()) continue;
+    const std::string level = std::to_string(row.level);
+    Text line = failed_check_line(row.name(), *row.check(), config) + "; if the host still has " +
+                config.violator_level + ", give back " + level;
+    if (row.name().find('\0') == std::string_view::npos) {
+      line += "  (sfhost level " + directory + " " + shell_word(row.name()) + " " + level + ")";
+    }
+    lines.push_back(std::move(line));
+  }
+  if (lines.empty()) return {};
+  const size_t n = lines.size();
+  lines.insert(lines.begin(),
+               std::to_string(n) + (n == 1 ? " caller was" : " callers were") +
+                   " lowered by the last check in TRV.LOG, and TORVA gives a level back only at a PASSED. TORVA "
+                   "knows its last check, not the level the host holds now: give a caller the level back in the "
+                   "host's user editor only if the host still has the level the check set (the stand-in host's "
+                   "command follows each):");
+  return lines;
+}
+
 std::vector<Text> lowered_callers(Platform& p, const std::optional<Config>& config) {
   CheckLog log;  // the standing's checks point into it
   try {
@@ -305,63 +364,14 @@ std::vector<Text> lowered_callers(Platform& p, const std::optional<Config>& conf
   } catch (const TorvaError& error) {
     give_up_on(p, kCommand, BoardFile::log, "TRV.LOG", error, kFormFile);
   }
-  const Text violator = config ? config->violator_level : Text{};
-  auto check_line = [&](std::string_view name, const LastCheck& check) {
-    Text line = "  " + Text(name) + ": last check FAILED on " + Text(check.date);
-    if (config) line += ", lowered to " + violator;
-    return line;
-  };
-
-  Text reason;
   Standing standing;
-  if (!config) {
-    reason = "TRV.CFG is not here, so the user file and the violator level are not known";
-  } else if (const int error = reach(p, user_file_name(*config))) {
-    reason = user_file_name(*config) + ", which holds the levels to give back: " + why_not(error);
-  } else {
-    try {
-      refuse_unless_plain(p, user_file_name(*config));
-      standing = read_standing(p.files, *config, kFormFile, log);
-    } catch (const TorvaError& error) {
-      p.files.close_all();
-      reason = user_file_name(*config) + ", which holds the levels to give back, cannot be read: " +
-               why_not(error.number());
-    }
-  }
+  const Text reason = read_lowered_standing(p, config, log, standing);
+  if (reason.empty()) return lowered_in_standing(p, *config, standing);
 
   std::vector<Text> lines;
-  if (reason.empty()) {
-    const Text directory = shell_word(p.disk.current_directory());
-    size_t next_repeat = 0;
-    for (std::uint32_t i = 0; i < standing.rows.size(); ++i) {
-      const ReportRow& row = standing.rows[i];
-      // A name's lower record is not the door's: its level is not the one
-      // the caller had.
-      if (next_repeat < standing.repeats.size() && standing.repeats[next_repeat] == i) {
-        ++next_repeat;
-        continue;
-      }
-      if (!row.lowered()) continue;
-      const std::string level = std::to_string(row.level);
-      Text line = check_line(row.name(), *row.check()) + "; if the host still has " + violator + ", give back " + level;
-      if (row.name().find('\0') == std::string_view::npos) {
-        line += "  (sfhost level " + directory + " " + shell_word(row.name()) + " " + level + ")";
-      }
-      lines.push_back(std::move(line));
-    }
-    if (lines.empty()) return {};
-    const size_t n = lines.size();
-    lines.insert(lines.begin(),
-                 std::to_string(n) + (n == 1 ? " caller was" : " callers were") +
-                     " lowered by the last check in TRV.LOG, and TORVA gives a level back only at a PASSED. TORVA "
-                     "knows its last check, not the level the host holds now: give a caller the level back in the "
-                     "host's user editor only if the host still has the level the check set (the stand-in host's "
-                     "command follows each):");
-    return lines;
-  }
   for (std::string_view name : log.names()) {
     const LastCheck& check = *log.last_of(name);
-    if (check.failed) lines.push_back(check_line(name, check));
+    if (check.failed) lines.push_back(failed_check_line(name, check, config));
   }
   Text head = "The callers still lowered could not be listed: " + reason;
   if (lines.empty()) return {head + "; TRV.LOG holds no FAILED last check"};
@@ -379,74 +389,66 @@ struct Purge {
   std::vector<Text> left;
 };
 
-Purge plan_purge(Platform& p, const std::optional<Config>& config, const std::vector<Edit>& edits, bool dry_run) {
-  Purge purge;
-  const Text stays = dry_run ? ": would stay, " : ": stays, ";
-  struct stat info{};
+// The user file is deleted only where it can be reached and is a plain file.
+void plan_user_file(Platform& p, const std::optional<Config>& config, const Text& stays, Purge& purge) {
   if (!config) {
     purge.left.push_back("the user file" + stays + "as TRV.CFG, which names its work directory, is not here");
+    return;
+  }
+  const Text name = user_file_name(*config);
+  const int error = reach(p, name);
+  if (error == 0) {
+    try {
+      refuse_unless_plain(p, name);
+    } catch (const TorvaError& odd) {
+      cannot(name + " is no plain file (" + odd.what() + "); put the plain file in its place; nothing was changed");
+    }
+    purge.deletions.push_back(name);
+    purge.user_file = name;
+  } else if (error == kFileNotFound) {
+    purge.left.push_back(name + ": not there, so there is nothing to delete");
   } else {
-    const Text name = user_file_name(*config);
-    const int error = reach(p, name);
-    if (error == 0) {
-      try {
-        refuse_unless_plain(p, name);
-      } catch (const TorvaError& odd) {
-        cannot(name + " is no plain file (" + odd.what() + "); put the plain file in its place; nothing was changed");
-      }
-      purge.deletions.push_back(name);
-      purge.user_file = name;
-    } else if (error == kFileNotFound) {
-      purge.left.push_back(name + ": not there, so there is nothing to delete");
+    purge.left.push_back(name + stays + "as it cannot be reached: " + why_not(error) + "; delete it by hand");
+  }
+}
+
+// The display files the door writes at each call, unless they are one of
+// the board's other files: the sysop may have named a skip file, or a
+// file of the host, in their place.
+void plan_display_files(Platform& p, const Config& config, const std::vector<Text>& host_files, const Text& stays,
+                        Purge& purge) {
+  std::vector<Text> others = {Text(kFormFile), config.ansi_skip_file, config.ascii_skip_file, "DOOR.SYS",
+                              "SFDOORS.DAT"};
+  for (const Text& host_file : host_files) {
+    const BackupNames names = backup_names(host_file);
+    others.insert(others.end(), {host_file, names.last, names.first});
+  }
+  auto same_as = [&](const std::string& path, const std::vector<Text>& names) -> std::optional<Text> {
+    for (const Text& name : names) {
+      if (!name.empty() && is_there(p, name) && same_file_at(path, p.disk.resolve(name))) return name;
+    }
+    return std::nullopt;
+  };
+  struct stat info{};
+  for (const Text* display : {&config.ansi_display_file, &config.ascii_display_file}) {
+    if (display->empty() || !is_there(p, *display)) continue;
+    if (!plain_file(p, *display, info)) {
+      purge.left.push_back(*display + stays + "as it is no plain file the door wrote");
+      continue;
+    }
+    const std::string path = p.disk.resolve(*display);
+    if (same_as(path, purge.deletions)) continue;  // deleted once, under the name before
+    if (const std::optional<Text> also = same_as(path, others)) {
+      purge.left.push_back(*display + stays + "as it is also " + *also);
     } else {
-      purge.left.push_back(name + stays + "as it cannot be reached: " + why_not(error) + "; delete it by hand");
+      purge.deletions.push_back(*display);
     }
   }
-  if (is_there(p, "TRV.LOG")) purge.deletions.push_back("TRV.LOG");
-  // The installer's scratch files.
-  std::vector<Text> scratch = {"INSTALL.DIR", "install$.tmp"};
-  if (config) scratch.push_back(work_file_name(config->work_directory, "install.inf"));
-  for (const Text& name : scratch) {
-    if (plain_file(p, name, info)) purge.deletions.push_back(name);
-  }
-  std::vector<Text> host_files = {"SF.BAT", "SFDOOR.MNU", "SFINIT.BAT"};
-  for (const std::string& name : security_batch_names(p)) host_files.push_back(name);
-  // The display files the door writes at each call, unless they are one of
-  // the board's other files: the sysop may have named a skip file, or a
-  // file of the host, in their place.
-  if (config) {
-    std::vector<Text> others = {Text(kFormFile), config->ansi_skip_file, config->ascii_skip_file, "DOOR.SYS",
-                                "SFDOORS.DAT"};
-    for (const Text& host_file : host_files) {
-      const BackupNames names = backup_names(host_file);
-      others.insert(others.end(), {host_file, names.last, names.first});
-    }
-    auto same_as = [&](const std::string& path, const std::vector<Text>& names) -> std::optional<Text> {
-      for (const Text& name : names) {
-        if (!name.empty() && is_there(p, name) && same_file_at(path, p.disk.resolve(name))) return name;
-      }
-      return std::nullopt;
-    };
-    for (const Text* display : {&config->ansi_display_file, &config->ascii_display_file}) {
-      if (display->empty() || !is_there(p, *display)) continue;
-      if (!plain_file(p, *display, info)) {
-        purge.left.push_back(*display + stays + "as it is no plain file the door wrote");
-        continue;
-      }
-      const std::string path = p.disk.resolve(*display);
-      if (same_as(path, purge.deletions)) continue;  // deleted once, under the name before
-      if (const std::optional<Text> also = same_as(path, others)) {
-        purge.left.push_back(*display + stays + "as it is also " + *also);
-      } else {
-        purge.deletions.push_back(*display);
-      }
-    }
-  }
-  if (is_there(p, kFormFile)) {
-    purge.left.push_back(std::string(kFormFile) + stays +
-                         "the configuration, which torva install offers again; delete it when you no longer need it");
-  }
-  // The backups of the host's files: what the board was before TORVA.
+}
+
+// The backups of the host's files: what the board was before TORVA.
+void plan_backups_left(Platform& p, const std::vector<Edit>& edits, const std::vector<Text>& host_files,
+                       const Text& stays, Purge& purge) {
   for (const Text& host_file : host_files) {
     const BackupNames names = backup_names(host_file);
     // This run backs up each file it replaces: the edited ones and their hard links.
@@ -464,6 +466,28 @@ Purge plan_purge(Platform& p, const std::optional<Config>& config, const std::ve
       purge.left.push_back(names.last + stays + host_file + " as it was before TORVA's last change to it");
     }
   }
+}
+
+Purge plan_purge(Platform& p, const std::optional<Config>& config, const std::vector<Edit>& edits, bool dry_run) {
+  Purge purge;
+  const Text stays = dry_run ? ": would stay, " : ": stays, ";
+  plan_user_file(p, config, stays, purge);
+  if (is_there(p, "TRV.LOG")) purge.deletions.push_back("TRV.LOG");
+  // The installer's scratch files.
+  std::vector<Text> scratch = {"INSTALL.DIR", "install$.tmp"};
+  if (config) scratch.push_back(work_file_name(config->work_directory, "install.inf"));
+  struct stat info{};
+  for (const Text& name : scratch) {
+    if (plain_file(p, name, info)) purge.deletions.push_back(name);
+  }
+  std::vector<Text> host_files = {"SF.BAT", "SFDOOR.MNU", "SFINIT.BAT"};
+  for (const std::string& name : security_batch_names(p)) host_files.push_back(name);
+  if (config) plan_display_files(p, *config, host_files, stays, purge);
+  if (is_there(p, kFormFile)) {
+    purge.left.push_back(std::string(kFormFile) + stays +
+                         "the configuration, which torva install offers again; delete it when you no longer need it");
+  }
+  plan_backups_left(p, edits, host_files, stays, purge);
   return purge;
 }
 
@@ -487,32 +511,31 @@ void tell_what_stays(Platform& p, const std::optional<Config>& config, const std
   for (const Text& line : lowered) p.console.print_line(line);
 }
 
-void print_changes(Console& console, const std::vector<Edit>& edits, bool dry_run) {
-  for (const Edit& edit : edits) {
-    if (edit.changes.empty()) continue;
-    for (const Alias& alias : edit.also) {
-      if (alias.linked) {
-        console.print_line(alias.name + ": a link to " + edit.name + ", " + (dry_run ? "would be" : "was") +
-                           " changed with it, once");
-      } else {
-        console.print_line(alias.name + ": a second name (hard link) of " + edit.name + ", " +
-                           (dry_run ? "would be" : "was") + " replaced with the same lines and so " +
-                           (dry_run ? "would become" : "became") + " a file of its own");
-      }
+void print_aliases(Console& console, const Edit& edit, bool dry_run) {
+  for (const Alias& alias : edit.also) {
+    if (alias.linked) {
+      console.print_line(alias.name + ": a link to " + edit.name + ", " + (dry_run ? "would be" : "was") +
+                         " changed with it, once");
+    } else {
+      console.print_line(alias.name + ": a second name (hard link) of " + edit.name + ", " +
+                         (dry_run ? "would be" : "was") + " replaced with the same lines and so " +
+                         (dry_run ? "would become" : "became") + " a file of its own");
     }
-    for (const Change& change : edit.changes) console.print_line(edit.name + ": " + (dry_run ? change.would : change.done));
   }
 }
 
-}  // namespace
+void print_changes(Console& console, const std::vector<Edit>& edits, bool dry_run) {
+  for (const Edit& edit : edits) {
+    if (edit.changes.empty()) continue;
+    print_aliases(console, edit, dry_run);
+    for (const Change& change : edit.changes)
+      console.print_line(edit.name + ": " + (dry_run ? change.would : change.done));
+  }
+}
 
-void run_uninstaller(Platform& platform, const std::vector<std::string>& words) {
-  const Options options = read_options(words);
-  Platform& p = platform;
-  Console& console = p.console;
-  const std::optional<Config> config = config_texts(p);
-  const std::vector<Text> lowered = lowered_callers(p, config);
-
+// The edits that take TORVA out of the host's files, those with nothing to
+// change left out.
+std::vector<Edit> plan_edits(Platform& p, const std::optional<Config>& config) {
   std::vector<Edit> planned;
   const std::vector<char> letters = plan_sf_bat(p, planned);
   plan_door_menu(p, planned, letters);
@@ -522,26 +545,12 @@ void run_uninstaller(Platform& platform, const std::vector<std::string>& words) 
   for (Edit& edit : planned) {
     if (!edit.changes.empty()) edits.push_back(std::move(edit));
   }
-  Purge purge;
-  if (options.purge) purge = plan_purge(p, config, edits, options.dry_run);
-  const std::vector<Text>& deletions = purge.deletions;
-  if (edits.empty() && deletions.empty()) {
-    for (const Text& line : purge.left) console.print_line(line);
-    throw ProgramExit{ExitStatus::not_done,
-                      "torva uninstall: nothing of TORVA was found in SF.BAT, SFDOOR.MNU, SFSEC*.BAT or SFINIT.BAT; "
-                      "nothing was changed"};
-  }
+  return edits;
+}
 
-  // A dry run refuses what the run itself would refuse.
-  preflight(p, edits, deletions);
-  if (options.dry_run) {
-    print_changes(console, edits, true);
-    for (const Text& name : deletions) console.print_line(name + ": would be deleted");
-    tell_what_stays(p, config, lowered, purge.left);
-    console.print_line("torva uninstall --dry-run: nothing was changed");
-    return;
-  }
-
+// Replaces each edited file and each second name of it, keeping the old one
+// as its backup; a failure says what was done before it.
+void replace_host_files(Platform& p, const std::vector<Edit>& edits) {
   std::vector<Text> done;
   auto done_before = [&](Text line) {
     line += done.empty() ? "; nothing was changed" : "; done before it: ";
@@ -570,8 +579,10 @@ void run_uninstaller(Platform& platform, const std::vector<std::string>& words) 
       }
     }
   }
-  print_changes(console, edits, false);
-  for (const Text& name : deletions) {
+}
+
+void delete_purged_files(Platform& p, const Purge& purge) {
+  for (const Text& name : purge.deletions) {
     try {
       if (name == purge.user_file) {
         delete_user_file(p, name);
@@ -582,16 +593,52 @@ void run_uninstaller(Platform& platform, const std::vector<std::string>& words) 
       p.files.close_all();
       cannot(name + " could not be deleted (" + error.what() + "); the host files were changed as listed above");
     }
-    console.print_line(name + ": deleted");
+    p.console.print_line(name + ": deleted");
   }
-  tell_what_stays(p, config, lowered, purge.left);
+}
+
+Text uninstall_summary(const std::vector<Edit>& edits, size_t deleted) {
   Text summary = "torva uninstall: TORVA taken out of";
   for (size_t i = 0; i < edits.size(); ++i) summary += (i ? ", " : " ") + edits[i].name;
   if (edits.empty()) summary += " no host file";
   summary += edits.empty() ? "" : "; the old files are kept as";
   for (size_t i = 0; i < edits.size(); ++i) summary += (i ? ", " : " ") + edits[i].backup.last;
-  if (!deletions.empty()) summary += "; deleted " + std::to_string(deletions.size()) + (deletions.size() == 1 ? " file" : " files");
-  console.print_line(summary);
+  if (deleted != 0) summary += "; deleted " + std::to_string(deleted) + (deleted == 1 ? " file" : " files");
+  return summary;
+}
+
+}  // namespace
+
+void run_uninstaller(Platform& platform, const std::vector<std::string>& words) {
+  const Options options = read_options(words);
+  Platform& p = platform;
+  Console& console = p.console;
+  const std::optional<Config> config = config_texts(p);
+  const std::vector<Text> lowered = lowered_callers(p, config);
+  const std::vector<Edit> edits = plan_edits(p, config);
+  Purge purge;
+  if (options.purge) purge = plan_purge(p, config, edits, options.dry_run);
+  if (edits.empty() && purge.deletions.empty()) {
+    for (const Text& line : purge.left) console.print_line(line);
+    throw ProgramExit{ExitStatus::not_done,
+                      "torva uninstall: nothing of TORVA was found in SF.BAT, SFDOOR.MNU, SFSEC*.BAT or SFINIT.BAT; "
+                      "nothing was changed"};
+  }
+
+  // A dry run refuses what the run itself would refuse.
+  preflight(p, edits, purge.deletions);
+  if (options.dry_run) {
+    print_changes(console, edits, true);
+    for (const Text& name : purge.deletions) console.print_line(name + ": would be deleted");
+    tell_what_stays(p, config, lowered, purge.left);
+    console.print_line("torva uninstall --dry-run: nothing was changed");
+    return;
+  }
+  replace_host_files(p, edits);
+  print_changes(console, edits, false);
+  delete_purged_files(p, purge);
+  tell_what_stays(p, config, lowered, purge.left);
+  console.print_line(uninstall_summary(edits, purge.deletions.size()));
 }
 
 }  // namespace torva

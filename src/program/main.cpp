@@ -39,8 +39,8 @@ int main(int argc, char** argv) {
   // The installer's closing line on its terminal breaks between words, not
   // where the edge of the window cuts it; into a file or a pipe it stays one.
   struct winsize window{};
-  if ((choice.mode == RunMode::install || choice.mode == RunMode::install_dry_run) && !report.empty() && ::isatty(STDERR_FILENO) && ::ioctl(STDERR_FILENO, TIOCGWINSZ, &window) == 0 &&
-      window.ws_col > 0) {
+  if ((choice.mode == RunMode::install || choice.mode == RunMode::install_dry_run) && !report.empty() &&
+      ::isatty(STDERR_FILENO) && ::ioctl(STDERR_FILENO, TIOCGWINSZ, &window) == 0 && window.ws_col > 0) {
     std::string broken;
     for (std::string_view rest = report; !rest.empty();) {
       const size_t end = rest.find('\n');

@@ -80,7 +80,8 @@ size_t edits_between(std::string_view a, std::string_view b) {
   for (size_t i = 1; i <= a.size(); ++i) {
     for (size_t j = 1; j <= b.size(); ++j) {
       d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
     }
   }
   return d[a.size()][b.size()];
@@ -130,57 +131,37 @@ std::string near_command(std::string_view word) {
   return std::string(best);
 }
 
-ModeChoice choose(std::string_view raw_tail, const std::vector<std::string>& words, const Disk& disk) {
-  ModeChoice choice;
-  choice.tail = command_tail(raw_tail);
-  choice.mode = choose_mode(choice.tail);
-  // The words after the mode word. The form and the installer read the
-  // tail as one text, so theirs are the tail's words however the shell
-  // split them: torva "config --help" is help too.
-  const bool tail_read = choice.mode == RunMode::install || choice.mode == RunMode::config;
-  const std::vector<std::string> after = tail_read ? split_words(first_word(raw_tail).rest) : words_after_mode_word(words);
-  const std::string typed = first_word(strip_leading_blanks(raw_tail)).word;
-  const std::string_view command = command_name(choice.mode);
-  if (!command.empty() && asks_for_help(after)) {
-    choice.help = true;
-    return choice;
+namespace {
+
+// The installer takes one option: --dry-run, which writes nothing.
+ModeChoice with_install_options(ModeChoice choice, std::string_view command, const std::vector<std::string>& after) {
+  for (Words w(command, after); !w.done();) {
+    const Words::Word word = w.next();
+    if (!word.option || upper_case(word.text) != "--DRY-RUN") w.unknown(word);
+    choice.mode = RunMode::install_dry_run;
   }
-  try {
-    switch (choice.mode) {
-      case RunMode::install: {
-        // The installer takes one option: --dry-run, which writes nothing.
-        for (Words w(command, after); !w.done();) {
-          const Words::Word word = w.next();
-          if (!word.option || upper_case(word.text) != "--DRY-RUN") w.unknown(word);
-          choice.mode = RunMode::install_dry_run;
-        }
-        return choice;
-      }
-      case RunMode::config: {
-        std::string name;
-        for (Words w(command, after); !w.done();) {
-          const Words::Word word = w.next();
-          if (word.option) w.unknown(word);
-          name += (name.empty() ? "" : " ") + word.text;
-        }
-        // After "--" the name is the words that follow, "--HELP" too; the
-        // form takes it from the tail's eighth character.
-        if (std::find(after.begin(), after.end(), "--") != after.end()) {
-          choice.tail = "CONFIG " + upper_case(name);
-        } else if (const Text file = strip_leading_blanks(middle_part(choice.tail, 8)); file.starts_with("-")) {
-          // CONFIG--HELP: the form would write a file named -HELP.
-          return refused_alone(unknown_option_line(command, first_word(file).word));
-        }
-        return choice;
-      }
-      case RunMode::usage:
-        return refused_with_usage(unknown_option_line({}, typed));
-      case RunMode::door: break;
-      default: return choice;
-    }
-  } catch (const ProgramExit& exit) {
-    return refused_alone(exit.message);
+  return choice;
+}
+
+ModeChoice with_config_name(ModeChoice choice, std::string_view command, const std::vector<std::string>& after) {
+  std::string name;
+  for (Words w(command, after); !w.done();) {
+    const Words::Word word = w.next();
+    if (word.option) w.unknown(word);
+    name += (name.empty() ? "" : " ") + word.text;
   }
+  // After "--" the name is the words that follow, "--HELP" too; the
+  // form takes it from the tail's eighth character.
+  if (std::find(after.begin(), after.end(), "--") != after.end()) {
+    choice.tail = "CONFIG " + upper_case(name);
+  } else if (const Text file = strip_leading_blanks(middle_part(choice.tail, 8)); file.starts_with("-")) {
+    // CONFIG--HELP: the form would write a file named -HELP.
+    return refused_alone(unknown_option_line(command, first_word(file).word));
+  }
+  return choice;
+}
+
+ModeChoice door_choice(ModeChoice choice, const std::string& typed, const Disk& disk) {
   if (typed == "--") {
     // What follows is the door's tail as it stands: a configuration whose
     // name begins with "-" or is a command's.
@@ -198,10 +179,44 @@ ModeChoice choose(std::string_view raw_tail, const std::vector<std::string>& wor
   return refused_with_usage("torva: unknown command \"" + typed + "\"; did you mean \"" + meant + "\"?");
 }
 
+}  // namespace
+
+ModeChoice choose(std::string_view raw_tail, const std::vector<std::string>& words, const Disk& disk) {
+  ModeChoice choice;
+  choice.tail = command_tail(raw_tail);
+  choice.mode = choose_mode(choice.tail);
+  // The words after the mode word. The form and the installer read the
+  // tail as one text, so theirs are the tail's words however the shell
+  // split them: torva "config --help" is help too.
+  const bool tail_read = choice.mode == RunMode::install || choice.mode == RunMode::config;
+  const std::vector<std::string> after = tail_read ? split_words(first_word(raw_tail).rest)
+                                                   : words_after_mode_word(words);
+  const std::string typed = first_word(strip_leading_blanks(raw_tail)).word;
+  const std::string_view command = command_name(choice.mode);
+  if (!command.empty() && asks_for_help(after)) {
+    choice.help = true;
+    return choice;
+  }
+  try {
+    switch (choice.mode) {
+      case RunMode::install: return with_install_options(choice, command, after);
+      case RunMode::config: return with_config_name(choice, command, after);
+      case RunMode::usage:
+        return refused_with_usage(unknown_option_line({}, typed));
+      case RunMode::door: break;
+      default: return choice;
+    }
+  } catch (const ProgramExit& exit) {
+    return refused_alone(exit.message);
+  }
+  return door_choice(choice, typed, disk);
+}
+
 bool writes_plain_stream(const ModeChoice& choice) {
   const RunMode mode = choice.mode;
-  return choice.help || mode == RunMode::install_dry_run || mode == RunMode::board_check || mode == RunMode::report || mode == RunMode::user ||
-         mode == RunMode::uninstall || mode == RunMode::help || mode == RunMode::version || mode == RunMode::usage;
+  return choice.help || mode == RunMode::install_dry_run || mode == RunMode::board_check || mode == RunMode::report ||
+         mode == RunMode::user || mode == RunMode::uninstall || mode == RunMode::help || mode == RunMode::version ||
+         mode == RunMode::usage;
 }
 
 std::string unwritten_output_line(const ModeChoice& choice, int error) {

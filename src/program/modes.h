@@ -14,7 +14,9 @@ namespace torva {
 
 // `usage`: a first word that looks like an option and is none, or that is
 // a command's name mistyped.
-enum class RunMode { install, install_dry_run, config, door, board_check, report, user, uninstall, help, version, usage };
+enum class RunMode {
+  install, install_dry_run, config, door, board_check, report, user, uninstall, help, version, usage
+};
 
 // The command tail with leading blanks removed and letters upper-cased.
 std::string command_tail(std::string_view raw_tail);

@@ -140,7 +140,7 @@ void append_cell(std::string& out, std::string_view text) {
   const bool formula = !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
   static constexpr std::array<bool, 256> kQuoted = [] {
     std::array<bool, 256> quoted{};
-    for (unsigned char c : std::string_view(",\"\r\n")) quoted[c] = true;
+    for (char c : std::string_view(",\"\r\n")) quoted[static_cast<unsigned char>(c)] = true;
     return quoted;
   }();
   bool quoted = !text.empty() && text[0] == ' ';

@@ -35,7 +35,8 @@ std::string fix_for(BoardFile which, int error, std::string_view config_name) {
     case kOverflow: return "a number in it is out of range; torva config " + config + " writes it anew";
     case kPermissionDenied:
     case kAccessError:
-      if (which == BoardFile::config || which == BoardFile::log) return "give the user who runs torva the right to read it";
+      if (which == BoardFile::config || which == BoardFile::log)
+        return "give the user who runs torva the right to read it";
       return "give the user who runs torva the right to read and write it and to make files in its directory";
     case kDriveNotReady: return "set TORVA_DRIVE_<letter> to the directory the drive stands for";
     case kBadFileName: return "name the file without wildcards or empty parts";

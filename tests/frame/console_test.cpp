@@ -216,15 +216,17 @@ std::string first_difference(const Screen& a, const Screen& b) {
     for (int column = 1; column <= kColumns; ++column) {
       const Cell &x = a.cell(row, column), &y = b.cell(row, column);
       if (!(x == y)) {
-        return "cell " + std::to_string(row) + "," + std::to_string(column) + ": '" + std::string(1, x.ch) + "' " +
-               std::to_string(x.fg) + "/" + std::to_string(x.bg) + " against '" + std::string(1, y.ch) + "' " +
-               std::to_string(y.fg) + "/" + std::to_string(y.bg);
+        return "cell " + std::to_string(row) + "," + std::to_string(column) + ": '" +
+               std::string(1, static_cast<char>(x.ch)) + "' " + std::to_string(x.fg) + "/" + std::to_string(x.bg) +
+               " against '" + std::string(1, static_cast<char>(y.ch)) + "' " + std::to_string(y.fg) + "/" +
+               std::to_string(y.bg);
       }
     }
   }
   if (a.row() != b.row() || a.column() != b.column()) return "cursor";
   if (a.foreground() != b.foreground() || a.background() != b.background()) return "colours";
-  if (a.scrolls() != b.scrolls()) return "scrolls " + std::to_string(a.scrolls()) + " against " + std::to_string(b.scrolls());
+  if (a.scrolls() != b.scrolls())
+    return "scrolls " + std::to_string(a.scrolls()) + " against " + std::to_string(b.scrolls());
   return "";
 }
 
@@ -279,7 +281,9 @@ TEST(ConsoleLines, ARunLeavesWhatItsLinesPrintedOneByOneLeave) {
     std::string head;
     std::optional<std::string> before;
   };
-  const Lead leads[] = {{"--=---", std::nullopt}, {"---=", "line481, I =  7 "}, {std::string(85, 'h'), std::string(90, 'b')}};
+  const Lead leads[] = {{"--=---", std::nullopt},
+                        {"---=", "line481, I =  7 "},
+                        {std::string(85, 'h'), std::string(90, 'b')}};
   FixedClock clock;
   for (const Start& start : starts) {
     for (const std::string& run : runs) {

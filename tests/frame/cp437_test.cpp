@@ -36,7 +36,10 @@ TEST(Cp437, TextsNeverCarryControlBytes) {
   EXPECT_EQ(cp437_to_utf8("\x1b[31mJo\xC9\xCD\xBB\x01"), "←[31mJo╔═╗☺");
   std::string every;
   for (int b = 0; b < 256; ++b) every += static_cast<char>(b);
-  for (unsigned char c : cp437_to_utf8(every)) EXPECT_TRUE(c >= 0x20 && c != 0x7F) << int(c);
+  for (char ch : cp437_to_utf8(every)) {
+    const auto c = static_cast<unsigned char>(ch);
+    EXPECT_TRUE(c >= 0x20 && c != 0x7F) << int(c);
+  }
 }
 
 // Texts are scanned sixteen bytes at a time with an overlapping last load:

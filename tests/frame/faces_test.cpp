@@ -72,7 +72,7 @@ class TerminalEmulator {
       pen_.blink = blink == 5;
     }
   }
-  std::array<std::array<Shown, kColumns>, kRows> grid_{};
+  std::array<std::array<Shown, kColumns>, kRows> grid_;
   Shown pen_;
   int row_ = 1, column_ = 1;
 };

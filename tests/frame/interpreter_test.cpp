@@ -272,7 +272,8 @@ TEST_F(InterpreterTest, DirListsBareUpperCaseNamesSorted) {
   const std::string all = crlf({"DOOR.SYS", "INSTALL.DIR", "SF.BAT", "SFSEC5.BAT", "WORK"});
   const Redirected redirected[] = {
       // DOS: ">>" creates its target first as well.
-      {"dir /b *.* >> new.lst", "new.lst", crlf({"DOOR.SYS", "INSTALL.DIR", "NEW.LST", "SF.BAT", "SFSEC5.BAT", "WORK"})},
+      {"dir /b *.* >> new.lst", "new.lst",
+       crlf({"DOOR.SYS", "INSTALL.DIR", "NEW.LST", "SF.BAT", "SFSEC5.BAT", "WORK"})},
       // DOS: a name the pattern does not match stays out.
       {"dir /b *.bat > sf.lst", "sf.lst", crlf({"SF.BAT", "SFSEC5.BAT"})},
       // DOS: a target that already stands there is listed once.

@@ -30,7 +30,9 @@ class Pipe {
     ::close(read_end);
     close_writer();
   }
-  void write(std::string_view bytes) { ASSERT_EQ(::write(write_end, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  void write(std::string_view bytes) {
+    ASSERT_EQ(::write(write_end, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  }
   void close_writer() {
     if (write_end >= 0) ::close(write_end);
     write_end = -1;

@@ -77,7 +77,8 @@ TEST(ByteScan, CrLfLinesOnly) {
       {fifteen + fifteen, true}, {across + across + across, true},
       {across + "\n" + across, false}, {std::string(15, 'x') + "\r" + std::string(15, 'y') + "\r\n", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(crlf_lines_only(c.bytes.data(), c.bytes.data() + c.bytes.size()), c.only) << c.bytes;
+  for (const auto& c : cases)
+    EXPECT_EQ(crlf_lines_only(c.bytes.data(), c.bytes.data() + c.bytes.size()), c.only) << c.bytes;
 }
 
 TEST_F(LineCursorTest, CopyingMoreLinesThanAreLeftIsError62) {

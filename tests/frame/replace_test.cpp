@@ -54,11 +54,12 @@ struct ReplaceTest : ::testing::Test {
 
 TEST_F(ReplaceTest, AWriteProtectedFileIsNotReplacedInAWritableFolder) {
   // No write bit at all is DOS's read-only attribute: it binds root too.
-  for (mode_t mode : {0444, 0555, 0000}) {
+  for (mode_t mode : {0444u, 0555u, 0000u}) {
     for (FileMode how : {FileMode::replace, FileMode::replace_unflushed, FileMode::append, FileMode::write}) {
       write_file(path("SFDOORS.DAT"), "old\r\n");
       chmod(path("SFDOORS.DAT").c_str(), mode);
-      EXPECT_EQ(write_through_slot("SFDOORS.DAT", how), kAccessError) << std::oct << mode << " " << static_cast<int>(how);
+      EXPECT_EQ(write_through_slot("SFDOORS.DAT", how), kAccessError)
+          << std::oct << mode << " " << static_cast<int>(how);
       chmod(path("SFDOORS.DAT").c_str(), 0644);
       EXPECT_EQ(read_file(path("SFDOORS.DAT")), "old\r\n");
     }
@@ -263,7 +264,8 @@ TEST_F(ReplaceTest, TheNewFileIsFlushedBeforeTheRenameAndTheFolderAfter) {
 TEST_F(ReplaceTest, LeftoversOfKilledRunsGoButOneStillBeingWrittenStays) {
   fs::create_directories(path("board"));
   write_file(path("board/SFDOORS.DAT"), "old");
-  const char* const dead[] = {".SFDOORS.DAT.torva-new-k1ll3d", ".TRVRES.ANS.torva-new-abcdef", ".SF.BAT.torva-new-Zz0912"};
+  const char* const dead[] = {".SFDOORS.DAT.torva-new-k1ll3d", ".TRVRES.ANS.torva-new-abcdef",
+                              ".SF.BAT.torva-new-Zz0912"};
   for (const char* name : dead) write_file(path("board/") + name, "half");
   // Not of our making: kept.
   const char* const others[] = {".SFDOORS.DAT.backup", ".SF.BAT.torva-new-toolong1", "NOTES.TXT"};
@@ -275,8 +277,8 @@ TEST_F(ReplaceTest, LeftoversOfKilledRunsGoButOneStillBeingWrittenStays) {
   ASSERT_EQ(flock(held, LOCK_EX), 0);
 
   EXPECT_EQ(replace_whole_file(path("board/SFDOORS.DAT"), "new"), 0);
-  std::vector<std::string> wanted = {".SF.BAT.torva-new-toolong1", ".SFDOORS.DAT.backup", ".TRVRES.ASC.torva-new-l1v3ly",
-                                     "NOTES.TXT", "SFDOORS.DAT"};
+  std::vector<std::string> wanted = {".SF.BAT.torva-new-toolong1", ".SFDOORS.DAT.backup",
+                                     ".TRVRES.ASC.torva-new-l1v3ly", "NOTES.TXT", "SFDOORS.DAT"};
   EXPECT_EQ(names(path("board")), wanted);
   EXPECT_EQ(read_file(live), "being written");
   close(held);

@@ -77,7 +77,8 @@ TEST(Terminal, DoorRunInAnEmptyFolderShowsTheNoticeAndGivesTheTerminalBack) {
   EXPECT_EQ(shell.tmux.row(2), kNotice2);
   EXPECT_EQ(shell.tmux.row(3), kNotice3);
   // Then the standard report on standard error, over two rows.
-  EXPECT_EQ(shell.tmux.row(4) + shell.tmux.row(5), "torva: error 53: file not found (SFDOORS.DAT) at 1100, reading the host's drop file");
+  EXPECT_EQ(shell.tmux.row(4) + shell.tmux.row(5),
+            "torva: error 53: file not found (SFDOORS.DAT) at 1100, reading the host's drop file");
   EXPECT_EQ(shell.tmux.row(6), "status=1");
 
   std::string styled = shell.tmux.styled_screen();

@@ -19,7 +19,8 @@ using testing::read_file;
 using testing::write_file;
 
 const std::string kTorva = TORVA_BINARY;
-const char* const kHostFiles[] = {"SF.BAT", "SFDOOR.MNU", "SFINIT.BAT", "SFSEC10.BAT", "SFSEC20.BAT", "WORK/TRVUSER.DAT"};
+const char* const kHostFiles[] = {"SF.BAT",      "SFDOOR.MNU",  "SFINIT.BAT",
+                                  "SFSEC10.BAT", "SFSEC20.BAT", "WORK/TRVUSER.DAT"};
 
 // Every file of the board, by its path inside it.
 std::map<std::string, std::string> board_files(const std::string& dir) {
@@ -80,7 +81,8 @@ TEST(InstallDryRun, TellsEachLineTheInstallationThenWritesAndWritesNothing) {
   // The real run, answering y to both log-on batches and choosing door B.
   tp.face.type(std::string("kkyk") + std::string(15, '\n') + "y\ny\nkBk");
   ASSERT_EQ(tp.run("install"), 0) << tp.report;
-  const std::regex told(R"re(^(\S+) line (\d+)(?: \(if you answer y\))?: would (add|change) "(.*?)"(?: to "(.*)")?$)re");
+  const std::regex told(
+      R"re(^(\S+) line (\d+)(?: \(if you answer y\))?: would (add|change) "(.*?)"(?: to "(.*)")?$)re");
   std::map<std::string, int> lines_told;
   for (const std::string& line : split_lines(dry.output)) {
     std::smatch m;
@@ -105,7 +107,8 @@ TEST(InstallDryRun, TellsEachLineTheInstallationThenWritesAndWritesNothing) {
     const std::vector<std::string> was = before.count(name) ? split_lines(before.at(name)) : std::vector<std::string>{};
     size_t top = 0, foot = 0;
     while (top < now.size() && top < was.size() && now[top] == was[top]) ++top;
-    while (foot < now.size() - top && foot < was.size() - top && now[now.size() - 1 - foot] == was[was.size() - 1 - foot])
+    while (foot < now.size() - top && foot < was.size() - top &&
+           now[now.size() - 1 - foot] == was[was.size() - 1 - foot])
       ++foot;
     EXPECT_EQ(static_cast<size_t>(lines_told[name]), std::max(now.size(), was.size()) - top - foot)
         << name << "\n" << dry.output;
@@ -114,13 +117,19 @@ TEST(InstallDryRun, TellsEachLineTheInstallationThenWritesAndWritesNothing) {
 }
 
 TEST(InstallDryRun, RefusesWhatTheInstallerRefusesAndNeedsATrvCfg) {
-  struct Case { const char* name; std::optional<std::vector<std::string>> config; std::string user_file; const char* told; };
+  struct Case {
+    const char* name;
+    std::optional<std::vector<std::string>> config;
+    std::string user_file;
+    const char* told;
+  };
   std::vector<std::string> ratio = kConfig, empty_count = kConfig;
   ratio[4] = "1:3";
   empty_count[5] = "";
   const Case cases[] = {
       {"no TRV.CFG", std::nullopt, "", "TRV.CFG is not in this directory"},
-      {"a ratio of 1:3", ratio, "", "TRV.CFG line 5: the post/call ratio \"1:3\" is not a whole number; the door reads it as 1"},
+      {"a ratio of 1:3", ratio, "",
+       "TRV.CFG line 5: the post/call ratio \"1:3\" is not a whole number; the door reads it as 1"},
       {"line 6 empty", empty_count, "", "TRV.CFG line 6: the calls before checking is empty"},
       {"a user file without its title lines", kConfig, crlf({"10,JOHN DOE;00003;2"}),
        "WORK\\TRVUSER.DAT holds lines but not its two title lines"},

@@ -66,7 +66,7 @@ TEST(InstallKill, EveryHostFileIsOldOrNewAfterAKillAtAnyMoment) {
   for (int round = 0; round < 40; ++round) {
     reset();
     pid_t pid = start_torva_group(dir.path(), {"install"}, dir / "keys");
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % span_us));
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % static_cast<unsigned long>(span_us)));
     kill(-pid, signals[round % 4]);
     wait_for_group(pid);
     for (const auto& [name, bytes] : old_files) {

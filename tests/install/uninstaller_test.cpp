@@ -64,8 +64,8 @@ Files with(Files files, const Files& more) {
 
 const std::string kSoundSfBat = crlf({"@ECHO OFF", ":START", "SF", "GOTO START", ":DOOR_A", "GAME.EXE", "GOTO START",
                                       ":DOOR_B", kDoor, kRem, "GOTO START", ":END"});
-const std::string kFreedSfBat =
-    crlf({"@ECHO OFF", ":START", "SF", "GOTO START", ":DOOR_A", "GAME.EXE", "GOTO START", ":DOOR_B", "GOTO START", ":END"});
+const std::string kFreedSfBat = crlf({"@ECHO OFF", ":START", "SF", "GOTO START", ":DOOR_A", "GAME.EXE", "GOTO START",
+                                      ":DOOR_B", "GOTO START", ":END"});
 
 std::vector<Board> boards() {
   return {
@@ -74,8 +74,8 @@ std::vector<Board> boards() {
                        {"SFDOOR.MNU", crlf({"Adventure,SEC=10", kEntry, ""})},
                        {"SFSEC10.BAT", crlf({"@ECHO OFF", "TORVA TRV.CFG"})},
                        {"SFSEC5.BAT", crlf({"TORVA TRV.CFG"})},
-                       {"SFINIT.BAT", crlf({"@ECHO OFF", "REM", "IF EXIST TRV.ANS DEL TRV.ANS",
-                                            "IF EXIST TRV.ASC DEL TRV.ASC"})}}),
+                       {"SFINIT.BAT",
+                        crlf({"@ECHO OFF", "REM", "IF EXIST TRV.ANS DEL TRV.ANS", "IF EXIST TRV.ASC DEL TRV.ASC"})}}),
        {{"SF.BAT", kFreedSfBat},
         {"SFDOOR.MNU", crlf({"Adventure,SEC=10", kFiller, ""})},
         {"SFSEC10.BAT", crlf({"@ECHO OFF"})},
@@ -83,22 +83,23 @@ std::vector<Board> boards() {
         {"SFINIT.BAT", crlf({"@ECHO OFF", "REM"})}},
        0},
       {"installed twice, under two letters",
-       with(common(), {{"SF.BAT", crlf({":DOOR_A", kDoor, kRem, "GOTO START", ":DOOR_B", kDoor, kRem, kRem,
-                                        "GOTO START"})},
-                       {"SFDOOR.MNU", crlf({kEntry, kEntry})},
-                       {"SFSEC20.BAT", crlf({"TORVA TRV.CFG", "TORVA TRV.CFG"})}}),
+       with(common(),
+            {{"SF.BAT", crlf({":DOOR_A", kDoor, kRem, "GOTO START", ":DOOR_B", kDoor, kRem, kRem, "GOTO START"})},
+             {"SFDOOR.MNU", crlf({kEntry, kEntry})},
+             {"SFSEC20.BAT", crlf({"TORVA TRV.CFG", "TORVA TRV.CFG"})}}),
        {{"SF.BAT", crlf({":DOOR_A", "GOTO START", ":DOOR_B", "GOTO START"})},
         {"SFDOOR.MNU", crlf({kFiller, kFiller})},
         {"SFSEC20.BAT", ""}},
        0},
       {"edited by hand",
-       with(common(), {{"SF.BAT", "  :door_b\n@torva.exe trv.cfg /d\nCALL OTHER.BAT\nGOTO START\n"},
-                       {"SFDOOR.MNU", "Chat,SEC=10\nTORVA Fix Security,SEC=7\x1A"},
-                       {"sfsec10.bat", "@ECHO OFF\n@torva trv.cfg\nTORVA OLD.CFG\nREM TORVA TRV.CFG\n\x1A\x1ATORVA TRV.CFG\n"},
-                       {"SFSEC20.BAT", crlf({"C:\\SF\\TORVA.EXE trv.cfg"})},
-                       {"SFINIT.BAT", crlf({"if exist trv.ans del  trv.ans", "IF EXIST OTHER.ANS DEL OTHER.ANS"})},
-                       // Not a log-on batch: the sysop's own use of the door.
-                       {"OTHER.BAT", crlf({"TORVA TRV.CFG"})}}),
+       with(common(),
+            {{"SF.BAT", "  :door_b\n@torva.exe trv.cfg /d\nCALL OTHER.BAT\nGOTO START\n"},
+             {"SFDOOR.MNU", "Chat,SEC=10\nTORVA Fix Security,SEC=7\x1A"},
+             {"sfsec10.bat", "@ECHO OFF\n@torva trv.cfg\nTORVA OLD.CFG\nREM TORVA TRV.CFG\n\x1A\x1ATORVA TRV.CFG\n"},
+             {"SFSEC20.BAT", crlf({"C:\\SF\\TORVA.EXE trv.cfg"})},
+             {"SFINIT.BAT", crlf({"if exist trv.ans del  trv.ans", "IF EXIST OTHER.ANS DEL OTHER.ANS"})},
+             // Not a log-on batch: the sysop's own use of the door.
+             {"OTHER.BAT", crlf({"TORVA TRV.CFG"})}}),
        {{"SF.BAT", "  :door_b\nCALL OTHER.BAT\nGOTO START\n"},
         {"SFDOOR.MNU", "Chat,SEC=10\n" + kFiller + "\x1A"},
         {"sfsec10.bat", "@ECHO OFF\nTORVA OLD.CFG\nREM TORVA TRV.CFG\n\x1A\x1ATORVA TRV.CFG\n"},
@@ -108,10 +109,11 @@ std::vector<Board> boards() {
       // The letter's menu line renamed by hand is still the door SF.BAT runs;
       // SFSEC20.BAT is SFSEC10.BAT under a second name, as the manual allows.
       {"a renamed menu line and the board's own links",
-       with(common(), {{"SF.BAT", kSoundSfBat},
-                       {"SFDOOR.MNU", crlf({"Adventure,SEC=10", "Ratio Check,SEC=5", "Chat,SEC=10"})},
-                       {"SFSEC10.BAT", crlf({"@ECHO OFF", "TORVA TRV.CFG"})},
-                       {"SFINIT.BAT", crlf({"@ECHO OFF", "IF EXIST TRV.ANS DEL TRV.ANS", "IF EXIST TRV.ASC DEL TRV.ASC"})}}),
+       with(common(),
+            {{"SF.BAT", kSoundSfBat},
+             {"SFDOOR.MNU", crlf({"Adventure,SEC=10", "Ratio Check,SEC=5", "Chat,SEC=10"})},
+             {"SFSEC10.BAT", crlf({"@ECHO OFF", "TORVA TRV.CFG"})},
+             {"SFINIT.BAT", crlf({"@ECHO OFF", "IF EXIST TRV.ANS DEL TRV.ANS", "IF EXIST TRV.ASC DEL TRV.ASC"})}}),
        {{"SF.BAT", kFreedSfBat},
         {"SFDOOR.MNU", crlf({"Adventure,SEC=10", kFiller, "Chat,SEC=10"})},
         {"SFSEC10.BAT", crlf({"@ECHO OFF"})},
@@ -496,7 +498,8 @@ TEST(Uninstall, OutsideABoardOrWithAWordItDoesNotTakeItCannotRun) {
   EXPECT_NE(tp.report.find("SF.BAT is not in this directory"), std::string::npos) << tp.report;
   put(tp, boards()[0].before);
   EXPECT_EQ(tp.run("uninstall --dryrun"), 2);
-  EXPECT_NE(tp.report.find("unknown option \"--dryrun\"; torva uninstall --help lists them"), std::string::npos) << tp.report;
+  EXPECT_NE(tp.report.find("unknown option \"--dryrun\"; torva uninstall --help lists them"), std::string::npos)
+      << tp.report;
   EXPECT_EQ(read_file(tp.dir / "SF.BAT"), kSoundSfBat);
 }
 
@@ -634,9 +637,10 @@ TEST(Uninstall, PurgeWaitsForADoorRunStoppedWhileItHoldsTheLock) {
 TEST(Uninstall, TheHostCommandItPrintsKeepsAnyNameTextInAShell) {
   TestPlatform tp;
   const std::string name = "O'Neil $(touch PWNED) `touch PWNED` \"x\" \x1b[2J\x01\xe9!";
-  put(tp, with(boards()[0].before,
-               {{"WORK/TRVUSER.DAT", crlf({"--- TORVA v1.10 ---", "----[07-04-1996]----- ", "20," + name + ";00009;4"})},
-                {"TRV.LOG", crlf({"FAILED;12:00:00;01-08-2027;-=[ 9.5 ]=- " + name})}}));
+  put(tp,
+      with(boards()[0].before,
+           {{"WORK/TRVUSER.DAT", crlf({"--- TORVA v1.10 ---", "----[07-04-1996]----- ", "20," + name + ";00009;4"})},
+            {"TRV.LOG", crlf({"FAILED;12:00:00;01-08-2027;-=[ 9.5 ]=- " + name})}}));
   const testing::Ran ran = testing::run_child({TORVA_BINARY, "uninstall", "--dry-run"}, tp.dir.path());
   ASSERT_EQ(ran.status, 0) << ran.err;
   EXPECT_EQ(ran.out.find('\x1b'), std::string::npos) << "a control byte reached the terminal";

@@ -904,7 +904,7 @@ struct Checker {
         // The door's two lines go in after the label, every old byte kept.
         size_t label = was.bytes.find(":DOOR_D");
         size_t end = was.bytes.find_first_of("\r\n", label);
-        end += was.bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+        end += was.bytes.compare(end, 2, "\r\n") == 0 ? 2u : 1u;
         const std::string line_end = model_line_end(was.bytes);
         now.bytes = was.bytes.substr(0, end) + "TORVA TRV.CFG /D" + line_end +
                     "REM Please Refer to TORVA.DOC if you come across any problems" + line_end + was.bytes.substr(end);
