@@ -57,24 +57,18 @@ std::optional<Text> level_fault(std::string_view level) {
 }
 
 void check_config_lines(std::string_view bytes, BoardCheck& check, Config& config) {
-  std::vector<std::string_view> lines;
-  if (!bytes.empty() && bytes.back() == 26) bytes.remove_suffix(1);
-  for (std::string_view rest = bytes; !rest.empty() && lines.size() < kConfigLines;) {
-    lines.push_back(take_line(rest).text);
-  }
-  if (lines.size() < kConfigLines) {
+  const ConfigText text = split_config(bytes);
+  const size_t lines = text.present;
+  if (lines < kConfigLines) {
     check.problems.push_back({check.config_name, 0,
-                              "has " + std::to_string(lines.size()) + (lines.size() == 1 ? " line" : " lines") +
+                              "has " + std::to_string(lines) + (lines == 1 ? " line" : " lines") +
                                   ", not the fifteen the door reads",
                               "the door stops with error 62 at every log-on",
                               "run torva config " + check.config_name + " and fill in every line"});
   }
-  auto line = [&](int n) { return n <= static_cast<int>(lines.size()) ? lines[static_cast<size_t>(n - 1)] : ""; };
-  ConfigAnswers texts{};
-  for (size_t i = 0; i < lines.size(); ++i) texts[i] = Text(lines[i]);
-  place_config_texts(config, texts);
+  place_config_texts(config, text.lines);
 
-  const int present = static_cast<int>(lines.size());
+  const int present = static_cast<int>(lines);
   if (present >= 4) {
     if (std::optional<Text> fault = level_fault(config.violator_level)) {
       check.problems.push_back({check.config_name, 4, "the violator level " + *fault,
@@ -90,32 +84,24 @@ void check_config_lines(std::string_view bytes, BoardCheck& check, Config& confi
   for (int n : {5, 6}) {
     std::int32_t& value = n == 5 ? config.required_ratio : config.calls_before_check;
     if (present < n) continue;
-    if (std::optional<Problem> problem = number_line_problem(check.config_name, n, line(n), value)) {
+    if (std::optional<Problem> problem = number_line_problem(check.config_name, n, text.lines[static_cast<size_t>(n - 1)], value)) {
       check.problems.push_back(std::move(*problem));
     }
   }
 
-  bool any_checked = false;
-  for (int n = 10; n <= std::min(present, 15); ++n) {
-    const Text& level = config.checked_levels[static_cast<size_t>(n - 10)];
-    if (n > 10 && (level == "0" || level.empty())) continue;  // none
-    if (n == 10 && level.empty()) continue;                   // told below
-    std::optional<Text> fault = level_fault(level);
-    if (!fault) {
-      any_checked = any_checked || level != "0";
-      continue;
-    }
+  const std::vector<WatchedLevel> watched = watched_levels(config);
+  for (const WatchedLevel& level : watched) {
+    if (level.sound) continue;
     // The host may hold such a level too, but the door keeps no record
     // under it.
-    const bool separator = level.find_first_of(";,") != Text::npos;
-    check.problems.push_back({check.config_name, n, "the level to check " + *fault,
+    const bool separator = level.level.find_first_of(";,") != Text::npos;
+    check.problems.push_back({check.config_name, level.line, "the level to check " + *level_fault(level.level),
                               separator ? "the door tracks no caller at this level"
                                         : "the door compares levels as text, so no caller's level ever matches " +
-                                              quoted(level),
+                                              quoted(level.level),
                               "type the level as digits alone, such as 10"});
-    any_checked = true;  // told already
   }
-  if (present >= 10 && !any_checked) {
+  if (present >= 10 && watched.empty()) {
     check.problems.push_back({check.config_name, 10, "no level to check is given",
                               "the door tracks no caller at all",
                               "type the level of the callers to watch on line 10, such as 10"});

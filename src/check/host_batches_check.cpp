@@ -11,6 +11,7 @@
 #include "hostfiles/door_sections.h"
 #include "hostfiles/host_text.h"
 #include "hostfiles/menu_entry.h"
+#include "ratio/config_file.h"
 
 namespace torva {
 
@@ -169,10 +170,11 @@ void check_sfinit(Platform& p, const Config& config, BoardCheck& check) {
 }  // namespace
 
 void check_host_batches(Platform& p, const Config& config, BoardCheck& check) {
-  for (size_t i = 0; i < config.checked_levels.size(); ++i) {
-    const Text& level = config.checked_levels[i];
-    if (level.empty() || level == "0" || level.find_first_of(" \t\\/:") != Text::npos) continue;
-    check_security_batch(p, check, level);
+  // The host runs the batch named after a caller's level as it writes
+  // levels, digits alone: an unsound level (told with its line) names a
+  // batch it never runs, or a path out of the board's directory.
+  for (const WatchedLevel& level : watched_levels(config)) {
+    if (level.sound) check_security_batch(p, check, level.level);
   }
   check_sf_bat(p, check);
   if (check.door_letter) check_door_menu(p, config, check);

@@ -47,11 +47,6 @@ void replace_host_file(Platform& platform, std::string_view name, const HostPiec
 
 std::string_view batch_text(std::string_view bytes) { return bytes.substr(0, bytes.find(kCtrlZ)); }
 
-std::string_view without_end_mark(std::string_view bytes) {
-  if (!bytes.empty() && bytes.back() == kCtrlZ) bytes.remove_suffix(1);
-  return bytes;
-}
-
 HostLine take_host_line(std::string_view& bytes) {
   const std::string_view before = bytes;
   SplitLine line = take_line(bytes);

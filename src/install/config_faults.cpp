@@ -40,17 +40,13 @@ std::vector<Text> install_faults(const ConfigAnswers& lines) {
       faults.push_back(problem_line(*problem));
     }
   }
-  bool any_checked = false;
-  for (size_t i = 0; i < config.checked_levels.size(); ++i) {
-    const Text& level = config.checked_levels[i];
-    if (level.empty() || level == "0") continue;
-    any_checked = true;
-    if (std::optional<Text> fault = level_fault(level)) {
-      faults.push_back(fault_line(static_cast<int>(10 + i), "the level to check " + *fault,
-                                  "type digits alone, such as 10, or 0 for none"));
-    }
+  const std::vector<WatchedLevel> watched = watched_levels(config);
+  for (const WatchedLevel& level : watched) {
+    if (level.sound) continue;
+    faults.push_back(fault_line(level.line, "the level to check " + *level_fault(level.level),
+                                "type digits alone, such as 10, or 0 for none"));
   }
-  if (!any_checked) {
+  if (watched.empty()) {
     faults.push_back(fault_line(10, "no level to check is given",
                                 "type the level of the callers to watch, such as 10"));
   }

@@ -81,15 +81,15 @@ void run_install_dry_run(Platform& p) {
   Console& console = p.console;
   InstallSession session(p);
   check_sf_bat_first(session);
-  const std::optional<ConfigAnswers> lines = read_config_lines(p.files, kFormFile);
-  if (!lines) {
+  const std::optional<ConfigText> text = read_config_text(p.disk, kFormFile);
+  if (!text) {
     throw ProgramExit{ExitStatus::not_done,
                       "torva install --dry-run: TRV.CFG is not in this directory, so there is nothing to show: "
                       "torva install fills it in with its form first (torva config TRV.CFG makes it alone)"};
   }
-  if (const std::vector<Text> faults = install_faults(*lines); !faults.empty()) refuse(console, faults);
+  if (const std::vector<Text> faults = install_faults(text->lines); !faults.empty()) refuse(console, faults);
   Config& config = session.config_text;
-  place_config_texts(config, *lines);
+  place_config_texts(config, text->lines);
 
   // The user file, before any log-on line.
   const Text folder = work_folder_name(config.work_directory);

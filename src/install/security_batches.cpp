@@ -3,6 +3,7 @@
 #include "frame/file_queries.h"
 #include "install/host_edit.h"
 #include "install/yes_no.h"
+#include "ratio/config_file.h"
 
 namespace torva {
 
@@ -79,9 +80,7 @@ void ask(InstallSession& session, const Text& level, bool first_question) {
 
 std::vector<Text> logon_levels(const Config& config) {
   std::vector<Text> levels{config.violator_level};
-  for (const Text& level : config.checked_levels) {
-    if (!level.empty() && level != "0") levels.push_back(level);
-  }
+  for (const WatchedLevel& level : watched_levels(config)) levels.push_back(level.level);
   return levels;
 }
 

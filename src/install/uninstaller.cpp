@@ -197,16 +197,15 @@ void plan_sfinit(Platform& p, const std::optional<Config>& config, std::vector<E
 
 // The configuration's texts, when TRV.CFG is here and can be read.
 std::optional<Config> config_texts(Platform& p) {
-  std::optional<ConfigAnswers> lines;
+  std::optional<ConfigText> text;
   try {
-    lines = read_config_lines(p.files, kFormFile);
+    text = read_config_text(p.disk, kFormFile);
   } catch (const TorvaError&) {
-    p.files.close_all();
     return std::nullopt;
   }
-  if (!lines) return std::nullopt;
+  if (!text) return std::nullopt;
   Config config;
-  place_config_texts(config, *lines);
+  place_config_texts(config, text->lines);
   return config;
 }
 

@@ -1,5 +1,5 @@
-// The sysop's commands, run as processes, on a board whose log or user file
-// is a FIFO: read, it would hold the command until another program wrote
+// The sysop's commands, run as processes, on a board whose log, user file or
+// configuration is a FIFO: read, it would hold the command until another program wrote
 // to it.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -25,6 +25,7 @@ TEST(FifoInPlace, TheCommandsNameItAndNeverWait) {
       {"WORK/TRVUSER.DAT", {"report"}},
       {"WORK/TRVUSER.DAT", {"user", "JOHN DOE"}},
       {"WORK/TRVUSER.DAT", {"user", "JOHN", "DOE"}},  // the look for an unquoted name
+      {"TRV.CFG", {"config", "TRV.CFG"}},  // refused before the form is drawn
   };
   for (const Case& c : cases) {
     CheckBoard board;
