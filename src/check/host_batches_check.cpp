@@ -7,6 +7,7 @@
 #include "frame/file_queries.h"
 #include "frame/numbers.h"
 #include "frame/programs.h"
+#include "hostfiles/batch_edit.h"
 #include "hostfiles/batch_lines.h"
 #include "hostfiles/door_sections.h"
 #include "hostfiles/host_text.h"
@@ -79,18 +80,11 @@ void check_sf_bat(Platform& p, BoardCheck& check) {
   std::optional<FileBytes> bytes = host_file(p, check, "SF.BAT", door, fix);
   if (!bytes) return;
   check_line_lengths(check, "SF.BAT", *bytes);
-  std::string letters;
-  for (const DoorSection& section : door_sections(*bytes)) {
-    bool ours = false, torva = false;
-    for (std::string_view body = section.body; !body.empty();) {
-      DoorCommand command = door_command(take_host_line(body).text);
-      if (!command.torva || !command.door_switch) continue;
-      torva = true;
-      ours = ours || names_config(p, check, command);
-    }
-    if (torva) check.torva_sections += section.letter;
-    if (ours) letters += section.letter;
-  }
+  check.torva_sections = letters_running_torva(*bytes);
+  const std::string letters = letters_whose_section(*bytes, [&](std::string_view line) {
+    const DoorCommand command = door_command(line);
+    return command.torva && command.door_switch && names_config(p, check, command);
+  });
   if (letters.empty()) {
     check.problems.push_back({"SF.BAT", 0, "has no line " + wanted + " in a :DOOR_ section", door, fix});
     return;

@@ -1,8 +1,9 @@
 #include "install/door_menu.h"
 
 #include "frame/line_split.h"
+#include "hostfiles/batch_edit.h"
+#include "hostfiles/menu_entry.h"
 #include "install/host_edit.h"
-#include "install/torva_lines.h"
 
 namespace torva {
 

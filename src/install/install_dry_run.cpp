@@ -7,6 +7,7 @@
 #include "frame/error.h"
 #include "frame/file_queries.h"
 #include "frame/work_directory.h"
+#include "hostfiles/batch_edit.h"
 #include "hostfiles/door_sections.h"
 #include "install/config_faults.h"
 #include "install/door_menu.h"
@@ -14,7 +15,6 @@
 #include "install/installer.h"
 #include "install/security_batches.h"
 #include "install/sf_bat.h"
-#include "install/torva_lines.h"
 #include "ratio/config_file.h"
 
 namespace torva {
@@ -141,7 +141,7 @@ void run_install_dry_run(Platform& p) {
                        (std::find(torva_doors.begin(), torva_doors.end(), letter) != torva_doors.end()
                             ? " (TORVA's door now; torva install asks for the letter):"
                             : " (the first free letter; torva install asks for the letter):"));
-    const std::string moved = sf_bat_without_doors(sf_bat->view(), old_doors);
+    const std::string moved = sf_bat_without_doors(sf_bat->view(), old_doors).bytes;
     if (std::optional<HostPieces> edited = sf_bat_with_door(moved, letter)) {
       told += tell_changes(console, "SF.BAT", sf_bat->view(), joined(*edited));
     }

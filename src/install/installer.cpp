@@ -8,6 +8,7 @@
 #include "frame/error.h"
 #include "frame/file_queries.h"
 #include "frame/stop_note.h"
+#include "hostfiles/batch_edit.h"
 #include "install/config_faults.h"
 #include "install/door_menu.h"
 #include "install/host_setup.h"
@@ -16,7 +17,6 @@
 #include "install/security_batches.h"
 #include "install/sf_bat.h"
 #include "install/spinner.h"
-#include "install/torva_lines.h"
 #include "ratio/config_file.h"
 
 namespace torva {

@@ -21,11 +21,11 @@
 #include "frame/folder_access.h"
 #include "frame/work_directory.h"
 #include "frame/write_access.h"
+#include "hostfiles/batch_edit.h"
 #include "hostfiles/menu_entry.h"
 #include "install/host_backup.h"
 #include "install/host_edit.h"
 #include "install/install_session.h"
-#include "install/torva_lines.h"
 #include "ratio/config_file.h"
 #include "ratio/user_file.h"
 #include "sysop/check_log.h"
@@ -143,14 +143,8 @@ bool plan(Platform& p, std::vector<Edit>& edits, std::string_view name, const Ta
 std::vector<char> plan_sf_bat(Platform& p, std::vector<Edit>& edits) {
   std::vector<char> letters;
   const bool there = plan(p, edits, "SF.BAT", [&](std::string_view sf_bat) {
-    LinesOut out{std::string(sf_bat), {}};
     letters = torva_door_letters(sf_bat);
-    for (char letter : letters) {
-      LinesOut section = sf_bat_without_door(out.bytes, letter);
-      out.bytes = std::move(section.bytes);
-      out.removed.insert(out.removed.end(), section.removed.begin(), section.removed.end());
-    }
-    return lines_taken(std::move(out));
+    return lines_taken(sf_bat_without_doors(sf_bat, letters));
   });
   if (!there) cannot("SF.BAT is not in this directory, so this is no Spitfire board; run it in the board's directory");
   return letters;
