@@ -1,60 +1,10 @@
 // The fifteen lines of the configuration, each as the door reads it: the
 // numbers of lines 5 and 6 and the levels of lines 4 and 10 to 15.
-#include <cstdint>
-#include <optional>
-
 #include "check/board_check.h"
-#include "frame/error.h"
-#include "frame/line_split.h"
-#include "frame/numbers.h"
-#include "frame/text.h"
 #include "ratio/config_file.h"
+#include "ratio/line_faults.h"
 
 namespace torva {
-
-std::optional<Problem> number_line_problem(std::string_view config_name, int n, std::string_view line,
-                                           std::int32_t& value) {
-  struct NumberLine {
-    const char* name;
-    const char* example;
-  };
-  static const NumberLine kLines[] = {{"the post/call ratio", "3 (one message every 3 calls)"},
-                                      {"the calls before checking", "5"}};
-  const NumberLine& what = kLines[n == 5 ? 0 : 1];
-  auto problem = [&](Text wrong, Text door) {
-    return Problem{Text(config_name), n, what.name + std::string(" ") + wrong, std::move(door),
-                   "type a whole number, such as " + std::string(what.example)};
-  };
-  const std::int32_t least = kConfigTable[static_cast<size_t>(n - 1)].least;
-  const NumberAnswer read = read_number_answer(line, least);
-  value = read.value;
-  switch (read.fault) {
-    case NumberAnswer::Fault::empty:
-      return problem("is empty", "the door stops with error 62 at every log-on (location 1420)");
-    case NumberAnswer::Fault::out_of_range:
-      return problem(quoted(line) + " is out of range", "the door stops with error 6 at every log-on (location 1420)");
-    default:
-      break;
-  }
-  const bool plain = read.fault != NumberAnswer::Fault::not_whole;
-  Text reads = "the door reads it as " + std::to_string(value);
-  if (n == 5 && value < least) {
-    return problem(quoted(line) + (plain ? " is below 1" : " is not a whole number"),
-                   reads + ", a ratio below 1, and every tested caller fails");
-  }
-  if (n == 6 && value < least) {
-    return problem(quoted(line) + (plain ? " is below 0" : " is not a whole number"),
-                   reads + " and checks callers from their first counted call");
-  }
-  if (!plain) return problem(quoted(line) + " is not a whole number", reads);
-  return std::nullopt;
-}
-
-std::optional<Text> level_fault(std::string_view level) {
-  std::optional<Text> reason = level_reason(level);
-  if (reason && !level.empty()) return quoted(level) + " " + *reason;
-  return reason;
-}
 
 void check_config_lines(std::string_view bytes, BoardCheck& check, Config& config) {
   const ConfigText text = split_config(bytes);
@@ -66,46 +16,12 @@ void check_config_lines(std::string_view bytes, BoardCheck& check, Config& confi
                               "the door stops with error 62 at every log-on",
                               "run torva config " + check.config_name + " and fill in every line"});
   }
-  place_config_texts(config, text.lines);
-
-  const int present = static_cast<int>(lines);
-  if (present >= 4) {
-    if (std::optional<Text> fault = level_fault(config.violator_level)) {
-      check.problems.push_back({check.config_name, 4, "the violator level " + *fault,
-                                "the door writes " + quoted(config.violator_level) +
-                                    " as a failing caller's level into SFDOORS.DAT",
-                                "type the level as digits alone, such as 5"});
-    }
-    try {
-      config.violator_value = to_int32(number_value(config.violator_level));
-    } catch (const TorvaError&) {
-    }
+  ConfigReading reading = judge_config(text);
+  for (LineFault& fault : reading.faults) {
+    check.problems.push_back(
+        {check.config_name, fault.line, std::move(fault.what), std::move(fault.door), std::move(fault.fix)});
   }
-  for (int n : {5, 6}) {
-    std::int32_t& value = n == 5 ? config.required_ratio : config.calls_before_check;
-    if (present < n) continue;
-    if (std::optional<Problem> problem = number_line_problem(check.config_name, n, text.lines[static_cast<size_t>(n - 1)], value)) {
-      check.problems.push_back(std::move(*problem));
-    }
-  }
-
-  const std::vector<WatchedLevel> watched = watched_levels(config);
-  for (const WatchedLevel& level : watched) {
-    if (level.sound) continue;
-    // The host may hold such a level too, but the door keeps no record
-    // under it.
-    const bool separator = level.level.find_first_of(";,") != Text::npos;
-    check.problems.push_back({check.config_name, level.line, "the level to check " + *level_fault(level.level),
-                              separator ? "the door tracks no caller at this level"
-                                        : "the door compares levels as text, so no caller's level ever matches " +
-                                              quoted(level.level),
-                              "type the level as digits alone, such as 10"});
-  }
-  if (present >= 10 && watched.empty()) {
-    check.problems.push_back({check.config_name, 10, "no level to check is given",
-                              "the door tracks no caller at all",
-                              "type the level of the callers to watch on line 10, such as 10"});
-  }
+  config = std::move(reading.config);
 }
 
 }  // namespace torva
