@@ -193,10 +193,14 @@ void insert_door_in_sf_bat(InstallSession& session) {
   try {
     // A backup that cannot be written does not stop the edit, as a failed
     // COPY would not; the closing summary names it.
-    const HostBackup backup{backup_names("SF.BAT"), *old, false};
-    const int error = replace_host_file(p, "SF.BAT", *edited, backup);
+    std::optional<int> backup_error;
+    const HostBackup backup{backup_names("SF.BAT"), *old,
+                            [&](const TorvaError& error) { backup_error = error.number(); }};
+    replace_host_file(p, "SF.BAT", *edited, backup);
     session.changed("SF.BAT");
-    if (error) session.not_done.push_back("SFBAT.BAK, the backup of SF.BAT (error " + std::to_string(error) + ")");
+    if (backup_error) {
+      session.not_done.push_back("SFBAT.BAK, the backup of SF.BAT (error " + std::to_string(*backup_error) + ")");
+    }
   } catch (const HostFileChanged&) {
     end_installer("torva: SF.BAT changed while the installer was editing it, so it was left as it is; "
                   "run the installer again");
