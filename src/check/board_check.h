@@ -38,6 +38,10 @@ struct BoardCheck {
   Text torva_sections;   // letters whose SF.BAT section runs TORVA /D, with any configuration
 };
 
+// Whether a display file's name names no file: empty, or blanks alone,
+// which the door's open refuses the same (error 64).
+inline bool names_no_file(std::string_view name) { return name.find_first_not_of(' ') == std::string_view::npos; }
+
 // When `name` (of line `line` of the configuration, `what` it is) lies on
 // a drive no TORVA_DRIVE_ maps, adds the problem that says so, with what
 // the door then does, and is true: a cause not to be taken for a missing

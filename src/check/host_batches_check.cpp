@@ -155,7 +155,7 @@ void check_sfinit(Platform& p, const Config& config, BoardCheck& check) {
   if (!bytes) return;
   check_line_lengths(check, "SFINIT.BAT", *bytes);
   for (const Text* display : {&config.ansi_display_file, &config.ascii_display_file}) {
-    if (display->empty()) continue;
+    if (names_no_file(*display)) continue;  // told on its line
     if (!has_cleanup_line(batch_text(*bytes), *display))
       check.problems.push_back({"SFINIT.BAT", 0, "has no line " + cleanup_line(*display), door, "add the line"});
   }

@@ -93,7 +93,7 @@ TEST(BoardCheck, EachMistakeGivesOneLineNamingTheFileTheLineAndTheFix) {
        "with error 71 at every tested log-on (location 1950); fix: ", 2},  // and SFINIT.BAT deletes another file
       {"a display file of blanks alone", [](CheckBoard& b) { b.config_line(1, "   "); },
        "TRV.CFG line 1: no ANSI display file is named; the door stops with error 64 at every tested log-on "
-       "(location 1950); fix: type a file name, such as TRVRES.ANS", 2},  // and SFINIT.BAT deletes no such file
+       "(location 1950); fix: type a file name, such as TRVRES.ANS"},  // and no delete line of it asked for
       {"a skip file on an unmapped drive", [](CheckBoard& b) { b.config_line(7, "E:\\SKIP.ANS"); },
        "TRV.CFG line 7: the ANSI skip file \"E:\\SKIP.ANS\" is on drive E:, which is not mapped; a caller who is not "
        "checked yet is shown no panel at all; fix: "},
