@@ -1,8 +1,10 @@
 // The configuration read over arbitrary bytes, held to a model of the
 // fifteen lines written apart from the program: it ends in error 62 or 6
 // exactly where the model says, or gives the file's lines and the numbers
-// the model works out; and fifteen answers the form saves come back from
-// the door run's read as typed.
+// the model works out; every other reader (split_config) takes the same
+// bytes as the same lines, with the notes after the fifteenth kept byte for
+// byte; and fifteen answers the form saves come back from the door run's
+// read as typed.
 #include <optional>
 
 #include "frame/error.h"
@@ -172,6 +174,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::put("TRV.CFG", bytes);
   fuzz::FuzzPlatform fp;
   check_read(fp, fuzz::model_lines(bytes));
+  const std::vector<std::string> model = fuzz::model_lines(bytes);
+  const ConfigText text = split_config(bytes);
+  FUZZ_CHECK(text.present == std::min(model.size(), static_cast<size_t>(kConfigLines)));
+  for (size_t i = 0; i < text.lines.size(); ++i) FUZZ_CHECK(text.lines[i] == (i < model.size() ? model[i] : ""));
+  FUZZ_CHECK(bytes.ends_with(text.notes));
+  if (!text.notes.empty()) {
+    const std::vector<std::string> head = fuzz::model_lines(std::string_view(bytes).substr(0, bytes.size() - text.notes.size()));
+    FUZZ_CHECK(head.size() == static_cast<size_t>(kConfigLines));
+  }
 
   // The same bytes as fifteen typed answers (an answer holds no line end).
   ConfigAnswers answers{};

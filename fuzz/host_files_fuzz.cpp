@@ -2,11 +2,14 @@
 // bytes (a control byte, SF.BAT "####" SFDOOR.MNU), held to what a sysop
 // relies on: every line the edit is not about stays, in order and byte for
 // byte, the door's lines stand where they belong, and a second installation
-// over the first changes nothing more in the menu.
+// over the first changes nothing more in the menu; TORVA's lines taken out
+// of two sections at once are those taken out of one and then the other,
+// and lines added to a batch file follow its text, before its first Ctrl-Z.
 #include <algorithm>
 #include <cctype>
 
 #include "frame/door_letters.h"
+#include "hostfiles/batch_edit.h"
 #include "install/door_menu.h"
 #include "install/sf_bat.h"
 #include "sandbox.h"
@@ -96,6 +99,29 @@ void check_menu(const std::string& menu, int position) {
   FUZZ_CHECK(!last_line_open(edited));
 }
 
+void check_doors_out(const std::string& sf_bat, char a, char b) {
+  const LinesOut both = sf_bat_without_doors(sf_bat, {a, b});
+  const LinesOut first = sf_bat_without_doors(sf_bat, {a});
+  const LinesOut then = sf_bat_without_doors(first.bytes, {b});
+  FUZZ_CHECK(both.bytes == then.bytes);
+  std::vector<std::string> removed = first.removed;
+  removed.insert(removed.end(), then.removed.begin(), then.removed.end());
+  FUZZ_CHECK(both.removed == removed);
+}
+
+void check_lines_added(const std::string& batch) {
+  const std::string edited = with_lines_added(batch, {kLogonLine, "REM"});
+  const std::string text = batch.substr(0, batch.find('\x1a'));
+  const std::string tail = batch.substr(text.size());
+  FUZZ_CHECK(edited.size() >= tail.size() && edited.compare(edited.size() - tail.size(), tail.size(), tail) == 0);
+  std::vector<std::string> lines = fuzz::model_lines(text);
+  lines.insert(lines.end(), {std::string(kLogonLine), "REM"});
+  const std::string edited_text = edited.substr(0, edited.size() - tail.size());
+  FUZZ_CHECK(fuzz::model_lines(edited_text) == lines);
+  FUZZ_CHECK(edited_text.compare(0, text.size(), text) == 0);
+  FUZZ_CHECK(has_line(edited, kLogonLine));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -106,5 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool replace = (control & 0x80) != 0;
   check_sf_bat(pieces[0].value_or(""), letter, replace);
   check_menu(pieces[1].value_or(""), menu_position(letter));
+  check_doors_out(pieces[0].value_or(""), letter, kDoorLetters[(control / 2 + 7) % kDoorLetters.size()]);
+  check_lines_added(pieces[0].value_or(""));
   return 0;
 }

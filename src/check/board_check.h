@@ -38,12 +38,9 @@ struct BoardCheck {
   Text torva_sections;   // letters whose SF.BAT section runs TORVA /D, with any configuration
 };
 
-// A text as a problem line quotes it, blanks and all.
-inline Text quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
-// What is wrong with a level as typed, if anything (level_reason), after
-// the level quoted as typed.
-std::optional<Text> level_fault(std::string_view level);
+// Whether a display file's name names no file: empty, or blanks alone,
+// which the door's open refuses the same (error 64).
+inline bool names_no_file(std::string_view name) { return name.find_first_not_of(' ') == std::string_view::npos; }
 
 // When `name` (of line `line` of the configuration, `what` it is) lies on
 // a drive no TORVA_DRIVE_ maps, adds the problem that says so, with what
@@ -51,12 +48,6 @@ std::optional<Text> level_fault(std::string_view level);
 // folder or file.
 bool unmapped_drive_problem(Platform& platform, BoardCheck& check, int line, std::string_view what,
                             std::string_view name, std::string_view door);
-
-// What is wrong with line 5 (the ratio) or 6 (the calls before checking) of
-// `config_name` as the door reads it, if anything; the number the door
-// reads goes to `value`.
-std::optional<Problem> number_line_problem(std::string_view config_name, int n, std::string_view line,
-                                           std::int32_t& value);
 
 // The whole check, from the current directory of the platform's disk; the
 // configuration is read as the door reads the same name.

@@ -21,7 +21,7 @@ void check_display_file(Platform& p, BoardCheck& check, int n, const Text& name)
     check.problems.push_back({check.config_name, n, std::move(what), std::move(door), std::move(fix)});
   };
   const char* kind = n == 1 ? "ANSI" : "plain";
-  if (name.empty()) {
+  if (names_no_file(name)) {
     problem(std::string("no ") + kind + " display file is named",
             "the door stops with error 64 at every tested log-on (location 1950)",
             "type a file name, such as TRVRES." + std::string(n == 1 ? "ANS" : "ASC"));

@@ -7,10 +7,12 @@
 #include "frame/file_queries.h"
 #include "frame/numbers.h"
 #include "frame/programs.h"
+#include "hostfiles/batch_edit.h"
 #include "hostfiles/batch_lines.h"
 #include "hostfiles/door_sections.h"
 #include "hostfiles/host_text.h"
 #include "hostfiles/menu_entry.h"
+#include "ratio/config_file.h"
 
 namespace torva {
 
@@ -78,18 +80,11 @@ void check_sf_bat(Platform& p, BoardCheck& check) {
   std::optional<FileBytes> bytes = host_file(p, check, "SF.BAT", door, fix);
   if (!bytes) return;
   check_line_lengths(check, "SF.BAT", *bytes);
-  std::string letters;
-  for (const DoorSection& section : door_sections(*bytes)) {
-    bool ours = false, torva = false;
-    for (std::string_view body = section.body; !body.empty();) {
-      DoorCommand command = door_command(take_host_line(body).text);
-      if (!command.torva || !command.door_switch) continue;
-      torva = true;
-      ours = ours || names_config(p, check, command);
-    }
-    if (torva) check.torva_sections += section.letter;
-    if (ours) letters += section.letter;
-  }
+  check.torva_sections = letters_running_torva(*bytes);
+  const std::string letters = letters_whose_section(*bytes, [&](std::string_view line) {
+    const DoorCommand command = door_command(line);
+    return command.torva && command.door_switch && names_config(p, check, command);
+  });
   if (letters.empty()) {
     check.problems.push_back({"SF.BAT", 0, "has no line " + wanted + " in a :DOOR_ section", door, fix});
     return;
@@ -160,7 +155,7 @@ void check_sfinit(Platform& p, const Config& config, BoardCheck& check) {
   if (!bytes) return;
   check_line_lengths(check, "SFINIT.BAT", *bytes);
   for (const Text* display : {&config.ansi_display_file, &config.ascii_display_file}) {
-    if (display->empty()) continue;
+    if (names_no_file(*display)) continue;  // told on its line
     if (!has_cleanup_line(batch_text(*bytes), *display))
       check.problems.push_back({"SFINIT.BAT", 0, "has no line " + cleanup_line(*display), door, "add the line"});
   }
@@ -169,10 +164,11 @@ void check_sfinit(Platform& p, const Config& config, BoardCheck& check) {
 }  // namespace
 
 void check_host_batches(Platform& p, const Config& config, BoardCheck& check) {
-  for (size_t i = 0; i < config.checked_levels.size(); ++i) {
-    const Text& level = config.checked_levels[i];
-    if (level.empty() || level == "0" || level.find_first_of(" \t\\/:") != Text::npos) continue;
-    check_security_batch(p, check, level);
+  // The host runs the batch named after a caller's level as it writes
+  // levels, digits alone: an unsound level (told with its line) names a
+  // batch it never runs, or a path out of the board's directory.
+  for (const WatchedLevel& level : watched_levels(config)) {
+    if (level.sound) check_security_batch(p, check, level.level);
   }
   check_sf_bat(p, check);
   if (check.door_letter) check_door_menu(p, config, check);

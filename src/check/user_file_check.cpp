@@ -104,10 +104,9 @@ void check_user_file(Platform& p, const Config& config, BoardCheck& check) {
                               "give it its two header lines"});
     return;
   }
-  std::string_view rest = *bytes;
   // A Ctrl-Z that ends the file, as a DOS editor leaves one, the door reads
   // as the end; one before the end, a DOS reader of the file stops at.
-  if (rest.ends_with(kEndMark)) rest.remove_suffix(1);
+  std::string_view rest = without_end_mark(*bytes);
   std::unordered_map<std::string_view, long> names;
   long n = 0;
   while (!rest.empty()) {

@@ -154,10 +154,11 @@ void run_config(Platform& platform, std::string_view tail) {
 
   // The current values, read before anything is drawn: a file the form
   // cannot read or show is refused while nothing has been typed.
-  const std::optional<ConfigAnswers> current = read_config_lines(platform.files, name);
+  const std::optional<ConfigText> file = read_config_text(platform.disk, name);
+  const std::optional<ConfigAnswers> current = file ? std::optional(file->lines) : std::nullopt;
   if (current) refuse_lines_too_long(*current, name);
   // Kept below the fifteen lines as they were.
-  const Text notes = current ? config_notes(platform, name) : Text();
+  const Text notes = file ? file->notes : Text();
 
   console.clear_screen();
   draw_box(platform.files);

@@ -48,8 +48,9 @@ class TorvaError : public std::runtime_error {
 // Exit statuses of the program, documented in the README.
 enum class ExitStatus : int {
   ok = 0,
-  trapped = 1,       // the door run's trap logged an error entry
-  not_done = 1,      // a sysop command changed nothing, or found problems it listed
+  // The run did not get done: the door run's trap logged an error entry, or
+  // a sysop command changed nothing, or found problems it listed.
+  not_done = 1,
   error_report = 2,  // a failure no trap covered: one line on standard error
   input_ended = 3,   // a key or line was awaited after standard input ended
   refused = 4,       // a mode could not start (the terminal is too small, say)

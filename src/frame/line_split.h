@@ -30,6 +30,13 @@ inline constexpr char kEndMark = 26;
 
 inline bool holds_end_mark(std::string_view text) { return text.find(kEndMark) != std::string_view::npos; }
 
+// The bytes without the Ctrl-Z that may end them, as DOS editors leave one:
+// no part of the file's last line.
+inline std::string_view without_end_mark(std::string_view bytes) {
+  if (!bytes.empty() && bytes.back() == kEndMark) bytes.remove_suffix(1);
+  return bytes;
+}
+
 // `text` without its end marks.
 inline std::string without_end_marks(std::string_view text) {
   std::string kept;
@@ -94,7 +101,7 @@ inline std::string_view take_last_line(std::string_view& lines) {
 // with one or the other). A last line without a line end is a line; a
 // Ctrl-Z that ends the file is no part of it.
 inline std::vector<std::string> drop_file_lines(std::string_view bytes) {
-  if (!bytes.empty() && bytes.back() == 26) bytes.remove_suffix(1);
+  bytes = without_end_mark(bytes);
   const bool dos = bytes.find("\r\n") != std::string_view::npos;
   std::vector<std::string> lines;
   while (!bytes.empty()) {
@@ -112,7 +119,7 @@ inline std::vector<std::string> drop_file_lines(std::string_view bytes) {
 // Every line of a whole file, without their line ends; a final Ctrl-Z, the
 // DOS end mark, is no part of the last one.
 inline std::vector<std::string_view> split_lines(std::string_view bytes) {
-  if (!bytes.empty() && bytes.back() == '\x1a') bytes.remove_suffix(1);
+  bytes = without_end_mark(bytes);
   std::vector<std::string_view> lines;
   while (!bytes.empty()) lines.push_back(take_line(bytes).text);
   return lines;

@@ -22,6 +22,9 @@ inline bool all_digits(std::string_view text) {
   return !text.empty();
 }
 
+// A text as a message quotes it, blanks and all.
+inline Text quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
 Text left_part(std::string_view text, long n);
 // Up to n characters from position p (p >= 1); n < 0 means "to the end".
 Text middle_part(std::string_view text, long p, long n = -1);

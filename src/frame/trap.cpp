@@ -33,7 +33,7 @@ void door_trap(Platform& p, int error_number, int location, std::string report) 
   p.console.print_line("If you have a configuration file, you must specify it on the command line");
   p.console.set_colour(7, 0);
   files.close_all();
-  throw ProgramExit{ExitStatus::trapped, std::move(report)};
+  throw ProgramExit{ExitStatus::not_done, std::move(report)};
 }
 
 void InstallerTrap::report(int error_number) {

@@ -9,7 +9,7 @@
 namespace torva {
 
 // The door run's handler. Never returns: it ends the program with
-// ExitStatus::trapped and `report` (the one-line standard report) for
+// ExitStatus::not_done and `report` (the one-line standard report) for
 // standard error. A failure inside it is not trapped and propagates.
 [[noreturn]] void door_trap(Platform& platform, int error_number, int location, std::string report = {});
 

@@ -10,6 +10,10 @@
 
 namespace torva {
 
+// The configuration the installer's form writes (its name as the form takes
+// it from "torva config trv.cfg", upper-cased) and the one the batch lines
+// it adds run the door with.
+inline constexpr std::string_view kFormFile = "TRV.CFG";
 // The log-on line the installer adds to SFSEC<level>.BAT, and the door line
 // and remark it puts under the door's label in SF.BAT.
 inline constexpr std::string_view kLogonLine = "TORVA TRV.CFG";

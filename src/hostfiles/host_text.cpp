@@ -7,10 +7,6 @@
 
 namespace torva {
 
-namespace {
-constexpr char kCtrlZ = 26;
-}
-
 std::optional<FileBytes> read_host_file(Platform& platform, std::string_view name) {
   return read_file_bytes(platform.disk.resolve(name), name, true);
 }
@@ -45,12 +41,7 @@ void replace_host_file(Platform& platform, std::string_view name, const HostPiec
   if (error) raise_error(Disk::error_for(error, path), std::string(name));
 }
 
-std::string_view batch_text(std::string_view bytes) { return bytes.substr(0, bytes.find(kCtrlZ)); }
-
-std::string_view without_end_mark(std::string_view bytes) {
-  if (!bytes.empty() && bytes.back() == kCtrlZ) bytes.remove_suffix(1);
-  return bytes;
-}
+std::string_view batch_text(std::string_view bytes) { return bytes.substr(0, bytes.find(kEndMark)); }
 
 HostLine take_host_line(std::string_view& bytes) {
   const std::string_view before = bytes;
@@ -59,9 +50,8 @@ HostLine take_host_line(std::string_view& bytes) {
   return {line.text, before.substr(text_end, before.size() - bytes.size() - text_end)};
 }
 
-bool has_line(std::string_view bytes, std::string_view text) {
-  bytes = without_end_mark(bytes);
-  while (!bytes.empty()) {
+bool has_line(std::string_view batch, std::string_view text) {
+  for (std::string_view bytes = batch_text(batch); !bytes.empty();) {
     if (take_host_line(bytes).text == text) return true;
   }
   return false;
@@ -73,12 +63,6 @@ std::string_view line_end_of(std::string_view bytes) {
   // CR LF, or no line end at all.
   if (first.crlf || first.text.size() == bytes.size()) return "\r\n";
   return bytes[first.text.size()] == '\n' ? "\n" : "\r";
-}
-
-std::string with_last_line_ended(std::string bytes) {
-  bytes.resize(without_end_mark(bytes).size());
-  if (last_line_open(bytes)) bytes += line_end_of(bytes);
-  return bytes;
 }
 
 void remove_if_present(Platform& platform, std::string_view name) {

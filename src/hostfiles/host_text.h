@@ -11,9 +11,16 @@
 
 #include "frame/error.h"
 #include "frame/file_queries.h"
+#include "frame/line_split.h"
 #include "frame/platform.h"
 
 namespace torva {
+
+// A file's bytes with some of its lines taken out, and those lines.
+struct LinesOut {
+  std::string bytes;
+  std::vector<std::string> removed;
+};
 
 // One line of a host file: its text and the line end it had ("" for a last
 // line without one), both within the bytes it was split from.
@@ -50,19 +57,16 @@ void replace_host_file(Platform& platform, std::string_view name, const HostPiec
 // interpreter stops reading (old editors pad files with several). An edit
 // adds its lines before that Ctrl-Z and keeps the bytes from it on.
 std::string_view batch_text(std::string_view bytes);
-// The bytes without the Ctrl-Z that may end them.
-std::string_view without_end_mark(std::string_view bytes);
+// (without_end_mark, in frame/line_split.h: the bytes without the Ctrl-Z
+// that may end them.)
 // Takes the first line off `bytes` (which has no end mark left).
 HostLine take_host_line(std::string_view& bytes);
-// Whether one of the file's lines is `text`.
-bool has_line(std::string_view bytes, std::string_view text);
+// Whether one of the lines of the batch file's text (see batch_text) is
+// `text`: a line after the first Ctrl-Z the host never runs.
+bool has_line(std::string_view batch, std::string_view text);
 // The line end the file's own lines use (that of its first line ended),
 // CR LF for a file without one, so that lines added to it match it.
 std::string_view line_end_of(std::string_view bytes);
-// The bytes with their last line ended (by the file's own line end) and a
-// final Ctrl-Z dropped, so that a line added next stands on a line of its
-// own and is not hidden behind the end-of-file mark.
-std::string with_last_line_ended(std::string bytes);
 // Removes the file when it is there; a failure is not looked at, as a
 // DEL command's would not be.
 void remove_if_present(Platform& platform, std::string_view name);

@@ -26,4 +26,22 @@ std::optional<std::string> other_door_entry(std::string_view menu, char door_let
   return std::nullopt;
 }
 
+std::optional<LinesOut> menu_without_entry(std::string_view menu, char letter, bool runs_torva) {
+  const int position = menu_position(letter);
+  std::string_view rest = without_end_mark(menu);
+  for (int n = 1; position > 0 && !rest.empty(); ++n) {
+    const size_t at = static_cast<size_t>(rest.data() - menu.data());
+    const HostLine line = take_host_line(rest);
+    if (n < position) continue;
+    if (!line.text.starts_with(door_entry("")) && !(runs_torva && offers_door(line.text))) return std::nullopt;
+    LinesOut out;
+    out.removed.emplace_back(line.text);
+    out.bytes.append(menu.substr(0, at));
+    out.bytes.append(kFillerEntry);
+    out.bytes.append(menu.substr(at + line.text.size()));
+    return out;
+  }
+  return std::nullopt;
+}
+
 }  // namespace torva

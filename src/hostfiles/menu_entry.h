@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "hostfiles/host_text.h"
+
 namespace torva {
 
 inline constexpr std::string_view kFillerEntry = "Door,SEC=9999";
@@ -19,5 +21,10 @@ bool offers_door(std::string_view line);
 // The letter's menu line when another door stands there: a line that is
 // not empty, not a filler entry and not TORVA's own entry.
 std::optional<std::string> other_door_entry(std::string_view menu, char door_letter);
+// The door menu with the letter's line given back as a free door when it is
+// TORVA's entry; nothing when it is not. `runs_torva`: the letter's section
+// of SF.BAT runs TORVA, so that any line offering a door there is TORVA's
+// entry, renamed by hand (see offers_door).
+std::optional<LinesOut> menu_without_entry(std::string_view menu, char letter, bool runs_torva = false);
 
 }  // namespace torva

@@ -1,10 +1,9 @@
 #include "install/config_faults.h"
 
-#include <optional>
-
 #include "check/board_check.h"
 #include "install/install_session.h"
 #include "ratio/config_file.h"
+#include "ratio/line_faults.h"
 
 namespace torva {
 
@@ -20,8 +19,10 @@ Text fault_line(int line, std::string_view what, std::string_view fix) {
 }  // namespace
 
 std::vector<Text> install_faults(const ConfigAnswers& lines) {
-  Config config;
-  place_config_texts(config, lines);
+  // Read as the door and the check read them: every line is there, an
+  // empty one as "".
+  const ConfigReading reading = judge_config({lines, kConfigLines, {}});
+  const Config& config = reading.config;
   std::vector<Text> faults;
   if (blank(config.ansi_display_file)) {
     faults.push_back(fault_line(1, "no ANSI display file is named", "type one, such as TRV.ANS"));
@@ -29,30 +30,23 @@ std::vector<Text> install_faults(const ConfigAnswers& lines) {
   if (blank(config.ascii_display_file)) {
     faults.push_back(fault_line(2, "no ASCII display file is named", "type one, such as TRV.ASC"));
   }
-  if (std::optional<Text> fault = level_fault(config.violator_level)) {
-    faults.push_back(fault_line(4, "the violator level " + *fault, "type digits alone, such as 5"));
-  }
-  // As the door reads them: "1:3" is a ratio of 1, an empty line an error
-  // at every log-on.
-  for (int n : {5, 6}) {
-    std::int32_t value = 0;
-    if (std::optional<Problem> problem = number_line_problem(kFormFile, n, lines[static_cast<size_t>(n - 1)], value)) {
-      faults.push_back(problem_line(*problem));
+  for (const LineFault& fault : reading.faults) {
+    switch (fault.kind) {
+      case LineFault::Kind::violator_level:
+        faults.push_back(fault_line(fault.line, fault.what, "type digits alone, such as 5"));
+        break;
+      // As the door reads them: "1:3" is a ratio of 1, an empty line an
+      // error at every log-on.
+      case LineFault::Kind::number:
+        faults.push_back(problem_line({Text(kFormFile), fault.line, fault.what, fault.door, fault.fix}));
+        break;
+      case LineFault::Kind::checked_level:
+        faults.push_back(fault_line(fault.line, fault.what, "type digits alone, such as 10, or 0 for none"));
+        break;
+      case LineFault::Kind::no_checked_level:
+        faults.push_back(fault_line(fault.line, fault.what, "type the level of the callers to watch, such as 10"));
+        break;
     }
-  }
-  bool any_checked = false;
-  for (size_t i = 0; i < config.checked_levels.size(); ++i) {
-    const Text& level = config.checked_levels[i];
-    if (level.empty() || level == "0") continue;
-    any_checked = true;
-    if (std::optional<Text> fault = level_fault(level)) {
-      faults.push_back(fault_line(static_cast<int>(10 + i), "the level to check " + *fault,
-                                  "type digits alone, such as 10, or 0 for none"));
-    }
-  }
-  if (!any_checked) {
-    faults.push_back(fault_line(10, "no level to check is given",
-                                "type the level of the callers to watch, such as 10"));
   }
   return faults;
 }

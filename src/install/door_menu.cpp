@@ -1,8 +1,9 @@
 #include "install/door_menu.h"
 
 #include "frame/line_split.h"
+#include "hostfiles/batch_edit.h"
+#include "hostfiles/menu_entry.h"
 #include "install/host_edit.h"
-#include "install/torva_lines.h"
 
 namespace torva {
 
@@ -76,7 +77,7 @@ void edit_door_menu(InstallSession& session) {
                          session.door_letter, session.old_doors, session.config_text.violator_level, stale);
   bool written = trap.attempt([&] {
     if (old) {
-      const HostBackup backup{backup_names("SFDOOR.MNU"), *old, true};
+      const HostBackup backup{backup_names("SFDOOR.MNU"), *old, {}};
       replace_host_file(p, "SFDOOR.MNU", HostPieces{menu}, backup);
     } else {
       replace_host_file(p, "SFDOOR.MNU", menu);

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <optional>
+
 #include "frame/error.h"
 #include "frame/replace.h"
 #include "frame/write_access.h"
@@ -39,7 +41,7 @@ bool still_the_file(const std::string& path, const FileStamp& read) {
 
 }  // namespace
 
-int replace_host_file(Platform& platform, std::string_view name, const HostPieces& pieces, const HostBackup& backup) {
+void replace_host_file(Platform& platform, std::string_view name, const HostPieces& pieces, const HostBackup& backup) {
   const std::string path = platform.disk.resolve(name);
   auto changed = [&] { return !still_the_file(path, backup.old.stamp()); };
   Replacement r;
@@ -58,7 +60,7 @@ int replace_host_file(Platform& platform, std::string_view name, const HostPiece
   // The copy takes the place of a link, never writes through one: a link
   // to SF.BAT itself would have it overwritten, a link another user made
   // would send the host's bytes anywhere.
-  int backup_error = 0;
+  std::optional<TorvaError> backup_error;
   try {
     const std::string backup_path = platform.disk.resolve(backup.names.last);
     if (!backup.names.first.empty()) {
@@ -75,11 +77,11 @@ int replace_host_file(Platform& platform, std::string_view name, const HostPiece
       }
     }
   } catch (const TorvaError& fault) {
-    if (backup.needed) {
+    if (!backup.not_made) {
       discard_replacement(r);
       throw;
     }
-    backup_error = fault.number();
+    backup_error = fault;
   } catch (...) {
     discard_replacement(r);
     throw;
@@ -89,7 +91,8 @@ int replace_host_file(Platform& platform, std::string_view name, const HostPiece
     throw HostFileChanged(name);
   }
   if (int failed = commit_replacement(r)) raise_error(Disk::error_for(failed, path), std::string(name));
-  return backup_error;
+  // Told once the file is in place: the backup is all that is missing.
+  if (backup_error) backup.not_made(*backup_error);
 }
 
 }  // namespace torva

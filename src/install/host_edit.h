@@ -3,6 +3,7 @@
 // file it cannot read or write.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,7 +19,10 @@ namespace torva {
 struct HostBackup {
   BackupNames names;     // see backup_names
   const FileBytes& old;  // the file as read
-  bool needed = false;   // one that cannot be made stops the replacement, or else it goes on without
+  // What a backup that cannot be made comes to: without `not_made` it
+  // stops the replacement with its error; with it, `not_made` is told the
+  // error and the replacement goes on without the backup.
+  std::function<void(const TorvaError&)> not_made;
   bool first = true;     // the file as read may be kept as the first backup
 };
 // Raised, as a permission refused (70), when a host file is no longer the
@@ -34,9 +38,9 @@ struct HostFileChanged : TorvaError {
 // old file where that leaves the same backup as a copy (see link_backup), a
 // copy otherwise, which takes the place of a link there. The file must still be the one the backup holds, looked
 // at last right before the rename, or HostFileChanged is raised and the
-// file left as it is. Returns 0, or the error number of a backup that was
-// not needed and could not be made.
-int replace_host_file(Platform& platform, std::string_view name, const HostPieces& pieces, const HostBackup& backup);
+// file left as it is. Every failure raises its error but that of a backup
+// the caller can go without (see HostBackup::not_made).
+void replace_host_file(Platform& platform, std::string_view name, const HostPieces& pieces, const HostBackup& backup);
 
 // Ends the installer with one line on standard error naming what went wrong.
 [[noreturn]] void end_installer(std::string message);

@@ -4,6 +4,7 @@
 #include "check/board_check.h"
 #include "frame/file_queries.h"
 #include "frame/work_directory.h"
+#include "hostfiles/batch_edit.h"
 #include "hostfiles/batch_lines.h"
 #include "install/host_edit.h"
 #include "install/spinner.h"
@@ -132,18 +133,13 @@ void prepare_user_file(InstallSession& session) {
 
 std::string sfinit_with_cleanup(std::optional<std::string_view> sfinit, std::string_view ansi_display_file,
                                 std::string_view ascii_display_file) {
-  // The lines go before the first Ctrl-Z, where the host still reads them.
-  const std::string_view text = sfinit ? batch_text(*sfinit) : std::string_view();
-  const std::string_view tail = sfinit ? sfinit->substr(text.size()) : std::string_view();
-  std::string bytes = sfinit ? with_last_line_ended(std::string(text)) : std::string("@ECHO OFF\r\n");
-  const std::string end(line_end_of(bytes));
-  bytes += "REM" + end;
+  const std::string_view batch = sfinit ? *sfinit : std::string_view("@ECHO OFF\r\n");
   // Present only as written, letter for letter: a line of another form
   // (torva check and torva uninstall know it too) gets the pair after it.
   const std::string ansi_line = cleanup_line(ansi_display_file), ascii_line = cleanup_line(ascii_display_file);
-  if (!has_line(bytes, ansi_line) && !has_line(bytes, ascii_line)) bytes += ansi_line + end + ascii_line + end;
-  bytes += tail;
-  return bytes;
+  std::vector<std::string_view> lines{"REM"};
+  if (!has_line(batch, ansi_line) && !has_line(batch, ascii_line)) lines.insert(lines.end(), {ansi_line, ascii_line});
+  return with_lines_added(batch, lines);
 }
 
 void finish_host_setup(InstallSession& session) {

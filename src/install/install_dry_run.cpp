@@ -7,6 +7,7 @@
 #include "frame/error.h"
 #include "frame/file_queries.h"
 #include "frame/work_directory.h"
+#include "hostfiles/batch_edit.h"
 #include "hostfiles/door_sections.h"
 #include "install/config_faults.h"
 #include "install/door_menu.h"
@@ -14,7 +15,6 @@
 #include "install/installer.h"
 #include "install/security_batches.h"
 #include "install/sf_bat.h"
-#include "install/torva_lines.h"
 #include "ratio/config_file.h"
 
 namespace torva {
@@ -120,7 +120,7 @@ size_t tell_door(Platform& p, const Config& config) {
                           ? " (TORVA's door now; torva install asks for the letter):"
                           : " (the first free letter; torva install asks for the letter):"));
   size_t told = 0;
-  const std::string moved = sf_bat_without_doors(sf_bat->view(), old_doors);
+  const std::string moved = sf_bat_without_doors(sf_bat->view(), old_doors).bytes;
   if (std::optional<HostPieces> edited = sf_bat_with_door(moved, letter)) {
     told += tell_changes(console, "SF.BAT", sf_bat->view(), joined(*edited));
   }
@@ -137,15 +137,15 @@ void run_install_dry_run(Platform& p) {
   Console& console = p.console;
   InstallSession session(p);
   check_sf_bat_first(session);
-  const std::optional<ConfigAnswers> lines = read_config_lines(p.files, kFormFile);
-  if (!lines) {
+  const std::optional<ConfigText> text = read_config_text(p.disk, kFormFile);
+  if (!text) {
     throw ProgramExit{ExitStatus::not_done,
                       "torva install --dry-run: TRV.CFG is not in this directory, so there is nothing to show: "
                       "torva install fills it in with its form first (torva config TRV.CFG makes it alone)"};
   }
-  if (const std::vector<Text> faults = install_faults(*lines); !faults.empty()) refuse(console, faults);
+  if (const std::vector<Text> faults = install_faults(text->lines); !faults.empty()) refuse(console, faults);
   Config& config = session.config_text;
-  place_config_texts(config, *lines);
+  place_config_texts(config, text->lines);
 
   // The user file, before any log-on line.
   const Text folder = work_folder_name(config.work_directory);

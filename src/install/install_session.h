@@ -10,14 +10,10 @@
 #include "frame/platform.h"
 #include "frame/text.h"
 #include "frame/trap.h"
+#include "hostfiles/batch_lines.h"
 #include "ratio/door_state.h"
 
 namespace torva {
-
-// The configuration the form writes for the installer (its name as the
-// form takes it from "torva config trv.cfg", upper-cased) and the one the
-// batch lines it adds run the door with.
-inline constexpr std::string_view kFormFile = "TRV.CFG";
 
 struct InstallSession {
   explicit InstallSession(Platform& platform) : p(platform), trap(platform) {}

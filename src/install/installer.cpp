@@ -8,6 +8,7 @@
 #include "frame/error.h"
 #include "frame/file_queries.h"
 #include "frame/stop_note.h"
+#include "hostfiles/batch_edit.h"
 #include "install/config_faults.h"
 #include "install/door_menu.h"
 #include "install/host_setup.h"
@@ -16,7 +17,6 @@
 #include "install/security_batches.h"
 #include "install/sf_bat.h"
 #include "install/spinner.h"
-#include "install/torva_lines.h"
 #include "ratio/config_file.h"
 
 namespace torva {
@@ -119,23 +119,17 @@ constexpr std::string_view kFormCommand = "torva config trv.cfg";
 
 // The configuration as the form left it: fifteen raw lines, no number read.
 ConfigAnswers read_back_config(Platform& p) {
-  ConfigAnswers lines;
-  Files& files = p.files;
+  std::optional<ConfigText> text;
   try {
-    files.open_text(kFormFile, 1, FileMode::read);
-    for (Text& line : lines) line = files.read_line(1);
-    files.close_file(1);
+    text = read_config_text(p.disk, kFormFile);
   } catch (const TorvaError& error) {
-    files.close_file(1);
-    if (error.number() == kFileNotFound) {
-      end_installer("torva: TRV.CFG was not written by the configuration form; nothing else was changed");
-    }
-    if (error.number() == kInputPastEnd) {
-      end_installer("torva: TRV.CFG holds fewer than fifteen lines; nothing else was changed");
-    }
     end_installer(kFormFile, "read", error);
   }
-  return lines;
+  if (!text) end_installer("torva: TRV.CFG was not written by the configuration form; nothing else was changed");
+  if (text->present < kConfigLines) {
+    end_installer("torva: TRV.CFG holds fewer than fifteen lines; nothing else was changed");
+  }
+  return text->lines;
 }
 
 // Why a form that did not end normally ended, from its exit status.
@@ -201,12 +195,11 @@ void configure(InstallSession& session) {
 // board TORVA runs on reads at every log-on.
 std::optional<std::string> installable_config(Platform& p) {
   try {
+    // Read once: the bytes put back are the very ones judged.
     const std::optional<FileBytes> bytes = read_host_file(p, kFormFile);
-    const std::optional<ConfigAnswers> lines = read_config_lines(p.files, kFormFile);
-    if (bytes && lines && install_faults(*lines).empty()) return std::string(bytes->view());
+    if (bytes && install_faults(split_config(*bytes).lines).empty()) return std::string(bytes->view());
   } catch (const TorvaError&) {
   }
-  p.files.close_all();
   return std::nullopt;
 }
 

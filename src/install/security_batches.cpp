@@ -1,8 +1,10 @@
 #include "install/security_batches.h"
 
 #include "frame/file_queries.h"
+#include "hostfiles/batch_edit.h"
 #include "install/host_edit.h"
 #include "install/yes_no.h"
+#include "ratio/config_file.h"
 
 namespace torva {
 
@@ -11,13 +13,7 @@ std::optional<std::string> with_logon_line(std::string_view batch) {
   // level asked about twice must not run the door twice at every log-on,
   // and neither may a file that runs it in a form of its own.
   if (first_logon_line(batch)) return std::nullopt;
-  // The line goes before the first Ctrl-Z, where the host still reads it.
-  const std::string_view text = batch_text(batch);
-  std::string bytes = with_last_line_ended(std::string(text));
-  bytes += kLogonLine;
-  bytes += line_end_of(bytes);
-  bytes += batch.substr(text.size());
-  return bytes;
+  return with_lines_added(batch, {kLogonLine});
 }
 
 std::optional<Text> other_logon_config(Platform& platform, std::string_view batch) {
@@ -79,9 +75,7 @@ void ask(InstallSession& session, const Text& level, bool first_question) {
 
 std::vector<Text> logon_levels(const Config& config) {
   std::vector<Text> levels{config.violator_level};
-  for (const Text& level : config.checked_levels) {
-    if (!level.empty() && level != "0") levels.push_back(level);
-  }
+  for (const WatchedLevel& level : watched_levels(config)) levels.push_back(level.level);
   return levels;
 }
 

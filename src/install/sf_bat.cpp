@@ -5,7 +5,7 @@
 #include "frame/door_letters.h"
 #include "hostfiles/batch_lines.h"
 #include "hostfiles/menu_entry.h"
-#include "install/torva_lines.h"
+#include "hostfiles/batch_edit.h"
 #include "install/yes_no.h"
 
 namespace torva {
@@ -175,19 +175,13 @@ std::optional<HostPieces> sf_bat_with_door(std::string_view sf_bat, char door_le
   return out;
 }
 
-std::string sf_bat_without_doors(std::string_view sf_bat, const std::vector<char>& old_doors) {
-  std::string moved(sf_bat);
-  for (char letter : old_doors) moved = sf_bat_without_door(moved, letter).bytes;
-  return moved;
-}
-
 void insert_door_in_sf_bat(InstallSession& session) {
   Platform& p = session.p;
   std::optional<FileBytes> old = read_sf_bat(p);
   if (!old) end_installer("torva: SF.BAT is not in this directory, so the door cannot be added; run the installer in the board's directory");
   // The old door's lines go in the same replacement, so the backup holds
   // SF.BAT as it was.
-  const std::string moved = sf_bat_without_doors(old->view(), session.old_doors);
+  const std::string moved = sf_bat_without_doors(old->view(), session.old_doors).bytes;
   std::optional<HostPieces> edited = sf_bat_with_door(moved, session.door_letter, session.replace_door);
   if (!edited) {
     end_installer("torva: SF.BAT has no line with :DOOR_" + std::string(1, session.door_letter) +
@@ -199,10 +193,14 @@ void insert_door_in_sf_bat(InstallSession& session) {
   try {
     // A backup that cannot be written does not stop the edit, as a failed
     // COPY would not; the closing summary names it.
-    const HostBackup backup{backup_names("SF.BAT"), *old, false};
-    const int error = replace_host_file(p, "SF.BAT", *edited, backup);
+    std::optional<int> backup_error;
+    const HostBackup backup{backup_names("SF.BAT"), *old,
+                            [&](const TorvaError& error) { backup_error = error.number(); }};
+    replace_host_file(p, "SF.BAT", *edited, backup);
     session.changed("SF.BAT");
-    if (error) session.not_done.push_back("SFBAT.BAK, the backup of SF.BAT (error " + std::to_string(error) + ")");
+    if (backup_error) {
+      session.not_done.push_back("SFBAT.BAK, the backup of SF.BAT (error " + std::to_string(*backup_error) + ")");
+    }
   } catch (const HostFileChanged&) {
     end_installer("torva: SF.BAT changed while the installer was editing it, so it was left as it is; "
                   "run the installer again");

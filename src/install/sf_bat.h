@@ -32,9 +32,6 @@ void ask_door_letter(InstallSession& session);
 // line holds the label.
 // The pieces view `sf_bat`.
 std::optional<HostPieces> sf_bat_with_door(std::string_view sf_bat, char door_letter, bool replace = false);
-// SF.BAT without TORVA's lines in the sections of `old_doors`, the letters
-// the door leaves for another.
-std::string sf_bat_without_doors(std::string_view sf_bat, const std::vector<char>& old_doors);
 // Backs SF.BAT up as SFBAT.BAK and rewrites it. A missing SF.BAT, or one
 // without the label, ends the installer with nothing changed.
 void insert_door_in_sf_bat(InstallSession& session);

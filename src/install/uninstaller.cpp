@@ -21,11 +21,11 @@
 #include "frame/folder_access.h"
 #include "frame/work_directory.h"
 #include "frame/write_access.h"
+#include "hostfiles/batch_edit.h"
 #include "hostfiles/menu_entry.h"
 #include "install/host_backup.h"
 #include "install/host_edit.h"
 #include "install/install_session.h"
-#include "install/torva_lines.h"
 #include "ratio/config_file.h"
 #include "ratio/user_file.h"
 #include "sysop/check_log.h"
@@ -144,14 +144,8 @@ bool plan(Platform& p, std::vector<Edit>& edits, std::string_view name, const Ta
 std::vector<char> plan_sf_bat(Platform& p, std::vector<Edit>& edits) {
   std::vector<char> letters;
   const bool there = plan(p, edits, "SF.BAT", [&](std::string_view sf_bat) {
-    LinesOut out{std::string(sf_bat), {}};
     letters = torva_door_letters(sf_bat);
-    for (char letter : letters) {
-      LinesOut section = sf_bat_without_door(out.bytes, letter);
-      out.bytes = std::move(section.bytes);
-      out.removed.insert(out.removed.end(), section.removed.begin(), section.removed.end());
-    }
-    return lines_taken(std::move(out));
+    return lines_taken(sf_bat_without_doors(sf_bat, letters));
   });
   if (!there) cannot("SF.BAT is not in this directory, so this is no Spitfire board; run it in the board's directory");
   return letters;
@@ -198,16 +192,15 @@ void plan_sfinit(Platform& p, const std::optional<Config>& config, std::vector<E
 
 // The configuration's texts, when TRV.CFG is here and can be read.
 std::optional<Config> config_texts(Platform& p) {
-  std::optional<ConfigAnswers> lines;
+  std::optional<ConfigText> text;
   try {
-    lines = read_config_lines(p.files, kFormFile);
+    text = read_config_text(p.disk, kFormFile);
   } catch (const TorvaError&) {
-    p.files.close_all();
     return std::nullopt;
   }
-  if (!lines) return std::nullopt;
+  if (!text) return std::nullopt;
   Config config;
-  place_config_texts(config, *lines);
+  place_config_texts(config, text->lines);
   return config;
 }
 
@@ -560,7 +553,7 @@ void replace_host_files(Platform& p, const std::vector<Edit>& edits) {
   auto replace = [&](const Edit& edit, const Text& name, const BackupNames& names) {
     try {
       // The file read holds TORVA's lines: it may not be kept as the first backup.
-      const HostBackup backup{names, edit.old, true, false};
+      const HostBackup backup{names, edit.old, {}, false};
       replace_host_file(p, name, HostPieces{edit.bytes}, backup);
     } catch (const HostFileChanged&) {
       cannot(done_before(name + " changed after torva uninstall read it (another program wrote it), so it was "

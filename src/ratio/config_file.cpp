@@ -1,5 +1,7 @@
 #include "ratio/config_file.h"
 
+#include <cerrno>
+
 #include "frame/error.h"
 #include "frame/file_queries.h"
 #include "frame/line_split.h"
@@ -26,6 +28,16 @@ std::optional<Text> level_reason(std::string_view level) {
   if (level.size() > 1 && level.front() == '0') return "has a leading zero";
   if (level.size() > 10 || (level.size() == 10 && level > "2147483647")) return "is too large";
   return std::nullopt;
+}
+
+std::vector<WatchedLevel> watched_levels(const Config& config) {
+  std::vector<WatchedLevel> levels;
+  for (size_t i = 0; i < config.checked_levels.size(); ++i) {
+    const Text& level = config.checked_levels[i];
+    if (level.empty() || level == "0") continue;
+    levels.push_back({static_cast<int>(10 + i), level, !level_reason(level)});
+  }
+  return levels;
 }
 
 namespace {
@@ -107,28 +119,27 @@ void write_config(Platform& platform, std::string_view name, const ConfigAnswers
   files.close_file(1);
 }
 
-Text config_notes(Platform& platform, std::string_view name) {
-  const std::optional<std::string> bytes = read_whole_file(platform.disk.resolve(name), name);
-  if (!bytes) return {};
-  std::string_view rest = *bytes;
+ConfigText split_config(std::string_view bytes) {
+  ConfigText text;
+  std::string_view rest = bytes;
+  for (std::string_view lines = without_end_mark(bytes); text.present < kConfigLines && !lines.empty();) {
+    text.lines[text.present++] = Text(take_line(lines).text);
+  }
+  // Counted over the bytes as they stand: a Ctrl-Z after the fifteenth
+  // line is part of the notes, and written back with them.
   for (size_t line = 0; line < kConfigLines && !rest.empty(); ++line) take_line(rest);
-  return Text(rest);
+  text.notes = Text(rest);
+  return text;
 }
 
-std::optional<ConfigAnswers> read_config_lines(Files& files, std::string_view name) {
-  try {
-    files.open_text(name, 1, FileMode::read);
-  } catch (const TorvaError& error) {
-    if (error.number() == kFileNotFound) return std::nullopt;
-    throw;
+std::optional<ConfigText> read_config_text(Disk& disk, std::string_view name) {
+  const std::string path = disk.resolve(name);
+  const std::optional<FileBytes> bytes = read_file_bytes(path, name, true);
+  if (!bytes) {
+    if (const int error = Disk::error_for(ENOENT, path); error != kFileNotFound) raise_error(error, std::string(name));
+    return std::nullopt;
   }
-  ConfigAnswers lines{};
-  for (Text& line : lines) {
-    if (files.at_end(1)) break;
-    line = files.read_line(1);
-  }
-  files.close_file(1);
-  return lines;
+  return split_config(*bytes);
 }
 
 }  // namespace torva

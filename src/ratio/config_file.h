@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "frame/platform.h"
 #include "ratio/door_state.h"
@@ -91,6 +92,20 @@ inline constexpr std::array<ConfigLine, kConfigLines> kConfigTable = {{
 // as digits alone, without a leading zero, in the 32-bit range.
 std::optional<Text> level_reason(std::string_view level);
 
+// The levels to check that name a level to watch (lines 10 to 15, in line
+// order): neither empty nor "0", the form's "Put 0 For None". Every reader
+// of the sysop's intent goes by these: the check, the installer's refusals
+// and its log-on batches. (The door itself compares all six texts with a
+// record's level, as they stand: see checked_level.) A watched level may
+// still be unsound (see level_reason); a reader that names a host file
+// after it looks at sound ones only.
+struct WatchedLevel {
+  int line = 0;
+  Text level;
+  bool sound = false;  // digits alone, as the host writes a level
+};
+std::vector<WatchedLevel> watched_levels(const Config& config);
+
 // A number line (5 or 6) as the door reads it, and what keeps it from being
 // the whole number typed: nothing there, a number out of the 32-bit range,
 // more than a whole number (the door reads "1:3" as 1, "2.5" as 2), or a
@@ -115,12 +130,22 @@ void place_config_texts(Config& config, const ConfigAnswers& lines);
 // `notes` as they stand; an existing file is replaced in one step.
 void write_config(Platform& platform, std::string_view name, const ConfigAnswers& answers,
                   std::string_view notes = {});
-// The bytes after the file's fifteenth line (a sysop's notes, which the door
-// never reads), "" when there are none or there is no such file.
-Text config_notes(Platform& platform, std::string_view name);
-// The file's first fifteen lines as texts, "" for lines it does not have;
-// nothing when there is no such file. Other failures raise their error.
-std::optional<ConfigAnswers> read_config_lines(Files& files, std::string_view name);
+// The file as every reader but the door run takes it, from its bytes: the
+// first fifteen lines ("" for lines it does not have; a Ctrl-Z that ends
+// the file, as a DOS editor leaves one, is no part of them), how many of
+// them the file has, and the bytes after the fifteenth (a sysop's notes,
+// which the door never reads, kept as they stand).
+struct ConfigText {
+  ConfigAnswers lines{};
+  size_t present = 0;
+  Text notes;
+};
+ConfigText split_config(std::string_view bytes);
+// The same read from the file; nothing when there is no such file. Other
+// failures raise their error, as the door's open would (76 for a folder
+// that is not there); anything but a plain file in its place raises
+// NotPlainFile (75) at once, never waiting on a FIFO.
+std::optional<ConfigText> read_config_text(Disk& disk, std::string_view name);
 // The value of a numeric line: its first item (after leading blanks, up to
 // a blank, a comma or the end), rounded to a 32-bit integer; 0 when the item
 // is not a number. Error 62 for a line that is empty or only blanks.

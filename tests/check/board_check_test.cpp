@@ -62,10 +62,11 @@ TEST(BoardCheck, EachMistakeGivesOneLineNamingTheFileTheLineAndTheFix) {
        "into SFDOORS.DAT; fix: type the level as digits alone, such as 5"},
       {"a level with a leading zero", [](CheckBoard& b) { b.config_line(10, "010"); },
        "TRV.CFG line 10: the level to check \"010\" has a leading zero; the door compares levels as text, so no "
-       "caller's level ever matches \"010\"; fix:", 3},  // no SFSEC010.BAT, JOHN DOE's record lost
+       "caller's level ever matches \"010\"; fix:", 2},  // JOHN DOE's record lost; SFSEC010.BAT, which the
+                                                    // host never runs, is not asked for
       {"a level with a separator", [](CheckBoard& b) { b.config_line(12, "1;0"); },
        "TRV.CFG line 12: the level to check \"1;0\" holds a \";\"; the door tracks no caller at this level; fix: type "
-       "the level as digits alone, such as 10", 2},  // and no SFSEC1;0.BAT
+       "the level as digits alone, such as 10"},  // and no SFSEC1;0.BAT asked for
       {"a level with a blank after it", [](CheckBoard& b) { b.config_line(11, "20 "); },
        "TRV.CFG line 11: the level to check \"20 \" holds blanks;", 2},  // JANE ROE's record lost
       {"no level at all",
@@ -90,6 +91,9 @@ TEST(BoardCheck, EachMistakeGivesOneLineNamingTheFileTheLineAndTheFix) {
       {"a display file on an unmapped drive", [](CheckBoard& b) { b.config_line(2, "d:TRVRES.ASC"); },
        "TRV.CFG line 2: the plain display file \"d:TRVRES.ASC\" is on drive D:, which is not mapped; the door stops "
        "with error 71 at every tested log-on (location 1950); fix: ", 2},  // and SFINIT.BAT deletes another file
+      {"a display file of blanks alone", [](CheckBoard& b) { b.config_line(1, "   "); },
+       "TRV.CFG line 1: no ANSI display file is named; the door stops with error 64 at every tested log-on "
+       "(location 1950); fix: type a file name, such as TRVRES.ANS"},  // and no delete line of it asked for
       {"a skip file on an unmapped drive", [](CheckBoard& b) { b.config_line(7, "E:\\SKIP.ANS"); },
        "TRV.CFG line 7: the ANSI skip file \"E:\\SKIP.ANS\" is on drive E:, which is not mapped; a caller who is not "
        "checked yet is shown no panel at all; fix: "},

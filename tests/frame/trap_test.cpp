@@ -24,7 +24,7 @@ struct DoorTrapTest : ::testing::Test {
     try {
       door_trap(p, error, location);
     } catch (const ProgramExit& exit) {
-      EXPECT_EQ(exit.status, ExitStatus::trapped);
+      EXPECT_EQ(exit.status, ExitStatus::not_done);
       return;
     }
     ADD_FAILURE() << "door_trap returned";

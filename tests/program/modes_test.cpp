@@ -131,7 +131,7 @@ TEST(ModeChoice, TheWordsAfterTheModeWordAndTheDisk) {
 
 TEST(RunProgram, AFailedDoorRunEndsTrappedWithEverySlotClosed) {
   testing::TestPlatform t;
-  EXPECT_EQ(t.run(""), static_cast<int>(ExitStatus::trapped));
+  EXPECT_EQ(t.run(""), static_cast<int>(ExitStatus::not_done));
   // The trap's one-line standard report says what failed where.
   EXPECT_EQ(t.report, "torva: error 53: file not found (SFDOORS.DAT) at 1100, reading the host's drop file\n"
                       "torva: no configuration file was named; torva --help lists the commands");

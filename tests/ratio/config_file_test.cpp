@@ -93,15 +93,67 @@ TEST(ConfigFile, WhatTheFormWritesComesBackAsTyped) {
   ConfigAnswers answers = {"A.ANS", "A.ASC", "10", "5", "3", "5", "S.ANS", "S.ASC", "W\\", "10", "20", "0", "0", "0", "\xe1"};
   write_config(t.platform, "TRV.CFG", answers);
   EXPECT_EQ(read_file(t.dir / "TRV.CFG"), crlf_joined(std::vector<std::string>(answers.begin(), answers.end())));
-  EXPECT_EQ(read_config_lines(t.platform.files, "trv.cfg"), answers);
+  std::optional<ConfigText> back = read_config_text(t.platform.disk, "trv.cfg");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->lines, answers);
+  EXPECT_EQ(back->present, 15u);
+  EXPECT_EQ(back->notes, "");
 
-  EXPECT_EQ(read_config_lines(t.platform.files, "NONE.CFG"), std::nullopt);
+  EXPECT_EQ(read_config_text(t.platform.disk, "NONE.CFG"), std::nullopt);
+  EXPECT_EQ(error_of([&] { read_config_text(t.platform.disk, "NOWHERE\\NONE.CFG"); }), 76);
   write_file(t.dir / "SHORT.CFG", "ONE\r\nTWO");
-  std::optional<ConfigAnswers> short_file = read_config_lines(t.platform.files, "SHORT.CFG");
+  std::optional<ConfigText> short_file = read_config_text(t.platform.disk, "SHORT.CFG");
   ASSERT_TRUE(short_file);
-  EXPECT_EQ((*short_file)[0], "ONE");
-  EXPECT_EQ((*short_file)[1], "TWO");
-  EXPECT_EQ((*short_file)[14], "");
+  EXPECT_EQ(short_file->present, 2u);
+  EXPECT_EQ(short_file->lines[0], "ONE");
+  EXPECT_EQ(short_file->lines[1], "TWO");
+  EXPECT_EQ(short_file->lines[14], "");
+}
+
+// Every reader but the door's splits the file one way: a Ctrl-Z that ends
+// it is no part of the last line, and the bytes after line 15 are the
+// notes, kept as they stand, a Ctrl-Z among them too.
+TEST(ConfigFile, TheBytesSplitIntoFifteenLinesAndTheNotes) {
+  const std::string fifteen = crlf_joined(std::vector<std::string>(15, "x"));
+  struct Case {
+    std::string bytes;
+    size_t present;
+    std::string last, notes;
+  } cases[] = {
+      {"", 0, "", ""},
+      {"A\r\nB\n\x1a", 2, "", ""},
+      {"A\r\nB\x1a", 2, "", ""},
+      {"A\r\nB\x1a\x1a", 2, "", ""},  // one Ctrl-Z ends the file; the other is line 2's
+      {fifteen, 15, "x", ""},
+      {fifteen + "\x1a", 15, "x", "\x1a"},
+      {fifteen + "notes\nsaid\r", 15, "x", "notes\nsaid\r"},
+      {fifteen.substr(0, fifteen.size() - 2) + "\x1a", 15, "x", ""},
+  };
+  for (const Case& c : cases) {
+    const ConfigText text = split_config(c.bytes);
+    EXPECT_EQ(text.present, c.present) << ::testing::PrintToString(c.bytes);
+    EXPECT_EQ(text.lines[14], c.last) << ::testing::PrintToString(c.bytes);
+    EXPECT_EQ(text.notes, c.notes) << ::testing::PrintToString(c.bytes);
+  }
+  EXPECT_EQ(split_config("A\r\nB\x1a\x1a").lines[1], "B\x1a");
+}
+
+// The levels a sysop means to watch: neither empty nor "0", each with its
+// line and whether the host could ever hold it as typed.
+TEST(ConfigFile, WatchedLevelsLeaveOutEmptyAndZero) {
+  Config c;
+  c.checked_levels = {"0", "10", "", "010", "x\\y", "0"};
+  const std::vector<WatchedLevel> levels = watched_levels(c);
+  ASSERT_EQ(levels.size(), 3u);
+  EXPECT_EQ(levels[0].line, 11);
+  EXPECT_EQ(levels[0].level, "10");
+  EXPECT_TRUE(levels[0].sound);
+  EXPECT_EQ(levels[1].line, 13);
+  EXPECT_FALSE(levels[1].sound);
+  EXPECT_EQ(levels[2].level, "x\\y");
+  EXPECT_FALSE(levels[2].sound);
+  c.checked_levels = {"", "0", "0", "0", "0", "0"};
+  EXPECT_TRUE(watched_levels(c).empty());
 }
 
 // The installer's read-back: each text in the field the door reads it into,

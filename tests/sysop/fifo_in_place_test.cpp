@@ -1,5 +1,5 @@
-// The sysop's commands, run as processes, on a board whose log or user file
-// is a FIFO: read, it would hold the command until another program wrote
+// The sysop's commands, run as processes, on a board whose log, user file or
+// configuration is a FIFO: read, it would hold the command until another program wrote
 // to it.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -25,6 +25,8 @@ TEST(FifoInPlace, TheCommandsNameItAndNeverWait) {
       {"WORK/TRVUSER.DAT", {"report"}},
       {"WORK/TRVUSER.DAT", {"user", "JOHN DOE"}},
       {"WORK/TRVUSER.DAT", {"user", "JOHN", "DOE"}},  // the look for an unquoted name
+      {"TRV.CFG", {"config", "TRV.CFG"}},  // refused before the form is drawn
+      {"TRV.CFG", {"install", "--dry-run"}},
   };
   for (const Case& c : cases) {
     CheckBoard board;
@@ -37,6 +39,14 @@ TEST(FifoInPlace, TheCommandsNameItAndNeverWait) {
     EXPECT_EQ(stat(place.c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode)) << c.file << " " << c.words[0];
   }
+  // The uninstaller goes on without the configuration's names, as when it
+  // cannot be read.
+  CheckBoard board;
+  const std::filesystem::path config = std::string(board.tp.dir / "TRV.CFG");
+  std::filesystem::remove(config);
+  ASSERT_EQ(mkfifo(config.c_str(), 0644), 0);
+  EXPECT_EQ(exit_status_within_five_seconds(start_torva(board.tp.dir.path(), {"uninstall", "--dry-run"})), 0)
+      << "(-1: it waited)";
 }
 
 }  // namespace
