@@ -66,16 +66,15 @@ DropFile split_drop_file(DoorRun& run, std::string_view bytes) {
 
 void write_drop_file(DoorRun& run, const DropFile& drop, const Text& new_level_text, bool trace_line_1) {
   run.location = kLocDropWrite;
-  Files& files = run.p.files;
-  files.open_text("SFDOORS.DAT", 1, FileMode::replace);
+  TextFile file = run.p.files.open("SFDOORS.DAT", FileMode::replace);
   for (size_t i = 0; i < drop.lines.size(); ++i) {
-    files.write_line(1, i + 1 == kDropLevelLine ? new_level_text : drop.lines[i]);
+    file.write_line(i + 1 == kDropLevelLine ? new_level_text : drop.lines[i]);
     if (i == 0 && trace_line_1) {
       run.p.console.print_text("sf1$=");
       run.p.console.print_line(drop.lines[0]);
     }
   }
-  files.close_file(1);
+  file.commit();
 }
 
 }  // namespace torva

@@ -15,7 +15,6 @@ namespace torva {
 namespace {
 
 constexpr std::int32_t kLargestCount = 99999;
-constexpr int kLockedSlot = kUserLockedSlot, kTraceSlot = 4;
 
 // The door's own account of the rewrite on the local screen, kept verbatim
 // from the historical door because sysops and their logs know these texts:
@@ -29,8 +28,8 @@ constexpr char kTraceCountedText[] = "ncal1$ =";         // the count as stored
 // The caller's record is not in the file. The look for it is made under the
 // lock that the rewrite then keeps, so the record cannot vanish between the
 // look and the rewrite, and this is the one place it can be missed.
-[[noreturn]] void record_missing(DoorRun& run, RewritePass pass) {
-  run.p.files.close_file(kLockedSlot);
+[[noreturn]] void record_missing(DoorRun& run, RewritePass pass, UserFileChange& change) {
+  change.release();
   run.p.console.print_line("MAJOR ERROR!!!!!!!!!!!!!!!!!!");
   if (pass == RewritePass::after_check) run.p.console.print_line(kTraceRecordMissing);
   run.p.run_command("PAUSE");
@@ -126,17 +125,16 @@ void rewrite_user_record(DoorRun& run, RewritePass pass) {
   // place, so no other node changes the file in between; and only that
   // long. Nothing goes to the screen meanwhile: a screen nobody reads (a
   // stalled terminal, a full pipe) would hold every node at its next call.
-  files.close_file(kLockedSlot);
   UserFileChange change(files, user_file_name(run.config));
   // The lookup's word for the record holds while the file is unchanged
   // since, which spares a second look.
   const RecordKeys keys(run.config, run.caller_name);
-  if (unchanged_since_lookup(run, change_stamp_of(files, kLockedSlot))) {
+  if (unchanged_since_lookup(run, change.change_stamp())) {
     change.known_at(run.record_place.line, run.record_place.text);
   } else {
     change.find(keys);
   }
-  if (change.line() == 0) record_missing(run, pass);
+  if (change.line() == 0) record_missing(run, pass, change);
 
   // The record as it stands now (another node may have counted a call since
   // the lookup), its count one higher, its base as it is (as its number,
@@ -153,15 +151,15 @@ void rewrite_user_record(DoorRun& run, RewritePass pass) {
   // replaces it while we hold the lock, and nobody writes it once replaced.
   // The record stays on its line, so that the caller's first record from
   // the top is the one counted at every call.
-  files.open_text(user_file_name(run.config), kTraceSlot, FileMode::read);
+  TextFile old = files.open(user_file_name(run.config), FileMode::read);
   change.commit(UserFileChange::Lines::crlf, record, std::nullopt);
   change.release();
   const long record_line = change.line();
   const Text record_text = change.text();
 
-  LineCursor old_file(files, kTraceSlot);
+  LineCursor old_file(old);
   trace_rewrite(run, pass, record_line, record_text, old_file, new_count, counted, record);
-  files.close_file(kTraceSlot);
+  old.close();
   remove_old_scratch_files(run);
   if (pass == RewritePass::counting) {
     run.p.console.print_line("line 790");

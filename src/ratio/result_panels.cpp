@@ -20,11 +20,10 @@ Text required_ratio_text(const Config& config) {
 void add(Text& panel, const Text& line) { panel += line + "\r\n"; }
 
 void write_whole(DoorRun& run, const Text& name, const Text& panel) {
-  Files& files = run.p.files;
   // Made anew at every call: a power cut that empties one costs nothing.
-  files.open_text(name, 1, FileMode::replace_unflushed);
-  files.print_text(1, panel);
-  files.close_file(1);
+  TextFile file = run.p.files.open(name, FileMode::replace_unflushed);
+  file.print_text(panel);
+  file.commit();
 }
 
 void copy_one(DoorRun& run, const Text& skip, const Text& display) {
