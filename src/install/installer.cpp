@@ -120,13 +120,10 @@ constexpr std::string_view kFormCommand = "torva config trv.cfg";
 // The configuration as the form left it: fifteen raw lines, no number read.
 ConfigAnswers read_back_config(Platform& p) {
   ConfigAnswers lines;
-  Files& files = p.files;
   try {
-    files.open_text(kFormFile, 1, FileMode::read);
-    for (Text& line : lines) line = files.read_line(1);
-    files.close_file(1);
+    TextFile form = p.files.open(kFormFile, FileMode::read);
+    for (Text& line : lines) line = form.read_line();
   } catch (const TorvaError& error) {
-    files.close_file(1);
     if (error.number() == kFileNotFound) {
       end_installer("torva: TRV.CFG was not written by the configuration form; nothing else was changed");
     }
