@@ -44,12 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(sfdoors.size() >= 2 && run.caller_name == sfdoors[1]);
   }
   DropFile drop;
-  if (attempt(fp, [&] { drop = split_drop_file(run, read_drop_bytes(run)); }) != 0) {
+  if (attempt(fp, [&] { drop = split_drop_file(read_drop_bytes(run)); }) != 0) {
     FUZZ_CHECK(!pieces[1] || sfdoors.size() < 34);
     FUZZ_CHECK(fuzz::get("SFDOORS.DAT") == pieces[1]);
     return 0;
   }
-  FUZZ_CHECK(drop.lines == sfdoors && run.caller_name == sfdoors[1]);
+  FUZZ_CHECK(drop.lines == sfdoors);
   write_drop_file(run, drop, "NEW LEVEL", size > 0 && (data[0] & 1) != 0);
   sfdoors[10] = "NEW LEVEL";
   FUZZ_CHECK(fuzz::get("SFDOORS.DAT") == fuzz::crlf_joined(sfdoors));

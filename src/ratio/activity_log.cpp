@@ -1,12 +1,13 @@
 #include "ratio/activity_log.h"
 
 #include "frame/file_queries.h"
+#include "frame/trap.h"
 #include "ratio/locations.h"
 
 namespace torva {
 
 void append_log_line(DoorRun& run, Verdict verdict, const Text& ratio_text) {
-  run.location = kLocLogLine;
+  TrapLocation here(run.location, kLocLogLine);
   TextFile log = open_log_to_append(run.p.files, run.p.disk);
   log.print_text(verdict == Verdict::passed ? "PASSED;" : "FAILED;");
   log.print_text(run.p.now());

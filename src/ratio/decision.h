@@ -23,7 +23,10 @@ RatioDecision evaluate_ratio(const Config& config, std::int32_t calls, std::int3
 // level or the record's own, once the record is looked up again, and the
 // check goes into TRV.LOG. False when the record had gone by then: nothing
 // is written, and a log-on run has made the record anew.
-bool apply_verdict(DoorRun& run);
+bool apply_verdict(DoorRun& run, const RatioDecision& decision);
+// The "ratio;" trace on the local screen: before SFDOORS.DAT is read for a
+// caller who failed, after it for one who passed.
+void print_ratio_trace(Console& console, const RatioDecision& decision);
 
 // The ratio cut to a short text, never from an exponent form: one decimal
 // from 1 up, two below 1 (1/30 gives .03).

@@ -10,6 +10,7 @@
 #include "ratio/drop_files.h"
 #include "ratio/locations.h"
 #include "ratio/record_rewrite.h"
+#include "ratio/result_panels.h"
 #include "ratio/user_file.h"
 
 namespace torva {
@@ -17,7 +18,7 @@ namespace torva {
 namespace {
 
 void take_command_tail(DoorRun& run, std::string_view tail) {
-  run.location = kLocCommandTail;
+  TrapLocation here(run.location, kLocCommandTail);
   if (long p = door_switch_position(tail); p > 0) {
     run.door_flag = true;
     run.p.console.print_line("Y");
@@ -30,7 +31,7 @@ void take_command_tail(DoorRun& run, std::string_view tail) {
 // one gets one on a log-on run, when a record made now could be found at
 // the next call.
 bool look_up_caller(DoorRun& run) {
-  run.location = kLocFirstLookup;
+  TrapLocation here(run.location, kLocFirstLookup);
   if (std::optional<Text> found = find_user_record(run)) {
     read_user_record(run, *found);
     return true;
@@ -45,22 +46,24 @@ bool look_up_caller(DoorRun& run) {
   return false;
 }
 
-// The test, and its traces on the local screen.
-Verdict test_caller(DoorRun& run) {
-  run.location = kLocEvaluate;
+// The test, and its traces on the local screen (for a caller who failed,
+// the ratio's too, which has always come before SFDOORS.DAT is read).
+RatioDecision test_caller(DoorRun& run) {
+  TrapLocation here(run.location, kLocEvaluate);
   const RatioDecision d = evaluate_ratio(run.config, run.call_count, run.message_base, run.door_message_total);
   Console& console = run.p.console;
-  run.messages_since_base = d.messages_since_base;
   console.print_text("MESSAGES -> ");
-  console.print_line(run.messages_since_base);
+  console.print_line(d.messages_since_base);
   console.print_text("TIMES ON -> ");
   console.print_line(run.call_count);
-  if (d.ratio_worked_out) {
-    console.print_text("timeson = " + number_text(run.call_count));
-    run.ratio = d.ratio;
-    run.ratio_text = d.ratio_text;
-  }
-  return d.verdict;
+  if (d.ratio_worked_out) console.print_text("timeson = " + number_text(run.call_count));
+  if (d.verdict == Verdict::failed) print_ratio_trace(console, d);
+  return d;
+}
+
+void read_configuration(DoorRun& run) {
+  TrapLocation here(run.location, kLocConfigOpen);  // the reader moves it on line by line
+  read_config(run);
 }
 
 }  // namespace
@@ -68,20 +71,23 @@ Verdict test_caller(DoorRun& run) {
 void run_door(Platform& platform, std::string_view tail) {
   DoorRun run(platform);
   try {
-    run.location = kLocStart;
+    TrapLocation start(run.location, kLocStart);
     platform.console.clear_screen();
     read_caller_name(run);
     take_command_tail(run, tail);
     read_door_sys(run);
-    read_config(run);
+    read_configuration(run);
     if (!look_up_caller(run)) return;  // the first call is only recorded
-    run.verdict = test_caller(run);
-    if (run.verdict == Verdict::none) {
-      count_unchecked_call(run);  // not tested yet: counted, the skip files shown
+    const RatioDecision decision = test_caller(run);
+    if (decision.verdict == Verdict::none) {
+      // Not tested yet: counted, the skip files shown.
+      rewrite_user_record(run, RewritePass::counting);
+      copy_skip_files(run);
       return;
     }
-    if (!apply_verdict(run) || run.door_flag) return;  // a menu-door run counts no call
-    finish_checked_run(run);  // counted, the result panels written
+    if (!apply_verdict(run, decision) || run.door_flag) return;  // a menu-door run counts no call
+    rewrite_user_record(run, RewritePass::after_check);
+    write_result_panels(run, decision);
   } catch (const TorvaError& error) {
     // The notice on the screen points at the configuration whatever failed;
     // the standard report says what did, for a sysop trying the door by hand.

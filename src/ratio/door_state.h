@@ -1,5 +1,7 @@
-// The state of one door run, set once by each step and read by the later
-// ones. One instance, passed by reference; nothing lives in globals.
+// What a door run learns before its test, set once by each step and read
+// by the later ones: the command tail, the drop files, the configuration
+// and the caller's record. One instance, passed by reference; nothing lives
+// in globals. The test's outcome is a value of its own (RatioDecision).
 #pragma once
 
 #include <array>
@@ -31,7 +33,7 @@ enum class Verdict { none, passed, failed };
 struct DoorRun {
   explicit DoorRun(Platform& platform) : p(platform) {}
   Platform& p;
-  int location = 0;  // the current step, for the trap
+  int location = 0;  // the current step, for the trap (see TrapLocation)
 
   bool door_flag = false;
   Text config_name;
@@ -45,8 +47,8 @@ struct DoorRun {
 
   // Where the last lookup found the record, its text there, and the state
   // of the file then: a later lookup in an unchanged file need not read it
-  // again. (The text may differ from record_line: another node may have
-  // counted a call between two lookups.)
+  // again. (The text may differ from the first lookup's: another node may
+  // have counted a call between two lookups.)
   struct RecordPlace {
     long line = 0;
     ChangeStamp stamp;
@@ -55,16 +57,9 @@ struct DoorRun {
   } record_place;
 
   // The caller's record, as the first lookup found it.
-  Text record_line;
   Text stored_level;
   std::int32_t call_count = 0;
-  Text message_base_text;
   std::int32_t message_base = 0;
-
-  std::int32_t messages_since_base = 0;
-  float ratio = 0.0f;
-  Text ratio_text;
-  Verdict verdict = Verdict::none;
 };
 
 }  // namespace torva

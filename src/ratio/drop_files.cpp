@@ -6,6 +6,7 @@
 #include "frame/file_queries.h"
 #include "frame/line_split.h"
 #include "frame/numbers.h"
+#include "frame/trap.h"
 #include "ratio/locations.h"
 
 namespace torva {
@@ -35,37 +36,31 @@ Text nth_line(DoorRun& run, const char* name, int n) {
 }  // namespace
 
 void read_caller_name(DoorRun& run) {
-  run.location = kLocCallerName;
+  TrapLocation here(run.location, kLocCallerName);
   run.caller_name = nth_line(run, "SFDOORS.DAT", 2);
 }
 
 void read_door_sys(DoorRun& run) {
-  run.location = kLocDoorSysMessages;
+  TrapLocation here(run.location, kLocDoorSysMessages);
   run.door_message_total_text = nth_line(run, "DOOR.SYS", kDoorSysMessagesLine);
   run.door_message_total = to_int32(number_value(run.door_message_total_text));
-  run.location = kLocDoorSysLevel;
+  here.move_to(kLocDoorSysLevel);
   run.door_level_text = nth_line(run, "door.SYS", kDoorSysLevelLine);
   run.door_level = to_int32(number_value(run.door_level_text));
   run.p.console.print_text("SECURITY -> ");
   run.p.console.print_line(run.door_level);
 }
 
-std::string read_drop_bytes(DoorRun& run) {
-  run.location = kLocDropRead;
-  return drop_file_bytes(run, "SFDOORS.DAT");
-}
+std::string read_drop_bytes(DoorRun& run) { return drop_file_bytes(run, "SFDOORS.DAT"); }
 
-DropFile split_drop_file(DoorRun& run, std::string_view bytes) {
-  run.location = kLocDropRead;
+DropFile split_drop_file(std::string_view bytes) {
   // Lines after the 34th belong to the host (later versions write 39); they
   // are kept so the host gets back what it wrote.
-  DropFile drop{at_least(drop_file_lines(bytes), kDropFileLines, "SFDOORS.DAT")};
-  run.caller_name = drop.lines[1];
-  return drop;
+  return DropFile{at_least(drop_file_lines(bytes), kDropFileLines, "SFDOORS.DAT")};
 }
 
 void write_drop_file(DoorRun& run, const DropFile& drop, const Text& new_level_text, bool trace_line_1) {
-  run.location = kLocDropWrite;
+  TrapLocation here(run.location, kLocDropWrite);
   TextFile file = run.p.files.open("SFDOORS.DAT", FileMode::replace);
   for (size_t i = 0; i < drop.lines.size(); ++i) {
     file.write_line(i + 1 == kDropLevelLine ? new_level_text : drop.lines[i]);

@@ -27,10 +27,9 @@ struct DropFile {
 
 // The reading half, in two steps: the file's bytes (error 53 and the like)
 // and its lines (error 62 for fewer than 34), since the PASSED trace has
-// always stood between the two. The second sets run.caller_name again from
-// line 2.
+// always stood between the two.
 std::string read_drop_bytes(DoorRun& run);
-DropFile split_drop_file(DoorRun& run, std::string_view bytes);
+DropFile split_drop_file(std::string_view bytes);
 // The writing half: line 11 becomes `new_level_text`; the file is replaced
 // in one step, so a failure leaves the old one whole. With `trace_line_1`,
 // the "sf1$=" trace follows line 1.

@@ -6,8 +6,8 @@
 #include "frame/error.h"
 #include "frame/line_cursor.h"
 #include "frame/numbers.h"
+#include "frame/trap.h"
 #include "ratio/locations.h"
-#include "ratio/result_panels.h"
 #include "ratio/user_file.h"
 
 namespace torva {
@@ -118,7 +118,7 @@ bool key_taken(UserFileChange& change, const RecordKeys& keys, const Text& key) 
 }  // namespace
 
 void rewrite_user_record(DoorRun& run, RewritePass pass) {
-  run.location = kLocRewrite;
+  TrapLocation here(run.location, kLocRewrite);
   Files& files = run.p.files;
 
   // The lock is held from the look for the record until the new file is in
@@ -165,16 +165,6 @@ void rewrite_user_record(DoorRun& run, RewritePass pass) {
     run.p.console.print_line("line 790");
     run.p.console.print_line("line 799");
   }
-}
-
-void finish_checked_run(DoorRun& run) {
-  rewrite_user_record(run, RewritePass::after_check);
-  write_result_panels(run);
-}
-
-void count_unchecked_call(DoorRun& run) {
-  rewrite_user_record(run, RewritePass::counting);
-  copy_skip_files(run);
 }
 
 }  // namespace torva

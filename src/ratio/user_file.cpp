@@ -6,6 +6,7 @@
 #include "frame/file_queries.h"
 #include "frame/numbers.h"
 #include "frame/system_calls.h"
+#include "frame/trap.h"
 #include "frame/work_directory.h"
 #include "ratio/locations.h"
 
@@ -61,10 +62,8 @@ std::optional<Text> find_user_record(DoorRun& run) {
 
 void read_user_record(DoorRun& run, const Text& line) {
   const UserRecord record = parse_record(line);
-  run.record_line = line;
   run.stored_level = record.level_given_back();
   run.call_count = record.calls;
-  run.message_base_text = Text(record.base);
   run.message_base = record.base_value;
 }
 
@@ -185,7 +184,7 @@ void UserFileChange::commit(Lines lines, const std::optional<Text>& in_place, co
 }
 
 void append_user_record(DoorRun& run) {
-  run.location = kLocNewRecord;
+  TrapLocation here(run.location, kLocNewRecord);
   // The look and the addition under one lock: two first log-ons of one
   // caller on two nodes add one record between them.
   UserFileChange change(run.p.files, user_file_name(run.config));

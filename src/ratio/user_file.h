@@ -48,8 +48,8 @@ std::optional<Text> find_user_record(DoorRun& run);
 // Whether the user file open with `stamp` is as it was when the record was
 // found, so that the record still stands where it stood.
 bool unchanged_since_lookup(const DoorRun& run, const ChangeStamp& stamp);
-// Sets the record's fields in the run (record_line, stored_level,
-// call_count, message_base_text, message_base) from the found line.
+// Sets the record's fields in the run (stored_level, call_count,
+// message_base) from the found line.
 void read_user_record(DoorRun& run, const Text& line);
 
 // Whether a new record for this caller could ever be found again: the

@@ -61,10 +61,10 @@ TEST(DropFiles, ALoneCrOrLfEndsALineOnlyWhereNoCrLfDoes) {
     read_door_sys(run);
     EXPECT_EQ(run.door_level_text, "10") << c.what;
     EXPECT_EQ(run.door_message_total_text, "3") << c.what;
-    DropFile drop = split_drop_file(run, read_drop_bytes(run));
+    DropFile drop = split_drop_file(read_drop_bytes(run));
     EXPECT_GE(drop.lines.size(), 34u) << c.what;
     EXPECT_EQ(drop.lines[10], c.line_11) << c.what;
-    EXPECT_EQ(run.caller_name, c.name) << c.what;
+    EXPECT_EQ(drop.lines[1], c.name) << c.what;
   }
 }
 
