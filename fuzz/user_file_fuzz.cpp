@@ -35,7 +35,7 @@ void set_up(DoorRun& run, const std::string& head) {
   std::vector<std::string> words = fuzz::model_lines(head);
   words.resize(8);
   run.caller_name = words[0];
-  run.door_level_text = words[1];
+  run.door.level_text = words[1];
   for (size_t i = 0; i < 6; ++i) run.config.checked_levels[i] = words[2 + i].empty() ? "0" : words[2 + i];
   run.config.work_directory = "";
 }
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!found) {
     if (!trackable(run)) return 0;
     append_user_record(run);
-    std::string record = run.door_level_text + "," + run.caller_name + ";00000;" + run.door_message_total_text;
+    std::string record = run.door.level_text + "," + run.caller_name + ";00000;" + run.door.message_total_text;
     // Every DOS end mark goes, so that a DOS reader reads the new record.
     const std::string kept = without_end_marks(old);
     bool ended = kept.empty() || kept.back() == '\r' || kept.back() == '\n';

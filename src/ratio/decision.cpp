@@ -26,7 +26,7 @@ Text front_level(const Text& line) {
 // it or about it.
 DropFile read_drop_file_again(DoorRun& run, const RatioDecision& decision) {
   TrapLocation here(run.location, kLocDropRead);
-  std::string bytes = read_drop_bytes(run);
+  std::string bytes = read_drop_bytes(run.p.disk);
   if (decision.verdict == Verdict::passed) print_ratio_trace(run.p.console, decision);
   DropFile drop = split_drop_file(bytes);
   if (drop.lines[1] != run.caller_name) raise_error(kFileChanged, "SFDOORS.DAT");

@@ -50,7 +50,7 @@ bool look_up_caller(DoorRun& run) {
 // the ratio's too, which has always come before SFDOORS.DAT is read).
 RatioDecision test_caller(DoorRun& run) {
   TrapLocation here(run.location, kLocEvaluate);
-  const RatioDecision d = evaluate_ratio(run.config, run.call_count, run.message_base, run.door_message_total);
+  const RatioDecision d = evaluate_ratio(run.config, run.call_count, run.message_base, run.door.message_total);
   Console& console = run.p.console;
   console.print_text("MESSAGES -> ");
   console.print_line(d.messages_since_base);
@@ -73,9 +73,9 @@ void run_door(Platform& platform, std::string_view tail) {
   try {
     TrapLocation start(run.location, kLocStart);
     platform.console.clear_screen();
-    read_caller_name(run);
+    run.caller_name = read_caller_name(platform.disk, run.location);
     take_command_tail(run, tail);
-    read_door_sys(run);
+    run.door = read_door_sys(platform, run.location);
     read_configuration(run);
     if (!look_up_caller(run)) return;  // the first call is only recorded
     const RatioDecision decision = test_caller(run);

@@ -30,6 +30,15 @@ struct Config {
 
 enum class Verdict { none, passed, failed };
 
+// What DOOR.SYS says of the caller: the level (line 15) and the message
+// total (line 52), each as read and as a number.
+struct DoorSys {
+  Text level_text;
+  Text message_total_text;
+  std::int32_t level = 0;
+  std::int32_t message_total = 0;
+};
+
 struct DoorRun {
   explicit DoorRun(Platform& platform) : p(platform) {}
   Platform& p;
@@ -39,11 +48,8 @@ struct DoorRun {
   Text config_name;
   Config config;
 
-  Text caller_name;
-  Text door_level_text;          // DOOR.SYS line 15 as read
-  Text door_message_total_text;  // DOOR.SYS line 52 as read
-  std::int32_t door_level = 0;
-  std::int32_t door_message_total = 0;
+  Text caller_name;  // SFDOORS.DAT line 2
+  DoorSys door;
 
   // Where the last lookup found the record, its text there, and the state
   // of the file then: a later lookup in an unchanged file need not read it

@@ -17,8 +17,8 @@ constexpr int kDoorSysMessagesLine = 52;
 
 // A drop file's bytes, read whole: whether a CR or LF ends a line depends
 // on the whole file (see drop_file_lines).
-std::string drop_file_bytes(DoorRun& run, const char* name) {
-  std::string path = run.p.disk.resolve(name);
+std::string drop_file_bytes(const Disk& disk, const char* name) {
+  std::string path = disk.resolve(name);
   std::optional<std::string> bytes = read_whole_file(path, name);
   if (!bytes) raise_error(Disk::error_for(ENOENT, path), name);
   return std::move(*bytes);
@@ -30,28 +30,30 @@ std::vector<Text> at_least(std::vector<Text> lines, size_t n, const char* name) 
   return lines;
 }
 
-Text nth_line(DoorRun& run, const char* name, int n) {
-  return at_least(drop_file_lines(drop_file_bytes(run, name)), static_cast<size_t>(n), name)[static_cast<size_t>(n - 1)];
+Text nth_line(const Disk& disk, const char* name, int n) {
+  return at_least(drop_file_lines(drop_file_bytes(disk, name)), static_cast<size_t>(n), name)[static_cast<size_t>(n - 1)];
 }
 }  // namespace
 
-void read_caller_name(DoorRun& run) {
-  TrapLocation here(run.location, kLocCallerName);
-  run.caller_name = nth_line(run, "SFDOORS.DAT", 2);
+Text read_caller_name(const Disk& disk, int& location) {
+  TrapLocation here(location, kLocCallerName);
+  return nth_line(disk, "SFDOORS.DAT", 2);
 }
 
-void read_door_sys(DoorRun& run) {
-  TrapLocation here(run.location, kLocDoorSysMessages);
-  run.door_message_total_text = nth_line(run, "DOOR.SYS", kDoorSysMessagesLine);
-  run.door_message_total = to_int32(number_value(run.door_message_total_text));
+DoorSys read_door_sys(Platform& p, int& location) {
+  TrapLocation here(location, kLocDoorSysMessages);
+  DoorSys door;
+  door.message_total_text = nth_line(p.disk, "DOOR.SYS", kDoorSysMessagesLine);
+  door.message_total = to_int32(number_value(door.message_total_text));
   here.move_to(kLocDoorSysLevel);
-  run.door_level_text = nth_line(run, "door.SYS", kDoorSysLevelLine);
-  run.door_level = to_int32(number_value(run.door_level_text));
-  run.p.console.print_text("SECURITY -> ");
-  run.p.console.print_line(run.door_level);
+  door.level_text = nth_line(p.disk, "door.SYS", kDoorSysLevelLine);
+  door.level = to_int32(number_value(door.level_text));
+  p.console.print_text("SECURITY -> ");
+  p.console.print_line(door.level);
+  return door;
 }
 
-std::string read_drop_bytes(DoorRun& run) { return drop_file_bytes(run, "SFDOORS.DAT"); }
+std::string read_drop_bytes(const Disk& disk) { return drop_file_bytes(disk, "SFDOORS.DAT"); }
 
 DropFile split_drop_file(std::string_view bytes) {
   // Lines after the 34th belong to the host (later versions write 39); they

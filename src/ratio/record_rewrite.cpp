@@ -100,8 +100,8 @@ void trace_rewrite(DoorRun& run, RewritePass pass, long record_line, const Text&
 // is still found by the key 010,NAME;).
 Text key_to_write(const DoorRun& run, const UserRecord& record) {
   const bool lowered = held_at_violator_level(run);
-  const bool elsewhere = run.door_level_text != record.level && record.level_value != run.door_level;
-  if (!lowered && elsewhere && trackable(run)) return run.door_level_text + "," + run.caller_name + ";";
+  const bool elsewhere = run.door.level_text != record.level && record.level_value != run.door.level;
+  if (!lowered && elsewhere && trackable(run)) return run.door.level_text + "," + run.caller_name + ";";
   return Text(record.key);
 }
 

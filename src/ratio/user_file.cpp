@@ -73,12 +73,12 @@ bool checked_level(const Config& config, std::string_view level) {
   return false;
 }
 
-bool held_at_violator_level(const DoorRun& run) { return run.door_level == run.config.violator_value; }
+bool held_at_violator_level(const DoorRun& run) { return run.door.level == run.config.violator_value; }
 
 bool trackable(const DoorRun& run) {
   RecordKeys keys(run.config, run.caller_name);
   for (const Text& level : run.config.checked_levels)
-    if (level == run.door_level_text) return keys.matches(level + "," + run.caller_name + ";");
+    if (level == run.door.level_text) return keys.matches(level + "," + run.caller_name + ";");
   return false;
 }
 
@@ -191,8 +191,8 @@ void append_user_record(DoorRun& run) {
   change.find(RecordKeys(run.config, run.caller_name));
   sys::point("user-file.looked");
   if (change.line() == 0)
-    change.commit(UserFileChange::Lines::kept, std::nullopt, format_record(run.door_level_text, run.caller_name, 0,
-                                base_text(run.door_message_total_text, run.door_message_total)));
+    change.commit(UserFileChange::Lines::kept, std::nullopt, format_record(run.door.level_text, run.caller_name, 0,
+                                base_text(run.door.message_total_text, run.door.message_total)));
   change.release();
 }
 
