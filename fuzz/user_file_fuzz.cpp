@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_CHECK(*found == lines[static_cast<size_t>(at)]);
   try {
-    read_user_record(run, *found);
+    caller_record(*found);
   } catch (const TorvaError& error) {
     FUZZ_CHECK(error.number() == kOverflow);  // a count field such as 9E999
     return 0;

@@ -76,7 +76,7 @@ RatioDecision evaluate_ratio(const Config& config, std::int32_t calls, std::int3
   return d;
 }
 
-bool apply_verdict(DoorRun& run, const RatioDecision& decision) {
+bool apply_verdict(DoorRun& run, const RatioDecision& decision, const Text& level_given_back) {
   const bool passed = decision.verdict == Verdict::passed;
   const DropFile drop = read_drop_file_again(run, decision);
   if (!second_lookup(run, decision.verdict)) return false;
@@ -84,7 +84,7 @@ bool apply_verdict(DoorRun& run, const RatioDecision& decision) {
   // level; one the host holds at any other level (promoted since the record
   // was made, say) keeps it.
   const bool lowered = held_at_violator_level(run);
-  const Text& level = !passed ? run.config.violator_level : lowered ? run.stored_level : drop.lines[kDropLevelLine - 1];
+  const Text& level = !passed ? run.config.violator_level : lowered ? level_given_back : drop.lines[kDropLevelLine - 1];
   write_drop_file(run, drop, level, passed);
   append_log_line(run, decision.verdict, decision.ratio_text);
   return true;

@@ -1,7 +1,8 @@
 // What a door run learns before its test, set once by each step and read
 // by the later ones: the command tail, the drop files, the configuration
-// and the caller's record. One instance, passed by reference; nothing lives
-// in globals. The test's outcome is a value of its own (RatioDecision).
+// and where the lookup found the record. One instance, passed by
+// reference; nothing lives in globals. The record's fields and the test's
+// outcome are values of their own (CallerRecord, RatioDecision).
 #pragma once
 
 #include <array>
@@ -61,10 +62,13 @@ struct DoorRun {
     Text caller_name;
     Text text;
   } record_place;
+};
 
-  // The caller's record, as the first lookup found it.
-  Text stored_level;
-  std::int32_t call_count = 0;
+// The caller's record as the first lookup found it: the level to give back
+// at a PASSED, the calls counted so far and the message base.
+struct CallerRecord {
+  Text level_given_back;
+  std::int32_t calls = 0;
   std::int32_t message_base = 0;
 };
 

@@ -88,10 +88,10 @@ Text ascii_panel(const Config& config, std::int32_t calls, const RatioDecision& 
   return p;
 }
 
-void write_result_panels(DoorRun& run, const RatioDecision& decision) {
+void write_result_panels(DoorRun& run, std::int32_t calls, const RatioDecision& decision) {
   TrapLocation here(run.location, kLocPanels);
-  write_whole(run, run.config.ansi_display_file, ansi_panel(run.config, run.call_count, decision));
-  write_whole(run, run.config.ascii_display_file, ascii_panel(run.config, run.call_count, decision));
+  write_whole(run, run.config.ansi_display_file, ansi_panel(run.config, calls, decision));
+  write_whole(run, run.config.ascii_display_file, ascii_panel(run.config, calls, decision));
 }
 
 void copy_skip_files(DoorRun& run) {

@@ -8,7 +8,8 @@
 namespace torva {
 
 // Both panels, the ANSI file first; each file is replaced whole.
-void write_result_panels(DoorRun& run, const RatioDecision& decision);
+// `calls` as the record held them before this call.
+void write_result_panels(DoorRun& run, std::int32_t calls, const RatioDecision& decision);
 // Copies each skip file over its display file. A display file whose copy
 // did not succeed is removed, so no earlier caller's panel is left for the
 // next caller to see.

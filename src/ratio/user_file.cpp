@@ -60,11 +60,9 @@ std::optional<Text> find_user_record(DoorRun& run) {
   return found.text;
 }
 
-void read_user_record(DoorRun& run, const Text& line) {
+CallerRecord caller_record(const Text& line) {
   const UserRecord record = parse_record(line);
-  run.stored_level = record.level_given_back();
-  run.call_count = record.calls;
-  run.message_base = record.base_value;
+  return {record.level_given_back(), record.calls, record.base_value};
 }
 
 bool checked_level(const Config& config, std::string_view level) {

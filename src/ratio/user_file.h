@@ -48,9 +48,9 @@ std::optional<Text> find_user_record(DoorRun& run);
 // Whether the user file open with `stamp` is as it was when the record was
 // found, so that the record still stands where it stood.
 bool unchanged_since_lookup(const DoorRun& run, const ChangeStamp& stamp);
-// Sets the record's fields in the run (stored_level, call_count,
-// message_base) from the found line.
-void read_user_record(DoorRun& run, const Text& line);
+// The record's fields, from the found line. Error 6 for a level past the
+// 32-bit range.
+CallerRecord caller_record(const Text& line);
 
 // Whether a new record for this caller could ever be found again: the
 // caller's level is exactly a checked level and its key is kept (the name

@@ -170,7 +170,7 @@ void look_up(DoorRun& run, const char* caller) {
   run.caller_name = caller;
   std::optional<Text> found = find_user_record(run);
   ASSERT_TRUE(found);
-  read_user_record(run, *found);
+  caller_record(*found);
 }
 
 // Another node may count a call between this run's lookup and its rewrite:
