@@ -20,8 +20,13 @@ bool model_match(const std::string& line, const Config& config, const Text& name
   size_t semicolon = line.find(';');
   if (semicolon == std::string::npos) return false;
   std::string_view key = std::string_view(line).substr(0, semicolon + 1);
-  for (const Text& level : config.checked_levels)
-    if (key == level + "," + name + ";") return true;
+  for (const Text& level : config.checked_levels) {
+    // No record is kept under a key the door could never write whole (a DOS
+    // end mark in it), nor under a level holding a ",".
+    const Text wanted = level + "," + name + ";";
+    if (level.find(',') != Text::npos || wanted.find('\x1a') != Text::npos) continue;
+    if (key == wanted) return true;
+  }
   return false;
 }
 

@@ -42,8 +42,9 @@ bool checked_level(const Config& config, std::string_view level);
 // lines walked over (0 when the file ends first) and its text.
 LineCursor::Found find_record(LineCursor& cursor, const RecordKeys& keys);
 
-// Scans the user file from the top, without its lock; the caller's record, or nothing. Errors: 53 or 76 for a missing
-// file or directory, 62 for a file with no line.
+// Scans the user file from the top, without its lock; the caller's record,
+// or nothing. Errors: 53 or 76 for a missing file or directory, 62 for a
+// file with no line.
 std::optional<Text> find_user_record(DoorRun& run);
 // Whether the user file open with `stamp` is as it was when the record was
 // found, so that the record still stands where it stood.
