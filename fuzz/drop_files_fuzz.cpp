@@ -34,22 +34,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   DoorRun run(fp.platform);
 
   std::vector<std::string> door_sys = fuzz::model_drop_lines(pieces[0].value_or(""));
-  if (attempt(fp, [&] { read_door_sys(run); }) == 0) {
+  if (attempt(fp, [&] { run.door = read_door_sys(fp.platform, run.location); }) == 0) {
     FUZZ_CHECK(door_sys.size() >= 52);
-    FUZZ_CHECK(run.door_level_text == door_sys[14] && run.door_message_total_text == door_sys[51]);
+    FUZZ_CHECK(run.door.level_text == door_sys[14] && run.door.message_total_text == door_sys[51]);
   }
 
   std::vector<std::string> sfdoors = fuzz::model_drop_lines(pieces[1].value_or(""));
-  if (attempt(fp, [&] { read_caller_name(run); }) == 0) {
+  if (attempt(fp, [&] { run.caller_name = read_caller_name(fp.platform.disk, run.location); }) == 0) {
     FUZZ_CHECK(sfdoors.size() >= 2 && run.caller_name == sfdoors[1]);
   }
   DropFile drop;
-  if (attempt(fp, [&] { drop = split_drop_file(run, read_drop_bytes(run)); }) != 0) {
+  if (attempt(fp, [&] { drop = split_drop_file(read_drop_bytes(fp.platform.disk)); }) != 0) {
     FUZZ_CHECK(!pieces[1] || sfdoors.size() < 34);
     FUZZ_CHECK(fuzz::get("SFDOORS.DAT") == pieces[1]);
     return 0;
   }
-  FUZZ_CHECK(drop.lines == sfdoors && run.caller_name == sfdoors[1]);
+  FUZZ_CHECK(drop.lines == sfdoors);
   write_drop_file(run, drop, "NEW LEVEL", size > 0 && (data[0] & 1) != 0);
   sfdoors[10] = "NEW LEVEL";
   FUZZ_CHECK(fuzz::get("SFDOORS.DAT") == fuzz::crlf_joined(sfdoors));

@@ -20,8 +20,13 @@ bool model_match(const std::string& line, const Config& config, const Text& name
   size_t semicolon = line.find(';');
   if (semicolon == std::string::npos) return false;
   std::string_view key = std::string_view(line).substr(0, semicolon + 1);
-  for (const Text& level : config.checked_levels)
-    if (key == level + "," + name + ";") return true;
+  for (const Text& level : config.checked_levels) {
+    // No record is kept under a key the door could never write whole (a DOS
+    // end mark in it), nor under a level holding a ",".
+    const Text wanted = level + "," + name + ";";
+    if (level.find(',') != Text::npos || wanted.find('\x1a') != Text::npos) continue;
+    if (key == wanted) return true;
+  }
   return false;
 }
 
@@ -35,7 +40,7 @@ void set_up(DoorRun& run, const std::string& head) {
   std::vector<std::string> words = fuzz::model_lines(head);
   words.resize(8);
   run.caller_name = words[0];
-  run.door_level_text = words[1];
+  run.door.level_text = words[1];
   for (size_t i = 0; i < 6; ++i) run.config.checked_levels[i] = words[2 + i].empty() ? "0" : words[2 + i];
   run.config.work_directory = "";
 }
@@ -67,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!found) {
     if (!trackable(run)) return 0;
     append_user_record(run);
-    std::string record = run.door_level_text + "," + run.caller_name + ";00000;" + run.door_message_total_text;
+    std::string record = run.door.level_text + "," + run.caller_name + ";00000;" + run.door.message_total_text;
     // Every DOS end mark goes, so that a DOS reader reads the new record.
     const std::string kept = without_end_marks(old);
     bool ended = kept.empty() || kept.back() == '\r' || kept.back() == '\n';
@@ -76,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_CHECK(*found == lines[static_cast<size_t>(at)]);
   try {
-    read_user_record(run, *found);
+    caller_record(*found);
   } catch (const TorvaError& error) {
     FUZZ_CHECK(error.number() == kOverflow);  // a count field such as 9E999
     return 0;

@@ -41,14 +41,14 @@ std::string box_line(std::string_view start, char left, char fill, char right, s
 // Black lines on a blue inside, 78 columns by 21 rows; each line goes back
 // to a black background before its end so nothing right of the box turns blue.
 void draw_box(Files& files) {
-  files.open_text("cons:", 1, FileMode::write);
-  files.write_line(1, box_line("[0;30;44m", '\xDA', kHorizontal, '\xBF', "[40m"));
+  TextFile screen = files.open("cons:", FileMode::write);
+  screen.write_line(box_line("[0;30;44m", '\xDA', kHorizontal, '\xBF', "[40m"));
   const std::string side = box_line("[44m", kVertical, ' ', kVertical, "[40m");
-  files.write_line(1, side);
-  files.write_line(1, box_line("[44m", '\xC3', kHorizontal, '\xB4', "[40m"));
-  for (int row = 4; row <= 20; ++row) files.write_line(1, side);
-  files.write_line(1, box_line("[44m", '\xC0', kHorizontal, '\xD9', "[0m"));
-  files.close_file(1);
+  screen.write_line(side);
+  screen.write_line(box_line("[44m", '\xC3', kHorizontal, '\xB4', "[40m"));
+  for (int row = 4; row <= 20; ++row) screen.write_line(side);
+  screen.write_line(box_line("[44m", '\xC0', kHorizontal, '\xD9', "[0m"));
+  screen.commit();
 }
 
 // A line longer than the line editor takes could be neither shown nor

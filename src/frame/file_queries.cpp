@@ -16,20 +16,32 @@
 
 namespace torva {
 
-bool slot_still_named(Files& files, int slot) {
+namespace {
+// The handle on a slot, or an empty one for a free slot.
+TextFile& on_slot(Files& files, int slot) {
+  static TextFile none;
+  return files.is_open(slot) ? files.slot(slot) : none;
+}
+}  // namespace
+
+bool still_named(const TextFile& file) {
   struct stat held{}, named{};
-  return fstat(files.descriptor(slot), &held) == 0 && stat(files.path(slot).c_str(), &named) == 0 &&
+  return fstat(file.descriptor(), &held) == 0 && stat(file.path().c_str(), &named) == 0 &&
          held.st_ino == named.st_ino && held.st_dev == named.st_dev;
 }
 
-int last_byte(Files& files, int slot) {
-  int fd = files.descriptor(slot);
+bool slot_still_named(Files& files, int slot) { return still_named(on_slot(files, slot)); }
+
+int last_byte(const TextFile& file) {
+  int fd = file.descriptor();
   struct stat info{};
   if (fd < 0 || fstat(fd, &info) != 0 || info.st_size == 0) return -1;
   unsigned char last = 0;
   if (sys::pread(fd, &last, 1, info.st_size - 1) != 1) return -1;
   return last;
 }
+
+int last_byte(Files& files, int slot) { return last_byte(on_slot(files, slot)); }
 
 bool ends_inside_line(const Disk& disk, std::string_view name) {
   int fd = -1;
@@ -48,9 +60,10 @@ bool ends_inside_line(const Disk& disk, std::string_view name) {
   return last != '\n' && last != '\r';
 }
 
-void open_log_to_append(Files& files, const Disk& disk, int slot) {
-  files.open_text("TRV.LOG", slot, FileMode::append);
-  if (ends_inside_line(disk, "TRV.LOG")) files.print_text(slot, kCutLineEnd);
+TextFile open_log_to_append(Files& files, const Disk& disk) {
+  TextFile log = files.open("TRV.LOG", FileMode::append);
+  if (ends_inside_line(disk, "TRV.LOG")) log.print_text(kCutLineEnd);
+  return log;
 }
 
 FileStamp stamp_from(const struct stat& info) {
@@ -117,15 +130,17 @@ std::string read_open_file(int fd, const struct stat& info, const std::string& p
 
 }  // namespace
 
-FileStamp stamp_of(Files& files, int slot) {
+FileStamp stamp_of(const TextFile& file) {
   struct stat info{};
-  if (fstat(files.descriptor(slot), &info) != 0) return {};
+  if (fstat(file.descriptor(), &info) != 0) return {};
   return stamp_from(info);
 }
 
-ChangeStamp change_stamp_of(Files& files, int slot) {
+FileStamp stamp_of(Files& files, int slot) { return stamp_of(on_slot(files, slot)); }
+
+ChangeStamp change_stamp_of(const TextFile& file) {
   struct stat info{};
-  if (fstat(files.descriptor(slot), &info) != 0) return {};
+  if (fstat(file.descriptor(), &info) != 0) return {};
   return {stamp_from(info), static_cast<long long>(info.st_ctim.tv_sec) * 1000000000LL + info.st_ctim.tv_nsec};
 }
 

@@ -1,4 +1,4 @@
-// Questions about files that the door run asks beside the slot services:
+// Questions about files that the door run asks beside the file services:
 // whether a locked file is still the one its name names, and comparisons
 // of whole files.
 #pragma once
@@ -16,10 +16,13 @@
 
 namespace torva {
 
-// Whether the file open on `slot` is still the one its name names (it may
-// have been replaced by another run while we waited for the lock).
+// Whether the open file is still the one its name names (it may have been
+// replaced by another run while we waited for the lock).
+bool still_named(const TextFile& file);
+// The last byte of the open file, or -1 for an empty file.
+int last_byte(const TextFile& file);
+// The same for the file open on a slot.
 bool slot_still_named(Files& files, int slot);
-// The last byte of the file open on `slot`, or -1 for an empty file.
 int last_byte(Files& files, int slot);
 // Whether the named file's last line has no line end, so that a line
 // appended to it would run on from that line. False for a missing or
@@ -31,10 +34,10 @@ bool ends_inside_line(const Disk& disk, std::string_view name);
 // cut inside its name read as a whole check of another caller ("BOB" for
 // "BOB SMITH"); the mark tells the readers it is a cut line.
 inline constexpr std::string_view kCutLineEnd = "\x1a\r\n";
-// Opens TRV.LOG on `slot` for appending, its last line ended first with
-// kCutLineEnd when it was left without its end: the door's check lines and
-// the trap's error entries each start a line of their own.
-void open_log_to_append(Files& files, const Disk& disk, int slot);
+// Opens TRV.LOG for appending, its last line ended first with kCutLineEnd
+// when it was left without its end: the door's check lines and the trap's
+// error entries each start a line of their own.
+TextFile open_log_to_append(Files& files, const Disk& disk);
 
 // What identifies one state of a file: replacing it changes the inode,
 // appending changes the size and the time.
@@ -43,7 +46,8 @@ struct FileStamp {
   long long size = -1, modified_ns = 0;
   bool operator==(const FileStamp&) const = default;
 };
-// The stamp of the file open on `slot`.
+// The stamp of the open file (of the file open on `slot`).
+FileStamp stamp_of(const TextFile& file);
 FileStamp stamp_of(Files& files, int slot);
 // The stamp with the file's change time as well, which a change of the
 // bytes moves even when the modification time is put back after it
@@ -53,7 +57,7 @@ struct ChangeStamp {
   long long changed_ns = 0;
   bool operator==(const ChangeStamp&) const = default;
 };
-ChangeStamp change_stamp_of(Files& files, int slot);
+ChangeStamp change_stamp_of(const TextFile& file);
 // The stamp in a file's status.
 FileStamp stamp_from(const struct stat& info);
 

@@ -23,55 +23,144 @@ bool is_console_name(std::string_view name) {
 }
 }  // namespace
 
-// A slot holds the console, a reader or a writer.
-struct Files::OpenFile {
+// A handle holds the console, a reader or a writer.
+struct TextFile::State {
+  Files* files = nullptr;
   FileMode mode = FileMode::read;
   std::optional<FileReader> reader;
   std::optional<FileWriter> writer;
-  bool locked = false;  // this program holds the file's lock through this slot
+  bool locked = false;  // this program holds the file's lock through this handle
   bool console() const { return !reader && !writer; }
+  int fd() const { return reader ? reader->fd() : writer ? writer->fd() : -1; }
+  FileReader& read() {
+    if (!reader) raise_error(kBadSlot);
+    return *reader;
+  }
+  void unlock() {
+    if (!locked) return;
+    std::vector<int>& held = files->locked_;
+    std::erase(held, fd());
+    locked = false;
+  }
 };
+
+TextFile::TextFile() noexcept = default;
+
+TextFile::TextFile(TextFile&& other) noexcept : state_(std::move(other.state_)) {}
+
+TextFile& TextFile::operator=(TextFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    state_ = std::move(other.state_);
+  }
+  return *this;
+}
+
+TextFile::~TextFile() { close(); }
+
+TextFile::State& TextFile::state() {
+  if (!state_) raise_error(kBadSlot);
+  return *state_;
+}
+
+std::string TextFile::read_line() {
+  std::string line;
+  read_line(line);
+  return line;
+}
+
+void TextFile::read_line(std::string& line) { state().read().read_line(line); }
+
+std::string_view TextFile::read_line_view() { return state().read().read_line_view(); }
+
+std::string_view TextFile::lines_ahead() { return state().read().lines_ahead(); }
+
+void TextFile::skip_read(size_t n) { state().read().skip(n); }
+
+long long TextFile::read_offset() { return state().read().offset(); }
+
+bool TextFile::at_end() { return state().read().at_end(); }
+
+void TextFile::copy_bytes(TextFile& from, long long offset, long long length) {
+  FileReader& source = from.state().read();
+  State& target = state();
+  if (!target.writer) raise_error(kBadSlot);
+  target.writer->copy_from(source.fd(), source.path(), offset, length);
+}
+
+void TextFile::print_text(std::string_view text) {
+  State& f = state();
+  if (f.reader) raise_error(kBadSlot);
+  if (f.console()) {
+    f.files->console_.write_device(text);
+    return;
+  }
+  f.writer->add(text);
+}
+
+void TextFile::write_line(std::string_view text) {
+  State& f = state();
+  if (f.writer) {
+    f.writer->add(text);
+    f.writer->add("\r\n");
+    return;
+  }
+  print_text(text);
+  print_text("\r\n");
+}
+
+void TextFile::lock() {
+  State& f = state();
+  int fd = f.fd();
+  if (fd < 0) raise_error(kBadSlot);
+  int locked;
+  do {
+    locked = sys::flock(fd, LOCK_EX);
+  } while (locked != 0 && errno == EINTR);
+  if (locked != 0) raise_error(kAccessError, path());
+  if (!f.locked) f.files->locked_.push_back(fd);
+  f.locked = true;
+}
+
+void TextFile::commit() {
+  if (!state_) return;
+  std::unique_ptr<State> f = std::move(state_);
+  f->unlock();
+  const bool lock_held = f->writer && f->mode == FileMode::append && f->files->lock_held_elsewhere(f->fd());
+  if (f->writer) f->writer->commit(lock_held);
+  if (f->reader) sys::close(f->reader->fd());
+}
+
+void TextFile::close() noexcept {
+  if (!state_) return;
+  std::unique_ptr<State> f = std::move(state_);
+  f->unlock();
+  if (f->writer) f->writer->abandon();
+  if (f->reader) sys::close(f->reader->fd());
+}
+
+int TextFile::descriptor() const { return state_ ? state_->fd() : -1; }
+
+const std::string& TextFile::path() const {
+  static const std::string none;
+  if (!state_) return none;
+  return state_->reader ? state_->reader->path() : state_->writer ? state_->writer->path() : none;
+}
+
+bool TextFile::reading() const { return state_ && state_->reader.has_value(); }
 
 Files::Files(Disk& disk, Console& console) : disk_(disk), console_(console) {}
 
 Files::~Files() { close_all(); }
 
-Files::OpenFile& Files::slot_file(int slot) {
-  if (!is_open(slot)) raise_error(kBadSlot);
-  return *slots_[static_cast<size_t>(slot)];
-}
-
-FileReader& Files::reader(int slot) {
-  OpenFile& f = slot_file(slot);
-  if (!f.reader) raise_error(kBadSlot);
-  return *f.reader;
-}
-
-bool Files::is_open(int slot) const {
-  return slot >= 1 && slot <= 10 && slots_[static_cast<size_t>(slot)] != nullptr;
-}
-
-int Files::descriptor(int slot) const {
-  if (!is_open(slot)) return -1;
-  const OpenFile& f = *slots_[static_cast<size_t>(slot)];
-  return f.reader ? f.reader->fd() : f.writer ? f.writer->fd() : -1;
-}
-
-const std::string& Files::path(int slot) const {
-  static const std::string none;
-  if (!is_open(slot)) return none;
-  const OpenFile& f = *slots_[static_cast<size_t>(slot)];
-  return f.reader ? f.reader->path() : f.writer ? f.writer->path() : none;
-}
-
-void Files::open_text(std::string_view name, int slot, FileMode mode) {
-  if (slot < 1 || slot > 10) raise_error(kBadSlot);
-  if (slots_[static_cast<size_t>(slot)]) raise_error(kSlotInUse);
-  auto file = std::make_unique<OpenFile>();
+TextFile Files::open(std::string_view name, FileMode mode) {
+  TextFile handle;
+  auto file = std::make_unique<TextFile::State>();
+  file->files = this;
   file->mode = mode;
   if (is_console_name(name) && mode != FileMode::read) {
-    slots_[static_cast<size_t>(slot)] = std::move(file);
-    return;
+    handle.state_ = std::move(file);
+    return handle;
   }
   std::string path = disk_.resolve(name);
   if (mode == FileMode::read) {
@@ -95,101 +184,80 @@ void Files::open_text(std::string_view name, int slot, FileMode mode) {
     if (fd < 0) raise_error(Disk::error_for(errno, path), std::string(name));
     file->writer.emplace(fd, std::move(path), mode, created);
   }
-  slots_[static_cast<size_t>(slot)] = std::move(file);
+  handle.state_ = std::move(file);
+  return handle;
 }
 
-std::string Files::read_line(int slot) {
-  std::string line;
-  read_line(slot, line);
-  return line;
+TextFile& Files::slot(int slot) {
+  if (!is_open(slot)) raise_error(kBadSlot);
+  return slots_[static_cast<size_t>(slot)];
 }
 
-void Files::read_line(int slot, std::string& line) { reader(slot).read_line(line); }
+bool Files::is_open(int slot) const { return slot >= 1 && slot <= 10 && slots_[static_cast<size_t>(slot)].is_open(); }
 
-std::string_view Files::lines_ahead(int slot) { return reader(slot).lines_ahead(); }
+int Files::descriptor(int slot) const { return is_open(slot) ? slots_[static_cast<size_t>(slot)].descriptor() : -1; }
 
-void Files::skip_read(int slot, size_t n) { reader(slot).skip(n); }
+const std::string& Files::path(int slot) const {
+  static const std::string none;
+  return is_open(slot) ? slots_[static_cast<size_t>(slot)].path() : none;
+}
 
-std::string_view Files::read_line_view(int slot) { return reader(slot).read_line_view(); }
+void Files::open_text(std::string_view name, int slot, FileMode mode) {
+  if (slot < 1 || slot > 10) raise_error(kBadSlot);
+  if (slots_[static_cast<size_t>(slot)].is_open()) raise_error(kSlotInUse);
+  slots_[static_cast<size_t>(slot)] = open(name, mode);
+}
 
-long long Files::read_offset(int slot) { return reader(slot).offset(); }
+std::string Files::read_line(int n) { return slot(n).read_line(); }
+
+void Files::read_line(int n, std::string& line) { slot(n).read_line(line); }
+
+std::string_view Files::lines_ahead(int n) { return slot(n).lines_ahead(); }
+
+void Files::skip_read(int n, size_t bytes) { slot(n).skip_read(bytes); }
+
+std::string_view Files::read_line_view(int n) { return slot(n).read_line_view(); }
+
+long long Files::read_offset(int n) { return slot(n).read_offset(); }
 
 void Files::copy_bytes(int from, long long offset, long long length, int to) {
-  FileReader& source = reader(from);
-  OpenFile& target = slot_file(to);
-  if (!target.writer) raise_error(kBadSlot);
-  target.writer->copy_from(source.fd(), source.path(), offset, length);
+  TextFile& source = slot(from);
+  slot(to).copy_bytes(source, offset, length);
 }
 
-void Files::print_text(int slot, std::string_view text) {
-  OpenFile& f = slot_file(slot);
-  if (f.reader) raise_error(kBadSlot);
-  if (f.console()) {
-    console_.write_device(text);
-    return;
-  }
-  f.writer->add(text);
-}
+void Files::print_text(int n, std::string_view text) { slot(n).print_text(text); }
 
+void Files::write_line(int n, std::string_view text) { slot(n).write_line(text); }
 
-void Files::write_line(int slot, std::string_view text) {
-  OpenFile& f = slot_file(slot);
-  if (f.writer) {
-    f.writer->add(text);
-    f.writer->add("\r\n");
-    return;
-  }
-  print_text(slot, text);
-  print_text(slot, "\r\n");
-}
+void Files::print_line(int n, std::string_view text) { write_line(n, text); }
 
-void Files::print_line(int slot, std::string_view text) { write_line(slot, text); }
+bool Files::at_end(int n) { return slot(n).at_end(); }
 
-bool Files::at_end(int slot) { return reader(slot).at_end(); }
+void Files::lock(int n) { slot(n).lock(); }
 
-void Files::lock(int slot) {
-  OpenFile& f = slot_file(slot);
-  int fd = descriptor(slot);
-  if (fd < 0) raise_error(kBadSlot);
-  int locked;
-  do {
-    locked = sys::flock(fd, LOCK_EX);
-  } while (locked != 0 && errno == EINTR);
-  if (locked != 0) raise_error(kAccessError, path(slot));
-  f.locked = true;
-}
-
-bool Files::lock_held_elsewhere(int slot) const {
+bool Files::lock_held_elsewhere(int fd) const {
   struct stat mine{};
-  if (fstat(descriptor(slot), &mine) != 0) return false;
-  for (int other = 1; other <= 10; ++other) {
+  if (fstat(fd, &mine) != 0) return false;
+  for (int other : locked_) {
     struct stat held{};
-    if (other != slot && is_open(other) && slots_[static_cast<size_t>(other)]->locked &&
-        fstat(descriptor(other), &held) == 0 && held.st_ino == mine.st_ino && held.st_dev == mine.st_dev) {
+    if (other != fd && fstat(other, &held) == 0 && held.st_ino == mine.st_ino && held.st_dev == mine.st_dev) {
       return true;
     }
   }
   return false;
 }
 
-void Files::close_file(int slot) {
-  if (!is_open(slot)) return;
-  const OpenFile& open = *slots_[static_cast<size_t>(slot)];
-  const bool lock_held = open.writer && open.mode == FileMode::append && lock_held_elsewhere(slot);
-  std::unique_ptr<OpenFile> f = std::move(slots_[static_cast<size_t>(slot)]);
-  if (f->writer) f->writer->commit(lock_held);
-  if (f->reader) sys::close(f->reader->fd());
+void Files::close_file(int n) {
+  if (is_open(n)) slots_[static_cast<size_t>(n)].commit();
 }
 
 void Files::close_all() noexcept {
   // Readers first: an append waits for the file's lock, which a reader of
   // this program may hold.
   for (bool readers : {true, false}) {
-    for (int slot = 1; slot <= 10; ++slot) {
-      if (!is_open(slot) || slots_[static_cast<size_t>(slot)]->reader.has_value() != readers) continue;
-      std::unique_ptr<OpenFile> f = std::move(slots_[static_cast<size_t>(slot)]);
-      if (f->writer) f->writer->abandon();
-      if (f->reader) sys::close(f->reader->fd());
+    for (int n = 1; n <= 10; ++n) {
+      TextFile& f = slots_[static_cast<size_t>(n)];
+      if (f.is_open() && f.reading() == readers) f.close();
     }
   }
 }

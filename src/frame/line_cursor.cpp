@@ -4,26 +4,26 @@
 
 namespace torva {
 
-void LineCursor::copy_to(int to, long count) {
+void LineCursor::copy_to(TextFile& to, long count) {
   // The run of CR LF lines not yet copied, as offsets in the file read.
-  long long start = files_.read_offset(slot_), end = start;
+  long long start = file_.read_offset(), end = start;
   auto copy_run = [&] {
-    if (end > start) files_.copy_bytes(slot_, start, end - start, to);
+    if (end > start) to.copy_bytes(file_, start, end - start);
     start = end;
   };
   while (count != 0) {
-    std::string_view ahead = files_.lines_ahead(slot_);
+    std::string_view ahead = file_.lines_ahead();
     if (ahead.empty()) {
-      if (count > 0) raise_error(kInputPastEnd, files_.path(slot_));
+      if (count > 0) raise_error(kInputPastEnd, file_.path());
       break;
     }
-    const long long offset = files_.read_offset(slot_);
+    const long long offset = file_.read_offset();
     // To the end of the file, a window of CR LF lines alone joins the run
     // whole, without being split.
     const bool marks = holds_end_mark(ahead);
     if (count < 0 && !marks && crlf_lines_only(ahead.data(), ahead.data() + ahead.size())) {
       end = offset + static_cast<long long>(ahead.size());
-      files_.skip_read(slot_, ahead.size());
+      file_.skip_read(ahead.size());
       continue;
     }
     std::string_view rest = ahead;
@@ -34,22 +34,22 @@ void LineCursor::copy_to(int to, long count) {
       if (!line.crlf || marked) {
         copy_run();
         if (marked) {
-          files_.write_line(to, without_end_marks(line.text));
+          to.write_line(without_end_marks(line.text));
         } else {
-          files_.write_line(to, line.text);
+          to.write_line(line.text);
         }
         start = line_end;
       }
       end = line_end;
     }
-    files_.skip_read(slot_, ahead.size() - rest.size());
+    file_.skip_read(ahead.size() - rest.size());
   }
   copy_run();
 }
 
 void LineCursor::show(Console& console, long count, std::string_view head, std::optional<std::string_view> before) {
   while (count != 0) {
-    std::string_view ahead = files_.lines_ahead(slot_);
+    std::string_view ahead = file_.lines_ahead();
     if (ahead.empty()) return;
     // To the end of the file, every line read ahead goes at once, uncounted.
     std::string_view lines = ahead;
@@ -59,7 +59,7 @@ void LineCursor::show(Console& console, long count, std::string_view head, std::
       lines = ahead.substr(0, ahead.size() - rest.size());
     }
     console.print_lines(lines, head, before);
-    files_.skip_read(slot_, lines.size());
+    file_.skip_read(lines.size());
   }
 }
 

@@ -1,4 +1,4 @@
-// A walk over the lines of a file open for reading on a slot, for the long
+// A walk over the lines of a file open for reading, for the long
 // files a mode scans, copies and traces line by line (the user file). The
 // read-ahead views, the offsets and the copy through the system stay in
 // here; each step still works a whole run of lines at once, so a million
@@ -17,7 +17,9 @@ namespace torva {
 
 class LineCursor {
  public:
-  LineCursor(Files& files, int slot) : files_(files), slot_(slot) {}
+  explicit LineCursor(TextFile& file) : file_(file) {}
+  // The file open on a slot.
+  LineCursor(Files& files, int slot) : file_(files.slot(slot)) {}
 
   // A line met by find: its number among the lines walked over by this
   // find (from 1; 0 when the file ended first) and its text.
@@ -29,32 +31,32 @@ class LineCursor {
   template <typename Match>
   Found find(Match&& matches) {
     long n = 0;
-    for (std::string_view ahead; !(ahead = files_.lines_ahead(slot_)).empty();) {
+    for (std::string_view ahead; !(ahead = file_.lines_ahead()).empty();) {
       for (std::string_view rest = ahead; !rest.empty();) {
         SplitLine line = take_line(rest);
         ++n;
         if (matches(line.text)) {
           Found found{n, std::string(line.text)};
-          files_.skip_read(slot_, ahead.size() - rest.size());
+          file_.skip_read(ahead.size() - rest.size());
           return found;
         }
       }
-      files_.skip_read(slot_, ahead.size());
+      file_.skip_read(ahead.size());
     }
     return {};
   }
 
   // The next line, walked over; error 62 at the end of the file. The view
   // is valid until the cursor moves on.
-  std::string_view take() { return files_.read_line_view(slot_); }
+  std::string_view take() { return file_.read_line_view(); }
 
   // Copies the next `count` lines (every line left when count is negative)
-  // to the end of the file written on slot `to`. Lines that end in CR LF
+  // to the end of the file written on `to`. Lines that end in CR LF
   // stand there exactly as here, copied through by the system in runs, as
   // cp would; any other line is written with CR LF, and a line holding a
   // DOS end mark without it, so that a DOS reader of the copy reads every
   // line. Error 62 when fewer than `count` lines are left.
-  void copy_to(int to, long count);
+  void copy_to(TextFile& to, long count);
 
   // Puts the next `count` lines (every line left when negative) on the
   // screen, each after `head`, and after a line `before` of its own when
@@ -62,8 +64,7 @@ class LineCursor {
   void show(Console& console, long count, std::string_view head, std::optional<std::string_view> before = {});
 
  private:
-  Files& files_;
-  int slot_;
+  TextFile& file_;
 };
 
 }  // namespace torva

@@ -11,22 +11,23 @@ const char* const kSeparator = "=========================================";
 
 void door_trap(Platform& p, int error_number, int location, std::string report) {
   Files& files = p.files;
-  // Every slot is closed before the entry is written, not only the log's
-  // slot 2: closing a half-written replacement would put it in place of the
-  // old file, and close_all drops it instead.
+  // Every slot is closed before the entry is written: closing a
+  // half-written replacement would put it in place of the old file, and
+  // close_all drops it instead. (The door's own files are handles, closed
+  // and rolled back already by the time the failure reaches the trap.)
   files.close_all();
-  open_log_to_append(files, p.disk, 2);
-  files.write_line(2, kSeparator);
-  files.print_text(2, "ERROR OCCURRED AT: ");
-  files.print_text(2, p.now());
-  files.print_text(2, " ");
-  files.print_line(2, p.today());
-  files.write_line(2, kSeparator);
-  files.print_text(2, "====[ ");
-  files.print_text(2, number_text(static_cast<std::int16_t>(error_number)) + " ");
-  files.print_line(2, number_text(static_cast<std::int32_t>(location)) + "]====");
+  TextFile log = open_log_to_append(files, p.disk);
+  log.write_line(kSeparator);
+  log.print_text("ERROR OCCURRED AT: ");
+  log.print_text(p.now());
+  log.print_text(" ");
+  log.write_line(p.today());
+  log.write_line(kSeparator);
+  log.print_text("====[ ");
+  log.print_text(number_text(static_cast<std::int16_t>(error_number)) + " ");
+  log.write_line(number_text(static_cast<std::int32_t>(location)) + "]====");
   p.console.set_colour(28, 0);
-  files.close_file(2);
+  log.commit();
   p.console.print_line("ERROR OCCURRED!!! CHECK CONFIGURATION FILE!");
   p.console.set_colour(15, 0);
   p.console.print_line("Type 'TORVA CONFIG configname' to make a configuration file");

@@ -1,23 +1,23 @@
 #include "ratio/activity_log.h"
 
 #include "frame/file_queries.h"
+#include "frame/trap.h"
 #include "ratio/locations.h"
 
 namespace torva {
 
 void append_log_line(DoorRun& run, Verdict verdict, const Text& ratio_text) {
-  run.location = kLocLogLine;
-  Files& files = run.p.files;
-  open_log_to_append(files, run.p.disk, 2);
-  files.print_text(2, verdict == Verdict::passed ? "PASSED;" : "FAILED;");
-  files.print_text(2, run.p.now());
-  files.print_text(2, ";");
-  files.print_text(2, run.p.today());
-  files.print_text(2, ";-=[ ");
-  files.print_text(2, ratio_text);
-  files.print_text(2, " ]=- ");
-  files.write_line(2, run.caller_name);
-  files.close_file(2);
+  TrapLocation here(run.location, kLocLogLine);
+  TextFile log = open_log_to_append(run.p.files, run.p.disk);
+  log.print_text(verdict == Verdict::passed ? "PASSED;" : "FAILED;");
+  log.print_text(run.p.now());
+  log.print_text(";");
+  log.print_text(run.p.today());
+  log.print_text(";-=[ ");
+  log.print_text(ratio_text);
+  log.print_text(" ]=- ");
+  log.write_line(run.caller_name);
+  log.commit();
 }
 
 }  // namespace torva

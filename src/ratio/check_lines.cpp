@@ -9,7 +9,6 @@ namespace torva {
 
 namespace {
 
-constexpr int kLogSlot = 4;
 constexpr std::string_view kStampLead = "ERROR OCCURRED AT: ";
 constexpr std::string_view kNumbersLead = "====[ ", kNumbersEnd = "]====";
 
@@ -120,11 +119,10 @@ Text DoorFailures::summary() const {
 
 LogTroubles log_troubles(Platform& platform, std::string_view name) {
   LogTroubles troubles;
-  Files& files = platform.files;
   if (!platform.disk.exists(name)) return troubles;
-  files.open_text(name, kLogSlot, FileMode::read);
+  TextFile log = platform.files.open(name, FileMode::read);
   long number = 0;
-  for (std::string_view ahead; !(ahead = files.lines_ahead(kLogSlot)).empty();) {
+  for (std::string_view ahead; !(ahead = log.lines_ahead()).empty();) {
     for (std::string_view rest = ahead; !rest.empty();) {
       const std::string_view text = take_line(rest).text;
       ++number;
@@ -134,9 +132,8 @@ LogTroubles log_troubles(Platform& platform, std::string_view name) {
         troubles.failures.take(text, name);
       }
     }
-    files.skip_read(kLogSlot, ahead.size());
+    log.skip_read(ahead.size());
   }
-  files.close_file(kLogSlot);
   return troubles;
 }
 

@@ -111,12 +111,11 @@ void place_config_texts(Config& config, const ConfigAnswers& lines) {
 }
 
 void write_config(Platform& platform, std::string_view name, const ConfigAnswers& answers, std::string_view notes) {
-  Files& files = platform.files;
   // Replaced whole, so a form broken off while saving leaves the old file.
-  files.open_text(name, 1, FileMode::replace);
-  for (const Text& answer : answers) files.write_line(1, answer);
-  if (!notes.empty()) files.print_text(1, notes);
-  files.close_file(1);
+  TextFile file = platform.files.open(name, FileMode::replace);
+  for (const Text& answer : answers) file.write_line(answer);
+  if (!notes.empty()) file.print_text(notes);
+  file.commit();
 }
 
 ConfigText split_config(std::string_view bytes) {

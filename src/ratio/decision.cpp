@@ -4,6 +4,7 @@
 
 #include "frame/error.h"
 #include "frame/numbers.h"
+#include "frame/trap.h"
 #include "ratio/activity_log.h"
 #include "ratio/drop_files.h"
 #include "ratio/locations.h"
@@ -13,27 +14,44 @@ namespace torva {
 
 namespace {
 
-void print_ratio_trace(DoorRun& run) {
-  run.p.console.print_text("ratio;");
-  run.p.console.print_line(run.ratio);
-}
-
-// The record looked up again before SFDOORS.DAT is written. When it has
-// gone, nothing is written; a log-on run makes a new record if it can.
-std::optional<Text> second_lookup(DoorRun& run) {
-  run.location = kLocSecondLookup;
-  std::optional<Text> found = find_user_record(run);
-  if (!found && !run.door_flag && trackable(run)) append_user_record(run);
-  return found;
-}
-
 // The level text at the front of the record, as the PASSED trace shows it.
 Text front_level(const Text& line) {
   long comma = search(line, ",");
   return comma >= 2 && comma <= 4 ? left_part(line, comma - 1) : Text{};
 }
 
+// SFDOORS.DAT read again before it is written. The host's file is read a
+// second time here: one that names another caller now (another node's, a
+// file put in its place) is not this caller's, and nothing is written into
+// it or about it.
+DropFile read_drop_file_again(DoorRun& run, const RatioDecision& decision) {
+  TrapLocation here(run.location, kLocDropRead);
+  std::string bytes = read_drop_bytes(run.p.disk);
+  if (decision.verdict == Verdict::passed) print_ratio_trace(run.p.console, decision);
+  DropFile drop = split_drop_file(bytes);
+  if (drop.lines[1] != run.caller_name) raise_error(kFileChanged, "SFDOORS.DAT");
+  return drop;
+}
+
+// The record looked up again before SFDOORS.DAT is written. When it has
+// gone, nothing is written; a log-on run makes a new record if it can.
+std::optional<Text> second_lookup(DoorRun& run, Verdict verdict) {
+  TrapLocation here(run.location, kLocSecondLookup);
+  std::optional<Text> found = find_user_record(run);
+  if (!found && !run.door_flag && trackable(run)) append_user_record(run);
+  if (found && verdict == Verdict::passed) {
+    run.p.console.print_text("Security in data file: ");
+    run.p.console.print_line(front_level(*found));
+  }
+  return found;
+}
+
 }  // namespace
+
+void print_ratio_trace(Console& console, const RatioDecision& decision) {
+  console.print_text("ratio;");
+  console.print_line(decision.ratio);
+}
 
 Text ratio_text_of(float ratio) {
   long keep = ratio >= 1000 ? 6 : ratio >= 100 ? 5 : ratio >= 10 ? 4 : 3;
@@ -58,30 +76,17 @@ RatioDecision evaluate_ratio(const Config& config, std::int32_t calls, std::int3
   return d;
 }
 
-bool apply_verdict(DoorRun& run) {
-  const bool passed = run.verdict == Verdict::passed;
-  if (!passed) print_ratio_trace(run);
-  std::string bytes = read_drop_bytes(run);
-  if (passed) print_ratio_trace(run);
-  // The host's file is read a second time here: one that names another
-  // caller now (another node's, a file put in its place) is not this
-  // caller's, and nothing is written into it or about it.
-  const Text caller_name = run.caller_name;
-  DropFile drop = split_drop_file(run, bytes);
-  if (run.caller_name != caller_name) raise_error(kFileChanged, "SFDOORS.DAT");
-  std::optional<Text> found = second_lookup(run);
-  if (!found) return false;
-  if (passed) {
-    run.p.console.print_text("Security in data file: ");
-    run.p.console.print_line(front_level(*found));
-  }
+bool apply_verdict(DoorRun& run, const RatioDecision& decision, const Text& level_given_back) {
+  const bool passed = decision.verdict == Verdict::passed;
+  const DropFile drop = read_drop_file_again(run, decision);
+  if (!second_lookup(run, decision.verdict)) return false;
   // A caller who passes gets the record's level back only from the violator
   // level; one the host holds at any other level (promoted since the record
   // was made, say) keeps it.
   const bool lowered = held_at_violator_level(run);
-  const Text& level = !passed ? run.config.violator_level : lowered ? run.stored_level : drop.lines[kDropLevelLine - 1];
+  const Text& level = !passed ? run.config.violator_level : lowered ? level_given_back : drop.lines[kDropLevelLine - 1];
   write_drop_file(run, drop, level, passed);
-  append_log_line(run, run.verdict, run.ratio_text);
+  append_log_line(run, decision.verdict, decision.ratio_text);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "ratio/drop_files.h"
 #include "ratio/locations.h"
 #include "ratio/record_rewrite.h"
+#include "ratio/result_panels.h"
 #include "ratio/user_file.h"
 
 namespace torva {
@@ -17,7 +18,7 @@ namespace torva {
 namespace {
 
 void take_command_tail(DoorRun& run, std::string_view tail) {
-  run.location = kLocCommandTail;
+  TrapLocation here(run.location, kLocCommandTail);
   if (long p = door_switch_position(tail); p > 0) {
     run.door_flag = true;
     run.p.console.print_line("Y");
@@ -26,15 +27,12 @@ void take_command_tail(DoorRun& run, std::string_view tail) {
   run.config_name = door_config_name(tail);
 }
 
-// The first lookup; false when the caller has no record. A caller without
-// one gets one on a log-on run, when a record made now could be found at
-// the next call.
-bool look_up_caller(DoorRun& run) {
-  run.location = kLocFirstLookup;
-  if (std::optional<Text> found = find_user_record(run)) {
-    read_user_record(run, *found);
-    return true;
-  }
+// The first lookup; nothing when the caller has no record. A caller
+// without one gets one on a log-on run, when a record made now could be
+// found at the next call.
+std::optional<CallerRecord> look_up_caller(DoorRun& run) {
+  TrapLocation here(run.location, kLocFirstLookup);
+  if (std::optional<Text> found = find_user_record(run)) return caller_record(*found);
   if (run.door_flag) {
     run.p.console.print_line("NOT FOUND");
   } else if (trackable(run)) {
@@ -42,25 +40,27 @@ bool look_up_caller(DoorRun& run) {
   } else {
     run.p.console.print_line("NOT TRACKED");
   }
-  return false;
+  return std::nullopt;
 }
 
-// The test, and its traces on the local screen.
-Verdict test_caller(DoorRun& run) {
-  run.location = kLocEvaluate;
-  const RatioDecision d = evaluate_ratio(run.config, run.call_count, run.message_base, run.door_message_total);
+// The test, and its traces on the local screen (for a caller who failed,
+// the ratio's too, which has always come before SFDOORS.DAT is read).
+RatioDecision test_caller(DoorRun& run, const CallerRecord& record) {
+  TrapLocation here(run.location, kLocEvaluate);
+  const RatioDecision d = evaluate_ratio(run.config, record.calls, record.message_base, run.door.message_total);
   Console& console = run.p.console;
-  run.messages_since_base = d.messages_since_base;
   console.print_text("MESSAGES -> ");
-  console.print_line(run.messages_since_base);
+  console.print_line(d.messages_since_base);
   console.print_text("TIMES ON -> ");
-  console.print_line(run.call_count);
-  if (d.ratio_worked_out) {
-    console.print_text("timeson = " + number_text(run.call_count));
-    run.ratio = d.ratio;
-    run.ratio_text = d.ratio_text;
-  }
-  return d.verdict;
+  console.print_line(record.calls);
+  if (d.ratio_worked_out) console.print_text("timeson = " + number_text(record.calls));
+  if (d.verdict == Verdict::failed) print_ratio_trace(console, d);
+  return d;
+}
+
+void read_configuration(DoorRun& run) {
+  TrapLocation here(run.location, kLocConfigOpen);  // the reader moves it on line by line
+  read_config(run);
 }
 
 }  // namespace
@@ -68,20 +68,25 @@ Verdict test_caller(DoorRun& run) {
 void run_door(Platform& platform, std::string_view tail) {
   DoorRun run(platform);
   try {
-    run.location = kLocStart;
+    TrapLocation start(run.location, kLocStart);
     platform.console.clear_screen();
-    read_caller_name(run);
+    run.caller_name = read_caller_name(platform.disk, run.location);
     take_command_tail(run, tail);
-    read_door_sys(run);
-    read_config(run);
-    if (!look_up_caller(run)) return;  // the first call is only recorded
-    run.verdict = test_caller(run);
-    if (run.verdict == Verdict::none) {
-      count_unchecked_call(run);  // not tested yet: counted, the skip files shown
+    run.door = read_door_sys(platform, run.location);
+    read_configuration(run);
+    const std::optional<CallerRecord> record = look_up_caller(run);
+    if (!record) return;  // the first call is only recorded
+    const RatioDecision decision = test_caller(run, *record);
+    if (decision.verdict == Verdict::none) {
+      // Not tested yet: counted, the skip files shown.
+      rewrite_user_record(run, RewritePass::counting);
+      copy_skip_files(run);
       return;
     }
-    if (!apply_verdict(run) || run.door_flag) return;  // a menu-door run counts no call
-    finish_checked_run(run);  // counted, the result panels written
+    // A menu-door run counts no call.
+    if (!apply_verdict(run, decision, record->level_given_back) || run.door_flag) return;
+    rewrite_user_record(run, RewritePass::after_check);
+    write_result_panels(run, record->calls, decision);
   } catch (const TorvaError& error) {
     // The notice on the screen points at the configuration whatever failed;
     // the standard report says what did, for a sysop trying the door by hand.

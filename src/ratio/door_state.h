@@ -1,5 +1,8 @@
-// The state of one door run, set once by each step and read by the later
-// ones. One instance, passed by reference; nothing lives in globals.
+// What a door run learns before its test, set once by each step and read
+// by the later ones: the command tail, the drop files, the configuration
+// and where the lookup found the record. One instance, passed by
+// reference; nothing lives in globals. The record's fields and the test's
+// outcome are values of their own (CallerRecord, RatioDecision).
 #pragma once
 
 #include <array>
@@ -28,43 +31,45 @@ struct Config {
 
 enum class Verdict { none, passed, failed };
 
+// What DOOR.SYS says of the caller: the level (line 15) and the message
+// total (line 52), each as read and as a number.
+struct DoorSys {
+  Text level_text;
+  Text message_total_text;
+  std::int32_t level = 0;
+  std::int32_t message_total = 0;
+};
+
 struct DoorRun {
   explicit DoorRun(Platform& platform) : p(platform) {}
   Platform& p;
-  int location = 0;  // the current step, for the trap
+  int location = 0;  // the current step, for the trap (see TrapLocation)
 
   bool door_flag = false;
   Text config_name;
   Config config;
 
-  Text caller_name;
-  Text door_level_text;          // DOOR.SYS line 15 as read
-  Text door_message_total_text;  // DOOR.SYS line 52 as read
-  std::int32_t door_level = 0;
-  std::int32_t door_message_total = 0;
+  Text caller_name;  // SFDOORS.DAT line 2
+  DoorSys door;
 
   // Where the last lookup found the record, its text there, and the state
   // of the file then: a later lookup in an unchanged file need not read it
-  // again. (The text may differ from record_line: another node may have
-  // counted a call between two lookups.)
+  // again. (The text may differ from the first lookup's: another node may
+  // have counted a call between two lookups.)
   struct RecordPlace {
     long line = 0;
     ChangeStamp stamp;
     Text caller_name;
     Text text;
   } record_place;
+};
 
-  // The caller's record, as the first lookup found it.
-  Text record_line;
-  Text stored_level;
-  std::int32_t call_count = 0;
-  Text message_base_text;
+// The caller's record as the first lookup found it: the level to give back
+// at a PASSED, the calls counted so far and the message base.
+struct CallerRecord {
+  Text level_given_back;
+  std::int32_t calls = 0;
   std::int32_t message_base = 0;
-
-  std::int32_t messages_since_base = 0;
-  float ratio = 0.0f;
-  Text ratio_text;
-  Verdict verdict = Verdict::none;
 };
 
 }  // namespace torva

@@ -6,6 +6,7 @@
 #include "frame/file_queries.h"
 #include "frame/line_split.h"
 #include "frame/numbers.h"
+#include "frame/trap.h"
 #include "ratio/locations.h"
 
 namespace torva {
@@ -16,8 +17,8 @@ constexpr int kDoorSysMessagesLine = 52;
 
 // A drop file's bytes, read whole: whether a CR or LF ends a line depends
 // on the whole file (see drop_file_lines).
-std::string drop_file_bytes(DoorRun& run, const char* name) {
-  std::string path = run.p.disk.resolve(name);
+std::string drop_file_bytes(const Disk& disk, const char* name) {
+  std::string path = disk.resolve(name);
   std::optional<std::string> bytes = read_whole_file(path, name);
   if (!bytes) raise_error(Disk::error_for(ENOENT, path), name);
   return std::move(*bytes);
@@ -29,53 +30,48 @@ std::vector<Text> at_least(std::vector<Text> lines, size_t n, const char* name) 
   return lines;
 }
 
-Text nth_line(DoorRun& run, const char* name, int n) {
-  return at_least(drop_file_lines(drop_file_bytes(run, name)), static_cast<size_t>(n), name)[static_cast<size_t>(n - 1)];
+Text nth_line(const Disk& disk, const char* name, int n) {
+  return at_least(drop_file_lines(drop_file_bytes(disk, name)), static_cast<size_t>(n), name)[static_cast<size_t>(n - 1)];
 }
 }  // namespace
 
-void read_caller_name(DoorRun& run) {
-  run.location = kLocCallerName;
-  run.caller_name = nth_line(run, "SFDOORS.DAT", 2);
+Text read_caller_name(const Disk& disk, int& location) {
+  TrapLocation here(location, kLocCallerName);
+  return nth_line(disk, "SFDOORS.DAT", 2);
 }
 
-void read_door_sys(DoorRun& run) {
-  run.location = kLocDoorSysMessages;
-  run.door_message_total_text = nth_line(run, "DOOR.SYS", kDoorSysMessagesLine);
-  run.door_message_total = to_int32(number_value(run.door_message_total_text));
-  run.location = kLocDoorSysLevel;
-  run.door_level_text = nth_line(run, "door.SYS", kDoorSysLevelLine);
-  run.door_level = to_int32(number_value(run.door_level_text));
-  run.p.console.print_text("SECURITY -> ");
-  run.p.console.print_line(run.door_level);
+DoorSys read_door_sys(Platform& p, int& location) {
+  TrapLocation here(location, kLocDoorSysMessages);
+  DoorSys door;
+  door.message_total_text = nth_line(p.disk, "DOOR.SYS", kDoorSysMessagesLine);
+  door.message_total = to_int32(number_value(door.message_total_text));
+  here.move_to(kLocDoorSysLevel);
+  door.level_text = nth_line(p.disk, "door.SYS", kDoorSysLevelLine);
+  door.level = to_int32(number_value(door.level_text));
+  p.console.print_text("SECURITY -> ");
+  p.console.print_line(door.level);
+  return door;
 }
 
-std::string read_drop_bytes(DoorRun& run) {
-  run.location = kLocDropRead;
-  return drop_file_bytes(run, "SFDOORS.DAT");
-}
+std::string read_drop_bytes(const Disk& disk) { return drop_file_bytes(disk, "SFDOORS.DAT"); }
 
-DropFile split_drop_file(DoorRun& run, std::string_view bytes) {
-  run.location = kLocDropRead;
+DropFile split_drop_file(std::string_view bytes) {
   // Lines after the 34th belong to the host (later versions write 39); they
   // are kept so the host gets back what it wrote.
-  DropFile drop{at_least(drop_file_lines(bytes), kDropFileLines, "SFDOORS.DAT")};
-  run.caller_name = drop.lines[1];
-  return drop;
+  return DropFile{at_least(drop_file_lines(bytes), kDropFileLines, "SFDOORS.DAT")};
 }
 
 void write_drop_file(DoorRun& run, const DropFile& drop, const Text& new_level_text, bool trace_line_1) {
-  run.location = kLocDropWrite;
-  Files& files = run.p.files;
-  files.open_text("SFDOORS.DAT", 1, FileMode::replace);
+  TrapLocation here(run.location, kLocDropWrite);
+  TextFile file = run.p.files.open("SFDOORS.DAT", FileMode::replace);
   for (size_t i = 0; i < drop.lines.size(); ++i) {
-    files.write_line(1, i + 1 == kDropLevelLine ? new_level_text : drop.lines[i]);
+    file.write_line(i + 1 == kDropLevelLine ? new_level_text : drop.lines[i]);
     if (i == 0 && trace_line_1) {
       run.p.console.print_text("sf1$=");
       run.p.console.print_line(drop.lines[0]);
     }
   }
-  files.close_file(1);
+  file.commit();
 }
 
 }  // namespace torva

@@ -14,10 +14,11 @@ namespace torva {
 constexpr int kDropFileLines = 34;
 constexpr int kDropLevelLine = 11;
 
-// Lines 1 and 2 of SFDOORS.DAT; sets run.caller_name.
-void read_caller_name(DoorRun& run);
+// Line 2 of SFDOORS.DAT, the caller's name. `location` is the trap's, as
+// for every reading step.
+Text read_caller_name(const Disk& disk, int& location);
 // Lines 52 and 15 of DOOR.SYS, then the "SECURITY -> " trace.
-void read_door_sys(DoorRun& run);
+DoorSys read_door_sys(Platform& p, int& location);
 
 // SFDOORS.DAT as read for the rewrite: lines 1 to 34, and whatever follows
 // them, which the host owns and the rewrite keeps.
@@ -27,10 +28,9 @@ struct DropFile {
 
 // The reading half, in two steps: the file's bytes (error 53 and the like)
 // and its lines (error 62 for fewer than 34), since the PASSED trace has
-// always stood between the two. The second sets run.caller_name again from
-// line 2.
-std::string read_drop_bytes(DoorRun& run);
-DropFile split_drop_file(DoorRun& run, std::string_view bytes);
+// always stood between the two.
+std::string read_drop_bytes(const Disk& disk);
+DropFile split_drop_file(std::string_view bytes);
 // The writing half: line 11 becomes `new_level_text`; the file is replaced
 // in one step, so a failure leaves the old one whole. With `trace_line_1`,
 // the "sf1$=" trace follows line 1.

@@ -6,8 +6,8 @@
 #include "frame/error.h"
 #include "frame/line_cursor.h"
 #include "frame/numbers.h"
+#include "frame/trap.h"
 #include "ratio/locations.h"
-#include "ratio/result_panels.h"
 #include "ratio/user_file.h"
 
 namespace torva {
@@ -15,7 +15,6 @@ namespace torva {
 namespace {
 
 constexpr std::int32_t kLargestCount = 99999;
-constexpr int kLockedSlot = kUserLockedSlot, kTraceSlot = 4;
 
 // The door's own account of the rewrite on the local screen, kept verbatim
 // from the historical door because sysops and their logs know these texts:
@@ -29,8 +28,8 @@ constexpr char kTraceCountedText[] = "ncal1$ =";         // the count as stored
 // The caller's record is not in the file. The look for it is made under the
 // lock that the rewrite then keeps, so the record cannot vanish between the
 // look and the rewrite, and this is the one place it can be missed.
-[[noreturn]] void record_missing(DoorRun& run, RewritePass pass) {
-  run.p.files.close_file(kLockedSlot);
+[[noreturn]] void record_missing(DoorRun& run, RewritePass pass, UserFileChange& change) {
+  change.release();
   run.p.console.print_line("MAJOR ERROR!!!!!!!!!!!!!!!!!!");
   if (pass == RewritePass::after_check) run.p.console.print_line(kTraceRecordMissing);
   run.p.run_command("PAUSE");
@@ -101,8 +100,8 @@ void trace_rewrite(DoorRun& run, RewritePass pass, long record_line, const Text&
 // is still found by the key 010,NAME;).
 Text key_to_write(const DoorRun& run, const UserRecord& record) {
   const bool lowered = held_at_violator_level(run);
-  const bool elsewhere = run.door_level_text != record.level && record.level_value != run.door_level;
-  if (!lowered && elsewhere && trackable(run)) return run.door_level_text + "," + run.caller_name + ";";
+  const bool elsewhere = run.door.level_text != record.level && record.level_value != run.door.level;
+  if (!lowered && elsewhere && trackable(run)) return run.door.level_text + "," + run.caller_name + ";";
   return Text(record.key);
 }
 
@@ -119,24 +118,23 @@ bool key_taken(UserFileChange& change, const RecordKeys& keys, const Text& key) 
 }  // namespace
 
 void rewrite_user_record(DoorRun& run, RewritePass pass) {
-  run.location = kLocRewrite;
+  TrapLocation here(run.location, kLocRewrite);
   Files& files = run.p.files;
 
   // The lock is held from the look for the record until the new file is in
   // place, so no other node changes the file in between; and only that
   // long. Nothing goes to the screen meanwhile: a screen nobody reads (a
   // stalled terminal, a full pipe) would hold every node at its next call.
-  files.close_file(kLockedSlot);
   UserFileChange change(files, user_file_name(run.config));
   // The lookup's word for the record holds while the file is unchanged
   // since, which spares a second look.
   const RecordKeys keys(run.config, run.caller_name);
-  if (unchanged_since_lookup(run, change_stamp_of(files, kLockedSlot))) {
+  if (unchanged_since_lookup(run, change.change_stamp())) {
     change.known_at(run.record_place.line, run.record_place.text);
   } else {
     change.find(keys);
   }
-  if (change.line() == 0) record_missing(run, pass);
+  if (change.line() == 0) record_missing(run, pass, change);
 
   // The record as it stands now (another node may have counted a call since
   // the lookup), its count one higher, its base as it is (as its number,
@@ -153,30 +151,20 @@ void rewrite_user_record(DoorRun& run, RewritePass pass) {
   // replaces it while we hold the lock, and nobody writes it once replaced.
   // The record stays on its line, so that the caller's first record from
   // the top is the one counted at every call.
-  files.open_text(user_file_name(run.config), kTraceSlot, FileMode::read);
+  TextFile old = files.open(user_file_name(run.config), FileMode::read);
   change.commit(UserFileChange::Lines::crlf, record, std::nullopt);
   change.release();
   const long record_line = change.line();
   const Text record_text = change.text();
 
-  LineCursor old_file(files, kTraceSlot);
+  LineCursor old_file(old);
   trace_rewrite(run, pass, record_line, record_text, old_file, new_count, counted, record);
-  files.close_file(kTraceSlot);
+  old.close();
   remove_old_scratch_files(run);
   if (pass == RewritePass::counting) {
     run.p.console.print_line("line 790");
     run.p.console.print_line("line 799");
   }
-}
-
-void finish_checked_run(DoorRun& run) {
-  rewrite_user_record(run, RewritePass::after_check);
-  write_result_panels(run);
-}
-
-void count_unchecked_call(DoorRun& run) {
-  rewrite_user_record(run, RewritePass::counting);
-  copy_skip_files(run);
 }
 
 }  // namespace torva

@@ -10,10 +10,6 @@ namespace torva {
 
 enum class RewritePass { after_check, counting };
 
-// After a tested log-on run: the call is counted, then the result panels.
-void finish_checked_run(DoorRun& run);
-// After a run below the threshold: the call is counted, then the skip files.
-void count_unchecked_call(DoorRun& run);
 // One pass. Returns with the updated record on the line it stood on; ends
 // the run ("MAJOR ERROR") when the record is not in the file.
 void rewrite_user_record(DoorRun& run, RewritePass pass);

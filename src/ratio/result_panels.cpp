@@ -2,6 +2,7 @@
 
 #include "frame/file_queries.h"
 #include "frame/numbers.h"
+#include "frame/trap.h"
 #include "ratio/locations.h"
 
 namespace torva {
@@ -20,11 +21,10 @@ Text required_ratio_text(const Config& config) {
 void add(Text& panel, const Text& line) { panel += line + "\r\n"; }
 
 void write_whole(DoorRun& run, const Text& name, const Text& panel) {
-  Files& files = run.p.files;
   // Made anew at every call: a power cut that empties one costs nothing.
-  files.open_text(name, 1, FileMode::replace_unflushed);
-  files.print_text(1, panel);
-  files.close_file(1);
+  TextFile file = run.p.files.open(name, FileMode::replace_unflushed);
+  file.print_text(panel);
+  file.commit();
 }
 
 void copy_one(DoorRun& run, const Text& skip, const Text& display) {
@@ -56,46 +56,46 @@ Text ascii_panel_head() {
   return p;
 }
 
-Text ansi_panel(const DoorRun& run) {
+Text ansi_panel(const Config& config, std::int32_t calls, const RatioDecision& decision) {
   const Text e(1, kEsc);
   Text p = ansi_panel_head();
   add(p, "-----------------  " + e + "[1;33mv1.10  " + e + "[0;34m----------------");
   add(p, kHyphens);
   add(p, e + "[8C" + kBoxTop);
-  add(p, e + "[10C" + e + "[1;32mMESSAGES ENTERED" + e + "[34m:" + e + "[35m" + printed_number(run.messages_since_base));
-  add(p, e + "[9C" + e + "[32mCALLS MADE TO BBS" + e + "[34m:" + e + "[35m" + printed_number(run.call_count));
-  add(p, e + "[11C" + e + "[32mPOST CALL RATIO" + e + "[34m: " + e + "[35m1:" + run.ratio_text);
-  add(p, e + "[12C" + e + "[32mREQUIRED RATIO" + e + "[34m: " + e + "[35m1:" + required_ratio_text(run.config));
+  add(p, e + "[10C" + e + "[1;32mMESSAGES ENTERED" + e + "[34m:" + e + "[35m" + printed_number(decision.messages_since_base));
+  add(p, e + "[9C" + e + "[32mCALLS MADE TO BBS" + e + "[34m:" + e + "[35m" + printed_number(calls));
+  add(p, e + "[11C" + e + "[32mPOST CALL RATIO" + e + "[34m: " + e + "[35m1:" + decision.ratio_text);
+  add(p, e + "[12C" + e + "[32mREQUIRED RATIO" + e + "[34m: " + e + "[35m1:" + required_ratio_text(config));
   add(p, e + "[20C" + e + "[32mSTATUS" + e + "[34m: " +
-             (run.verdict == Verdict::passed ? e + "[35mPASSED" : e + "[5;31mFAILED"));
+             (decision.verdict == Verdict::passed ? e + "[35mPASSED" : e + "[5;31mFAILED"));
   add(p, e + "[8C" + e + "[0;34m" + kBoxBottom);
   add(p, e + "[1;37m " + e + "[D" + character(16) + e + "[0m");
   return p;
 }
 
-Text ascii_panel(const DoorRun& run) {
+Text ascii_panel(const Config& config, std::int32_t calls, const RatioDecision& decision) {
   Text p = ascii_panel_head();
   add(p, "-----------------  v1.10  ----------------");
   add(p, kHyphens);
   add(p, kBoxTop);
-  add(p, "  MESSAGES ENTERED:" + printed_number(run.messages_since_base));
-  add(p, " CALLS MADE TO BBS:" + printed_number(run.call_count));
-  add(p, "   POST CALL RATIO: 1:" + run.ratio_text);
-  add(p, "    REQUIRED RATIO: 1:" + required_ratio_text(run.config));
-  add(p, run.verdict == Verdict::passed ? "            STATUS: PASSED" : "            STATUS: FAILED");
+  add(p, "  MESSAGES ENTERED:" + printed_number(decision.messages_since_base));
+  add(p, " CALLS MADE TO BBS:" + printed_number(calls));
+  add(p, "   POST CALL RATIO: 1:" + decision.ratio_text);
+  add(p, "    REQUIRED RATIO: 1:" + required_ratio_text(config));
+  add(p, decision.verdict == Verdict::passed ? "            STATUS: PASSED" : "            STATUS: FAILED");
   add(p, kBoxBottom);
   add(p, character(16));
   return p;
 }
 
-void write_result_panels(DoorRun& run) {
-  run.location = kLocPanels;
-  write_whole(run, run.config.ansi_display_file, ansi_panel(run));
-  write_whole(run, run.config.ascii_display_file, ascii_panel(run));
+void write_result_panels(DoorRun& run, std::int32_t calls, const RatioDecision& decision) {
+  TrapLocation here(run.location, kLocPanels);
+  write_whole(run, run.config.ansi_display_file, ansi_panel(run.config, calls, decision));
+  write_whole(run, run.config.ascii_display_file, ascii_panel(run.config, calls, decision));
 }
 
 void copy_skip_files(DoorRun& run) {
-  run.location = kLocPanels;
+  TrapLocation here(run.location, kLocPanels);
   copy_one(run, run.config.ansi_skip_file, run.config.ansi_display_file);
   copy_one(run, run.config.ascii_skip_file, run.config.ascii_display_file);
 }

@@ -2,19 +2,22 @@
 // ANSI panel and a plain one, or the skip files for a caller not yet tested.
 #pragma once
 
+#include "ratio/decision.h"
 #include "ratio/door_state.h"
 
 namespace torva {
 
 // Both panels, the ANSI file first; each file is replaced whole.
-void write_result_panels(DoorRun& run);
+// `calls` as the record held them before this call.
+void write_result_panels(DoorRun& run, std::int32_t calls, const RatioDecision& decision);
 // Copies each skip file over its display file. A display file whose copy
 // did not succeed is removed, so no earlier caller's panel is left for the
 // next caller to see.
 void copy_skip_files(DoorRun& run);
 
-Text ansi_panel(const DoorRun& run);
-Text ascii_panel(const DoorRun& run);
+// The panels of a tested caller who has made `calls` calls.
+Text ansi_panel(const Config& config, std::int32_t calls, const RatioDecision& decision);
+Text ascii_panel(const Config& config, std::int32_t calls, const RatioDecision& decision);
 // How a display file in the panels' dress begins: the screen cleared and
 // the title (the ANSI panel's first three lines, the plain one's first
 // four), each line ended.

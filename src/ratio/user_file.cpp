@@ -6,6 +6,7 @@
 #include "frame/file_queries.h"
 #include "frame/numbers.h"
 #include "frame/system_calls.h"
+#include "frame/trap.h"
 #include "frame/work_directory.h"
 #include "ratio/locations.h"
 
@@ -45,34 +46,23 @@ LineCursor::Found find_record(LineCursor& cursor, const RecordKeys& keys) {
 }
 
 std::optional<Text> find_user_record(DoorRun& run) {
-  Files& files = run.p.files;
   RecordKeys keys(run.config, run.caller_name);
-  files.open_text(user_file_name(run.config), 1, FileMode::read);
-  ChangeStamp stamp = change_stamp_of(files, 1);
-  if (unchanged_since_lookup(run, stamp)) {
-    files.close_file(1);
-    return run.record_place.text;
-  }
-  if (files.at_end(1)) raise_error(kInputPastEnd, files.path(1));
-  if (keys.empty()) {
-    files.close_file(1);
-    return std::nullopt;
-  }
-  LineCursor cursor(files, 1);
+  TextFile file = run.p.files.open(user_file_name(run.config), FileMode::read);
+  ChangeStamp stamp = change_stamp_of(file);
+  if (unchanged_since_lookup(run, stamp)) return run.record_place.text;
+  if (file.at_end()) raise_error(kInputPastEnd, file.path());
+  if (keys.empty()) return std::nullopt;
+  LineCursor cursor(file);
   LineCursor::Found found = find_record(cursor, keys);
-  files.close_file(1);
+  file.close();
   if (found.line == 0) return std::nullopt;
   run.record_place = {found.line, stamp, run.caller_name, found.text};
   return found.text;
 }
 
-void read_user_record(DoorRun& run, const Text& line) {
+CallerRecord caller_record(const Text& line) {
   const UserRecord record = parse_record(line);
-  run.record_line = line;
-  run.stored_level = record.level_given_back();
-  run.call_count = record.calls;
-  run.message_base_text = Text(record.base);
-  run.message_base = record.base_value;
+  return {record.level_given_back(), record.calls, record.base_value};
 }
 
 bool checked_level(const Config& config, std::string_view level) {
@@ -81,42 +71,44 @@ bool checked_level(const Config& config, std::string_view level) {
   return false;
 }
 
-bool held_at_violator_level(const DoorRun& run) { return run.door_level == run.config.violator_value; }
+bool held_at_violator_level(const DoorRun& run) { return run.door.level == run.config.violator_value; }
 
 bool trackable(const DoorRun& run) {
   RecordKeys keys(run.config, run.caller_name);
   for (const Text& level : run.config.checked_levels)
-    if (level == run.door_level_text) return keys.matches(level + "," + run.caller_name + ";");
+    if (level == run.door.level_text) return keys.matches(level + "," + run.caller_name + ";");
   return false;
 }
 
 UserFileChange::UserFileChange(Files& files, const Text& name) : files_(files), name_(name) {
   for (;;) {
-    files_.open_text(name_, kUserLockedSlot, FileMode::read);
-    files_.lock(kUserLockedSlot);
-    if (slot_still_named(files_, kUserLockedSlot)) break;
-    files_.close_file(kUserLockedSlot);  // replaced while we waited: lock the new file
+    locked_ = files_.open(name_, FileMode::read);
+    locked_.lock();
+    if (still_named(locked_)) break;
+    locked_.close();  // replaced while we waited: lock the new file
   }
-  path_ = files_.path(kUserLockedSlot);
+  path_ = locked_.path();
 }
 
-void UserFileChange::open_scan_slot() {
+TextFile UserFileChange::open_scan_file() {
   // The scan reads the locked file through a second opening, so that the
   // locked one stays at the top for the copy. No writer replaces the file
   // while the lock is held; one that ignores the lock is caught here.
-  files_.open_text(name_, kUserScanSlot, FileMode::read);
-  const FileStamp scanned = stamp_of(files_, kUserScanSlot), held = stamp();
+  TextFile scan = files_.open(name_, FileMode::read);
+  const FileStamp scanned = stamp_of(scan), held = stamp();
   if (scanned.device != held.device || scanned.inode != held.inode) raise_error(kDeviceError, path_);
+  return scan;
 }
 
-void UserFileChange::open_scan() {
-  open_scan_slot();
+TextFile UserFileChange::open_scan() {
+  TextFile scan = open_scan_file();
   line_ = 0;
   text_.clear();
   looked_at_all_ = false;
   marks_ = false;
   last_kept_ = -1;
   kept_end_ = 0;
+  return scan;
 }
 
 void UserFileChange::note_marks(std::string_view ahead, long long offset) {
@@ -127,25 +119,24 @@ void UserFileChange::note_marks(std::string_view ahead, long long offset) {
   kept_end_ = offset + static_cast<long long>(last) + 1;
 }
 
-void UserFileChange::copy_without_marks(long long from, long long to) {
+void UserFileChange::copy_without_marks(TextFile& replacement, long long from, long long to) {
   if (!marks_) {
-    if (to > from) files_.copy_bytes(kUserLockedSlot, from, to - from, kUserNewSlot);
+    if (to > from) replacement.copy_bytes(locked_, from, to - from);
     return;
   }
-  open_scan_slot();
-  for (std::string_view ahead; !(ahead = files_.lines_ahead(kUserScanSlot)).empty();) {
-    const long long offset = files_.read_offset(kUserScanSlot), ahead_end = offset + static_cast<long long>(ahead.size());
+  TextFile scan = open_scan_file();
+  for (std::string_view ahead; !(ahead = scan.lines_ahead()).empty();) {
+    const long long offset = scan.read_offset(), ahead_end = offset + static_cast<long long>(ahead.size());
     const long long a = std::max(from, offset), b = std::min(to, ahead_end);
     if (a < b) {
       std::string_view part = ahead.substr(static_cast<size_t>(a - offset), static_cast<size_t>(b - a));
       for (size_t at; (at = part.find(kEndMark)) != std::string_view::npos; part.remove_prefix(at + 1))
-        files_.print_text(kUserNewSlot, part.substr(0, at));
-      files_.print_text(kUserNewSlot, part);
+        replacement.print_text(part.substr(0, at));
+      replacement.print_text(part);
     }
     if (ahead_end >= to) break;
-    files_.skip_read(kUserScanSlot, ahead.size());
+    scan.skip_read(ahead.size());
   }
-  files_.close_file(kUserScanSlot);
 }
 
 void UserFileChange::known_at(long line, Text text) {
@@ -156,50 +147,50 @@ void UserFileChange::known_at(long line, Text text) {
 }
 
 void UserFileChange::commit(Lines lines, const std::optional<Text>& in_place, const std::optional<Text>& at_end) {
-  files_.open_text(name_, kUserNewSlot, FileMode::replace);
+  TextFile replacement = files_.open(name_, FileMode::replace);
   if (lines == Lines::kept) {
     // A record known without a look has no bytes, and a look that stopped
     // at the record knows no marks after it.
     if (!looked_at_all_) raise_error(kBadSlot, path_);
     // The file's last byte, which the look never sees: a mark there too.
     const long long size = stamp().size;
-    const long long text_end = last_byte(files_, kUserLockedSlot) == kEndMark ? size - 1 : size;
+    const long long text_end = last_byte(locked_) == kEndMark ? size - 1 : size;
     const bool found = line_ > 0;
-    copy_without_marks(0, found ? start_ : text_end);
-    if (found && in_place) files_.write_line(kUserNewSlot, *in_place);
-    if (found) copy_without_marks(end_, text_end);
+    copy_without_marks(replacement, 0, found ? start_ : text_end);
+    if (found && in_place) replacement.write_line(*in_place);
+    if (found) copy_without_marks(replacement, end_, text_end);
     if (at_end) {
       // The new file ends as the old one does, unless the record's own
       // line, ended there, was its end.
       const int last = found && end_ >= kept_end_ ? '\n' : last_kept_;
-      if (!(last < 0 || last == '\n' || last == '\r')) files_.print_text(kUserNewSlot, "\r\n");
-      files_.write_line(kUserNewSlot, *at_end);
+      if (!(last < 0 || last == '\n' || last == '\r')) replacement.print_text("\r\n");
+      replacement.write_line(*at_end);
     }
   } else {
-    LineCursor locked(files_, kUserLockedSlot);
+    LineCursor locked(locked_);
     if (line_ > 0) {
-      locked.copy_to(kUserNewSlot, line_ - 1);
+      locked.copy_to(replacement, line_ - 1);
       // The record itself, which must be the line the look found: a file
       // changed without its stamp showing it is not written over.
       if (locked.take() != text_) raise_error(kDeviceError, path_);
-      if (in_place) files_.write_line(kUserNewSlot, *in_place);
+      if (in_place) replacement.write_line(*in_place);
     }
-    locked.copy_to(kUserNewSlot, -1);
-    if (at_end) files_.write_line(kUserNewSlot, *at_end);
+    locked.copy_to(replacement, -1);
+    if (at_end) replacement.write_line(*at_end);
   }
-  files_.close_file(kUserNewSlot);  // in place here, flushed with its folder
+  replacement.commit();  // in place here, flushed with its folder
 }
 
 void append_user_record(DoorRun& run) {
-  run.location = kLocNewRecord;
+  TrapLocation here(run.location, kLocNewRecord);
   // The look and the addition under one lock: two first log-ons of one
   // caller on two nodes add one record between them.
   UserFileChange change(run.p.files, user_file_name(run.config));
   change.find(RecordKeys(run.config, run.caller_name));
   sys::point("user-file.looked");
   if (change.line() == 0)
-    change.commit(UserFileChange::Lines::kept, std::nullopt, format_record(run.door_level_text, run.caller_name, 0,
-                                base_text(run.door_message_total_text, run.door_message_total)));
+    change.commit(UserFileChange::Lines::kept, std::nullopt, format_record(run.door.level_text, run.caller_name, 0,
+                                base_text(run.door.message_total_text, run.door.message_total)));
   change.release();
 }
 

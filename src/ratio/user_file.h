@@ -42,16 +42,16 @@ bool checked_level(const Config& config, std::string_view level);
 // lines walked over (0 when the file ends first) and its text.
 LineCursor::Found find_record(LineCursor& cursor, const RecordKeys& keys);
 
-// Scans the user file from the top (slot 1, closed again), without its
-// lock; the caller's record, or nothing. Errors: 53 or 76 for a missing
-// file or directory, 62 for a file with no line.
+// Scans the user file from the top, without its lock; the caller's record,
+// or nothing. Errors: 53 or 76 for a missing file or directory, 62 for a
+// file with no line.
 std::optional<Text> find_user_record(DoorRun& run);
 // Whether the user file open with `stamp` is as it was when the record was
 // found, so that the record still stands where it stood.
 bool unchanged_since_lookup(const DoorRun& run, const ChangeStamp& stamp);
-// Sets the record's fields in the run (record_line, stored_level,
-// call_count, message_base_text, message_base) from the found line.
-void read_user_record(DoorRun& run, const Text& line);
+// The record's fields, from the found line. Error 6 for a level past the
+// 32-bit range.
+CallerRecord caller_record(const Text& line);
 
 // Whether a new record for this caller could ever be found again: the
 // caller's level is exactly a checked level and its key is kept (the name
@@ -64,22 +64,19 @@ bool held_at_violator_level(const DoorRun& run);
 // the caller is there by now: looked for and added in one locked change.
 void append_user_record(DoorRun& run);
 
-// The slots a change of the user file holds while it lasts.
-constexpr int kUserLockedSlot = 1, kUserNewSlot = 2, kUserScanSlot = 3;
-
 // Every change of the user file, the door's and the sysop's: the file
 // opened and its exclusive lock taken, on the file the name names at that
 // moment (a file replaced while we waited is opened again); the record
 // looked for; then one new file in place of the old in one durable step,
 // so that the file holds its old lines or all its new ones, across a power
 // cut too, and no other node's change is lost in between. The lock goes at
-// release(); after a failure, the caller's closing of every slot drops it
-// and the new file not yet in place.
+// release() or with the change; a new file not yet in place goes with it.
 class UserFileChange {
  public:
   UserFileChange(Files& files, const Text& name);
   const Text& path() const { return path_; }
-  FileStamp stamp() { return stamp_of(files_, kUserLockedSlot); }
+  FileStamp stamp() const { return stamp_of(locked_); }
+  ChangeStamp change_stamp() const { return change_stamp_of(locked_); }
 
   // Looks for the record from the top: the first line `keys` match. With
   // `other`, every other line of the file is shown to it as well.
@@ -106,21 +103,22 @@ class UserFileChange {
   // gets one first).
   void commit(Lines lines, const std::optional<Text>& in_place, const std::optional<Text>& at_end);
   // The lock goes.
-  void release() { files_.close_file(kUserLockedSlot); }
+  void release() { locked_.close(); }
 
  private:
-  void open_scan();
-  void open_scan_slot();
+  TextFile open_scan();
+  TextFile open_scan_file();
   // What a look learns of the lines read ahead at `offset`: whether they
   // hold an end mark, and their last byte that is none.
   void note_marks(std::string_view ahead, long long offset);
-  // Bytes [from, to) of the locked file, each end mark left out: through
-  // the system when the look met no mark, read and written round the
-  // marks otherwise (a rare file, and however many marks it holds, this
+  // Bytes [from, to) of the locked file onto `replacement`, each end mark
+  // left out: through the system when the look met no mark, read and
+  // written round the marks otherwise (a rare file, and however many marks it holds, this
   // takes no more memory than a look).
-  void copy_without_marks(long long from, long long to);
+  void copy_without_marks(TextFile& replacement, long long from, long long to);
   Files& files_;
   Text name_, path_;
+  TextFile locked_;
   long line_ = 0;
   Text text_;
   long long start_ = -1, end_ = -1;  // the record's bytes, its line end included, when found by a look
@@ -135,10 +133,10 @@ class UserFileChange {
 
 template <typename Other>
 void UserFileChange::find(const RecordKeys& keys, Other&& other, bool whole_file) {
-  open_scan();
+  TextFile scan = open_scan();
   long n = 0;
-  for (std::string_view ahead; !(ahead = files_.lines_ahead(kUserScanSlot)).empty();) {
-    const long long offset = files_.read_offset(kUserScanSlot);
+  for (std::string_view ahead; !(ahead = scan.lines_ahead()).empty();) {
+    const long long offset = scan.read_offset();
     note_marks(ahead, offset);
     for (std::string_view rest = ahead; !rest.empty();) {
       const long long start = offset + static_cast<long long>(ahead.size() - rest.size());
@@ -154,14 +152,10 @@ void UserFileChange::find(const RecordKeys& keys, Other&& other, bool whole_file
         other(line);
       }
     }
-    if (line_ != 0 && !whole_file) {
-      files_.close_file(kUserScanSlot);
-      return;
-    }
-    files_.skip_read(kUserScanSlot, ahead.size());
+    if (line_ != 0 && !whole_file) return;
+    scan.skip_read(ahead.size());
   }
   looked_at_all_ = true;
-  files_.close_file(kUserScanSlot);
 }
 
 }  // namespace torva

@@ -37,15 +37,15 @@ void refuse_unless_plain(Platform& platform, std::string_view name);
 // The configuration read as the door reads it; a failure ends the command.
 Config load_config(Platform& platform, std::string_view command, std::string_view config_name);
 
-// Calls `take(line)` for every line of the file open for reading on `slot`,
-// then closes the slot. The line's text is valid during the call only.
+// Calls `take(line)` for every line of the file open for reading, then
+// closes it. The line's text is valid during the call only.
 template <typename Take>
-void for_each_line(Files& files, int slot, Take&& take) {
-  for (std::string_view ahead; !(ahead = files.lines_ahead(slot)).empty();) {
+void for_each_line(TextFile& file, Take&& take) {
+  for (std::string_view ahead; !(ahead = file.lines_ahead()).empty();) {
     for (std::string_view rest = ahead; !rest.empty();) take(take_line(rest).text);
-    files.skip_read(slot, ahead.size());
+    file.skip_read(ahead.size());
   }
-  files.close_file(slot);
+  file.close();
 }
 
 }  // namespace torva

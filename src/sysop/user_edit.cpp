@@ -158,10 +158,9 @@ void hint_at_unquoted_name(Platform& platform, const UserOptions& options) {
     const Config config = read_config_file(platform.files, "TRV.CFG", location);
     const RecordKeys keys(config, name);
     refuse_unless_plain(platform, user_file_name(config));
-    platform.files.open_text(user_file_name(config), 1, FileMode::read);
-    LineCursor cursor(platform.files, 1);
+    TextFile file = platform.files.open(user_file_name(config), FileMode::read);
+    LineCursor cursor(file);
     found = find_record(cursor, keys).line != 0;
-    platform.files.close_file(1);
   } catch (const TorvaError&) {
     platform.files.close_all();
     return;  // no such board to look in: the missing configuration is the news

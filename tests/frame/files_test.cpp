@@ -237,6 +237,58 @@ TEST_F(FilesTest, ReplaceKeepsTheOldFileWholeUntilClose) {
   EXPECT_EQ(entries, 1);
 }
 
+// A handle puts its replacement in place only at commit; dropped, moved
+// over or closed first, it leaves the old file and no stray file. Moved,
+// the file goes with it.
+TEST_F(FilesTest, AHandleCommitsItsReplacementOrRollsItBack) {
+  write_file(path("SFDOORS.DAT"), "old\r\n");
+  auto entries = [&] {
+    int n = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(t.dir.path())) ++n;
+    return n;
+  };
+  {
+    TextFile dropped = files.open("SFDOORS.DAT", FileMode::replace);
+    dropped.write_line("dropped");
+  }
+  TextFile closed = files.open("SFDOORS.DAT", FileMode::replace);
+  closed.write_line("closed");
+  closed.close();
+  EXPECT_FALSE(closed.is_open());
+  EXPECT_EQ(error_of([&] { closed.write_line("x"); }), kBadSlot);
+  TextFile over = files.open("SFDOORS.DAT", FileMode::replace);
+  over.write_line("moved over");
+  over = files.open("SFDOORS.DAT", FileMode::replace);
+  EXPECT_EQ(read_file(path("SFDOORS.DAT")), "old\r\n");
+  EXPECT_EQ(entries(), 2);  // the old file and the one replacement still open
+
+  TextFile moved = std::move(over);
+  moved.write_line("new");
+  EXPECT_FALSE(over.is_open());
+  moved.commit();
+  EXPECT_EQ(read_file(path("SFDOORS.DAT")), "new\r\n");
+  EXPECT_EQ(entries(), 1);
+}
+
+// A handle and a slot side by side: neither takes the other's place, and
+// an append to a file this program holds locked through a handle is made
+// under that lock rather than waiting for it.
+TEST_F(FilesTest, HandlesAndSlotsShareLocks) {
+  write_file(path("TRV.LOG"), "first\r\n");
+  TextFile locked = files.open("TRV.LOG", FileMode::read);
+  locked.lock();
+  files.open_text("TRV.LOG", 1, FileMode::append);
+  files.write_line(1, "second");
+  files.close_file(1);  // would wait for ever on the lock without it
+  TextFile log = files.open("TRV.LOG", FileMode::append);
+  log.write_line("third");
+  log.commit();
+  EXPECT_EQ(locked.read_line(), "first");
+  locked.close();
+  EXPECT_EQ(read_file(path("TRV.LOG")), "first\r\nsecond\r\nthird\r\n");
+  EXPECT_FALSE(files.is_open(1));
+}
+
 TEST_F(FilesTest, EndingTheProgramWritesWhatIsBuffered) {
   files.open_text("w.txt", 1, FileMode::write);
   files.open_text("a.txt", 2, FileMode::append);

@@ -16,15 +16,16 @@ using testing::write_file;
 struct LineCursorTest : ::testing::Test {
   testing::TestPlatform t;
   Files& files = t.platform.files;
+  TextFile in, out;
   // A cursor on a file of these bytes, and a file to copy into.
   LineCursor open(std::string_view bytes) {
     write_file(t.dir / "in.txt", bytes);
-    files.open_text("in.txt", 1, FileMode::read);
-    files.open_text("out.txt", 2, FileMode::write);
-    return LineCursor(files, 1);
+    in = files.open("in.txt", FileMode::read);
+    out = files.open("out.txt", FileMode::write);
+    return LineCursor(in);
   }
   std::string copied() {
-    files.close_file(2);
+    out.commit();
     return read_file(t.dir / "out.txt");
   }
 };
@@ -36,9 +37,9 @@ TEST_F(LineCursorTest, FindsThenCopiesTheRestWithCrLf) {
   LineCursor::Found found = cursor.find([](std::string_view line) { return line.starts_with("KEY"); });
   EXPECT_EQ(found.line, 2);
   EXPECT_EQ(found.text, "KEY b");
-  cursor.copy_to(2, 2);
+  cursor.copy_to(out, 2);
   EXPECT_EQ(cursor.take(), "e");
-  cursor.copy_to(2, -1);
+  cursor.copy_to(out, -1);
   EXPECT_EQ(copied(), "c\r\nd\r\nlast\r\n");
   EXPECT_EQ(cursor.find([](std::string_view) { return true; }).line, 0);
 }
@@ -59,9 +60,8 @@ TEST_F(LineCursorTest, CopiesToTheEndWhateverTheLineEnds) {
     std::string expected;
     for (std::string_view rest = bytes; !rest.empty();) expected += std::string(take_line(rest).text) + "\r\n";
     LineCursor cursor = open(bytes);
-    cursor.copy_to(2, -1);
+    cursor.copy_to(out, -1);
     EXPECT_TRUE(copied() == expected) << bytes.size();
-    files.close_file(1);
   }
 }
 
@@ -83,7 +83,7 @@ TEST(ByteScan, CrLfLinesOnly) {
 
 TEST_F(LineCursorTest, CopyingMoreLinesThanAreLeftIsError62) {
   LineCursor cursor = open("a\r\nb\r\n");
-  EXPECT_EQ(error_of([&] { cursor.copy_to(2, 3); }), 62);
+  EXPECT_EQ(error_of([&] { cursor.copy_to(out, 3); }), 62);
 }
 
 TEST_F(LineCursorTest, ShowsEachLineAfterItsHead) {

@@ -65,11 +65,11 @@ TEST(LineRule, EveryReaderSplitsTheSameLines) {
 
     // The line cursor's copy, which sends runs of CR LF lines on unsplit
     // and leaves the DOS end marks out.
-    files.open_text("IN.TXT", 1, FileMode::read);
-    files.open_text("OUT.TXT", 2, FileMode::write);
-    LineCursor(files, 1).copy_to(2, -1);
-    files.close_file(1);
-    files.close_file(2);
+    {
+      TextFile in = files.open("IN.TXT", FileMode::read), out = files.open("OUT.TXT", FileMode::write);
+      LineCursor(in).copy_to(out, -1);
+      out.commit();
+    }
     std::vector<std::string> copied;
     for (const std::string& line : want) copied.push_back(without_end_marks(line));
     EXPECT_EQ(testing::read_file(t.dir / "OUT.TXT"), testing::crlf_joined(copied)) << "copy_to";

@@ -15,6 +15,37 @@ using testing::write_file;
 
 const std::string kEquals(41, '=');
 
+// A step's location holds while it runs and goes back when it ends; a
+// failure leaves the innermost step's, which the trap then reports.
+TEST(TrapLocation, AFailureKeepsTheStepItLeft) {
+  int location = 0;
+  {
+    TrapLocation run(location, 1000);
+    {
+      TrapLocation step(location, 1300);
+      step.move_to(1310);
+      EXPECT_EQ(location, 1310);
+    }
+    EXPECT_EQ(location, 1000);
+    try {
+      TrapLocation step(location, 1500);
+      TrapLocation inner(location, 1510);
+      raise_error(kFileNotFound);
+    } catch (const TorvaError&) {
+      EXPECT_EQ(location, 1510);
+    }
+    // A step that ends inside a handler of another failure gives its
+    // location back as any other.
+    try {
+      raise_error(kFileNotFound);
+    } catch (const TorvaError&) {
+      TrapLocation step(location, 1900);
+    }
+    EXPECT_EQ(location, 1510);
+  }
+  EXPECT_EQ(location, 0);
+}
+
 struct DoorTrapTest : ::testing::Test {
   testing::TestPlatform t;
   Platform& p = t.platform;

@@ -9,19 +9,20 @@
 namespace torva::host {
 namespace {
 
-DoorRun failed_run(Platform& platform) {
-  DoorRun run(platform);
-  run.messages_since_base = 0;
-  run.call_count = 12;
-  run.config.required_ratio = 3;
-  run.verdict = Verdict::failed;
-  return run;
-}
+// A caller who has posted nothing since the base in twelve calls.
+struct FailedRun {
+  Config config;
+  RatioDecision decision;
+  FailedRun() {
+    config.required_ratio = 3;
+    decision.verdict = Verdict::failed;
+  }
+  Text ansi() const { return ansi_panel(config, 12, decision); }
+  Text ascii() const { return ascii_panel(config, 12, decision); }
+};
 
 TEST(DisplayFile, TheAnsiPanelStandsInItsColumnsWithItsColours) {
-  testing::TestPlatform tp;
-  DoorRun run = failed_run(tp.platform);
-  Page page = draw_display_file(ansi_panel(run));
+  Page page = draw_display_file(FailedRun().ansi());
 
   // The form feed of line 1 cleared the page, so line 2 is row 2.
   EXPECT_EQ(page.row_text(1), "");
@@ -49,9 +50,7 @@ TEST(DisplayFile, TheAnsiPanelStandsInItsColumnsWithItsColours) {
 }
 
 TEST(DisplayFile, ThePlainPanelHasNoSequencesAndNoControlBytes) {
-  testing::TestPlatform tp;
-  DoorRun run = failed_run(tp.platform);
-  std::string shown = page_text(draw_display_file(ascii_panel(run)), false);
+  std::string shown = page_text(draw_display_file(FailedRun().ascii()), false);
   EXPECT_EQ(shown.find('\x1b'), std::string::npos);
   EXPECT_EQ(shown.find('\r'), std::string::npos);
   EXPECT_NE(shown.find("\n  MESSAGES ENTERED: 0\n CALLS MADE TO BBS: 12\n"), std::string::npos) << shown;

@@ -55,16 +55,15 @@ TEST(DropFiles, ALoneCrOrLfEndsALineOnlyWhereNoCrLfDoes) {
     Board board;
     board.put("SFDOORS.DAT", c.sfdoors);
     board.put("DOOR.SYS", c.door_sys);
-    DoorRun run(board.tp.platform);
-    read_caller_name(run);
-    EXPECT_EQ(run.caller_name, c.name) << c.what;
-    read_door_sys(run);
-    EXPECT_EQ(run.door_level_text, "10") << c.what;
-    EXPECT_EQ(run.door_message_total_text, "3") << c.what;
-    DropFile drop = split_drop_file(run, read_drop_bytes(run));
+    int location = 0;
+    EXPECT_EQ(read_caller_name(board.tp.platform.disk, location), c.name) << c.what;
+    const DoorSys door = read_door_sys(board.tp.platform, location);
+    EXPECT_EQ(door.level_text, "10") << c.what;
+    EXPECT_EQ(door.message_total_text, "3") << c.what;
+    DropFile drop = split_drop_file(read_drop_bytes(board.tp.platform.disk));
     EXPECT_GE(drop.lines.size(), 34u) << c.what;
     EXPECT_EQ(drop.lines[10], c.line_11) << c.what;
-    EXPECT_EQ(run.caller_name, c.name) << c.what;
+    EXPECT_EQ(drop.lines[1], c.name) << c.what;
   }
 }
 

@@ -170,7 +170,7 @@ void look_up(DoorRun& run, const char* caller) {
   run.caller_name = caller;
   std::optional<Text> found = find_user_record(run);
   ASSERT_TRUE(found);
-  read_user_record(run, *found);
+  caller_record(*found);
 }
 
 // Another node may count a call between this run's lookup and its rewrite:
@@ -255,10 +255,8 @@ TEST(RecordRewrite, ASameSizeChangeWithItsTimePutBackIsNotWrittenOver) {
     DoorRun run(board.tp.platform);
     look_up(run, "B");
     rewrite_keeping_size_and_time(board.path("WORK/TRVUSER.DAT"), moved);
-    Files& files = board.tp.platform.files;
-    files.open_text(board.path("WORK/TRVUSER.DAT"), 5, FileMode::read);
-    run.record_place.stamp = change_stamp_of(files, 5);
-    files.close_file(5);
+    run.record_place.stamp =
+        change_stamp_of(board.tp.platform.files.open(board.path("WORK/TRVUSER.DAT"), FileMode::read));
     try {
       rewrite_user_record(run, RewritePass::counting);
       ADD_FAILURE() << "the rewrite went on";
