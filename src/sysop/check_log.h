@@ -52,9 +52,9 @@ class CheckLog {
   // whose low half is kept too: a look rarely reads the entry of another
   // name, and the table grows without reading the names again.
   // std::unordered_map<std::string, LastCheck> in its place took torva
-  // report over a million records and 500 000 check lines from 0.63 -
-  // 0.70 s to 0.90 - 0.98 s (report_bench, in turn, load 11 to 15), at the
-  // edge of its 1 s, which make bench saw it miss.
+  // report over a million records and 500 000 check lines from 0.62 -
+  // 0.70 s to 0.90 - 1.04 s (report_bench, in turn, load 9 to 15): at the
+  // edge of its 1 s, and past it at a loaded moment.
   struct Slot {
     std::uint32_t hash = 0;
     std::uint32_t check = 0;  // index + 1; 0: free
