@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <limits>
 
 #include "frame/error.h"
@@ -39,7 +40,7 @@ bool CheckLog::read(Platform& platform, std::string_view name) {
   CheckLog node;
   node.only_ = only_;
   if (!node.read_lines(platform, name)) return false;
-  for (const auto& [caller, check] : node.last_)
+  for (const auto& [caller, check] : node.checks_)
     take({check.failed, check.time, check.date, check.ratio_text, caller}, true);
   damaged_.insert(damaged_.end(), node.damaged_.begin(), node.damaged_.end());
   failures_.add(node.failures_);
@@ -53,9 +54,9 @@ bool CheckLog::read_lines(Platform& platform, std::string_view name) {
   refuse_unless_plain(platform, name);
   files.open_text(name, kLogSlot, FileMode::read);
   // A check line is forty bytes at the least: room for a caller a line, up
-  // to a million, so that the table is not built again as it fills.
-  if (last_.empty() && only_.empty())
-    last_.reserve(static_cast<size_t>(std::min<long long>(stamp_of(files, kLogSlot).size / 40 + 16, 1 << 20)));
+  // to a million, so that the checks are not moved as they come.
+  if (checks_.empty() && only_.empty())
+    checks_.reserve(static_cast<size_t>(std::min<long long>(stamp_of(files, kLogSlot).size / 40 + 16, 1 << 20)));
   long number = 0;
   for (std::string_view ahead; !(ahead = files.lines_ahead(kLogSlot)).empty();) {
     for (std::string_view rest = ahead; !rest.empty();) {
@@ -80,26 +81,62 @@ bool CheckLog::read_lines(Platform& platform, std::string_view name) {
 }
 
 void CheckLog::take(const CheckLine& check, bool by_moment) {
-  auto kept = last_.find(check.name);
-  if (kept == last_.end()) {
-    kept = last_.emplace(check.name, LastCheck{}).first;
-    names_.push_back(kept->first);
-  } else if (by_moment && moment_of(check.date, check.time) < moment_of(kept->second.date, kept->second.time)) {
+  if (slots_.empty()) grow();
+  const std::uint64_t hash = hash_of(check.name);
+  const size_t mask = slots_.size() - 1;
+  const auto low = static_cast<std::uint32_t>(hash);
+  size_t at = low & mask;
+  for (; slots_[at].check != 0; at = (at + 1) & mask)
+    if (slots_[at].hash == low && checks_[slots_[at].check - 1].name == check.name) break;
+  if (slots_[at].check == 0) {
+    checks_.push_back({std::string(check.name), {}});
+    slots_[at] = {low, static_cast<std::uint32_t>(checks_.size())};
+  } else if (const LastCheck& kept = checks_[slots_[at].check - 1].check;
+             by_moment && moment_of(check.date, check.time) < moment_of(kept.date, kept.time)) {
     // The logs are taken in their order, so of two checks at the same
     // moment the one kept is from the earlier log and gives way.
     return;
   }
-  LastCheck& last = kept->second;
+  LastCheck& last = checks_[slots_[at].check - 1].check;
   last.date = check.date;
   last.time = check.time;
   last.ratio_text = check.ratio;
   last.ratio = ratio_value(check.ratio);
   last.failed = check.failed;
+  if (checks_.size() * 2 > slots_.size()) grow();
+}
+
+void CheckLog::grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+  const size_t mask = slots_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.check == 0) continue;
+    size_t at = slot.hash & mask;
+    while (slots_[at].check != 0) at = (at + 1) & mask;
+    slots_[at] = slot;
+  }
+}
+
+const CheckLog::Entry* CheckLog::find(std::string_view name) const {
+  if (slots_.empty()) return nullptr;  // nothing read
+  const size_t mask = slots_.size() - 1;
+  const auto low = static_cast<std::uint32_t>(hash_of(name));
+  for (size_t at = low & mask; slots_[at].check != 0; at = (at + 1) & mask)
+    if (slots_[at].hash == low && checks_[slots_[at].check - 1].name == name) return &checks_[slots_[at].check - 1];
+  return nullptr;
 }
 
 const LastCheck* CheckLog::last_of(std::string_view name) const {
-  auto found = last_.find(name);
-  return found == last_.end() ? nullptr : &found->second;
+  const Entry* found = find(name);
+  return found ? &found->check : nullptr;
+}
+
+std::vector<std::string_view> CheckLog::names() const {
+  std::vector<std::string_view> names;
+  names.reserve(checks_.size());
+  for (const Entry& entry : checks_) names.push_back(entry.name);
+  return names;
 }
 
 std::uint64_t CheckLog::hash_of(std::string_view name) { return std::hash<std::string_view>{}(name); }

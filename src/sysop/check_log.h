@@ -4,11 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "frame/platform.h"
@@ -37,32 +35,43 @@ class CheckLog {
   // Takes only the lines whose name ends in `name`: a command about one
   // caller need not index half a million checks to find one.
   void only_for(std::string_view name) { only_ = name; }
-  // Valid as long as the CheckLog.
+  // Valid until the next read.
   const LastCheck* last_of(std::string_view name) const;
   // A name's hash, by which the report finds the records of one name.
   static std::uint64_t hash_of(std::string_view name);
   // The names of the callers with a check, in the order they first appear;
-  // each names an entry of last_of. Valid as long as the CheckLog.
-  const std::vector<std::string_view>& names() const { return names_; }
+  // each names an entry of last_of. Valid until the next read.
+  std::vector<std::string_view> names() const;
   // The lines passed over as damaged, in the order of the logs.
   const std::vector<DamagedLogLine>& damaged() const { return damaged_; }
   // The door's failed runs the logs tell of (none are taken with only_for).
   const DoorFailures& failures() const { return failures_; }
 
  private:
-  // Looked up by a view of a record's name, without a copy of it.
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const { return hash_of(name); }
+  // An open-addressed table of indexes into checks_, by the name's hash,
+  // whose low half is kept too: a look rarely reads the entry of another
+  // name, and the table grows without reading the names again.
+  // std::unordered_map<std::string, LastCheck> in its place took torva
+  // report over a million records and 500 000 check lines from 0.62 -
+  // 0.70 s to 0.90 - 1.04 s (report_bench, in turn, load 9 to 15): at the
+  // edge of its 1 s, and past it at a loaded moment.
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::uint32_t check = 0;  // index + 1; 0: free
   };
+  struct Entry {
+    std::string name;
+    LastCheck check;
+  };
+  const Entry* find(std::string_view name) const;
+  void grow();
   // One log's lines, each replacing the caller's check before it.
   bool read_lines(Platform& platform, std::string_view name);
   // `by_moment`: only a check stamped no earlier than the one kept replaces it.
   void take(const CheckLine& check, bool by_moment);
 
-  // By the caller's name; a map's entries stay where they are as it grows.
-  std::unordered_map<std::string, LastCheck, NameHash, std::equal_to<>> last_;
-  std::vector<std::string_view> names_;  // the map's own keys, which stay where they are
+  std::vector<Entry> checks_;  // in the order the names first appear
+  std::vector<Slot> slots_;    // a power of two of them, at most half taken
   int logs_read_ = 0;
   std::string_view only_;
   std::vector<DamagedLogLine> damaged_;

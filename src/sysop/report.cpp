@@ -219,13 +219,14 @@ std::vector<long> read_rows(Files& files, const Config& config, std::string_view
   std::vector<long> lines;
   long number = 0;
   for (std::string_view ahead; !(ahead = files.lines_ahead(kUserSlot)).empty();) {
-    for (std::string_view rest = ahead; !rest.empty();) {
+    std::string_view rest = standing.text.emplace_back(ahead);
+    files.skip_read(kUserSlot, ahead.size());
+    while (!rest.empty()) {
       std::optional<ReportRow> row = read_record(standing, config, config_name, file, ++number, take_line(rest).text);
       if (!row) continue;
       standing.rows.push_back(std::move(*row));
       lines.push_back(number);
     }
-    files.skip_read(kUserSlot, ahead.size());
   }
   // The looks go in a loop of their own, where the processor overlaps
   // their reads from memory far apart: made as each record was read, they

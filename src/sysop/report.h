@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,7 @@ namespace torva {
 // A record as the door reads it, with its caller's last check.
 struct ReportRow {
   std::int32_t level = 0, calls = 0, base = 0;  // as the door reads them
-  std::string caller;
+  std::string_view caller;  // in the Standing's text
   const LastCheck* last = nullptr;  // in the CheckLog it was read with; none: not tested yet
 
   std::string_view name() const { return caller; }
@@ -30,6 +31,18 @@ struct ReportRow {
 // untested; within each the worst ratio, or the fewest calls to go, first;
 // then the user file's order. Valid as long as the CheckLog it was read with.
 struct Standing {
+  // Moved, never copied: the rows' names view the text, whose windows a
+  // move leaves where they are.
+  Standing() = default;
+  Standing(Standing&&) = default;
+  Standing& operator=(Standing&&) = default;
+  Standing(const Standing&) = delete;
+  Standing& operator=(const Standing&) = delete;
+
+  // The user file's bytes, a window as read: a std::string a row for the
+  // names took torva report over a million records from a peak of 188 MB
+  // to 215 MB, in the same time (report_bench, in turn).
+  std::deque<std::string> text;
   std::vector<ReportRow> rows;
   std::vector<std::uint32_t> order;
   // The rows, in order, of a name an earlier row holds: the door counts a
