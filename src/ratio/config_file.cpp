@@ -76,10 +76,10 @@ void read_config(DoorRun& run) { run.config = read_config_file(run.p.files, run.
 Config read_config_file(Files& files, std::string_view name, int& location) {
   Config c;
   location = kLocConfigOpen;
-  files.open_text(name, 1, FileMode::read);
+  TextFile file = files.open(name, FileMode::read);
   for (const ConfigLine& line : kConfigTable) {
     location = line.location;
-    Text text = files.read_line(1);
+    Text text = file.read_line();
     switch (line.read) {
       case ConfigRead::text:
         (line.text ? c.*line.text : c.checked_levels[static_cast<size_t>(line.checked_level)]) = std::move(text);
@@ -95,7 +95,7 @@ Config read_config_file(Files& files, std::string_view name, int& location) {
         break;
     }
   }
-  files.close_file(1);
+  file.commit();
   return c;
 }
 

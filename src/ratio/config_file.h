@@ -117,7 +117,7 @@ struct NumberAnswer {
 };
 NumberAnswer read_number_answer(std::string_view text, std::int32_t least);
 
-// Fills run.config from the file named run.config_name (slot 1, left closed).
+// Fills run.config from the file named run.config_name.
 void read_config(DoorRun& run);
 // The same for any reader: `location` follows the line being read.
 Config read_config_file(Files& files, std::string_view name, int& location);
