@@ -6,6 +6,7 @@
 #include "frame/file_queries.h"
 #include "frame/line_split.h"
 #include "frame/numbers.h"
+#include "frame/trap.h"
 #include "frame/text.h"
 #include "ratio/locations.h"
 
@@ -71,7 +72,10 @@ NumberAnswer read_number_answer(std::string_view text, std::int32_t least) {
   return answer;
 }
 
-void read_config(DoorRun& run) { run.config = read_config_file(run.p.files, run.config_name, run.location); }
+Config read_config(DoorRun& run, std::string_view name) {
+  TrapLocation here(run.location, kLocConfigOpen);
+  return read_config_file(run.p.files, name, run.location);
+}
 
 Config read_config_file(Files& files, std::string_view name, int& location) {
   Config c;
