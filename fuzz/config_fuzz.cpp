@@ -152,7 +152,6 @@ void check_read(fuzz::FuzzPlatform& fp, const std::vector<std::string>& lines) {
   try {
     run.config = read_config(run, "TRV.CFG");
   } catch (const TorvaError& raised) {
-    fp.platform.files.close_all();
     error = raised.number();
   }
   FUZZ_CHECK(error == kInputPastEnd || error == kOverflow || error == 0);

@@ -14,7 +14,6 @@ namespace {
 int read_into(TestPlatform& t, DoorRun& run, const std::string& bytes) {
   write_file(t.dir / "TRV.CFG", bytes);
   int error = error_of([&] { run.config = read_config(run, "TRV.CFG"); });
-  t.platform.files.close_all();
   return error;
 }
 

@@ -262,7 +262,6 @@ TEST(RecordRewrite, ASameSizeChangeWithItsTimePutBackIsNotWrittenOver) {
     } catch (const TorvaError& error) {
       EXPECT_EQ(error.number(), kDeviceError);
     }
-    board.tp.platform.files.close_all();
     EXPECT_EQ(board.users_text(), moved);
   }
 }
