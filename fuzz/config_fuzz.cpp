@@ -147,13 +147,11 @@ std::vector<Text> text_lines(const std::vector<std::string>& lines) {
 // Reads the file back and holds the outcome to the model of `lines`.
 void check_read(fuzz::FuzzPlatform& fp, const std::vector<std::string>& lines) {
   DoorRun run(fp.platform);
-  run.config_name = "TRV.CFG";
   Expected expected = model_config(lines);
   int error = 0;
   try {
-    read_config(run);
+    run.config = read_config(run, "TRV.CFG");
   } catch (const TorvaError& raised) {
-    fp.platform.files.close_all();
     error = raised.number();
   }
   FUZZ_CHECK(error == kInputPastEnd || error == kOverflow || error == 0);

@@ -16,7 +16,6 @@ int attempt(fuzz::FuzzPlatform& fp, Read read) {
   try {
     read();
   } catch (const TorvaError& error) {
-    fp.platform.files.close_all();
     FUZZ_CHECK(error.number() == kFileNotFound || error.number() == kInputPastEnd || error.number() == kOverflow);
     return error.number();
   }

@@ -10,13 +10,9 @@ const char* const kSeparator = "=========================================";
 }
 
 void door_trap(Platform& p, int error_number, int location, std::string report) {
-  Files& files = p.files;
-  // Every slot is closed before the entry is written: closing a
-  // half-written replacement would put it in place of the old file, and
-  // close_all drops it instead. (The door's own files are handles, closed
-  // and rolled back already by the time the failure reaches the trap.)
-  files.close_all();
-  TextFile log = open_log_to_append(files, p.disk);
+  // The door's files are handles: by the time the failure reaches here they
+  // are closed, a half-written replacement dropped and a lock gone.
+  TextFile log = open_log_to_append(p.files, p.disk);
   log.write_line(kSeparator);
   log.print_text("ERROR OCCURRED AT: ");
   log.print_text(p.now());
@@ -33,7 +29,6 @@ void door_trap(Platform& p, int error_number, int location, std::string report) 
   p.console.print_line("Type 'TORVA CONFIG configname' to make a configuration file");
   p.console.print_line("If you have a configuration file, you must specify it on the command line");
   p.console.set_colour(7, 0);
-  files.close_all();
   throw ProgramExit{ExitStatus::not_done, std::move(report)};
 }
 

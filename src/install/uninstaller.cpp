@@ -311,7 +311,6 @@ Text read_lowered_standing(Platform& p, const std::optional<Config>& config, Che
     refuse_unless_plain(p, user_file_name(*config));
     standing = read_standing(p.files, *config, kFormFile, log);
   } catch (const TorvaError& fault) {
-    p.files.close_all();
     return user_file_name(*config) + ", which holds the levels to give back, cannot be read: " +
            why_not(fault.number());
   }
@@ -583,7 +582,6 @@ void delete_purged_files(Platform& p, const Purge& purge) {
         p.files.delete_file(name);
       }
     } catch (const TorvaError& error) {
-      p.files.close_all();
       cannot(name + " could not be deleted (" + error.what() + "); the host files were changed as listed above");
     }
     p.console.print_line(name + ": deleted");

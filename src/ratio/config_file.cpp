@@ -6,6 +6,7 @@
 #include "frame/file_queries.h"
 #include "frame/line_split.h"
 #include "frame/numbers.h"
+#include "frame/trap.h"
 #include "frame/text.h"
 #include "ratio/locations.h"
 
@@ -71,15 +72,18 @@ NumberAnswer read_number_answer(std::string_view text, std::int32_t least) {
   return answer;
 }
 
-void read_config(DoorRun& run) { run.config = read_config_file(run.p.files, run.config_name, run.location); }
+Config read_config(DoorRun& run, std::string_view name) {
+  TrapLocation here(run.location, kLocConfigOpen);
+  return read_config_file(run.p.files, name, run.location);
+}
 
 Config read_config_file(Files& files, std::string_view name, int& location) {
   Config c;
   location = kLocConfigOpen;
-  files.open_text(name, 1, FileMode::read);
+  TextFile file = files.open(name, FileMode::read);
   for (const ConfigLine& line : kConfigTable) {
     location = line.location;
-    Text text = files.read_line(1);
+    Text text = file.read_line();
     switch (line.read) {
       case ConfigRead::text:
         (line.text ? c.*line.text : c.checked_levels[static_cast<size_t>(line.checked_level)]) = std::move(text);
@@ -95,7 +99,7 @@ Config read_config_file(Files& files, std::string_view name, int& location) {
         break;
     }
   }
-  files.close_file(1);
+  file.commit();
   return c;
 }
 

@@ -117,8 +117,9 @@ struct NumberAnswer {
 };
 NumberAnswer read_number_answer(std::string_view text, std::int32_t least);
 
-// Fills run.config from the file named run.config_name (slot 1, left closed).
-void read_config(DoorRun& run);
+// The door run's step that reads the configuration file `name`: the run's
+// location follows the line being read.
+Config read_config(DoorRun& run, std::string_view name);
 // The same for any reader: `location` follows the line being read.
 Config read_config_file(Files& files, std::string_view name, int& location);
 // Puts each line's text in its field as it stands, reading no number: the

@@ -35,10 +35,10 @@ DropFile read_drop_file_again(DoorRun& run, const RatioDecision& decision) {
 
 // The record looked up again before SFDOORS.DAT is written. When it has
 // gone, nothing is written; a log-on run makes a new record if it can.
-std::optional<Text> second_lookup(DoorRun& run, Verdict verdict) {
+std::optional<Text> second_lookup(DoorRun& run, Verdict verdict, bool door_flag) {
   TrapLocation here(run.location, kLocSecondLookup);
   std::optional<Text> found = find_user_record(run);
-  if (!found && !run.door_flag && trackable(run)) append_user_record(run);
+  if (!found && !door_flag && trackable(run)) append_user_record(run);
   if (found && verdict == Verdict::passed) {
     run.p.console.print_text("Security in data file: ");
     run.p.console.print_line(front_level(*found));
@@ -76,10 +76,10 @@ RatioDecision evaluate_ratio(const Config& config, std::int32_t calls, std::int3
   return d;
 }
 
-bool apply_verdict(DoorRun& run, const RatioDecision& decision, const Text& level_given_back) {
+bool apply_verdict(DoorRun& run, const RatioDecision& decision, const Text& level_given_back, bool door_flag) {
   const bool passed = decision.verdict == Verdict::passed;
   const DropFile drop = read_drop_file_again(run, decision);
-  if (!second_lookup(run, decision.verdict)) return false;
+  if (!second_lookup(run, decision.verdict, door_flag)) return false;
   // A caller who passes gets the record's level back only from the violator
   // level; one the host holds at any other level (promoted since the record
   // was made, say) keeps it.

@@ -17,23 +17,25 @@ namespace torva {
 
 namespace {
 
-void take_command_tail(DoorRun& run, std::string_view tail) {
+DoorTail take_command_tail(DoorRun& run, std::string_view tail) {
   TrapLocation here(run.location, kLocCommandTail);
+  DoorTail command;
   if (long p = door_switch_position(tail); p > 0) {
-    run.door_flag = true;
+    command.door_flag = true;
     run.p.console.print_line("Y");
   }
   if (tail.empty()) run.p.console.print_line("You Must Enter A Configuration File Name");
-  run.config_name = door_config_name(tail);
+  command.config_name = door_config_name(tail);
+  return command;
 }
 
 // The first lookup; nothing when the caller has no record. A caller
 // without one gets one on a log-on run, when a record made now could be
 // found at the next call.
-std::optional<CallerRecord> look_up_caller(DoorRun& run) {
+std::optional<CallerRecord> look_up_caller(DoorRun& run, bool door_flag) {
   TrapLocation here(run.location, kLocFirstLookup);
   if (std::optional<Text> found = find_user_record(run)) return caller_record(*found);
-  if (run.door_flag) {
+  if (door_flag) {
     run.p.console.print_line("NOT FOUND");
   } else if (trackable(run)) {
     append_user_record(run);
@@ -58,11 +60,6 @@ RatioDecision test_caller(DoorRun& run, const CallerRecord& record) {
   return d;
 }
 
-void read_configuration(DoorRun& run) {
-  TrapLocation here(run.location, kLocConfigOpen);  // the reader moves it on line by line
-  read_config(run);
-}
-
 }  // namespace
 
 void run_door(Platform& platform, std::string_view tail) {
@@ -71,10 +68,10 @@ void run_door(Platform& platform, std::string_view tail) {
     TrapLocation start(run.location, kLocStart);
     platform.console.clear_screen();
     run.caller_name = read_caller_name(platform.disk, run.location);
-    take_command_tail(run, tail);
+    const DoorTail command = take_command_tail(run, tail);
     run.door = read_door_sys(platform, run.location);
-    read_configuration(run);
-    const std::optional<CallerRecord> record = look_up_caller(run);
+    run.config = read_config(run, command.config_name);
+    const std::optional<CallerRecord> record = look_up_caller(run, command.door_flag);
     if (!record) return;  // the first call is only recorded
     const RatioDecision decision = test_caller(run, *record);
     if (decision.verdict == Verdict::none) {
@@ -84,7 +81,7 @@ void run_door(Platform& platform, std::string_view tail) {
       return;
     }
     // A menu-door run counts no call.
-    if (!apply_verdict(run, decision, record->level_given_back) || run.door_flag) return;
+    if (!apply_verdict(run, decision, record->level_given_back, command.door_flag) || command.door_flag) return;
     rewrite_user_record(run, RewritePass::after_check);
     write_result_panels(run, record->calls, decision);
   } catch (const TorvaError& error) {

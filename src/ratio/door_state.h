@@ -1,6 +1,6 @@
 // What a door run learns before its test, set once by each step and read
-// by the later ones: the command tail, the drop files, the configuration
-// and where the lookup found the record. One instance, passed by
+// by the later ones: the drop files, the configuration and where the
+// lookup found the record. One instance, passed by
 // reference; nothing lives in globals. The record's fields and the test's
 // outcome are values of their own (CallerRecord, RatioDecision).
 #pragma once
@@ -40,13 +40,18 @@ struct DoorSys {
   std::int32_t message_total = 0;
 };
 
+// What the command tail says: the configuration file to read, and whether
+// the door switch is there (a run from the door menu, which counts no call).
+struct DoorTail {
+  Text config_name;
+  bool door_flag = false;
+};
+
 struct DoorRun {
   explicit DoorRun(Platform& platform) : p(platform) {}
   Platform& p;
   int location = 0;  // the current step, for the trap (see TrapLocation)
 
-  bool door_flag = false;
-  Text config_name;
   Config config;
 
   Text caller_name;  // SFDOORS.DAT line 2

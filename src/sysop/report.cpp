@@ -17,7 +17,6 @@ namespace torva {
 
 namespace {
 
-constexpr int kUserSlot = 1;
 constexpr size_t kNameColumns = 25;
 constexpr size_t kProblemsShown = 10;
 constexpr int kBarColumns = 40;
@@ -214,13 +213,13 @@ std::optional<ReportRow> read_record(Standing& standing, const Config& config, s
 
 // Every record of the open user file as a row, with the caller's last
 // check in `log`: the user file's line of each row.
-std::vector<long> read_rows(Files& files, const Config& config, std::string_view config_name, const CheckLog& log,
+std::vector<long> read_rows(TextFile& user_file, const Config& config, std::string_view config_name, const CheckLog& log,
                             const std::string& file, Standing& standing) {
   std::vector<long> lines;
   long number = 0;
-  for (std::string_view ahead; !(ahead = files.lines_ahead(kUserSlot)).empty();) {
+  for (std::string_view ahead; !(ahead = user_file.lines_ahead()).empty();) {
     std::string_view rest = standing.text.emplace_back(ahead);
-    files.skip_read(kUserSlot, ahead.size());
+    user_file.skip_read(ahead.size());
     while (!rest.empty()) {
       std::optional<ReportRow> row = read_record(standing, config, config_name, file, ++number, take_line(rest).text);
       if (!row) continue;
@@ -261,10 +260,10 @@ std::int32_t calls_to_go(const Config& config, std::int32_t calls) {
 
 Standing read_standing(Files& files, const Config& config, std::string_view config_name, const CheckLog& log) {
   Standing standing;
-  files.open_text(user_file_name(config), kUserSlot, FileMode::read);
-  const std::string file = files.path(kUserSlot);
-  const std::vector<long> lines = read_rows(files, config, config_name, log, file, standing);
-  files.close_file(kUserSlot);
+  TextFile user_file = files.open(user_file_name(config), FileMode::read);
+  const std::string file = user_file.path();
+  const std::vector<long> lines = read_rows(user_file, config, config_name, log, file, standing);
+  user_file.commit();
   note_repeated_names(standing, file, lines);
   standing.order = report_order(standing.rows, config);
   if (standing.problem_count > kProblemsShown)

@@ -13,7 +13,6 @@ namespace torva {
 namespace {
 
 constexpr std::string_view kCommand = "report";
-constexpr int kBulletinSlot = 5;
 
 struct ReportOptions {
   Text config_name = "TRV.CFG";
@@ -57,9 +56,9 @@ ReportOptions read_options(const std::vector<std::string>& words) {
 
 void write_display_file(Platform& platform, const Text& name, const Text& bytes, std::string_view config_name) {
   try {
-    platform.files.open_text(name, kBulletinSlot, FileMode::replace);
-    platform.files.print_text(kBulletinSlot, bytes);
-    platform.files.close_file(kBulletinSlot);
+    TextFile file = platform.files.open(name, FileMode::replace);
+    file.print_text(bytes);
+    file.commit();
   } catch (const TorvaError& error) {
     give_up_on(platform, kCommand, BoardFile::output, name, error, config_name);
   }

@@ -162,7 +162,6 @@ void hint_at_unquoted_name(Platform& platform, const UserOptions& options) {
     LineCursor cursor(file);
     found = find_record(cursor, keys).line != 0;
   } catch (const TorvaError&) {
-    platform.files.close_all();
     return;  // no such board to look in: the missing configuration is the news
   }
   if (found)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/file.h>
+
 #include <filesystem>
 
 #include "support/test_platform.h"
@@ -99,18 +101,29 @@ TEST_F(DoorTrapTest, ShowsTheNoticeInItsColoursAndEndsInLightGrey) {
   EXPECT_EQ(screen.column(), 1);
 }
 
-TEST_F(DoorTrapTest, LeavesNoSlotOpenAndKeepsWhatWasWritten) {
+TEST_F(DoorTrapTest, AFailedStepsHandlesAreClosedBeforeTheEntryAndKeepWhatWasWritten) {
   write_file(t.dir / "TRVUSER.DAT", crlf({"10,JOHN DOE;5;3"}));
+  write_file(t.dir / "SFDOORS.DAT", crlf({"old"}));
   Files& files = p.files;
-  files.open_text("TRVUSER.DAT", 1, FileMode::read);
-  files.open_text("TRVTEMP.$$1", 2, FileMode::write);
-  files.write_line(2, "written before the failure");
-  files.open_text("PANEL.ANS", 10, FileMode::append);
-  files.write_line(10, "panel");
-  trap(62, 1500);
-  for (int slot = 1; slot <= 10; ++slot) EXPECT_FALSE(files.is_open(slot)) << slot;
+  try {
+    TextFile users = files.open("TRVUSER.DAT", FileMode::read);
+    users.lock();
+    TextFile work = files.open("TRVTEMP.$$1", FileMode::write);
+    work.write_line("written before the failure");
+    TextFile panel = files.open("PANEL.ANS", FileMode::append);
+    panel.write_line("panel");
+    TextFile drop = files.open("SFDOORS.DAT", FileMode::replace);
+    drop.write_line("half");
+    raise_error(kInputPastEnd);
+  } catch (const TorvaError& error) {
+    trap(error.number(), 1500);
+  }
   EXPECT_EQ(read_file(t.dir / "TRVTEMP.$$1"), crlf({"written before the failure"}));
   EXPECT_EQ(read_file(t.dir / "PANEL.ANS"), crlf({"panel"}));
+  EXPECT_EQ(read_file(t.dir / "SFDOORS.DAT"), crlf({"old"}));
+  // The lock went with its handle: another node's change is not kept waiting.
+  TextFile users = files.open("TRVUSER.DAT", FileMode::read);
+  EXPECT_EQ(flock(users.descriptor(), LOCK_EX | LOCK_NB), 0);
   EXPECT_EQ(read_file(t.dir / "TRV.LOG").substr(0, 43), kEquals + "\r\n");
 }
 

@@ -13,9 +13,7 @@ namespace {
 // The error read_config ends in, 0 when it reads the file.
 int read_into(TestPlatform& t, DoorRun& run, const std::string& bytes) {
   write_file(t.dir / "TRV.CFG", bytes);
-  run.config_name = "TRV.CFG";
-  int error = error_of([&] { read_config(run); });
-  t.platform.files.close_all();
+  int error = error_of([&] { run.config = read_config(run, "TRV.CFG"); });
   return error;
 }
 

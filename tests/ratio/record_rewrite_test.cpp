@@ -165,8 +165,7 @@ namespace {
 // The first half of a log-on run for `caller`: configuration read, record
 // found; what a test does to the file next happens "on another node".
 void look_up(DoorRun& run, const char* caller) {
-  run.config_name = "TRV.CFG";
-  read_config(run);
+  run.config = read_config(run, "TRV.CFG");
   run.caller_name = caller;
   std::optional<Text> found = find_user_record(run);
   ASSERT_TRUE(found);
@@ -263,7 +262,6 @@ TEST(RecordRewrite, ASameSizeChangeWithItsTimePutBackIsNotWrittenOver) {
     } catch (const TorvaError& error) {
       EXPECT_EQ(error.number(), kDeviceError);
     }
-    board.tp.platform.files.close_all();
     EXPECT_EQ(board.users_text(), moved);
   }
 }
