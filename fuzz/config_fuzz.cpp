@@ -149,8 +149,9 @@ void check_read(fuzz::FuzzPlatform& fp, const std::vector<std::string>& lines) {
   DoorRun run(fp.platform);
   Expected expected = model_config(lines);
   int error = 0;
+  Config config;
   try {
-    run.config = read_config(run, "TRV.CFG");
+    config = read_config(run, "TRV.CFG");
   } catch (const TorvaError& raised) {
     error = raised.number();
   }
@@ -158,10 +159,10 @@ void check_read(fuzz::FuzzPlatform& fp, const std::vector<std::string>& lines) {
   if (!expected.known) return;
   FUZZ_CHECK(error == expected.error);
   if (error != 0) return;
-  FUZZ_CHECK(texts_of(run.config) == text_lines(lines));
-  FUZZ_CHECK(run.config.violator_value == expected.violator);
-  FUZZ_CHECK(run.config.required_ratio == expected.ratio);
-  FUZZ_CHECK(run.config.calls_before_check == expected.calls);
+  FUZZ_CHECK(texts_of(config) == text_lines(lines));
+  FUZZ_CHECK(config.violator_value == expected.violator);
+  FUZZ_CHECK(config.required_ratio == expected.ratio);
+  FUZZ_CHECK(config.calls_before_check == expected.calls);
 }
 
 }  // namespace

@@ -33,14 +33,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   DoorRun run(fp.platform);
 
   std::vector<std::string> door_sys = fuzz::model_drop_lines(pieces[0].value_or(""));
-  if (attempt(fp, [&] { run.door = read_door_sys(fp.platform, run.location); }) == 0) {
+  DoorSys door;
+  if (attempt(fp, [&] { door = read_door_sys(fp.platform, run.location); }) == 0) {
     FUZZ_CHECK(door_sys.size() >= 52);
-    FUZZ_CHECK(run.door.level_text == door_sys[14] && run.door.message_total_text == door_sys[51]);
+    FUZZ_CHECK(door.level_text == door_sys[14] && door.message_total_text == door_sys[51]);
   }
 
   std::vector<std::string> sfdoors = fuzz::model_drop_lines(pieces[1].value_or(""));
-  if (attempt(fp, [&] { run.caller_name = read_caller_name(fp.platform.disk, run.location); }) == 0) {
-    FUZZ_CHECK(sfdoors.size() >= 2 && run.caller_name == sfdoors[1]);
+  Text caller_name;
+  if (attempt(fp, [&] { caller_name = read_caller_name(fp.platform.disk, run.location); }) == 0) {
+    FUZZ_CHECK(sfdoors.size() >= 2 && caller_name == sfdoors[1]);
   }
   DropFile drop;
   if (attempt(fp, [&] { drop = split_drop_file(read_drop_bytes(fp.platform.disk)); }) != 0) {

@@ -36,13 +36,22 @@ long first_match(const std::vector<std::string>& lines, const Config& config, co
   return -1;
 }
 
-void set_up(DoorRun& run, const std::string& head) {
+// The caller, the level DOOR.SYS gives and the checked levels, from `head`.
+struct Caller {
+  Text name;
+  DoorSys door;
+  Config config;
+};
+
+Caller set_up(const std::string& head) {
   std::vector<std::string> words = fuzz::model_lines(head);
   words.resize(8);
-  run.caller_name = words[0];
-  run.door.level_text = words[1];
-  for (size_t i = 0; i < 6; ++i) run.config.checked_levels[i] = words[2 + i].empty() ? "0" : words[2 + i];
-  run.config.work_directory = "";
+  Caller c;
+  c.name = words[0];
+  c.door.level_text = words[1];
+  for (size_t i = 0; i < 6; ++i) c.config.checked_levels[i] = words[2 + i].empty() ? "0" : words[2 + i];
+  c.config.work_directory = "";
+  return c;
 }
 
 }  // namespace
@@ -54,25 +63,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int flags = pieces[2] && !pieces[2]->empty() ? static_cast<unsigned char>((*pieces[2])[0]) : 0;
   fuzz::FuzzPlatform fp;
   DoorRun run(fp.platform);
-  set_up(run, *pieces[0]);
+  const Caller c = set_up(*pieces[0]);
 
   const std::string old = pieces[1].value_or("");
   std::vector<std::string> lines = fuzz::model_lines(old);
   std::optional<Text> found;
   try {
-    found = find_user_record(run);
+    found = find_user_record(run, c.config, c.name);
   } catch (const TorvaError& error) {
     FUZZ_CHECK(error.number() == (pieces[1] ? kInputPastEnd : kFileNotFound));
     FUZZ_CHECK(!pieces[1] || lines.empty());
     return 0;
   }
-  long at = first_match(lines, run.config, run.caller_name);
+  long at = first_match(lines, c.config, c.name);
   FUZZ_CHECK(found.has_value() == (at >= 0));
 
   if (!found) {
-    if (!trackable(run)) return 0;
-    append_user_record(run);
-    std::string record = run.door.level_text + "," + run.caller_name + ";00000;" + run.door.message_total_text;
+    if (!trackable(c.config, c.name, c.door)) return 0;
+    append_user_record(run, c.config, c.name, c.door);
+    std::string record = c.door.level_text + "," + c.name + ";00000;" + c.door.message_total_text;
     // Every DOS end mark goes, so that a DOS reader reads the new record.
     const std::string kept = without_end_marks(old);
     bool ended = kept.empty() || kept.back() == '\r' || kept.back() == '\n';
@@ -95,11 +104,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     now += "20,ANOTHER NODE;00001;7\r\n";
     fuzz::put("TRVUSER.DAT", now);
     lines = fuzz::model_lines(now);
-    at = first_match(lines, run.config, run.caller_name);
+    at = first_match(lines, c.config, c.name);
   }
   const RewritePass pass = flags & 2 ? RewritePass::after_check : RewritePass::counting;
   try {
-    rewrite_user_record(run, pass);
+    rewrite_user_record(run, c.config, c.name, c.door, pass);
   } catch (...) {
     FUZZ_CHECK(!"the rewrite of a record that is there must not fail");
   }

@@ -6,7 +6,7 @@
 
 namespace torva {
 
-void append_log_line(DoorRun& run, Verdict verdict, const Text& ratio_text) {
+void append_log_line(DoorRun& run, const Text& caller_name, Verdict verdict, const Text& ratio_text) {
   TrapLocation here(run.location, kLocLogLine);
   TextFile log = open_log_to_append(run.p.files, run.p.disk);
   log.print_text(verdict == Verdict::passed ? "PASSED;" : "FAILED;");
@@ -16,7 +16,7 @@ void append_log_line(DoorRun& run, Verdict verdict, const Text& ratio_text) {
   log.print_text(";-=[ ");
   log.print_text(ratio_text);
   log.print_text(" ]=- ");
-  log.write_line(run.caller_name);
+  log.write_line(caller_name);
   log.commit();
 }
 

@@ -7,6 +7,6 @@
 namespace torva {
 
 // PASSED;hh:mm:ss;mm-dd-yyyy;-=[ ratio ]=- caller, in one write.
-void append_log_line(DoorRun& run, Verdict verdict, const Text& ratio_text);
+void append_log_line(DoorRun& run, const Text& caller_name, Verdict verdict, const Text& ratio_text);
 
 }  // namespace torva

@@ -24,21 +24,22 @@ Text front_level(const Text& line) {
 // second time here: one that names another caller now (another node's, a
 // file put in its place) is not this caller's, and nothing is written into
 // it or about it.
-DropFile read_drop_file_again(DoorRun& run, const RatioDecision& decision) {
+DropFile read_drop_file_again(DoorRun& run, const Text& caller_name, const RatioDecision& decision) {
   TrapLocation here(run.location, kLocDropRead);
   std::string bytes = read_drop_bytes(run.p.disk);
   if (decision.verdict == Verdict::passed) print_ratio_trace(run.p.console, decision);
   DropFile drop = split_drop_file(bytes);
-  if (drop.lines[1] != run.caller_name) raise_error(kFileChanged, "SFDOORS.DAT");
+  if (drop.lines[1] != caller_name) raise_error(kFileChanged, "SFDOORS.DAT");
   return drop;
 }
 
 // The record looked up again before SFDOORS.DAT is written. When it has
 // gone, nothing is written; a log-on run makes a new record if it can.
-std::optional<Text> second_lookup(DoorRun& run, Verdict verdict, bool door_flag) {
+std::optional<Text> second_lookup(DoorRun& run, const Config& config, const Text& caller_name, const DoorSys& door,
+                                  Verdict verdict, bool door_flag) {
   TrapLocation here(run.location, kLocSecondLookup);
-  std::optional<Text> found = find_user_record(run);
-  if (!found && !door_flag && trackable(run)) append_user_record(run);
+  std::optional<Text> found = find_user_record(run, config, caller_name);
+  if (!found && !door_flag && trackable(config, caller_name, door)) append_user_record(run, config, caller_name, door);
   if (found && verdict == Verdict::passed) {
     run.p.console.print_text("Security in data file: ");
     run.p.console.print_line(front_level(*found));
@@ -76,17 +77,18 @@ RatioDecision evaluate_ratio(const Config& config, std::int32_t calls, std::int3
   return d;
 }
 
-bool apply_verdict(DoorRun& run, const RatioDecision& decision, const Text& level_given_back, bool door_flag) {
+bool apply_verdict(DoorRun& run, const Config& config, const Text& caller_name, const DoorSys& door,
+                   const RatioDecision& decision, const Text& level_given_back, bool door_flag) {
   const bool passed = decision.verdict == Verdict::passed;
-  const DropFile drop = read_drop_file_again(run, decision);
-  if (!second_lookup(run, decision.verdict, door_flag)) return false;
+  const DropFile drop = read_drop_file_again(run, caller_name, decision);
+  if (!second_lookup(run, config, caller_name, door, decision.verdict, door_flag)) return false;
   // A caller who passes gets the record's level back only from the violator
   // level; one the host holds at any other level (promoted since the record
   // was made, say) keeps it.
-  const bool lowered = held_at_violator_level(run);
-  const Text& level = !passed ? run.config.violator_level : lowered ? level_given_back : drop.lines[kDropLevelLine - 1];
+  const bool lowered = held_at_violator_level(config, door);
+  const Text& level = !passed ? config.violator_level : lowered ? level_given_back : drop.lines[kDropLevelLine - 1];
   write_drop_file(run, drop, level, passed);
-  append_log_line(run, decision.verdict, decision.ratio_text);
+  append_log_line(run, caller_name, decision.verdict, decision.ratio_text);
   return true;
 }
 

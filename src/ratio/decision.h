@@ -24,7 +24,8 @@ RatioDecision evaluate_ratio(const Config& config, std::int32_t calls, std::int3
 // up again, and the check goes into TRV.LOG. False when the record had gone
 // by then: nothing is written, and a log-on run (not `door_flag`) has
 // made the record anew.
-bool apply_verdict(DoorRun& run, const RatioDecision& decision, const Text& level_given_back, bool door_flag);
+bool apply_verdict(DoorRun& run, const Config& config, const Text& caller_name, const DoorSys& door,
+                   const RatioDecision& decision, const Text& level_given_back, bool door_flag);
 // The "ratio;" trace on the local screen: before SFDOORS.DAT is read for a
 // caller who failed, after it for one who passed.
 void print_ratio_trace(Console& console, const RatioDecision& decision);

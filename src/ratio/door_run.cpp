@@ -32,13 +32,14 @@ DoorTail take_command_tail(DoorRun& run, std::string_view tail) {
 // The first lookup; nothing when the caller has no record. A caller
 // without one gets one on a log-on run, when a record made now could be
 // found at the next call.
-std::optional<CallerRecord> look_up_caller(DoorRun& run, bool door_flag) {
+std::optional<CallerRecord> look_up_caller(DoorRun& run, const Config& config, const Text& caller_name,
+                                           const DoorSys& door, bool door_flag) {
   TrapLocation here(run.location, kLocFirstLookup);
-  if (std::optional<Text> found = find_user_record(run)) return caller_record(*found);
+  if (std::optional<Text> found = find_user_record(run, config, caller_name)) return caller_record(*found);
   if (door_flag) {
     run.p.console.print_line("NOT FOUND");
-  } else if (trackable(run)) {
-    append_user_record(run);
+  } else if (trackable(config, caller_name, door)) {
+    append_user_record(run, config, caller_name, door);
   } else {
     run.p.console.print_line("NOT TRACKED");
   }
@@ -47,9 +48,9 @@ std::optional<CallerRecord> look_up_caller(DoorRun& run, bool door_flag) {
 
 // The test, and its traces on the local screen (for a caller who failed,
 // the ratio's too, which has always come before SFDOORS.DAT is read).
-RatioDecision test_caller(DoorRun& run, const CallerRecord& record) {
+RatioDecision test_caller(DoorRun& run, const Config& config, const DoorSys& door, const CallerRecord& record) {
   TrapLocation here(run.location, kLocEvaluate);
-  const RatioDecision d = evaluate_ratio(run.config, record.calls, record.message_base, run.door.message_total);
+  const RatioDecision d = evaluate_ratio(config, record.calls, record.message_base, door.message_total);
   Console& console = run.p.console;
   console.print_text("MESSAGES -> ");
   console.print_line(d.messages_since_base);
@@ -67,23 +68,25 @@ void run_door(Platform& platform, std::string_view tail) {
   try {
     TrapLocation start(run.location, kLocStart);
     platform.console.clear_screen();
-    run.caller_name = read_caller_name(platform.disk, run.location);
+    const Text caller_name = read_caller_name(platform.disk, run.location);
     const DoorTail command = take_command_tail(run, tail);
-    run.door = read_door_sys(platform, run.location);
-    run.config = read_config(run, command.config_name);
-    const std::optional<CallerRecord> record = look_up_caller(run, command.door_flag);
+    const DoorSys door = read_door_sys(platform, run.location);
+    const Config config = read_config(run, command.config_name);
+    const std::optional<CallerRecord> record = look_up_caller(run, config, caller_name, door, command.door_flag);
     if (!record) return;  // the first call is only recorded
-    const RatioDecision decision = test_caller(run, *record);
+    const RatioDecision decision = test_caller(run, config, door, *record);
     if (decision.verdict == Verdict::none) {
       // Not tested yet: counted, the skip files shown.
-      rewrite_user_record(run, RewritePass::counting);
-      copy_skip_files(run);
+      rewrite_user_record(run, config, caller_name, door, RewritePass::counting);
+      copy_skip_files(run, config);
       return;
     }
     // A menu-door run counts no call.
-    if (!apply_verdict(run, decision, record->level_given_back, command.door_flag) || command.door_flag) return;
-    rewrite_user_record(run, RewritePass::after_check);
-    write_result_panels(run, record->calls, decision);
+    if (!apply_verdict(run, config, caller_name, door, decision, record->level_given_back, command.door_flag) ||
+        command.door_flag)
+      return;
+    rewrite_user_record(run, config, caller_name, door, RewritePass::after_check);
+    write_result_panels(run, config, record->calls, decision);
   } catch (const TorvaError& error) {
     // The notice on the screen points at the configuration whatever failed;
     // the standard report says what did, for a sysop trying the door by hand.

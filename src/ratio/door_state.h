@@ -1,8 +1,8 @@
-// What a door run learns before its test, set once by each step and read
-// by the later ones: the drop files, the configuration and where the
-// lookup found the record. One instance, passed by
-// reference; nothing lives in globals. The record's fields and the test's
-// outcome are values of their own (CallerRecord, RatioDecision).
+// What every step of a door run shares: the platform, the trap's location
+// and where the last lookup found the record. One instance, passed by
+// reference; nothing lives in globals. What a step learns it returns as a
+// value (the caller's name, DoorSys, Config, CallerRecord, RatioDecision),
+// and the later steps take it as an argument.
 #pragma once
 
 #include <array>
@@ -52,15 +52,11 @@ struct DoorRun {
   Platform& p;
   int location = 0;  // the current step, for the trap (see TrapLocation)
 
-  Config config;
-
-  Text caller_name;  // SFDOORS.DAT line 2
-  DoorSys door;
-
   // Where the last lookup found the record, its text there, and the state
   // of the file then: a later lookup in an unchanged file need not read it
   // again. (The text may differ from the first lookup's: another node may
-  // have counted a call between two lookups.)
+  // have counted a call between two lookups.) Both lookups and the rewrite
+  // share it.
   struct RecordPlace {
     long line = 0;
     ChangeStamp stamp;

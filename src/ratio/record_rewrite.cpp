@@ -98,10 +98,10 @@ void trace_rewrite(DoorRun& run, RewritePass pass, long record_line, const Text&
 // promotion; a lowered caller keeps the record's level, which is the one to
 // give back. Otherwise the key stays as it is written (a level written 010
 // is still found by the key 010,NAME;).
-Text key_to_write(const DoorRun& run, const UserRecord& record) {
-  const bool lowered = held_at_violator_level(run);
-  const bool elsewhere = run.door.level_text != record.level && record.level_value != run.door.level;
-  if (!lowered && elsewhere && trackable(run)) return run.door.level_text + "," + run.caller_name + ";";
+Text key_to_write(const Config& config, const Text& caller_name, const DoorSys& door, const UserRecord& record) {
+  const bool lowered = held_at_violator_level(config, door);
+  const bool elsewhere = door.level_text != record.level && record.level_value != door.level;
+  if (!lowered && elsewhere && trackable(config, caller_name, door)) return door.level_text + "," + caller_name + ";";
   return Text(record.key);
 }
 
@@ -117,7 +117,8 @@ bool key_taken(UserFileChange& change, const RecordKeys& keys, const Text& key) 
 
 }  // namespace
 
-void rewrite_user_record(DoorRun& run, RewritePass pass) {
+void rewrite_user_record(DoorRun& run, const Config& config, const Text& caller_name, const DoorSys& door,
+                         RewritePass pass) {
   TrapLocation here(run.location, kLocRewrite);
   Files& files = run.p.files;
 
@@ -125,11 +126,11 @@ void rewrite_user_record(DoorRun& run, RewritePass pass) {
   // place, so no other node changes the file in between; and only that
   // long. Nothing goes to the screen meanwhile: a screen nobody reads (a
   // stalled terminal, a full pipe) would hold every node at its next call.
-  UserFileChange change(files, user_file_name(run.config));
+  UserFileChange change(files, user_file_name(config));
   // The lookup's word for the record holds while the file is unchanged
   // since, which spares a second look.
-  const RecordKeys keys(run.config, run.caller_name);
-  if (unchanged_since_lookup(run, change.change_stamp())) {
+  const RecordKeys keys(config, caller_name);
+  if (unchanged_since_lookup(run, caller_name, change.change_stamp())) {
     change.known_at(run.record_place.line, run.record_place.text);
   } else {
     change.find(keys);
@@ -143,7 +144,7 @@ void rewrite_user_record(DoorRun& run, RewritePass pass) {
   const UserRecord now = parse_record(found);
   const std::int32_t new_count = now.calls >= kLargestCount ? kLargestCount : now.calls + 1;
   const Text counted = count_text(new_count);
-  Text key = key_to_write(run, now);
+  Text key = key_to_write(config, caller_name, door, now);
   if (key != now.key && key_taken(change, keys, key)) key = Text(now.key);
   const Text record = key + counted + ";" + base_text(now.base, now.base_value);
 
@@ -151,7 +152,7 @@ void rewrite_user_record(DoorRun& run, RewritePass pass) {
   // replaces it while we hold the lock, and nobody writes it once replaced.
   // The record stays on its line, so that the caller's first record from
   // the top is the one counted at every call.
-  TextFile old = files.open(user_file_name(run.config), FileMode::read);
+  TextFile old = files.open(user_file_name(config), FileMode::read);
   change.commit(UserFileChange::Lines::crlf, record, std::nullopt);
   change.release();
   const long record_line = change.line();

@@ -12,6 +12,7 @@ enum class RewritePass { after_check, counting };
 
 // One pass. Returns with the updated record on the line it stood on; ends
 // the run ("MAJOR ERROR") when the record is not in the file.
-void rewrite_user_record(DoorRun& run, RewritePass pass);
+void rewrite_user_record(DoorRun& run, const Config& config, const Text& caller_name, const DoorSys& door,
+                         RewritePass pass);
 
 }  // namespace torva

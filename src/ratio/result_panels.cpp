@@ -88,16 +88,16 @@ Text ascii_panel(const Config& config, std::int32_t calls, const RatioDecision& 
   return p;
 }
 
-void write_result_panels(DoorRun& run, std::int32_t calls, const RatioDecision& decision) {
+void write_result_panels(DoorRun& run, const Config& config, std::int32_t calls, const RatioDecision& decision) {
   TrapLocation here(run.location, kLocPanels);
-  write_whole(run, run.config.ansi_display_file, ansi_panel(run.config, calls, decision));
-  write_whole(run, run.config.ascii_display_file, ascii_panel(run.config, calls, decision));
+  write_whole(run, config.ansi_display_file, ansi_panel(config, calls, decision));
+  write_whole(run, config.ascii_display_file, ascii_panel(config, calls, decision));
 }
 
-void copy_skip_files(DoorRun& run) {
+void copy_skip_files(DoorRun& run, const Config& config) {
   TrapLocation here(run.location, kLocPanels);
-  copy_one(run, run.config.ansi_skip_file, run.config.ansi_display_file);
-  copy_one(run, run.config.ascii_skip_file, run.config.ascii_display_file);
+  copy_one(run, config.ansi_skip_file, config.ansi_display_file);
+  copy_one(run, config.ascii_skip_file, config.ascii_display_file);
 }
 
 }  // namespace torva

@@ -9,11 +9,11 @@ namespace torva {
 
 // Both panels, the ANSI file first; each file is replaced whole.
 // `calls` as the record held them before this call.
-void write_result_panels(DoorRun& run, std::int32_t calls, const RatioDecision& decision);
+void write_result_panels(DoorRun& run, const Config& config, std::int32_t calls, const RatioDecision& decision);
 // Copies each skip file over its display file. A display file whose copy
 // did not succeed is removed, so no earlier caller's panel is left for the
 // next caller to see.
-void copy_skip_files(DoorRun& run);
+void copy_skip_files(DoorRun& run, const Config& config);
 
 // The panels of a tested caller who has made `calls` calls.
 Text ansi_panel(const Config& config, std::int32_t calls, const RatioDecision& decision);

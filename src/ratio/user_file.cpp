@@ -36,27 +36,27 @@ bool RecordKeys::matches(std::string_view line) const {
   return false;
 }
 
-bool unchanged_since_lookup(const DoorRun& run, const ChangeStamp& stamp) {
+bool unchanged_since_lookup(const DoorRun& run, const Text& caller_name, const ChangeStamp& stamp) {
   const DoorRun::RecordPlace& place = run.record_place;
-  return place.line > 0 && place.stamp == stamp && place.caller_name == run.caller_name;
+  return place.line > 0 && place.stamp == stamp && place.caller_name == caller_name;
 }
 
 LineCursor::Found find_record(LineCursor& cursor, const RecordKeys& keys) {
   return cursor.find([&](std::string_view line) { return keys.matches(line); });
 }
 
-std::optional<Text> find_user_record(DoorRun& run) {
-  RecordKeys keys(run.config, run.caller_name);
-  TextFile file = run.p.files.open(user_file_name(run.config), FileMode::read);
+std::optional<Text> find_user_record(DoorRun& run, const Config& config, const Text& caller_name) {
+  RecordKeys keys(config, caller_name);
+  TextFile file = run.p.files.open(user_file_name(config), FileMode::read);
   ChangeStamp stamp = change_stamp_of(file);
-  if (unchanged_since_lookup(run, stamp)) return run.record_place.text;
+  if (unchanged_since_lookup(run, caller_name, stamp)) return run.record_place.text;
   if (file.at_end()) raise_error(kInputPastEnd, file.path());
   if (keys.empty()) return std::nullopt;
   LineCursor cursor(file);
   LineCursor::Found found = find_record(cursor, keys);
   file.close();
   if (found.line == 0) return std::nullopt;
-  run.record_place = {found.line, stamp, run.caller_name, found.text};
+  run.record_place = {found.line, stamp, caller_name, found.text};
   return found.text;
 }
 
@@ -71,12 +71,12 @@ bool checked_level(const Config& config, std::string_view level) {
   return false;
 }
 
-bool held_at_violator_level(const DoorRun& run) { return run.door.level == run.config.violator_value; }
+bool held_at_violator_level(const Config& config, const DoorSys& door) { return door.level == config.violator_value; }
 
-bool trackable(const DoorRun& run) {
-  RecordKeys keys(run.config, run.caller_name);
-  for (const Text& level : run.config.checked_levels)
-    if (level == run.door.level_text) return keys.matches(level + "," + run.caller_name + ";");
+bool trackable(const Config& config, const Text& caller_name, const DoorSys& door) {
+  RecordKeys keys(config, caller_name);
+  for (const Text& level : config.checked_levels)
+    if (level == door.level_text) return keys.matches(level + "," + caller_name + ";");
   return false;
 }
 
@@ -181,16 +181,16 @@ void UserFileChange::commit(Lines lines, const std::optional<Text>& in_place, co
   replacement.commit();  // in place here, flushed with its folder
 }
 
-void append_user_record(DoorRun& run) {
+void append_user_record(DoorRun& run, const Config& config, const Text& caller_name, const DoorSys& door) {
   TrapLocation here(run.location, kLocNewRecord);
   // The look and the addition under one lock: two first log-ons of one
   // caller on two nodes add one record between them.
-  UserFileChange change(run.p.files, user_file_name(run.config));
-  change.find(RecordKeys(run.config, run.caller_name));
+  UserFileChange change(run.p.files, user_file_name(config));
+  change.find(RecordKeys(config, caller_name));
   sys::point("user-file.looked");
   if (change.line() == 0)
-    change.commit(UserFileChange::Lines::kept, std::nullopt, format_record(run.door.level_text, run.caller_name, 0,
-                                base_text(run.door.message_total_text, run.door.message_total)));
+    change.commit(UserFileChange::Lines::kept, std::nullopt,
+                  format_record(door.level_text, caller_name, 0, base_text(door.message_total_text, door.message_total)));
   change.release();
 }
 

@@ -45,10 +45,10 @@ LineCursor::Found find_record(LineCursor& cursor, const RecordKeys& keys);
 // Scans the user file from the top, without its lock; the caller's record,
 // or nothing. Errors: 53 or 76 for a missing file or directory, 62 for a
 // file with no line.
-std::optional<Text> find_user_record(DoorRun& run);
+std::optional<Text> find_user_record(DoorRun& run, const Config& config, const Text& caller_name);
 // Whether the user file open with `stamp` is as it was when the record was
 // found, so that the record still stands where it stood.
-bool unchanged_since_lookup(const DoorRun& run, const ChangeStamp& stamp);
+bool unchanged_since_lookup(const DoorRun& run, const Text& caller_name, const ChangeStamp& stamp);
 // The record's fields, from the found line. Error 6 for a level past the
 // 32-bit range.
 CallerRecord caller_record(const Text& line);
@@ -56,13 +56,13 @@ CallerRecord caller_record(const Text& line);
 // Whether a new record for this caller could ever be found again: the
 // caller's level is exactly a checked level and its key is kept (the name
 // holds no ";", CR, LF or Ctrl-Z, the level no "," or ";").
-bool trackable(const DoorRun& run);
+bool trackable(const Config& config, const Text& caller_name, const DoorSys& door);
 // Whether the host holds the caller at the violator level: the lowered
 // caller whose record's level is the one to give back.
-bool held_at_violator_level(const DoorRun& run);
+bool held_at_violator_level(const Config& config, const DoorSys& door);
 // Adds the caller's new record as the file's last line, unless a record for
 // the caller is there by now: looked for and added in one locked change.
-void append_user_record(DoorRun& run);
+void append_user_record(DoorRun& run, const Config& config, const Text& caller_name, const DoorSys& door);
 
 // Every change of the user file, the door's and the sysop's: the file
 // opened and its exclusive lock taken, on the file the name names at that

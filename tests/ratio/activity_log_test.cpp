@@ -37,8 +37,7 @@ TEST(ActivityLog, OneWholeLineAppendedPerCheck) {
     TestPlatform t;
     if (c.before) write_file(t.dir / "TRV.LOG", c.before);
     DoorRun run(t.platform);
-    run.caller_name = c.caller;
-    append_log_line(run, c.verdict, c.ratio_text);
+    append_log_line(run, c.caller, c.verdict, c.ratio_text);
     EXPECT_EQ(read_file(t.dir / "TRV.LOG"), c.after) << c.name;
     EXPECT_EQ(t.face.transcript(), "") << c.name;
   }

@@ -11,9 +11,9 @@ namespace torva::testing {
 namespace {
 
 // The error read_config ends in, 0 when it reads the file.
-int read_into(TestPlatform& t, DoorRun& run, const std::string& bytes) {
+int read_into(TestPlatform& t, DoorRun& run, Config& config, const std::string& bytes) {
   write_file(t.dir / "TRV.CFG", bytes);
-  int error = error_of([&] { run.config = read_config(run, "TRV.CFG"); });
+  int error = error_of([&] { config = read_config(run, "TRV.CFG"); });
   return error;
 }
 
@@ -25,12 +25,13 @@ TEST(ConfigFile, EveryLineIsTakenAsTyped) {
   c.checked_levels = {"10", "010", "", "0", "x y", "99"};
   TestPlatform t;
   DoorRun run(t.platform);
-  ASSERT_EQ(read_into(t, run, c.bytes()), 0);
-  EXPECT_EQ(run.config.ansi_display_file, " C:\\SF\\TRVRES.ANS ");
-  EXPECT_EQ(run.config.violator_level, "05");
-  EXPECT_EQ(run.config.violator_value, 5);
-  EXPECT_EQ(run.config.work_directory, "WORK\\");
-  EXPECT_EQ(std::vector<Text>(run.config.checked_levels.begin(), run.config.checked_levels.end()),
+  Config config;
+  ASSERT_EQ(read_into(t, run, config, c.bytes()), 0);
+  EXPECT_EQ(config.ansi_display_file, " C:\\SF\\TRVRES.ANS ");
+  EXPECT_EQ(config.violator_level, "05");
+  EXPECT_EQ(config.violator_value, 5);
+  EXPECT_EQ(config.work_directory, "WORK\\");
+  EXPECT_EQ(std::vector<Text>(config.checked_levels.begin(), config.checked_levels.end()),
             c.checked_levels);
 }
 
@@ -56,13 +57,14 @@ TEST(ConfigFile, NumericLinesAreReadFromTheirOwnLines) {
     config.calls_before_check = c.calls_line;
     TestPlatform t;
     DoorRun run(t.platform);
-    EXPECT_EQ(read_into(t, run, config.bytes()), c.error) << c.ratio_line;
+    Config read;
+    EXPECT_EQ(read_into(t, run, read, config.bytes()), c.error) << c.ratio_line;
     if (c.error != 0) {
       EXPECT_EQ(run.location, kLocConfigNumbers) << c.ratio_line;
       continue;
     }
-    EXPECT_EQ(run.config.required_ratio, c.ratio) << c.ratio_line;
-    EXPECT_EQ(run.config.calls_before_check, c.calls) << c.ratio_line;
+    EXPECT_EQ(read.required_ratio, c.ratio) << c.ratio_line;
+    EXPECT_EQ(read.calls_before_check, c.calls) << c.ratio_line;
   }
 }
 
@@ -73,15 +75,16 @@ TEST(ConfigFile, AShortFileOrABadLevelEndsTheRead) {
   violator.violator_level = "1E10";
   TestPlatform t;
   DoorRun run(t.platform);
-  EXPECT_EQ(read_into(t, run, fourteen.bytes()), kInputPastEnd);
+  Config config;
+  EXPECT_EQ(read_into(t, run, config, fourteen.bytes()), kInputPastEnd);
   EXPECT_EQ(run.location, kLocConfigRest);
-  EXPECT_EQ(read_into(t, run, violator.bytes()), kOverflow);
+  EXPECT_EQ(read_into(t, run, config, violator.bytes()), kOverflow);
   EXPECT_EQ(run.location, kLocConfigText);
   // Lines ended by a lone CR or LF, and a final Ctrl-Z, read as CR LF.
   std::string mixed;
   for (const std::string& line : BoardConfig{}.lines()) mixed += line + (mixed.size() % 2 ? "\r" : "\n");
-  EXPECT_EQ(read_into(t, run, mixed + "\x1a"), 0);
-  EXPECT_EQ(run.config.checked_levels[5], "0");
+  EXPECT_EQ(read_into(t, run, config, mixed + "\x1a"), 0);
+  EXPECT_EQ(config.checked_levels[5], "0");
 }
 
 // What the form saves, the door reads back as typed; the form starts from

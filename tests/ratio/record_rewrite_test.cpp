@@ -164,10 +164,9 @@ namespace {
 
 // The first half of a log-on run for `caller`: configuration read, record
 // found; what a test does to the file next happens "on another node".
-void look_up(DoorRun& run, const char* caller) {
-  run.config = read_config(run, "TRV.CFG");
-  run.caller_name = caller;
-  std::optional<Text> found = find_user_record(run);
+void look_up(DoorRun& run, Config& config, const Text& caller) {
+  config = read_config(run, "TRV.CFG");
+  std::optional<Text> found = find_user_record(run, config, caller);
   ASSERT_TRUE(found);
   caller_record(*found);
 }
@@ -179,10 +178,11 @@ TEST(RecordRewrite, RecordMovedByAnotherNodeSinceTheLookup) {
     Board board;
     board.users(user_file({"10,A;00001;3", "10,B;00005;3", "10,C;00002;3"}));
     DoorRun run(board.tp.platform);
-    look_up(run, "B");
+    Config config;
+    look_up(run, config, "B");
     if (moved) board.users(user_file({"10,B;00005;3", "10,C;00002;3", "10,A;00002;3"}));
     board.tp.face.clear_transcript();
-    rewrite_user_record(run, RewritePass::counting);
+    rewrite_user_record(run, config, "B", DoorSys{}, RewritePass::counting);
     EXPECT_EQ(board.users_text(), moved ? user_file({"10,B;00006;3", "10,C;00002;3", "10,A;00002;3"})
                                         : user_file({"10,A;00001;3", "10,B;00006;3", "10,C;00002;3"}))
         << moved;
@@ -201,12 +201,13 @@ TEST(RecordRewrite, RecordGoneSinceTheLookupChangesNothing) {
     Board board;
     board.users(user_file({"10,A;00001;3", "10,B;00005;3"}));
     DoorRun run(board.tp.platform);
-    look_up(run, "B");
+    Config config;
+    look_up(run, config, "B");
     std::string without = user_file({"10,A;00001;3"});
     board.users(without);
     board.tp.face.clear_transcript();
     try {
-      rewrite_user_record(run, pass);
+      rewrite_user_record(run, config, "B", DoorSys{}, pass);
       ADD_FAILURE() << "the rewrite went on";
     } catch (const ProgramExit& exit) {
       EXPECT_EQ(exit.status, ExitStatus::record_missing);
@@ -241,9 +242,10 @@ TEST(RecordRewrite, ASameSizeChangeWithItsTimePutBackIsNotWrittenOver) {
     Board board;
     board.users(user_file({"10,A;00001;3", "10,B;00005;3", "10,C;00002;3"}));
     DoorRun run(board.tp.platform);
-    look_up(run, "B");
+    Config config;
+    look_up(run, config, "B");
     rewrite_keeping_size_and_time(board.path("WORK/TRVUSER.DAT"), moved);
-    rewrite_user_record(run, RewritePass::counting);
+    rewrite_user_record(run, config, "B", DoorSys{}, RewritePass::counting);
     EXPECT_EQ(board.users_text(), user_file({"10,B;00006;3", "10,A;00001;3", "10,C;00002;3"}));
   }
   {
@@ -252,12 +254,13 @@ TEST(RecordRewrite, ASameSizeChangeWithItsTimePutBackIsNotWrittenOver) {
     Board board;
     board.users(user_file({"10,A;00001;3", "10,B;00005;3", "10,C;00002;3"}));
     DoorRun run(board.tp.platform);
-    look_up(run, "B");
+    Config config;
+    look_up(run, config, "B");
     rewrite_keeping_size_and_time(board.path("WORK/TRVUSER.DAT"), moved);
     run.record_place.stamp =
         change_stamp_of(board.tp.platform.files.open(board.path("WORK/TRVUSER.DAT"), FileMode::read));
     try {
-      rewrite_user_record(run, RewritePass::counting);
+      rewrite_user_record(run, config, "B", DoorSys{}, RewritePass::counting);
       ADD_FAILURE() << "the rewrite went on";
     } catch (const TorvaError& error) {
       EXPECT_EQ(error.number(), kDeviceError);

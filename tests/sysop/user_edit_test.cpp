@@ -161,9 +161,7 @@ TEST(UserEdit, RemovingOneOfTwoRecordsOfANameSaysWhichWentAndWhichStays) {
   b.users(user_file({"20,ANN;00001;1", "10,ANN;00009;10", "20,ANN;00004;2"}));
   EXPECT_EQ(b.user({"ANN", "--remove"}), 0);
   DoorRun run(b.tp.platform);
-  run.config = read_config(run, "TRV.CFG");
-  run.caller_name = "ANN";
-  const std::optional<Text> next = find_user_record(run);
+  const std::optional<Text> next = find_user_record(run, read_config(run, "TRV.CFG"), "ANN");
   ASSERT_TRUE(next);
   EXPECT_NE(b.transcript().find("still in the file: " + *next + ")\n"), std::string::npos) << b.transcript();
 }
