@@ -15,8 +15,6 @@ namespace torva {
 
 namespace {
 
-constexpr int kLogSlot = 4;
-
 // The door writes the ratio as a plain decimal (".9", "4.33"); anything
 // else is read as the door reads numbers.
 float ratio_value(std::string_view text) {
@@ -49,16 +47,15 @@ bool CheckLog::read(Platform& platform, std::string_view name) {
 }
 
 bool CheckLog::read_lines(Platform& platform, std::string_view name) {
-  Files& files = platform.files;
   if (!platform.disk.exists(name) && !platform.disk.is_directory(name)) return false;
   refuse_unless_plain(platform, name);
-  files.open_text(name, kLogSlot, FileMode::read);
+  TextFile log = platform.files.open(name, FileMode::read);
   // A check line is forty bytes at the least: room for a caller a line, up
   // to a million, so that the checks are not moved as they come.
   if (checks_.empty() && only_.empty())
-    checks_.reserve(static_cast<size_t>(std::min<long long>(stamp_of(files, kLogSlot).size / 40 + 16, 1 << 20)));
+    checks_.reserve(static_cast<size_t>(std::min<long long>(stamp_of(log).size / 40 + 16, 1 << 20)));
   long number = 0;
-  for (std::string_view ahead; !(ahead = files.lines_ahead(kLogSlot)).empty();) {
+  for (std::string_view ahead; !(ahead = log.lines_ahead()).empty();) {
     for (std::string_view rest = ahead; !rest.empty();) {
       const std::string_view text = take_line(rest).text;
       ++number;
@@ -74,9 +71,8 @@ bool CheckLog::read_lines(Platform& platform, std::string_view name) {
         failures_.take(text, name);
       }
     }
-    files.skip_read(kLogSlot, ahead.size());
+    log.skip_read(ahead.size());
   }
-  files.close_file(kLogSlot);
   return true;
 }
 
