@@ -40,8 +40,8 @@ bool CheckLog::read(Platform& platform, std::string_view name) {
   if (!node.read_lines(platform, name)) return false;
   for (const auto& [caller, check] : node.checks_)
     take({check.failed, check.time, check.date, check.ratio_text, caller}, true);
-  damaged_.insert(damaged_.end(), node.damaged_.begin(), node.damaged_.end());
-  failures_.add(node.failures_);
+  troubles_.damaged.insert(troubles_.damaged.end(), node.troubles_.damaged.begin(), node.troubles_.damaged.end());
+  troubles_.failures.add(node.troubles_.failures);
   ++logs_read_;
   return true;
 }
@@ -54,25 +54,7 @@ bool CheckLog::read_lines(Platform& platform, std::string_view name) {
   // to a million, so that the checks are not moved as they come.
   if (checks_.empty() && only_.empty())
     checks_.reserve(static_cast<size_t>(std::min<long long>(stamp_of(log).size / 40 + 16, 1 << 20)));
-  long number = 0;
-  for (std::string_view ahead; !(ahead = log.lines_ahead()).empty();) {
-    for (std::string_view rest = ahead; !rest.empty();) {
-      const std::string_view text = take_line(rest).text;
-      ++number;
-      if (std::string_view what = line_damage(text, rest.data() == text.data() + text.size()); !what.empty()) {
-        damaged_.push_back({Text(name), number, what});
-        continue;
-      }
-      if (!only_.empty() && !text.ends_with(only_)) continue;
-      std::optional<CheckLine> check = parse_check_line(text);
-      if (check) {
-        take(*check, false);
-      } else {
-        failures_.take(text, name);
-      }
-    }
-    log.skip_read(ahead.size());
-  }
+  read_log_lines(log, name, only_, troubles_, [this](const CheckLine& check) { take(check, false); });
   return true;
 }
 
