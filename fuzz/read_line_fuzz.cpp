@@ -16,23 +16,21 @@ enum class Reader { line, view, runs };
 
 std::vector<std::string> lines_by(Files& files, Reader reader) {
   std::vector<std::string> lines;
-  files.open_text("DATA.TXT", 1, FileMode::read);
+  TextFile in = files.open("DATA.TXT", FileMode::read);
   if (reader == Reader::runs) {
-    for (std::string_view ahead; !(ahead = files.lines_ahead(1)).empty();) {
+    for (std::string_view ahead; !(ahead = in.lines_ahead()).empty();) {
       for (std::string_view rest = ahead; !rest.empty();) lines.emplace_back(take_line(rest).text);
-      files.skip_read(1, ahead.size());
+      in.skip_read(ahead.size());
     }
   }
-  while (!files.at_end(1))
-    lines.emplace_back(reader == Reader::view ? std::string(files.read_line_view(1)) : files.read_line(1));
+  while (!in.at_end()) lines.emplace_back(reader == Reader::view ? std::string(in.read_line_view()) : in.read_line());
   bool past_end = false;
   try {
-    files.read_line(1);
+    in.read_line();
   } catch (const TorvaError& error) {
     past_end = error.number() == kInputPastEnd;
   }
   FUZZ_CHECK(past_end);
-  files.close_file(1);
   return lines;
 }
 

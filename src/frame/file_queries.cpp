@@ -16,21 +16,11 @@
 
 namespace torva {
 
-namespace {
-// The handle on a slot, or an empty one for a free slot.
-TextFile& on_slot(Files& files, int slot) {
-  static TextFile none;
-  return files.is_open(slot) ? files.slot(slot) : none;
-}
-}  // namespace
-
 bool still_named(const TextFile& file) {
   struct stat held{}, named{};
   return fstat(file.descriptor(), &held) == 0 && stat(file.path().c_str(), &named) == 0 &&
          held.st_ino == named.st_ino && held.st_dev == named.st_dev;
 }
-
-bool slot_still_named(Files& files, int slot) { return still_named(on_slot(files, slot)); }
 
 int last_byte(const TextFile& file) {
   int fd = file.descriptor();
@@ -40,8 +30,6 @@ int last_byte(const TextFile& file) {
   if (sys::pread(fd, &last, 1, info.st_size - 1) != 1) return -1;
   return last;
 }
-
-int last_byte(Files& files, int slot) { return last_byte(on_slot(files, slot)); }
 
 bool ends_inside_line(const Disk& disk, std::string_view name) {
   int fd = -1;
@@ -135,8 +123,6 @@ FileStamp stamp_of(const TextFile& file) {
   if (fstat(file.descriptor(), &info) != 0) return {};
   return stamp_from(info);
 }
-
-FileStamp stamp_of(Files& files, int slot) { return stamp_of(on_slot(files, slot)); }
 
 ChangeStamp change_stamp_of(const TextFile& file) {
   struct stat info{};

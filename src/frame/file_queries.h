@@ -21,9 +21,6 @@ namespace torva {
 bool still_named(const TextFile& file);
 // The last byte of the open file, or -1 for an empty file.
 int last_byte(const TextFile& file);
-// The same for the file open on a slot.
-bool slot_still_named(Files& files, int slot);
-int last_byte(Files& files, int slot);
 // Whether the named file's last line has no line end, so that a line
 // appended to it would run on from that line. False for a missing or
 // empty file.
@@ -46,9 +43,8 @@ struct FileStamp {
   long long size = -1, modified_ns = 0;
   bool operator==(const FileStamp&) const = default;
 };
-// The stamp of the open file (of the file open on `slot`).
+// The stamp of the open file.
 FileStamp stamp_of(const TextFile& file);
-FileStamp stamp_of(Files& files, int slot);
 // The stamp with the file's change time as well, which a change of the
 // bytes moves even when the modification time is put back after it
 // (cp -p, touch -r). A link or a chmod moves it too.

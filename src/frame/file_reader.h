@@ -1,4 +1,4 @@
-// The reading side of a file slot: bytes read ahead into a buffer, with the
+// The reading side of a file handle: bytes read ahead into a buffer, with the
 // DOS end mark (a final Ctrl-Z). Long files are read the same way: a window
 // mapped on them took as long at a million records (make bench) and three
 // times the memory.

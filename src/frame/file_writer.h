@@ -1,4 +1,4 @@
-// The writing side of a file slot: bytes held back and written in one go,
+// The writing side of a file handle: bytes held back and written in one go,
 // so that a log entry or a record never interleaves with another run's, and
 // the commit that puts them in place.
 #pragma once

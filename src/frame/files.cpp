@@ -151,8 +151,6 @@ bool TextFile::reading() const { return state_ && state_->reader.has_value(); }
 
 Files::Files(Disk& disk, Console& console) : disk_(disk), console_(console) {}
 
-Files::~Files() { close_all(); }
-
 TextFile Files::open(std::string_view name, FileMode mode) {
   TextFile handle;
   auto file = std::make_unique<TextFile::State>();
@@ -188,53 +186,6 @@ TextFile Files::open(std::string_view name, FileMode mode) {
   return handle;
 }
 
-TextFile& Files::slot(int slot) {
-  if (!is_open(slot)) raise_error(kBadSlot);
-  return slots_[static_cast<size_t>(slot)];
-}
-
-bool Files::is_open(int slot) const { return slot >= 1 && slot <= 10 && slots_[static_cast<size_t>(slot)].is_open(); }
-
-int Files::descriptor(int slot) const { return is_open(slot) ? slots_[static_cast<size_t>(slot)].descriptor() : -1; }
-
-const std::string& Files::path(int slot) const {
-  static const std::string none;
-  return is_open(slot) ? slots_[static_cast<size_t>(slot)].path() : none;
-}
-
-void Files::open_text(std::string_view name, int slot, FileMode mode) {
-  if (slot < 1 || slot > 10) raise_error(kBadSlot);
-  if (slots_[static_cast<size_t>(slot)].is_open()) raise_error(kSlotInUse);
-  slots_[static_cast<size_t>(slot)] = open(name, mode);
-}
-
-std::string Files::read_line(int n) { return slot(n).read_line(); }
-
-void Files::read_line(int n, std::string& line) { slot(n).read_line(line); }
-
-std::string_view Files::lines_ahead(int n) { return slot(n).lines_ahead(); }
-
-void Files::skip_read(int n, size_t bytes) { slot(n).skip_read(bytes); }
-
-std::string_view Files::read_line_view(int n) { return slot(n).read_line_view(); }
-
-long long Files::read_offset(int n) { return slot(n).read_offset(); }
-
-void Files::copy_bytes(int from, long long offset, long long length, int to) {
-  TextFile& source = slot(from);
-  slot(to).copy_bytes(source, offset, length);
-}
-
-void Files::print_text(int n, std::string_view text) { slot(n).print_text(text); }
-
-void Files::write_line(int n, std::string_view text) { slot(n).write_line(text); }
-
-void Files::print_line(int n, std::string_view text) { write_line(n, text); }
-
-bool Files::at_end(int n) { return slot(n).at_end(); }
-
-void Files::lock(int n) { slot(n).lock(); }
-
 bool Files::lock_held_elsewhere(int fd) const {
   struct stat mine{};
   if (fstat(fd, &mine) != 0) return false;
@@ -245,21 +196,6 @@ bool Files::lock_held_elsewhere(int fd) const {
     }
   }
   return false;
-}
-
-void Files::close_file(int n) {
-  if (is_open(n)) slots_[static_cast<size_t>(n)].commit();
-}
-
-void Files::close_all() noexcept {
-  // Readers first: an append waits for the file's lock, which a reader of
-  // this program may hold.
-  for (bool readers : {true, false}) {
-    for (int n = 1; n <= 10; ++n) {
-      TextFile& f = slots_[static_cast<size_t>(n)];
-      if (f.is_open() && f.reading() == readers) f.close();
-    }
-  }
 }
 
 void Files::delete_file(std::string_view name) {

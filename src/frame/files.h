@@ -1,12 +1,10 @@
-// Text files as owned handles (TextFile), and the numbered slots 1 to 10
-// over them that the older modes still address. A handle closes itself;
-// what it wrote is put in place only at commit(), so a handle dropped on
-// the way out of a failure rolls back as close_all does. Over the readers
-// (file_reader.h) and writers (file_writer.h). Failures raise the error
-// numbers of the run-time list; nothing returns a code.
+// Text files as owned handles (TextFile). A handle closes itself; what it
+// wrote is put in place only at commit(), so a handle dropped on the way
+// out of a failure rolls back. Over the readers (file_reader.h) and writers
+// (file_writer.h). Failures raise the error numbers of the run-time list;
+// nothing returns a code.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -86,47 +84,18 @@ class TextFile {
 class Files {
  public:
   Files(Disk& disk, Console& console);
-  ~Files();
   Files(const Files&) = delete;
   Files& operator=(const Files&) = delete;
 
   // Opens `name` ("cons:" for the console, when writing) as a handle.
   TextFile open(std::string_view name, FileMode mode);
 
-  // The slots, each a handle held here by number.
-  void open_text(std::string_view name, int slot, FileMode mode);
-  std::string read_line(int slot);
-  void read_line(int slot, std::string& line);
-  std::string_view read_line_view(int slot);
-  std::string_view lines_ahead(int slot);
-  void skip_read(int slot, size_t n);
-  long long read_offset(int slot);
-  void copy_bytes(int from, long long offset, long long length, int to);
-  void write_line(int slot, std::string_view text);
-  void print_text(int slot, std::string_view text);
-  void print_line(int slot, std::string_view text = {});
-  bool at_end(int slot);
-  // Closes and frees the slot; a free slot is left alone. A slot written is
-  // committed here.
-  void close_file(int slot);
-  // Closes every slot after a failure or at the end of the program: files
-  // written or appended are flushed, replacements not yet committed are
-  // dropped so that the old file stays as it was.
-  void close_all() noexcept;
   void delete_file(std::string_view name);
-  bool is_open(int slot) const;
-  void lock(int slot);
-  int descriptor(int slot) const;
-  const std::string& path(int slot) const;
-  // The handle on an open slot (error 52 otherwise), for the file questions
-  // and walks that take a handle.
-  TextFile& slot(int slot);
 
  private:
   friend class TextFile;
   // Whether a handle other than the one on `fd` holds this file's lock.
   bool lock_held_elsewhere(int fd) const;
-  std::array<TextFile, 11> slots_;
   std::vector<int> locked_;  // descriptors whose handles hold their file's lock
   Disk& disk_;
   Console& console_;

@@ -18,8 +18,6 @@ namespace torva {
 class LineCursor {
  public:
   explicit LineCursor(TextFile& file) : file_(file) {}
-  // The file open on a slot.
-  LineCursor(Files& files, int slot) : file_(files.slot(slot)) {}
 
   // A line met by find: its number among the lines walked over by this
   // find (from 1; 0 when the file ended first) and its text.

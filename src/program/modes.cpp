@@ -259,14 +259,14 @@ int run_program(Platform& platform, const std::vector<std::string>& words, const
     error_report = exit.message;
   } catch (const std::exception& error) {
     // An untrapped service failure (TorvaError) or a fault of the program:
-    // either way the files are closed below and the report is one line.
+    // either way its files were closed as it unwound, and the report is one
+    // line.
     status = ExitStatus::error_report;
     error_report = std::string("torva: ") + error.what();
   } catch (...) {
     status = ExitStatus::error_report;
     error_report = "torva: unexpected failure";
   }
-  platform.files.close_all();
   platform.console.finish();
   if (choice.mode == RunMode::door && choice.tail.empty())
     error_report += (error_report.empty() ? "" : "\n") + std::string(kHelpPointer);

@@ -2,7 +2,6 @@
 
 #include "frame/error.h"
 #include "frame/file_queries.h"
-#include "frame/line_split.h"
 #include "frame/numbers.h"
 
 namespace torva {
@@ -121,19 +120,7 @@ LogTroubles log_troubles(Platform& platform, std::string_view name) {
   LogTroubles troubles;
   if (!platform.disk.exists(name)) return troubles;
   TextFile log = platform.files.open(name, FileMode::read);
-  long number = 0;
-  for (std::string_view ahead; !(ahead = log.lines_ahead()).empty();) {
-    for (std::string_view rest = ahead; !rest.empty();) {
-      const std::string_view text = take_line(rest).text;
-      ++number;
-      if (std::string_view what = line_damage(text, rest.data() == text.data() + text.size()); !what.empty()) {
-        troubles.damaged.push_back({Text(name), number, what});
-      } else if (!parse_check_line(text)) {
-        troubles.failures.take(text, name);
-      }
-    }
-    log.skip_read(ahead.size());
-  }
+  read_log_lines(log, name, {}, troubles, [](const CheckLine&) {});
   return troubles;
 }
 

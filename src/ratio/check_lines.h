@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/files.h"
+#include "frame/line_split.h"
 #include "frame/platform.h"
 #include "frame/text.h"
 
@@ -73,13 +75,45 @@ class DoorFailures {
   std::optional<std::pair<Text, Text>> stamp_;  // date and time, awaiting the number line
 };
 
-// What a log holds besides the checks, read in one pass: its damaged
-// lines and the door's failures. Nothing when there is no such file.
-// Raises the error number of a failure to read it.
+// What a log holds besides the checks: its damaged lines and the door's
+// failures.
 struct LogTroubles {
   std::vector<DamagedLogLine> damaged;
   DoorFailures failures;
 };
+
+// The one reader of a log's lines, for the report and the board check
+// alike: reads the log open on `log` (named `name` in what it finds) to its
+// end, each damaged line and each failure the trap's entries tell of into
+// `troubles`, each check line to `on_check`. With `only` not empty, a line
+// that does not end in it is passed over unless it is damaged. The lines are
+// taken in runs as read ahead, never copied, so a log of a million lines
+// costs little more than its bytes.
+template <typename OnCheck>
+void read_log_lines(TextFile& log, std::string_view name, std::string_view only, LogTroubles& troubles,
+                    OnCheck&& on_check) {
+  long number = 0;
+  for (std::string_view ahead; !(ahead = log.lines_ahead()).empty();) {
+    for (std::string_view rest = ahead; !rest.empty();) {
+      const std::string_view text = take_line(rest).text;
+      ++number;
+      if (std::string_view what = line_damage(text, rest.data() == text.data() + text.size()); !what.empty()) {
+        troubles.damaged.push_back({Text(name), number, what});
+        continue;
+      }
+      if (!only.empty() && !text.ends_with(only)) continue;
+      if (std::optional<CheckLine> check = parse_check_line(text)) {
+        on_check(*check);
+      } else {
+        troubles.failures.take(text, name);
+      }
+    }
+    log.skip_read(ahead.size());
+  }
+}
+
+// A log's troubles, the check lines passed over. Nothing when there is no
+// such file. Raises the error number of a failure to read it.
 LogTroubles log_troubles(Platform& platform, std::string_view name);
 
 }  // namespace torva

@@ -15,8 +15,6 @@ namespace torva {
 
 namespace {
 
-constexpr int kLogSlot = 4;
-
 // The door writes the ratio as a plain decimal (".9", "4.33"); anything
 // else is read as the door reads numbers.
 float ratio_value(std::string_view text) {
@@ -42,41 +40,21 @@ bool CheckLog::read(Platform& platform, std::string_view name) {
   if (!node.read_lines(platform, name)) return false;
   for (const auto& [caller, check] : node.checks_)
     take({check.failed, check.time, check.date, check.ratio_text, caller}, true);
-  damaged_.insert(damaged_.end(), node.damaged_.begin(), node.damaged_.end());
-  failures_.add(node.failures_);
+  troubles_.damaged.insert(troubles_.damaged.end(), node.troubles_.damaged.begin(), node.troubles_.damaged.end());
+  troubles_.failures.add(node.troubles_.failures);
   ++logs_read_;
   return true;
 }
 
 bool CheckLog::read_lines(Platform& platform, std::string_view name) {
-  Files& files = platform.files;
   if (!platform.disk.exists(name) && !platform.disk.is_directory(name)) return false;
   refuse_unless_plain(platform, name);
-  files.open_text(name, kLogSlot, FileMode::read);
+  TextFile log = platform.files.open(name, FileMode::read);
   // A check line is forty bytes at the least: room for a caller a line, up
   // to a million, so that the checks are not moved as they come.
   if (checks_.empty() && only_.empty())
-    checks_.reserve(static_cast<size_t>(std::min<long long>(stamp_of(files, kLogSlot).size / 40 + 16, 1 << 20)));
-  long number = 0;
-  for (std::string_view ahead; !(ahead = files.lines_ahead(kLogSlot)).empty();) {
-    for (std::string_view rest = ahead; !rest.empty();) {
-      const std::string_view text = take_line(rest).text;
-      ++number;
-      if (std::string_view what = line_damage(text, rest.data() == text.data() + text.size()); !what.empty()) {
-        damaged_.push_back({Text(name), number, what});
-        continue;
-      }
-      if (!only_.empty() && !text.ends_with(only_)) continue;
-      std::optional<CheckLine> check = parse_check_line(text);
-      if (check) {
-        take(*check, false);
-      } else {
-        failures_.take(text, name);
-      }
-    }
-    files.skip_read(kLogSlot, ahead.size());
-  }
-  files.close_file(kLogSlot);
+    checks_.reserve(static_cast<size_t>(std::min<long long>(stamp_of(log).size / 40 + 16, 1 << 20)));
+  read_log_lines(log, name, only_, troubles_, [this](const CheckLine& check) { take(check, false); });
   return true;
 }
 

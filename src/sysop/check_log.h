@@ -43,9 +43,9 @@ class CheckLog {
   // each names an entry of last_of. Valid until the next read.
   std::vector<std::string_view> names() const;
   // The lines passed over as damaged, in the order of the logs.
-  const std::vector<DamagedLogLine>& damaged() const { return damaged_; }
+  const std::vector<DamagedLogLine>& damaged() const { return troubles_.damaged; }
   // The door's failed runs the logs tell of (none are taken with only_for).
-  const DoorFailures& failures() const { return failures_; }
+  const DoorFailures& failures() const { return troubles_.failures; }
 
  private:
   // An open-addressed table of indexes into checks_, by the name's hash,
@@ -74,8 +74,7 @@ class CheckLog {
   std::vector<Slot> slots_;    // a power of two of them, at most half taken
   int logs_read_ = 0;
   std::string_view only_;
-  std::vector<DamagedLogLine> damaged_;
-  DoorFailures failures_;
+  LogTroubles troubles_;
 };
 
 // The logs named after --log, or the current directory's TRV.LOG, whose

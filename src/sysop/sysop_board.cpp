@@ -72,9 +72,6 @@ void refuse_unless_plain(Platform& platform, std::string_view name) {
 
 void give_up_on(Platform& platform, std::string_view command, BoardFile which, std::string_view name,
                 const TorvaError& error, std::string_view config_name) {
-  // The check log's reader reads on a numbered slot, which a failure
-  // leaves open; every other file is a handle, closed by now.
-  platform.files.close_all();
   const int number = error.number();
   if (const auto* odd = dynamic_cast<const NotPlainFile*>(&error)) {
     give_up(command, std::string(name) + ": is " + std::string(odd->kind()) +

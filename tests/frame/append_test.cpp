@@ -28,9 +28,9 @@ struct AppendTest : ::testing::Test {
   std::string path(std::string_view name) const { return t.dir / name; }
   int append(std::string_view name, std::string_view line) {
     return error_of([&] {
-      files.open_text(name, 2, FileMode::append);
-      files.write_line(2, line);
-      files.close_file(2);
+      TextFile log = files.open(name, FileMode::append);
+      log.write_line(line);
+      log.commit();
     });
   }
 };
@@ -79,15 +79,16 @@ TEST_F(AppendTest, AnAppendIsMadeUnderTheFilesLockOrTheLockThisRunHolds) {
   ::close(other);
   sys::watch(true);
 
-  // The user file's lock held on slot 1 covers the append on slot 2: it
-  // takes no lock of its own, which would wait for ever on this run's.
+  // The user file's lock held through one handle covers the append through
+  // another: it takes no lock of its own, which would wait for ever on this
+  // run's.
   write_file(path("TRVUSER.DAT"), "x\r\n");
-  files.open_text("TRVUSER.DAT", 1, FileMode::read);
-  files.lock(1);
+  TextFile held = files.open("TRVUSER.DAT", FileMode::read);
+  held.lock();
   const int locks = sys::calls_made(Call::lock, "trvuser.dat");
   EXPECT_EQ(append("TRVUSER.DAT", "10,NEW;00000;1"), 0);
   EXPECT_EQ(sys::calls_made(Call::lock, "trvuser.dat"), locks);
-  files.close_file(1);
+  held.commit();
   EXPECT_EQ(read_file(path("TRVUSER.DAT")), "x\r\n10,NEW;00000;1\r\n");
 }
 

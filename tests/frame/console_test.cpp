@@ -192,14 +192,13 @@ TEST_F(ConsoleTest, DeviceAndConsoleShareCursorAndColours) {
   EXPECT_EQ(screen().cell(5, 11), (Cell{'B', 7, 1}));
 }
 
-TEST(ConsoleDevice, ConsSlotWritesThroughTheColourInterpreter) {
+TEST(ConsoleDevice, ConsFileWritesThroughTheColourInterpreter) {
   testing::TestPlatform t;
-  Files& files = t.platform.files;
-  files.open_text("CONS:", 3, FileMode::write);
-  files.print_text(3, "\x1b[0;30;47m");
-  files.write_line(3, "box");
-  files.print_line(3, "line 2");
-  files.close_file(3);
+  TextFile cons = t.platform.files.open("CONS:", FileMode::write);
+  cons.print_text("\x1b[0;30;47m");
+  cons.write_line("box");
+  cons.write_line("line 2");
+  cons.commit();
   const Screen& screen = t.platform.console.screen();
   EXPECT_EQ(screen.cell(1, 1), (Cell{'b', 0, 7}));
   EXPECT_EQ(screen.row_text(2), "line 2");

@@ -70,12 +70,11 @@ TEST_F(DiskTest, NewFileIsCreatedAsSpelledInTheMatchedDirectory) {
   fs::create_directory(path("SF"));
   EXPECT_EQ(disk.resolve("sf\\NewFile.TXT"), path("SF/NewFile.TXT"));
   testing::TestPlatform t;
-  t.platform.files.open_text("Install$.tmp", 1, FileMode::write);
-  t.platform.files.close_file(1);
+  t.platform.files.open("Install$.tmp", FileMode::write).commit();
   EXPECT_TRUE(file_exists(t.dir / "Install$.tmp"));
-  t.platform.files.open_text("INSTALL$.TMP", 1, FileMode::append);
-  t.platform.files.write_line(1, "one file");
-  t.platform.files.close_file(1);
+  TextFile again = t.platform.files.open("INSTALL$.TMP", FileMode::append);
+  again.write_line("one file");
+  again.commit();
   EXPECT_EQ(read_file(t.dir / "Install$.tmp"), "one file\r\n");
   EXPECT_FALSE(file_exists(t.dir / "INSTALL$.TMP"));
 }
@@ -93,7 +92,7 @@ TEST_F(DiskTest, BadNamesAndDrives) {
   EXPECT_EQ(error_of([&] { disk.resolve("D:\\TRV.CFG"); }), kDriveNotReady);
   EXPECT_EQ(error_of([&] { disk.resolve("d:trv.cfg"); }), kDriveNotReady);
   testing::TestPlatform t;
-  EXPECT_EQ(error_of([&] { t.platform.files.open_text("Q:\\X", 1, FileMode::write); }), kDriveNotReady);
+  EXPECT_EQ(error_of([&] { t.platform.files.open("Q:\\X", FileMode::write); }), kDriveNotReady);
 }
 
 TEST_F(DiskTest, DotDotClimbsButNotAboveADrive) {

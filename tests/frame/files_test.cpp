@@ -39,11 +39,10 @@ struct FilesTest : ::testing::Test {
   // Every line read_line gives until at_end, then checks that one more is error 62.
   std::vector<std::string> all_lines(std::string_view bytes) {
     write_file(path("in.txt"), bytes);
-    files.open_text("in.txt", 1, FileMode::read);
+    TextFile in = files.open("in.txt", FileMode::read);
     std::vector<std::string> lines;
-    while (!files.at_end(1)) lines.push_back(files.read_line(1));
-    EXPECT_EQ(error_of([&] { files.read_line(1); }), kInputPastEnd);
-    files.close_file(1);
+    while (!in.at_end()) lines.push_back(in.read_line());
+    EXPECT_EQ(error_of([&] { in.read_line(); }), kInputPastEnd);
     return lines;
   }
 };
@@ -105,17 +104,16 @@ TEST_F(FilesTest, LongFilesReadAPieceAtATime) {
   const std::vector<std::string> expected = testing::model_lines(bytes);
   EXPECT_EQ(all_lines(bytes), expected);
 
-  files.open_text("in.txt", 1, FileMode::read);
+  TextFile in = files.open("in.txt", FileMode::read);
   std::vector<std::string> by_runs;
   std::string runs;
-  for (std::string_view ahead; !(ahead = files.lines_ahead(1)).empty();) {
-    EXPECT_EQ(files.read_offset(1), static_cast<long long>(runs.size()));
+  for (std::string_view ahead; !(ahead = in.lines_ahead()).empty();) {
+    EXPECT_EQ(in.read_offset(), static_cast<long long>(runs.size()));
     runs += ahead;
     for (std::string_view rest = ahead; !rest.empty();) by_runs.emplace_back(take_line(rest).text);
-    files.skip_read(1, ahead.size());
+    in.skip_read(ahead.size());
   }
-  EXPECT_TRUE(files.at_end(1));
-  files.close_file(1);
+  EXPECT_TRUE(in.at_end());
   EXPECT_EQ(by_runs, expected);
   EXPECT_EQ(runs, bytes.substr(0, bytes.size() - 1));  // all but the final Ctrl-Z
 }
@@ -156,11 +154,11 @@ TEST(FilesDeathTest, ASignalWhileAReplacementIsWrittenLeavesNoNewFileBehind) {
         {
           install_signal_handlers();
           Files& files = t.platform.files;
-          files.open_text("SFDOORS.DAT", 1, FileMode::replace);
-          files.write_line(1, "new");
+          TextFile out = files.open("SFDOORS.DAT", FileMode::replace);
+          out.write_line("new");
           if (c.written) {
             sys::at_point("replace.written", [&] { ::raise(c.signal); });
-            files.close_file(1);
+            out.commit();
           } else {
             ::raise(c.signal);
           }
@@ -185,52 +183,53 @@ TEST_F(FilesTest, ManyShortLinesReadInOrder) {
 }
 
 TEST_F(FilesTest, WritingTexts) {
-  files.open_text("out.txt", 1, FileMode::write);
-  files.write_line(1, "first");
-  files.print_text(1, "n=");
-  files.print_text(1, "12");
-  files.print_line(1);
-  files.print_line(1, "\x1b[0m\xdb");
-  files.close_file(1);
+  TextFile out = files.open("out.txt", FileMode::write);
+  out.write_line("first");
+  out.print_text("n=");
+  out.print_text("12");
+  out.write_line({});
+  out.write_line("\x1b[0m\xdb");
+  out.commit();
   EXPECT_EQ(read_file(path("out.txt")), "first\r\nn=12\r\n\x1b[0m\xdb\r\n");
 }
 
 TEST_F(FilesTest, WriteEmptiesAndAppendAddsAfterTheLastByte) {
   write_file(path("log.txt"), "old\r\n");
-  files.open_text("log.txt", 1, FileMode::append);
-  files.write_line(1, "new");
-  EXPECT_EQ(read_file(path("log.txt")), "old\r\n");  // nothing reaches the disk before close
-  files.close_file(1);
+  TextFile log = files.open("log.txt", FileMode::append);
+  log.write_line("new");
+  EXPECT_EQ(read_file(path("log.txt")), "old\r\n");  // nothing reaches the disk before commit
+  log.commit();
   EXPECT_EQ(read_file(path("log.txt")), "old\r\nnew\r\n");
 
-  files.open_text("fresh.txt", 2, FileMode::append);
-  files.write_line(2, "one");
-  files.close_file(2);
+  TextFile fresh = files.open("fresh.txt", FileMode::append);
+  fresh.write_line("one");
+  fresh.commit();
   EXPECT_EQ(read_file(path("fresh.txt")), "one\r\n");
 
-  files.open_text("log.txt", 1, FileMode::write);
+  TextFile emptied = files.open("log.txt", FileMode::write);
   EXPECT_EQ(read_file(path("log.txt")), "");
-  files.write_line(1, "only");
-  files.close_file(1);
+  emptied.write_line("only");
+  emptied.commit();
   EXPECT_EQ(read_file(path("log.txt")), "only\r\n");
 }
 
 TEST_F(FilesTest, ReplaceKeepsTheOldFileWholeUntilClose) {
   write_file(path("SFDOORS.DAT"), "old\r\n");
   chmod(path("SFDOORS.DAT").c_str(), 0640);
-  files.open_text("SFDOORS.DAT", 1, FileMode::replace);
-  files.write_line(1, "new");
+  TextFile out = files.open("SFDOORS.DAT", FileMode::replace);
+  out.write_line("new");
   EXPECT_EQ(read_file(path("SFDOORS.DAT")), "old\r\n");
-  files.close_file(1);
+  out.commit();
   EXPECT_EQ(read_file(path("SFDOORS.DAT")), "new\r\n");
   struct stat info{};
   ASSERT_EQ(stat(path("SFDOORS.DAT").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
 
-  // Left open when the program ends: the old file stays and no stray file remains.
-  files.open_text("SFDOORS.DAT", 1, FileMode::replace);
-  files.write_line(1, "half");
-  files.close_all();
+  // Left open as a failure unwinds: the old file stays and no stray file remains.
+  {
+    TextFile half = files.open("SFDOORS.DAT", FileMode::replace);
+    half.write_line("half");
+  }
   EXPECT_EQ(read_file(path("SFDOORS.DAT")), "new\r\n");
   int entries = 0;
   for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(t.dir.path())) ++entries;
@@ -270,55 +269,50 @@ TEST_F(FilesTest, AHandleCommitsItsReplacementOrRollsItBack) {
   EXPECT_EQ(entries(), 1);
 }
 
-// A handle and a slot side by side: neither takes the other's place, and
-// an append to a file this program holds locked through a handle is made
-// under that lock rather than waiting for it.
-TEST_F(FilesTest, HandlesAndSlotsShareLocks) {
+// An append to a file this program holds locked through another handle
+// is made under that lock rather than waiting for it.
+TEST_F(FilesTest, AnAppendUnderTheProgramsOwnLockDoesNotWaitForIt) {
   write_file(path("TRV.LOG"), "first\r\n");
   TextFile locked = files.open("TRV.LOG", FileMode::read);
   locked.lock();
-  files.open_text("TRV.LOG", 1, FileMode::append);
-  files.write_line(1, "second");
-  files.close_file(1);  // would wait for ever on the lock without it
   TextFile log = files.open("TRV.LOG", FileMode::append);
-  log.write_line("third");
-  log.commit();
+  log.write_line("second");
+  log.commit();  // would wait for ever on the lock without it
   EXPECT_EQ(locked.read_line(), "first");
   locked.close();
-  EXPECT_EQ(read_file(path("TRV.LOG")), "first\r\nsecond\r\nthird\r\n");
-  EXPECT_FALSE(files.is_open(1));
+  EXPECT_EQ(read_file(path("TRV.LOG")), "first\r\nsecond\r\n");
 }
 
-TEST_F(FilesTest, EndingTheProgramWritesWhatIsBuffered) {
-  files.open_text("w.txt", 1, FileMode::write);
-  files.open_text("a.txt", 2, FileMode::append);
-  files.write_line(1, "w");
-  files.write_line(2, "a");
-  files.close_all();
+// A file written or appended to and left as a failure unwinds keeps what
+// was written before (a replacement is what rolls back).
+TEST_F(FilesTest, ADroppedWriterKeepsWhatWasBuffered) {
+  {
+    TextFile w = files.open("w.txt", FileMode::write);
+    TextFile a = files.open("a.txt", FileMode::append);
+    w.write_line("w");
+    a.write_line("a");
+  }
   EXPECT_EQ(read_file(path("w.txt")), "w\r\n");
   EXPECT_EQ(read_file(path("a.txt")), "a\r\n");
-  EXPECT_FALSE(files.is_open(1));
-  EXPECT_FALSE(files.is_open(2));
 }
 
-TEST_F(FilesTest, SlotErrors) {
+// An empty handle, and a reader written to or a writer read from, are
+// error 52; a second commit does nothing.
+TEST_F(FilesTest, HandleErrors) {
   write_file(path("f.txt"), "x\r\n");
-  EXPECT_EQ(error_of([&] { files.read_line(1); }), kBadSlot);
-  EXPECT_EQ(error_of([&] { files.read_line_view(3); }), kBadSlot);
-  EXPECT_EQ(error_of([&] { files.at_end(10); }), kBadSlot);
-  EXPECT_EQ(error_of([&] { files.write_line(2, "x"); }), kBadSlot);
-  EXPECT_EQ(error_of([&] { files.open_text("f.txt", 0, FileMode::read); }), kBadSlot);
-  EXPECT_EQ(error_of([&] { files.open_text("f.txt", 11, FileMode::read); }), kBadSlot);
-  files.open_text("f.txt", 4, FileMode::read);
-  EXPECT_EQ(error_of([&] { files.open_text("f.txt", 4, FileMode::read); }), kSlotInUse);
-  EXPECT_EQ(error_of([&] { files.open_text("other.txt", 4, FileMode::write); }), kSlotInUse);
-  EXPECT_FALSE(file_exists(path("other.txt")));
-  EXPECT_EQ(files.read_line(4), "x");  // the failed open left the file as it was
-  files.close_file(4);
-  files.close_file(4);  // a free slot: nothing happens
-  files.close_file(0);
-  files.close_file(11);
-  EXPECT_EQ(error_of([&] { files.read_line(4); }), kBadSlot);
+  TextFile none;
+  EXPECT_EQ(error_of([&] { none.read_line(); }), kBadSlot);
+  EXPECT_EQ(error_of([&] { none.read_line_view(); }), kBadSlot);
+  EXPECT_EQ(error_of([&] { none.at_end(); }), kBadSlot);
+  EXPECT_EQ(error_of([&] { none.write_line("x"); }), kBadSlot);
+  TextFile in = files.open("f.txt", FileMode::read);
+  EXPECT_EQ(error_of([&] { in.write_line("x"); }), kBadSlot);
+  TextFile out = files.open("other.txt", FileMode::write);
+  EXPECT_EQ(error_of([&] { out.read_line(); }), kBadSlot);
+  EXPECT_EQ(in.read_line(), "x");  // the failed write left the reader as it was
+  in.commit();
+  in.commit();
+  EXPECT_EQ(error_of([&] { in.read_line(); }), kBadSlot);
 }
 
 struct OpenErrorCase {
@@ -347,22 +341,17 @@ TEST_F(FilesTest, OpenErrorsByNumber) {
       {"dir", FileMode::append, kAccessError},
   };
   for (const OpenErrorCase& c : cases) {
-    EXPECT_EQ(error_of([&] { files.open_text(c.name, 1, c.mode); }), c.error)
+    EXPECT_EQ(error_of([&] { files.open(c.name, c.mode); }), c.error)
         << "\"" << c.name << "\" mode " << static_cast<int>(c.mode);
-    EXPECT_FALSE(files.is_open(1)) << c.name;
   }
-  // The slot of a failed open is free for the next one.
-  files.open_text("ok.txt", 1, FileMode::write);
-  files.close_file(1);
-  EXPECT_TRUE(file_exists(path("ok.txt")));
 }
 
 TEST_F(FilesTest, FullDiskShowsAtClose) {
   for (FileMode mode : {FileMode::write, FileMode::append}) {
-    files.open_text("/dev/full", 1, mode);
-    files.write_line(1, "entry");
-    EXPECT_EQ(error_of([&] { files.close_file(1); }), kDiskFull);
-    EXPECT_FALSE(files.is_open(1));
+    TextFile full = files.open("/dev/full", mode);
+    full.write_line("entry");
+    EXPECT_EQ(error_of([&] { full.commit(); }), kDiskFull);
+    EXPECT_FALSE(full.is_open());
   }
 }
 
@@ -403,10 +392,11 @@ TEST_F(FilesTest, ReplaceWholeFile) {
 
 TEST_F(FilesTest, ASignalRemovesReplacementsInProgress) {
   write_file(path("SFDOORS.DAT"), "old\r\n");
-  files.open_text("SFDOORS.DAT", 1, FileMode::replace);
-  files.write_line(1, "new");
-  remove_pending_replacements();
-  files.close_all();
+  {
+    TextFile out = files.open("SFDOORS.DAT", FileMode::replace);
+    out.write_line("new");
+    remove_pending_replacements();
+  }
   std::vector<std::string> names;
   for (auto& e : std::filesystem::directory_iterator(t.dir.path())) names.push_back(e.path().filename());
   EXPECT_EQ(names, std::vector<std::string>{"SFDOORS.DAT"});
@@ -438,7 +428,7 @@ TEST_F(FilesTest, PermissionsDeniedAreAccessErrors) {
       Console console(face, clock);
       Disk disk(t.dir.path());
       Files child_files(disk, console);
-      return error_of([&] { child_files.open_text(c.name, 1, c.mode); });
+      return error_of([&] { child_files.open(c.name, c.mode); });
     });
     if (code == 77) GTEST_SKIP() << "cannot drop root privileges to check permission bits";
     EXPECT_TRUE(code == c.error || code == kPermissionDenied) << c.name << " gave " << code;
@@ -462,7 +452,7 @@ namespace torva {
 namespace {
 
 // A replacement whose bytes did not all reach the disk is never put in
-// place, even when the slot is closed normally after the failure. The
+// place, even when the handle is committed after the failure. The
 // failing write is made with a file-size limit in a child process.
 TEST(FilesFailure, ReplacementThatLostBytesIsNotPutInPlace) {
   testing::TestPlatform t;
@@ -474,11 +464,11 @@ TEST(FilesFailure, ReplacementThatLostBytesIsNotPutInPlace) {
     rlimit limit{64 * 1024, 64 * 1024};
     setrlimit(RLIMIT_FSIZE, &limit);
     Files& files = t.platform.files;
-    files.open_text("TRVUSER.DAT", 1, FileMode::replace);
+    TextFile out = files.open("TRVUSER.DAT", FileMode::replace);
     int first = testing::error_of([&] {
-      for (int i = 0; i < 20000; ++i) files.write_line(1, "a record of some length;00001;5");
+      for (int i = 0; i < 20000; ++i) out.write_line("a record of some length;00001;5");
     });
-    int second = testing::error_of([&] { files.close_file(1); });
+    int second = testing::error_of([&] { out.commit(); });
     _exit(first == kDiskFull && second == kDeviceError ? 0 : 1);
   }
   int status = 0;

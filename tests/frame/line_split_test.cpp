@@ -44,21 +44,21 @@ TEST(LineRule, EveryReaderSplitsTheSameLines) {
     while (!rest.empty()) backward.insert(backward.begin(), std::string(take_last_line(rest)));
     EXPECT_EQ(backward, want) << "take_last_line";
 
-    // The slot reader: line by line, as views, and as runs read ahead.
+    // The file reader: line by line, as views, and as runs read ahead.
     auto read_all = [&](auto&& take) {
-      files.open_text("IN.TXT", 1, FileMode::read);
+      TextFile in = files.open("IN.TXT", FileMode::read);
       std::vector<std::string> got;
-      while (!files.at_end(1)) take(got);
-      EXPECT_EQ(testing::error_of([&] { files.read_line(1); }), kInputPastEnd);
-      files.close_file(1);
+      while (!in.at_end()) take(in, got);
+      EXPECT_EQ(testing::error_of([&] { in.read_line(); }), kInputPastEnd);
       return got;
     };
-    EXPECT_EQ(read_all([&](auto& got) { got.push_back(files.read_line(1)); }), want) << "read_line";
-    EXPECT_EQ(read_all([&](auto& got) { got.emplace_back(files.read_line_view(1)); }), want) << "read_line_view";
-    EXPECT_EQ(read_all([&](auto& got) {
-                std::string_view ahead = files.lines_ahead(1);
+    EXPECT_EQ(read_all([&](TextFile& in, auto& got) { got.push_back(in.read_line()); }), want) << "read_line";
+    EXPECT_EQ(read_all([&](TextFile& in, auto& got) { got.emplace_back(in.read_line_view()); }), want)
+        << "read_line_view";
+    EXPECT_EQ(read_all([&](TextFile& in, auto& got) {
+                std::string_view ahead = in.lines_ahead();
                 for (std::string_view run = ahead; !run.empty();) got.emplace_back(take_line(run).text);
-                files.skip_read(1, ahead.size());
+                in.skip_read(ahead.size());
               }),
               want)
         << "lines_ahead";
@@ -88,9 +88,8 @@ TEST(LineRule, EveryReaderSplitsTheSameLines) {
       TranscriptFace transcript([&](std::string_view bytes) { streamed.append(bytes); }, nullptr, false);
       Console to_transcript(transcript, clock), to_plain(plain, clock);
       for (Console* console : {&to_transcript, &to_plain}) {
-        files.open_text("IN.TXT", 1, FileMode::read);
-        LineCursor(files, 1).show(*console, -1, "H:", std::nullopt);
-        files.close_file(1);
+        TextFile in = files.open("IN.TXT", FileMode::read);
+        LineCursor(in).show(*console, -1, "H:", std::nullopt);
       }
       EXPECT_TRUE(same_screen(to_plain.screen(), by_line.screen())) << "the screen";
     }

@@ -43,11 +43,11 @@ struct ReplaceTest : ::testing::Test {
     std::sort(found.begin(), found.end());
     return found;
   }
-  int write_through_slot(std::string_view name, FileMode mode) {
+  int write_through_handle(std::string_view name, FileMode mode) {
     return error_of([&] {
-      files.open_text(name, 1, mode);
-      files.write_line(1, "new");
-      files.close_file(1);
+      TextFile out = files.open(name, mode);
+      out.write_line("new");
+      out.commit();
     });
   }
 };
@@ -58,7 +58,7 @@ TEST_F(ReplaceTest, AWriteProtectedFileIsNotReplacedInAWritableFolder) {
     for (FileMode how : {FileMode::replace, FileMode::replace_unflushed, FileMode::append, FileMode::write}) {
       write_file(path("SFDOORS.DAT"), "old\r\n");
       chmod(path("SFDOORS.DAT").c_str(), mode);
-      EXPECT_EQ(write_through_slot("SFDOORS.DAT", how), kAccessError)
+      EXPECT_EQ(write_through_handle("SFDOORS.DAT", how), kAccessError)
           << std::oct << mode << " " << static_cast<int>(how);
       chmod(path("SFDOORS.DAT").c_str(), 0644);
       EXPECT_EQ(read_file(path("SFDOORS.DAT")), "old\r\n");
@@ -82,10 +82,7 @@ TEST_F(ReplaceTest, AnotherUsersFileIsNotReplacedInAFolderAnyoneMayWrite) {
   int code = as_nobody([&] {
     Disk disk(t.dir.path());
     Files child(disk, t.platform.console);
-    int replaced = error_of([&] {
-      child.open_text("TRVUSER.DAT", 1, FileMode::replace);
-      child.close_file(1);
-    });
+    int replaced = error_of([&] { child.open("TRVUSER.DAT", FileMode::replace).commit(); });
     return replaced == kAccessError && replace_whole_file(path("TRVUSER.DAT"), "x") == EACCES ? 0 : 1;
   });
   ASSERT_NE(code, 77) << "cannot drop root privileges";
@@ -102,7 +99,7 @@ TEST_F(ReplaceTest, ALinkIsWrittenThroughToItsFinalTarget) {
   fs::create_symlink(path("shared/deeper/TRVUSER.DAT"), path("shared/USERS"));
   fs::create_symlink("../shared/USERS", path("board/TRVUSER.DAT"));
   for (FileMode how : {FileMode::replace, FileMode::replace_unflushed}) {
-    EXPECT_EQ(write_through_slot("board/TRVUSER.DAT", how), 0);
+    EXPECT_EQ(write_through_handle("board/TRVUSER.DAT", how), 0);
     EXPECT_TRUE(fs::is_symlink(path("board/TRVUSER.DAT")));
     EXPECT_TRUE(fs::is_symlink(path("shared/USERS")));
     EXPECT_EQ(read_file(path("shared/deeper/TRVUSER.DAT")), "new\r\n");
@@ -112,7 +109,7 @@ TEST_F(ReplaceTest, ALinkIsWrittenThroughToItsFinalTarget) {
     write_file(path("shared/deeper/TRVUSER.DAT"), "old\r\n");
   }
   // Appends follow the link as they always did.
-  EXPECT_EQ(write_through_slot("board/TRVUSER.DAT", FileMode::append), 0);
+  EXPECT_EQ(write_through_handle("board/TRVUSER.DAT", FileMode::append), 0);
   EXPECT_EQ(read_file(path("shared/deeper/TRVUSER.DAT")), "old\r\nnew\r\n");
   // A link whose target is not there yet gets it made.
   fs::create_symlink("../shared/deeper/NEW.ANS", path("board/TRVRES.ANS"));
@@ -125,12 +122,12 @@ TEST_F(ReplaceTest, ALinkIsWrittenThroughToItsFinalTarget) {
   // A log linked to /dev/null, or to a pipe (as /dev/stderr may be), is
   // appended to it: neither has anything to flush.
   fs::create_symlink("/dev/null", path("board/TRV.LOG"));
-  EXPECT_EQ(write_through_slot("board/TRV.LOG", FileMode::append), 0);
+  EXPECT_EQ(write_through_handle("board/TRV.LOG", FileMode::append), 0);
   fs::remove(path("board/TRV.LOG"));
   int pipe_fds[2];
   ASSERT_EQ(pipe(pipe_fds), 0);
   fs::create_symlink("/proc/self/fd/" + std::to_string(pipe_fds[1]), path("board/TRV.LOG"));
-  EXPECT_EQ(write_through_slot("board/TRV.LOG", FileMode::append), 0);
+  EXPECT_EQ(write_through_handle("board/TRV.LOG", FileMode::append), 0);
   close(pipe_fds[1]);
   char got[16] = {};
   EXPECT_EQ(read(pipe_fds[0], got, sizeof got), 5);
@@ -156,7 +153,7 @@ TEST_F(ReplaceTest, ALinkAnotherUserPutInASharedFolderIsNotFollowed) {
   ASSERT_EQ(lchown(path("public/TRVUSER.DAT").c_str(), kNobody, kNogroup), 0);
   ASSERT_EQ(lchown(path("public/TRV.LOG").c_str(), kNobody, kNogroup), 0);
   for (FileMode how : {FileMode::replace, FileMode::replace_unflushed, FileMode::append, FileMode::write}) {
-    EXPECT_EQ(write_through_slot("public/TRVUSER.DAT", how), kAccessError) << static_cast<int>(how);
+    EXPECT_EQ(write_through_handle("public/TRVUSER.DAT", how), kAccessError) << static_cast<int>(how);
   }
   EXPECT_EQ(replace_whole_file(path("public/TRV.LOG"), "x"), EACCES);
   EXPECT_EQ(read_file(path("precious")), "root's\r\n");
@@ -165,20 +162,20 @@ TEST_F(ReplaceTest, ALinkAnotherUserPutInASharedFolderIsNotFollowed) {
   // Root's own link there is followed; another user's, in a folder that is
   // not shared, only to a file of that user's.
   ASSERT_EQ(lchown(path("public/TRV.LOG").c_str(), 0, 0), 0);
-  EXPECT_EQ(write_through_slot("public/TRV.LOG", FileMode::append), 0);
+  EXPECT_EQ(write_through_handle("public/TRV.LOG", FileMode::append), 0);
   EXPECT_EQ(read_file(path("precious")), "root's\r\nnew\r\n");
   chmod(path("public").c_str(), 0777);
-  EXPECT_EQ(write_through_slot("public/TRVUSER.DAT", FileMode::replace), kAccessError);
+  EXPECT_EQ(write_through_handle("public/TRVUSER.DAT", FileMode::replace), kAccessError);
   EXPECT_EQ(read_file(path("precious")), "root's\r\nnew\r\n");
   ASSERT_EQ(chown(path("precious").c_str(), kNobody, kNogroup), 0);
-  EXPECT_EQ(write_through_slot("public/TRVUSER.DAT", FileMode::replace), 0);
+  EXPECT_EQ(write_through_handle("public/TRVUSER.DAT", FileMode::replace), 0);
   EXPECT_EQ(read_file(path("precious")), "new\r\n");
 
   // Run as an ordinary user, a link of the shared folder's own owner
   // (root's, as in /tmp) is followed.
   chmod(path("public").c_str(), 01777);
   chmod(t.dir.path().c_str(), 0755);
-  EXPECT_EQ(as_nobody([&] { return write_through_slot("public/TRV.LOG", FileMode::append); }), 0);
+  EXPECT_EQ(as_nobody([&] { return write_through_handle("public/TRV.LOG", FileMode::append); }), 0);
   EXPECT_EQ(read_file(path("precious")), "new\r\nnew\r\n");
 }
 
@@ -193,7 +190,7 @@ TEST_F(ReplaceTest, ACharacterDeviceIsWrittenIntoAndADisksDeviceRefused) {
   ASSERT_EQ(mknod(path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
   fs::create_symlink(path("null"), path("TRVRES.ANS"));
   for (FileMode how : {FileMode::replace, FileMode::replace_unflushed}) {
-    EXPECT_EQ(write_through_slot("TRVRES.ANS", how), 0) << static_cast<int>(how);
+    EXPECT_EQ(write_through_handle("TRVRES.ANS", how), 0) << static_cast<int>(how);
   }
   EXPECT_EQ(replace_whole_file(path("TRVRES.ANS"), "panel"), 0);
   EXPECT_EQ(type_of(path("null")), static_cast<mode_t>(S_IFCHR));
@@ -217,7 +214,7 @@ TEST_F(ReplaceTest, OwnerAndGroupAreKeptAndRootsNewFilesGoToTheFoldersOwner) {
   chmod(path("SF.BAT").c_str(), 0640);
   EXPECT_EQ(replace_whole_file(path("SF.BAT"), "new"), 0);
   EXPECT_EQ(owner_of(path("SF.BAT")), nobody);
-  EXPECT_EQ(write_through_slot("SF.BAT", FileMode::replace), 0);
+  EXPECT_EQ(write_through_handle("SF.BAT", FileMode::replace), 0);
   EXPECT_EQ(owner_of(path("SF.BAT")), nobody);
   struct stat info{};
   stat(path("SF.BAT").c_str(), &info);
@@ -227,8 +224,8 @@ TEST_F(ReplaceTest, OwnerAndGroupAreKeptAndRootsNewFilesGoToTheFoldersOwner) {
   chmod(t.dir.path().c_str(), 0755);
   fs::create_directories(path("WORK"));
   ASSERT_EQ(0, chown(path("WORK").c_str(), kNobody, kNogroup));
-  EXPECT_EQ(write_through_slot("WORK/TRVUSER.DAT", FileMode::replace), 0);
-  EXPECT_EQ(write_through_slot("WORK/TRV.LOG", FileMode::append), 0);
+  EXPECT_EQ(write_through_handle("WORK/TRVUSER.DAT", FileMode::replace), 0);
+  EXPECT_EQ(write_through_handle("WORK/TRV.LOG", FileMode::append), 0);
   EXPECT_EQ(replace_whole_file(path("WORK/SFSEC10.BAT"), "TORVA TRV.CFG\r\n"), 0);
   for (const char* made : {"WORK/TRVUSER.DAT", "WORK/TRV.LOG", "WORK/SFSEC10.BAT"}) {
     EXPECT_EQ(owner_of(path(made)), nobody) << made;
@@ -243,7 +240,7 @@ TEST_F(ReplaceTest, TheNewFileIsFlushedBeforeTheRenameAndTheFolderAfter) {
   write_file(path("SFDOORS.DAT"), "old");
   auto order = [&](FileMode how) {
     sys::FaultScope watching;
-    EXPECT_EQ(write_through_slot("SFDOORS.DAT", how), 0);
+    EXPECT_EQ(write_through_handle("SFDOORS.DAT", how), 0);
     std::vector<Call> seen;
     for (const sys::CallMade& made : sys::calls_seen()) {
       if (made.call == Call::write || made.call == Call::flush || made.call == Call::rename) seen.push_back(made.call);
@@ -286,8 +283,8 @@ TEST_F(ReplaceTest, LeftoversOfKilledRunsGoButOneStillBeingWrittenStays) {
 
 TEST_F(ReplaceTest, AReplacementInProgressIsLockedAgainstSweepers) {
   write_file(path("SFDOORS.DAT"), "old");
-  files.open_text("SFDOORS.DAT", 1, FileMode::replace);
-  files.write_line(1, "new");
+  TextFile out = files.open("SFDOORS.DAT", FileMode::replace);
+  out.write_line("new");
   std::string temp;
   for (const std::string& name : names(t.dir.path())) {
     if (name.find(".torva-new-") != std::string::npos) temp = path(name);
@@ -296,7 +293,7 @@ TEST_F(ReplaceTest, AReplacementInProgressIsLockedAgainstSweepers) {
   int fd = open(temp.c_str(), O_RDONLY);
   EXPECT_NE(flock(fd, LOCK_EX | LOCK_NB), 0) << "a sweeper could take it";
   close(fd);
-  files.close_file(1);
+  out.commit();
   EXPECT_EQ(read_file(path("SFDOORS.DAT")), "new\r\n");
 }
 

@@ -31,9 +31,9 @@ struct SystemCallsTest : ::testing::Test {
     return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(t.dir.path()), {}));
   }
   void replace_with(std::string_view name, std::string_view text) {
-    files.open_text(name, 1, FileMode::replace);
-    files.print_text(1, text);
-    files.close_file(1);
+    TextFile out = files.open(name, FileMode::replace);
+    out.print_text(text);
+    out.commit();
   }
 };
 

@@ -129,13 +129,12 @@ TEST(ModeChoice, TheWordsAfterTheModeWordAndTheDisk) {
   }
 }
 
-TEST(RunProgram, AFailedDoorRunEndsTrappedWithEverySlotClosed) {
+TEST(RunProgram, AFailedDoorRunEndsTrapped) {
   testing::TestPlatform t;
   EXPECT_EQ(t.run(""), static_cast<int>(ExitStatus::not_done));
   // The trap's one-line standard report says what failed where.
   EXPECT_EQ(t.report, "torva: error 53: file not found (SFDOORS.DAT) at 1100, reading the host's drop file\n"
                       "torva: no configuration file was named; torva --help lists the commands");
-  for (int slot = 1; slot <= 10; ++slot) EXPECT_FALSE(t.platform.files.is_open(slot));
   EXPECT_EQ(testing::read_file(t.dir / "TRV.LOG").substr(0, 41), std::string(41, '='));
 }
 

@@ -17,7 +17,7 @@ struct LineCase {
 };
 
 inline const std::vector<LineCase>& line_cases() {
-  constexpr size_t kRead = 64 * 1024;  // the slot reader's first read
+  constexpr size_t kRead = 64 * 1024;  // the file reader's first read
   const std::string wide(kRead - 1, 'w');
   static const std::vector<LineCase> cases = {
       {"CR LF", "a\r\nb\r\n", {"a", "b"}},
