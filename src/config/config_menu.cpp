@@ -138,30 +138,10 @@ std::optional<Text> answer_fault(const ConfigLine& line, std::string_view answer
                                               std::string(name) + (existed ? " is as it was" : " was not made")};
 }
 
-}  // namespace
-
-void run_config(Platform& platform, std::string_view tail) {
-  // Whatever follows "CONFIG" and one separating character.
-  const Text name = middle_part(tail, 8);
-  // Refused before the form is drawn, so that nobody types fifteen answers
-  // that cannot be saved.
-  if (name.empty()) raise_error(kBadFileName, "no file name after CONFIG");
-  Console& console = platform.console;
-  if (!console.fits(25, 80)) {
-    throw ProgramExit{ExitStatus::refused,
-                      "torva: the configuration form needs a screen of 80 columns by 25 rows; enlarge the window and try again"};
-  }
-
-  // The current values, read before anything is drawn: a file the form
-  // cannot read or show is refused while nothing has been typed.
-  const std::optional<ConfigText> file = read_config_text(platform.disk, name);
-  const std::optional<ConfigAnswers> current = file ? std::optional(file->lines) : std::nullopt;
-  if (current) refuse_lines_too_long(*current, name);
-  // Kept below the fifteen lines as they were.
-  const Text notes = file ? file->notes : Text();
-
+// The box, its title and labels, and the current values when there are any.
+void draw_form(Console& console, Files& files, const std::optional<ConfigAnswers>& current) {
   console.clear_screen();
-  draw_box(platform.files);
+  draw_box(files);
   console.move_cursor(2, 30);
   console.set_colour(12, 1);
   console.print_line("CONFIGURATION MENU");
@@ -180,10 +160,13 @@ void run_config(Platform& platform, std::string_view tail) {
     }
   }
   show_in_box(console, kKeyRow, kKeyLine, 11);
+}
 
-  // Each answer starts as its current line; Up goes back to the one above
-  // with what was typed kept, and an answer the door would read as another
-  // value keeps the cursor in its field until it is mended.
+// The fifteen answers, each taken as the door will read it. Each starts as
+// its current line; Up goes back to the one above with what was typed
+// kept, and an answer the door would read as another value keeps the
+// cursor in its field until it is mended. Esc leaves the command.
+ConfigAnswers ask_answers(Console& console, const std::optional<ConfigAnswers>& current, std::string_view name) {
   ConfigAnswers answers = current ? *current : ConfigAnswers{};
   std::optional<Text> refused;
   for (size_t i = 0; i < kConfigTable.size();) {
@@ -206,8 +189,11 @@ void run_config(Platform& platform, std::string_view tail) {
     refused = answer_fault(line, answers[i]);
     if (!refused) ++i;
   }
-  write_config(platform, name, answers, notes);
+  return answers;
+}
 
+// The closing lines under the box, with the file's path.
+void show_saved(Console& console, const Text& path, bool with_notes) {
   clear_box_lines(console);
   // The two empty lines take the cursor from below the last field to the
   // row under the box.
@@ -219,10 +205,39 @@ void run_config(Platform& platform, std::string_view tail) {
   console.set_colour(7, 0);
   // On one row, so that the box does not scroll away: a long path is shown
   // by its end.
-  const Text saved = "Saved the fifteen settings" + std::string(notes.empty() ? "" : ", and the notes below them,") + " to ";
-  const Text path = platform.disk.resolve(name);
+  const Text saved = "Saved the fifteen settings" + std::string(with_notes ? ", and the notes below them," : "") +
+                     " to ";
   const size_t room = kColumns - saved.size();
   console.print_line(saved + (path.size() <= room ? path : "..." + path.substr(path.size() - (room - 3))));
+}
+
+}  // namespace
+
+void run_config(Platform& platform, std::string_view tail) {
+  // Whatever follows "CONFIG" and one separating character.
+  const Text name = middle_part(tail, 8);
+  // Refused before the form is drawn, so that nobody types fifteen answers
+  // that cannot be saved.
+  if (name.empty()) raise_error(kBadFileName, "no file name after CONFIG");
+  Console& console = platform.console;
+  if (!console.fits(25, 80)) {
+    throw ProgramExit{
+        ExitStatus::refused,
+        "torva: the configuration form needs a screen of 80 columns by 25 rows; enlarge the window and try again"};
+  }
+
+  // The current values, read before anything is drawn: a file the form
+  // cannot read or show is refused while nothing has been typed.
+  const std::optional<ConfigText> file = read_config_text(platform.disk, name);
+  const std::optional<ConfigAnswers> current = file ? std::optional(file->lines) : std::nullopt;
+  if (current) refuse_lines_too_long(*current, name);
+  // Kept below the fifteen lines as they were.
+  const Text notes = file ? file->notes : Text();
+
+  draw_form(console, platform.files, current);
+  const ConfigAnswers answers = ask_answers(console, current, name);
+  write_config(platform, name, answers, notes);
+  show_saved(console, platform.disk.resolve(name), !notes.empty());
 }
 
 }  // namespace torva

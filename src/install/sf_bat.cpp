@@ -62,6 +62,90 @@ std::string ignored_key_line(char key) {
   return "That key is no door letter; press one of the letters above";
 }
 
+// SFDOOR.MNU, when it can be read: the menu step reports it when it
+// cannot, and no door is known to stand there.
+std::optional<FileBytes> read_menu_if_readable(Platform& p) {
+  try {
+    return read_host_file(p, "SFDOOR.MNU");
+  } catch (const TorvaError&) {
+    return std::nullopt;
+  }
+}
+
+// The door sections of SF.BAT, with the letters TORVA's door has now and
+// what stands in each other section's place.
+struct DoorChoices {
+  std::vector<DoorSection> sections;
+  std::vector<char> torva_doors;
+  std::vector<std::vector<std::string>> in_use;  // a section's; empty for TORVA's own and the free
+  std::string free, taken;                       // the letters, each after a blank
+};
+
+DoorChoices door_choices(std::string_view sf_bat, const std::optional<FileBytes>& menu) {
+  DoorChoices choices{door_sections(sf_bat), torva_door_letters(sf_bat), {}, {}, {}};
+  for (const DoorSection& section : choices.sections) {
+    const bool torvas = std::find(choices.torva_doors.begin(), choices.torva_doors.end(), section.letter) !=
+                        choices.torva_doors.end();
+    choices.in_use.push_back(torvas ? std::vector<std::string>() : in_use_by_another(section, menu));
+    if (torvas) continue;
+    (choices.in_use.back().empty() ? choices.free : choices.taken) += std::string(" ") + section.letter;
+  }
+  return choices;
+}
+
+void show_letter_prompt(Console& console, const DoorChoices& choices) {
+  console.clear_screen();
+  console.set_colour(15);
+  console.print_line("What Door do you wish to have TORVA set up as. (This door must not");
+  console.print_line("already exist (valid options, A-Z, not include 'Q' and 'G'))");
+  console.print_line("[[[ DO NOT PRESS ANY OTHER KEY BESIDES A to Z or it will not work ]]]");
+  console.print_wrapped("Free door letters in SF.BAT:" + (choices.free.empty() ? std::string(" none") : choices.free) +
+                        (choices.taken.empty() ? "" : "; taken:" + choices.taken));
+  for (char letter : choices.torva_doors) console.print_line(std::string(1, letter) + ": TORVA's door now");
+}
+
+// The letter chosen, and whether another door's lines there give way.
+struct LetterChoice {
+  char letter = 0;
+  bool replace = false;
+};
+
+// Keys until one names a door section that is free, TORVA's, or another
+// door's that the sysop agrees to replace.
+LetterChoice read_door_letter(Console& console, const DoorChoices& choices) {
+  for (;;) {
+    Text key = upper_case(console.read_key());
+    if (key.empty()) continue;
+    const char letter = key.size() == 1 ? key[0] : '\0';
+    size_t at = 0;
+    while (at < choices.sections.size() && choices.sections[at].letter != letter) ++at;
+    if (at == choices.sections.size()) {
+      console.print_line(ignored_key_line(letter));
+      continue;
+    }
+    if (choices.in_use[at].empty()) return {letter, false};
+    console.print_line(std::string("Door ") + key + " is used by another door:");
+    for (const std::string& line : choices.in_use[at]) console.print_line(line);
+    if (ask_yes_no(console, "Replace it with TORVA? [y/n] ")) return {letter, true};
+    console.print_line("Then choose another letter.");
+  }
+}
+
+// The letters TORVA's door leaves for `letter`, each named on the screen.
+// Moved, not copied: a door under two letters would count every call from
+// the menu twice over and leave two menu entries.
+std::vector<char> doors_moved(Console& console, const std::vector<char>& torva_doors, char letter) {
+  std::vector<char> moved;
+  for (char old_letter : torva_doors) {
+    if (old_letter == letter) continue;
+    moved.push_back(old_letter);
+    console.print_wrapped(std::string("TORVA's door moves from ") + old_letter + " to " + letter +
+                          ": its lines under :DOOR_" + old_letter + " and menu line " +
+                          std::to_string(menu_position(old_letter)) + " go");
+  }
+  return moved;
+}
+
 }  // namespace
 
 void check_sf_bat_first(InstallSession& session) {
@@ -80,68 +164,18 @@ char first_choice_of_letter(std::string_view sf_bat, const std::optional<FileByt
 }
 
 void ask_door_letter(InstallSession& session) {
-  Platform& p = session.p;
-  Console& console = p.console;
-  std::optional<FileBytes> sf_bat = read_sf_bat(p);
-  std::optional<FileBytes> menu;
-  try {
-    menu = read_host_file(p, "SFDOOR.MNU");
-  } catch (const TorvaError&) {
-    // The menu step reports it; no door is known to stand there.
-  }
+  Console& console = session.p.console;
+  const std::optional<FileBytes> sf_bat = read_sf_bat(session.p);
+  const std::optional<FileBytes> menu = read_menu_if_readable(session.p);
   if (!sf_bat) end_without_sf_bat();
-  const std::vector<DoorSection> sections = door_sections(*sf_bat);
-  if (sections.empty()) end_without_labels();
-  const std::vector<char> torva_doors = torva_door_letters(*sf_bat);
-  auto is_torvas = [&](char letter) {
-    return std::find(torva_doors.begin(), torva_doors.end(), letter) != torva_doors.end();
-  };
-  std::string free, taken;
-  std::vector<std::vector<std::string>> in_use;
-  for (const DoorSection& section : sections) {
-    in_use.push_back(is_torvas(section.letter) ? std::vector<std::string>() : in_use_by_another(section, menu));
-    if (is_torvas(section.letter)) continue;
-    (in_use.back().empty() ? free : taken) += std::string(" ") + section.letter;
-  }
-
-  console.clear_screen();
-  console.set_colour(15);
-  console.print_line("What Door do you wish to have TORVA set up as. (This door must not");
-  console.print_line("already exist (valid options, A-Z, not include 'Q' and 'G'))");
-  console.print_line("[[[ DO NOT PRESS ANY OTHER KEY BESIDES A to Z or it will not work ]]]");
-  console.print_wrapped("Free door letters in SF.BAT:" + (free.empty() ? std::string(" none") : free) +
-                        (taken.empty() ? "" : "; taken:" + taken));
-  for (char letter : torva_doors) console.print_line(std::string(1, letter) + ": TORVA's door now");
-  for (;;) {
-    Text key = upper_case(console.read_key());
-    if (key.empty()) continue;
-    const char letter = key.size() == 1 ? key[0] : '\0';
-    size_t at = 0;
-    while (at < sections.size() && sections[at].letter != letter) ++at;
-    if (at == sections.size()) {
-      console.print_line(ignored_key_line(letter));
-      continue;
-    }
-    if (!in_use[at].empty()) {
-      console.print_line(std::string("Door ") + key + " is used by another door:");
-      for (const std::string& line : in_use[at]) console.print_line(line);
-      if (!ask_yes_no(console, "Replace it with TORVA? [y/n] ")) {
-        console.print_line("Then choose another letter.");
-        continue;
-      }
-      session.replace_door = true;
-    }
-    session.door_letter = key[0];
-    // Moved, not copied: a door under two letters would count every call
-    // from the menu twice over and leave two menu entries.
-    for (char old_letter : torva_doors) {
-      if (old_letter == letter) continue;
-      session.old_doors.push_back(old_letter);
-      console.print_wrapped(std::string("TORVA's door moves from ") + old_letter + " to " + letter + ": its lines under :DOOR_" +
-                         old_letter + " and menu line " + std::to_string(menu_position(old_letter)) + " go");
-    }
-    return;
-  }
+  const DoorChoices choices = door_choices(*sf_bat, menu);
+  if (choices.sections.empty()) end_without_labels();
+  show_letter_prompt(console, choices);
+  const LetterChoice choice = read_door_letter(console, choices);
+  if (choice.replace) session.replace_door = true;
+  session.door_letter = choice.letter;
+  for (char old_letter : doors_moved(console, choices.torva_doors, choice.letter))
+    session.old_doors.push_back(old_letter);
 }
 
 std::optional<HostPieces> sf_bat_with_door(std::string_view sf_bat, char door_letter, bool replace) {

@@ -250,6 +250,118 @@ void note_repeated_names(Standing& standing, const std::string& file, const std:
   }
 }
 
+// Each caller is placed by the ratio of their own last check: two bins
+// that pass, three that fail, the failures with no message at all, and
+// the checks made under another required ratio than today's, which a
+// check line shows only by its outcome: a PASSED above today's ratio
+// (more was allowed then) and a FAILED below it (less was).
+enum Bin { kHalf, kUpTo, kPassedAbove, kFailedBelow, kHalfAgain, kTwice, kBeyond, kNoMessage, kBins };
+
+// The callers' last checks counted for the summary, with `scale` the
+// required ratio (1 when none is).
+struct CheckTally {
+  size_t failed = 0, untested = 0;
+  std::array<size_t, kBins> bins{};
+  float least_passed_above = std::numeric_limits<float>::infinity();
+};
+
+Bin bin_of(const LastCheck& check, float scale) {
+  const float v = check.ratio;
+  if (!check.failed) return v > scale ? kPassedAbove : v <= scale / 2 ? kHalf : kUpTo;
+  return std::isinf(v)       ? kNoMessage
+         : v < scale         ? kFailedBelow
+         : v <= scale * 1.5f ? kHalfAgain
+         : v <= scale * 2    ? kTwice
+                             : kBeyond;
+}
+
+CheckTally tally_last_checks(const Standing& standing, float scale) {
+  CheckTally tally;
+  size_t next_repeat = 0;
+  for (std::uint32_t i = 0; i < standing.rows.size(); ++i) {
+    // A caller is a name: a lower record of it is not counted again.
+    if (next_repeat < standing.repeats.size() && standing.repeats[next_repeat] == i) {
+      ++next_repeat;
+      continue;
+    }
+    const LastCheck* check = standing.rows[i].check();
+    if (!check) {
+      ++tally.untested;
+      continue;
+    }
+    const Bin bin = bin_of(*check, scale);
+    tally.bins[bin]++;
+    if (check->failed) ++tally.failed;
+    if (bin == kPassedAbove && std::isfinite(check->ratio))
+      tally.least_passed_above = std::min(tally.least_passed_above, check->ratio);
+  }
+  return tally;
+}
+
+// The summary's first lines: the callers counted, and what a FAILED means
+// for the host's level when there is one.
+std::vector<std::string> count_lines(const Standing& standing, const Config& config, const CheckTally& tally,
+                                     float required) {
+  std::vector<std::string> lines;
+  const size_t callers = standing.rows.size() - standing.repeats.size();
+  lines.push_back(std::to_string(callers) + (callers == 1 ? " caller, " : " callers, ") + std::to_string(tally.failed) +
+                  " FAILED their last check, " + std::to_string(tally.untested) +
+                  " not yet tested; required ratio 1:" + short_number(required));
+  if (tally.failed > 0) {
+    // The log tells what the door did at each check; the host's level may
+    // have changed since, by the sysop's hand or a later pass elsewhere.
+    lines.push_back("A FAILED lowered the caller to " + config.violator_level +
+                    "; TORVA knows its checks, not the host's level:");
+    lines.push_back("if the host still has " + config.violator_level +
+                    ", give back the GIVE BACK level (a PASSED does it too).");
+  }
+  return lines;
+}
+
+// One bar of the chart: `count` of the `most` in any bin, in blocks.
+std::string bar_line(const std::string& label, bool passed, size_t count, size_t most, const Text& block) {
+  const size_t width = count == 0 ? 0 : std::max<size_t>(1, count * kBarColumns / most);
+  std::string bar;
+  for (size_t w = 0; w < width; ++w) bar += block;
+  return "  " + padded(label, 14) + (passed ? "passed " : "failed ") + bar + std::string(kBarColumns - width + 1, ' ') +
+         std::to_string(count);
+}
+
+// The chart of the last checks by ratio; none when no caller is tested.
+std::vector<std::string> chart_lines(const CheckTally& tally, float scale, bool glyphs) {
+  const std::array<size_t, kBins>& bins = tally.bins;
+  const size_t most = *std::max_element(bins.begin(), bins.end());
+  if (most == 0) return {};
+  const std::string scale_text = short_number(scale);
+  const std::array<std::string, kBins> labels = {"up to 1:" + short_number(scale / 2),
+                                                 "up to 1:" + scale_text,
+                                                 "above 1:" + scale_text,
+                                                 "below 1:" + scale_text,
+                                                 "up to 1:" + short_number(scale * 1.5f),
+                                                 "up to 1:" + short_number(scale * 2),
+                                                 "above 1:" + short_number(scale * 2),
+                                                 "no messages"};
+  // A PASSED means the ratio then required was at least the caller's,
+  // and a required ratio is a whole number.
+  const std::string passed_above_note = std::string(16, ' ') + "(checked when " +
+                                        (std::isfinite(tally.least_passed_above)
+                                             ? "1:" + short_number(std::ceil(tally.least_passed_above)) + " or more"
+                                             : "more") +
+                                        " was required)";
+  const std::string failed_below_note = std::string(16, ' ') + "(checked when less than 1:" + scale_text +
+                                        " was required)";
+  std::vector<std::string> lines = {"Last checks, by the caller's ratio then (calls per message entered):"};
+  const Text block = glyphs ? character(219) : Text("#");
+  for (size_t i = 0; i < bins.size(); ++i) {
+    const bool other_ratio = i == kPassedAbove || i == kFailedBelow;
+    // A board whose ratio never changed has none of these two.
+    if (other_ratio && bins[i] == 0) continue;
+    lines.push_back(bar_line(labels[i], i <= kPassedAbove, bins[i], most, block));
+    if (other_ratio) lines.push_back(i == kPassedAbove ? passed_above_note : failed_below_note);
+  }
+  return lines;
+}
+
 }  // namespace
 
 std::int32_t calls_to_go(const Config& config, std::int32_t calls) {
@@ -310,83 +422,11 @@ void table_line(const ReportRow& row, const Config& config, std::string& line) {
 }
 
 std::vector<std::string> summary_lines(const Standing& standing, const Config& config, bool glyphs) {
-  size_t failed = 0, untested = 0;
-  // Each caller is placed by the ratio of their own last check: two bins
-  // that pass, three that fail, the failures with no message at all, and
-  // the checks made under another required ratio than today's, which a
-  // check line shows only by its outcome: a PASSED above today's ratio
-  // (more was allowed then) and a FAILED below it (less was).
-  enum Bin { kHalf, kUpTo, kPassedAbove, kFailedBelow, kHalfAgain, kTwice, kBeyond, kNoMessage, kBins };
-  std::array<size_t, kBins> bins{};
-  float least_passed_above = std::numeric_limits<float>::infinity();
-  const float r = static_cast<float>(config.required_ratio);
-  const float scale = r > 0 ? r : 1.0f;
-  size_t next_repeat = 0;
-  for (std::uint32_t i = 0; i < standing.rows.size(); ++i) {
-    // A caller is a name: a lower record of it is not counted again.
-    if (next_repeat < standing.repeats.size() && standing.repeats[next_repeat] == i) {
-      ++next_repeat;
-      continue;
-    }
-    const ReportRow& row = standing.rows[i];
-    if (!row.check()) {
-      ++untested;
-      continue;
-    }
-    const float v = row.check()->ratio;
-    if (!row.check()->failed) {
-      if (v > scale && std::isfinite(v)) least_passed_above = std::min(least_passed_above, v);
-      bins[v > scale ? kPassedAbove : v <= scale / 2 ? kHalf : kUpTo]++;
-      continue;
-    }
-    ++failed;
-    bins[std::isinf(v)        ? kNoMessage
-         : v < scale          ? kFailedBelow
-         : v <= scale * 1.5f  ? kHalfAgain
-         : v <= scale * 2     ? kTwice
-                              : kBeyond]++;
-  }
-  const std::string required = short_number(r);
-  std::vector<std::string> lines;
-  const size_t callers = standing.rows.size() - standing.repeats.size();
-  lines.push_back(std::to_string(callers) + (callers == 1 ? " caller, " : " callers, ") +
-                  std::to_string(failed) + " FAILED their last check, " + std::to_string(untested) +
-                  " not yet tested; required ratio 1:" + required);
-  if (failed > 0) {
-    // The log tells what the door did at each check; the host's level may
-    // have changed since, by the sysop's hand or a later pass elsewhere.
-    lines.push_back("A FAILED lowered the caller to " + config.violator_level +
-                    "; TORVA knows its checks, not the host's level:");
-    lines.push_back("if the host still has " + config.violator_level +
-                    ", give back the GIVE BACK level (a PASSED does it too).");
-  }
-  const std::string scale_text = short_number(scale);
-  const std::array<std::string, kBins> labels = {
-      "up to 1:" + short_number(scale / 2), "up to 1:" + scale_text, "above 1:" + scale_text,
-      "below 1:" + scale_text, "up to 1:" + short_number(scale * 1.5f), "up to 1:" + short_number(scale * 2),
-      "above 1:" + short_number(scale * 2), "no messages"};
-  size_t most = *std::max_element(bins.begin(), bins.end());
-  if (most == 0) return lines;
-  lines.push_back("Last checks, by the caller's ratio then (calls per message entered):");
-  const Text block = glyphs ? character(219) : Text("#");
-  for (size_t i = 0; i < bins.size(); ++i) {
-    // A board whose ratio never changed has none of these two.
-    if ((i == kPassedAbove || i == kFailedBelow) && bins[i] == 0) continue;
-    size_t width = bins[i] == 0 ? 0 : std::max<size_t>(1, bins[i] * kBarColumns / most);
-    std::string bar;
-    for (size_t w = 0; w < width; ++w) bar += block;
-    lines.push_back("  " + padded(labels[i], 14) + (i <= kPassedAbove ? "passed " : "failed ") + bar +
-                    std::string(kBarColumns - width + 1, ' ') + std::to_string(bins[i]));
-    // A PASSED means the ratio then required was at least the caller's,
-    // and a required ratio is a whole number.
-    if (i == kPassedAbove)
-      lines.push_back(std::string(16, ' ') + "(checked when " +
-                      (std::isfinite(least_passed_above) ? "1:" + short_number(std::ceil(least_passed_above)) + " or more"
-                                                         : "more") +
-                      " was required)");
-    if (i == kFailedBelow)
-      lines.push_back(std::string(16, ' ') + "(checked when less than 1:" + scale_text + " was required)");
-  }
+  const float required = static_cast<float>(config.required_ratio);
+  const float scale = required > 0 ? required : 1.0f;
+  const CheckTally tally = tally_last_checks(standing, scale);
+  std::vector<std::string> lines = count_lines(standing, config, tally, required);
+  for (std::string& line : chart_lines(tally, scale, glyphs)) lines.push_back(std::move(line));
   return lines;
 }
 

@@ -81,54 +81,72 @@ std::string damaged_line_text(const DamagedLogLine& damaged) {
          "; no check is read from it: delete the line (the door adds its next line on a line of its own)";
 }
 
+// The board's standing, or the command given up with the user file named.
+Standing read_board_standing(Platform& platform, const Config& config, const ReportOptions& options,
+                             const CheckLog& log) {
+  try {
+    refuse_unless_plain(platform, user_file_name(config));
+    return read_standing(platform.files, config, options.config_name, log);
+  } catch (const TorvaError& error) {
+    give_up_on(platform, kCommand, BoardFile::user_file,
+               error.file().empty() ? user_file_name(config) : error.file(), error, options.config_name);
+  }
+}
+
+// The table, or the CSV, of the rows in the report's order.
+void print_rows(Console& console, const Standing& standing, const Config& config, const ReportOptions& options) {
+  console.print_line(options.csv ? csv_heading() : table_heading());
+  std::string line;
+  for (std::uint32_t i : standing.order) {
+    const ReportRow& row = standing.rows[i];
+    if (options.lowered_only && !row.lowered()) continue;
+    if (options.csv) {
+      csv_line(row, config, line);
+    } else {
+      table_line(row, config, line);
+    }
+    console.print_line(line);
+  }
+}
+
+// The summary, and the door's failures the logs hold.
+void print_summary(Console& console, const Standing& standing, const Config& config, const CheckLog& log,
+                   const ReportOptions& options) {
+  console.print_line();
+  for (const std::string& summary : summary_lines(standing, config, console.on_terminal())) console.print_line(summary);
+  if (const DoorFailures& failures = log.failures(); failures.count() > 0) {
+    const bool one_log = options.logs.size() < 2;
+    console.print_line((one_log ? (options.logs.empty() ? Text("TRV.LOG") : options.logs[0]) : Text("The logs")) +
+                       ": " + failures.tally() + (failures.count() == 1 ? ":" : "; the last:"));
+    console.print_line("  " + failures.last_text() + (one_log ? "" : " (" + failures.last().log + ")"));
+  }
+}
+
+// The damaged log lines and the user file's problems, one a line; empty
+// when there are none.
+std::string problem_lines(const CheckLog& log, const Standing& standing) {
+  std::string lines;
+  for (const DamagedLogLine& damaged : log.damaged())
+    lines += (lines.empty() ? "" : "\n") + damaged_line_text(damaged);
+  for (const std::string& problem : standing.problems) lines += (lines.empty() ? "" : "\n") + problem;
+  return lines;
+}
+
 }  // namespace
 
 void run_report(Platform& platform, const std::vector<std::string>& words) {
   const ReportOptions options = read_options(words);
   const Config config = load_config(platform, kCommand, options.config_name);
-  CheckLog log = read_check_logs(platform, options.logs, kCommand, options.config_name);
-  Standing standing;
-  try {
-    refuse_unless_plain(platform, user_file_name(config));
-    standing = read_standing(platform.files, config, options.config_name, log);
-  } catch (const TorvaError& error) {
-    give_up_on(platform, kCommand, BoardFile::user_file,
-               error.file().empty() ? user_file_name(config) : error.file(), error, options.config_name);
-  }
-
-  Console& console = platform.console;
+  const CheckLog log = read_check_logs(platform, options.logs, kCommand, options.config_name);
+  const Standing standing = read_board_standing(platform, config, options, log);
   if (!options.bulletin_ansi.empty()) {
     write_bulletin(platform, standing, config, options);
   } else {
-    console.print_line(options.csv ? csv_heading() : table_heading());
-    std::string line;
-    for (std::uint32_t i : standing.order) {
-      const ReportRow& row = standing.rows[i];
-      if (options.lowered_only && !row.lowered()) continue;
-      if (options.csv) {
-        csv_line(row, config, line);
-      } else {
-        table_line(row, config, line);
-      }
-      console.print_line(line);
-    }
-    if (!options.csv) {
-      console.print_line();
-      for (const std::string& summary : summary_lines(standing, config, console.on_terminal()))
-        console.print_line(summary);
-      if (const DoorFailures& failures = log.failures(); failures.count() > 0) {
-        const bool one_log = options.logs.size() < 2;
-        console.print_line((one_log ? (options.logs.empty() ? Text("TRV.LOG") : options.logs[0]) : Text("The logs")) +
-                           ": " + failures.tally() + (failures.count() == 1 ? ":" : "; the last:"));
-        console.print_line("  " + failures.last_text() + (one_log ? "" : " (" + failures.last().log + ")"));
-      }
-    }
+    print_rows(platform.console, standing, config, options);
+    if (!options.csv) print_summary(platform.console, standing, config, log, options);
   }
-  std::string lines;
-  for (const DamagedLogLine& damaged : log.damaged())
-    lines += (lines.empty() ? "" : "\n") + damaged_line_text(damaged);
-  for (const std::string& problem : standing.problems) lines += (lines.empty() ? "" : "\n") + problem;
-  if (!lines.empty()) throw ProgramExit{ExitStatus::not_done, lines};
+  if (std::string problems = problem_lines(log, standing); !problems.empty())
+    throw ProgramExit{ExitStatus::not_done, std::move(problems)};
 }
 
 }  // namespace torva

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "frame/command_words.h"
 #include "frame/error.h"
@@ -129,6 +130,107 @@ void show_record(Console& console, const Config& config, const Text& line, const
                                 : "next check:  after " + std::to_string(to_go) + (to_go == 1 ? " more call" : " more calls"));
 }
 
+// Notes in `around` what a line other than the record shows of the name.
+void note_line_around(Around& around, std::string_view line, const Config& config, const RecordKeys& keys,
+                      const Text& name, std::string_view new_key) {
+  if (!new_key.empty() && line.starts_with(new_key)) around.new_key_taken = true;
+  // Most lines hold another name, of another length: those go unparsed.
+  const size_t key_end = line.find(';'), comma = line.find(',');
+  if (key_end == std::string_view::npos || comma >= key_end || key_end - comma - 1 != name.size()) return;
+  // The record's level and name as parse_record takes them, without
+  // its copies: a board of a million callers of names alike passes here.
+  const std::string_view level = line.substr(0, comma), its_name = line.substr(comma + 1, key_end - comma - 1);
+  if (its_name == name) {
+    if (keys.matches(line)) {
+      if (around.also_checked.empty()) around.also_checked = Text(line);
+    } else {
+      around.other_levels += (around.other_levels.empty() ? "" : ", ") + Text(level);
+    }
+  } else if (around.other_case.empty() && same_but_case(its_name, name) && checked_level(config, level)) {
+    around.other_case = Text(its_name);
+  }
+}
+
+// Looks for the caller's record in the locked file, and at every other line.
+Around look_for_record(UserFileChange& edit, const Config& config, const UserOptions& options) {
+  Around around;
+  const Text new_key = options.change.level ? *options.change.level + "," + options.name + ";" : Text{};
+  const RecordKeys keys(config, options.name);
+  edit.find(keys, [&](std::string_view line) { note_line_around(around, line, config, keys, options.name, new_key); });
+  return around;
+}
+
+std::string no_record_line(const Text& file, const Text& name, const Around& around) {
+  std::string line = "torva user: " + file + ": no record of \"" + name + "\"";
+  if (!around.other_case.empty())
+    line += "; the door matches case: \"" + around.other_case + "\" has one";
+  else
+    line += " under the checked levels";
+  line += "; nothing was changed; torva report lists the callers";
+  if (!around.other_levels.empty())
+    line += " (the file holds one under level " + around.other_levels + ", which is not checked)";
+  return line;
+}
+
+// A record changed: as it was, as it is (empty when removed), its line,
+// and what the look saw around it.
+struct RecordEdit {
+  Text before, after;
+  long line = 0;
+  Around around;
+};
+
+// Shows the caller's record when no change is asked (and returns none),
+// or changes it.
+std::optional<RecordEdit> show_or_change_record(Platform& platform, const Config& config, const UserOptions& options,
+                                                const CheckLog& log) {
+  const RecordChange& change = options.change;
+  Text file;
+  try {
+    // The lock is held from the look for the record until the new file is
+    // in place, as the door holds it, so no count of another node is lost.
+    refuse_unless_plain(platform, user_file_name(config));
+    UserFileChange edit(platform.files, user_file_name(config));
+    file = edit.path();
+    RecordEdit done;
+    done.around = look_for_record(edit, config, options);
+    done.line = edit.line();
+    if (done.line == 0) {
+      edit.release();
+      throw ProgramExit{ExitStatus::not_done, no_record_line(file, options.name, done.around)};
+    }
+    done.before = edit.text();
+    if (!change.any()) {
+      edit.release();
+      show_record(platform.console, config, done.before, log.last_of(options.name), options.logs.empty());
+      return std::nullopt;
+    }
+    if (done.around.new_key_taken)
+      give_up(kCommand, file + " already holds a record of \"" + options.name + "\" under level " + *change.level +
+                            "; remove one of them first");
+    done.after = change.remove ? Text{} : changed_record(done.before, change);
+    if (done.after != done.before)
+      edit.commit(UserFileChange::Lines::kept, change.remove ? std::nullopt : std::optional<Text>(done.after),
+                  std::nullopt);
+    edit.release();
+    return done;
+  } catch (const TorvaError& error) {
+    give_up_on(platform, kCommand, BoardFile::user_file, file.empty() ? user_file_name(config) : file, error,
+               options.config_name);
+  }
+}
+
+void print_change(Console& console, const UserOptions& options, const RecordEdit& done) {
+  const bool removed = options.change.remove;
+  console.print_line("before: " + done.before);
+  console.print_line(removed ? Text("after:  (removed)") : "after:  " + done.after);
+  if (done.after == done.before) console.print_line("(the record was already so; the file was left as it was)");
+  if (removed && !done.around.also_checked.empty())
+    console.print_line("(the door used this record, line " + std::to_string(done.line) +
+                       "; it now finds the other record of \"" + options.name +
+                       "\" still in the file: " + done.around.also_checked + ")");
+}
+
 }  // namespace
 
 Text changed_record(const Text& line, const RecordChange& change) {
@@ -181,77 +283,11 @@ void run_user_edit(Platform& platform, const std::vector<std::string>& words) {
   const CheckLog log = warn || !change.any()
                            ? read_check_logs(platform, options.logs, kCommand, options.config_name, options.name)
                            : CheckLog{};
-
-  Files& files = platform.files;
-  Console& console = platform.console;
-  Text before, after, file;
-  Around around;
-  long record_line = 0;
-  try {
-    // The lock is held from the look for the record until the new file is
-    // in place, as the door holds it, so no count of another node is lost.
-    refuse_unless_plain(platform, user_file_name(config));
-    UserFileChange edit(files, user_file_name(config));
-    file = edit.path();
-    const Text new_key = change.level ? *change.level + "," + options.name + ";" : Text{};
-    const RecordKeys keys(config, options.name);
-    edit.find(keys, [&](std::string_view line) {
-      if (!new_key.empty() && line.starts_with(new_key)) around.new_key_taken = true;
-      // Most lines hold another name, of another length: those go unparsed.
-      const size_t key_end = line.find(';'), comma = line.find(',');
-      if (key_end == std::string_view::npos || comma >= key_end || key_end - comma - 1 != options.name.size()) return;
-      // The record's level and name as parse_record takes them, without
-      // its copies: a board of a million callers of names alike passes here.
-      const std::string_view level = line.substr(0, comma), name = line.substr(comma + 1, key_end - comma - 1);
-      if (name == options.name) {
-        if (keys.matches(line)) {
-          if (around.also_checked.empty()) around.also_checked = Text(line);
-        } else {
-          around.other_levels += (around.other_levels.empty() ? "" : ", ") + Text(level);
-        }
-      } else if (around.other_case.empty() && same_but_case(name, options.name) && checked_level(config, level)) {
-        around.other_case = Text(name);
-      }
-    });
-    record_line = edit.line();
-    if (record_line == 0) {
-      edit.release();
-      std::string line = "torva user: " + file + ": no record of \"" + options.name + "\"";
-      if (!around.other_case.empty())
-        line += "; the door matches case: \"" + around.other_case + "\" has one";
-      else
-        line += " under the checked levels";
-      line += "; nothing was changed; torva report lists the callers";
-      if (!around.other_levels.empty())
-        line += " (the file holds one under level " + around.other_levels + ", which is not checked)";
-      throw ProgramExit{ExitStatus::not_done, line};
-    }
-    before = edit.text();
-    if (!change.any()) {
-      edit.release();
-      show_record(console, config, before, log.last_of(options.name), options.logs.empty());
-      return;
-    }
-    if (around.new_key_taken)
-      give_up(kCommand, file + " already holds a record of \"" + options.name + "\" under level " + *change.level +
-                            "; remove one of them first");
-    after = change.remove ? Text{} : changed_record(before, change);
-    if (after != before)
-      edit.commit(UserFileChange::Lines::kept, change.remove ? std::nullopt : std::optional<Text>(after), std::nullopt);
-    edit.release();
-  } catch (const TorvaError& error) {
-    give_up_on(platform, kCommand, BoardFile::user_file, file.empty() ? user_file_name(config) : file, error,
-               options.config_name);
-  }
-  console.print_line("before: " + before);
-  console.print_line(change.remove ? Text("after:  (removed)") : "after:  " + after);
-  if (after == before) console.print_line("(the record was already so; the file was left as it was)");
-  if (change.remove && !around.also_checked.empty())
-    console.print_line("(the door used this record, line " + std::to_string(record_line) +
-                       "; it now finds the other record of \"" + options.name + "\" still in the file: " +
-                       around.also_checked + ")");
+  const std::optional<RecordEdit> done = show_or_change_record(platform, config, options, log);
+  if (!done) return;
+  print_change(platform.console, options, *done);
   if (warn) {
-    const UserRecord was = parse_record(before);
+    const UserRecord was = parse_record(done->before);
     if (std::string warning = lowered_warning(log, options, config, was.level_given_back()); !warning.empty())
       throw ProgramExit{ExitStatus::ok, warning};
   }
