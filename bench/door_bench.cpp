@@ -50,8 +50,8 @@ using torva::bench::Sample;
 
 // Runs `words` in `directory` with standard input from `input` and
 // standard output to `output`.
-Sample run(const std::vector<std::string>& words, const std::string& directory,
-           const std::string& input = "/dev/null", const std::string& output = "/dev/null") {
+Sample run(const std::vector<std::string>& words, const std::string& directory, const std::string& input = "/dev/null",
+           const std::string& output = "/dev/null") {
   torva::testing::Child child;
   child.argv = words;
   child.directory = directory;
@@ -126,8 +126,10 @@ void write_users(const std::string& path, long records) {
   w.line("--- TORVA v1.10 ---");
   w.line("----[01-01-1996]----- ");
   for (long r = 0; r < records; ++r) {
-    if (r == records / 2) w.line("10,BENCH CALLER;00500;600");
-    else w.line("10,CALLER NUMBER " + std::to_string(r) + ";00012;345");
+    if (r == records / 2)
+      w.line("10,BENCH CALLER;00500;600");
+    else
+      w.line("10,CALLER NUMBER " + std::to_string(r) + ";00012;345");
   }
 }
 
@@ -225,8 +227,8 @@ void write_install_fixtures(const std::string& board) {
   for (long i = 0; i < kHostLines; ++i) menu.line("Door " + std::to_string(i) + ",SEC=9999");
   lines(board + "/keys", {"kkykTRV.ANS", "TRV.ASC", "10", "20", "3", "5", "SKIP.ANS", "SKIP.ASC", "WORK\\", "10", "0",
                           "", "", "", "", "y", "Y", "kDy", "k"});
-  lines(board + "/form.keys", {"TRV.ANS", "TRV.ASC", "10", "20", "3", "5", "SKIP.ANS", "SKIP.ASC", "WORK\\", "10", "0",
-                               "", "", "", ""});
+  lines(board + "/form.keys",
+        {"TRV.ANS", "TRV.ASC", "10", "20", "3", "5", "SKIP.ANS", "SKIP.ASC", "WORK\\", "10", "0", "", "", "", ""});
 }
 
 }  // namespace
@@ -265,10 +267,10 @@ int main(int argc, char** argv) {
     if (!pane.tty().empty()) outputs.push_back(pane.tty());
     DoorRound r = time_door(torva, root, fixture, outputs);
     small_ms = r.door[0].ms();
-    std::printf("Log-on run at 32,767 records (%ld KiB): torva %.2f ms, cp %.2f ms, durable copy %.2f ms, "
-                "peak %ld KiB\n",
-                static_cast<long>(fs::file_size(fixture) / 1024), small_ms, r.copy.ms(), r.durable.ms(),
-                r.door[0].peak_kib);
+    std::printf(
+        "Log-on run at 32,767 records (%ld KiB): torva %.2f ms, cp %.2f ms, durable copy %.2f ms, "
+        "peak %ld KiB\n",
+        static_cast<long>(fs::file_size(fixture) / 1024), small_ms, r.copy.ms(), r.durable.ms(), r.door[0].peak_kib);
     judge("32,767 records, trace to /dev/null, beside the durable copy", small_ms / r.durable.ms(), 1.3);
     judge("32,767 records, trace to /dev/null, beside cp", small_ms / r.copy.ms(), 1.6);
     // A durable run writes and flushes the file at least once: the durable
@@ -335,9 +337,10 @@ int main(int argc, char** argv) {
       form.seconds.push_back(
           checked(run({torva, "config", "NEW.CFG"}, board, board + "/form.keys"), "the form").seconds);
     }
-    std::printf("\nInstallation over a %ld-line SF.BAT and SFDOOR.MNU: torva %.2f ms, cp of both %.2f ms, durable copy "
-                "of both %.2f ms\n",
-                kHostLines, install.ms(), copies.ms(), durable_copies.ms());
+    std::printf(
+        "\nInstallation over a %ld-line SF.BAT and SFDOOR.MNU: torva %.2f ms, cp of both %.2f ms, durable copy "
+        "of both %.2f ms\n",
+        kHostLines, install.ms(), copies.ms(), durable_copies.ms());
     judge("installation beside a copy of the two files", install.ms() / copies.ms(), 3.0);
     std::printf("  beside a durable copy of the two files: %.2f\n", install.ms() / durable_copies.ms());
     std::printf("  the durable copy itself beside cp of both: %.2f\n", durable_copies.ms() / copies.ms());

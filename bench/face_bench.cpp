@@ -103,7 +103,9 @@ void time_faces(double (*print)(Face&, long), long lines, int null_fd) {
       std::thread drain([&] {
         char buffer[65536];
         while (!done.load()) {
-          struct pollfd p{master, POLLIN, 0};
+          struct pollfd p {
+            master, POLLIN, 0
+          };
           if (::poll(&p, 1, 10) > 0 && ::read(master, buffer, sizeof buffer) <= 0) break;
         }
       });

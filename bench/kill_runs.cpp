@@ -80,8 +80,8 @@ int run(const std::vector<std::string>& words, const std::string& directory, con
 std::string ending(int status);
 
 struct Killed {
-  int status = 0;          // how the run ended
-  bool outlived = false;   // a process of its group was still there after it
+  int status = 0;         // how the run ended
+  bool outlived = false;  // a process of its group was still there after it
 };
 
 // Whether a process of the group `group` outlived its leader. Pids come
@@ -149,8 +149,8 @@ struct Leftovers {
 };
 
 struct Tally {
-  std::map<std::string, int> ended;  // how the killed runs ended
-  std::map<std::string, int> states; // what each file was found as
+  std::map<std::string, int> ended;   // how the killed runs ended
+  std::map<std::string, int> states;  // what each file was found as
   std::map<std::string, Leftovers> left;
   int faults = 0;
   void fault(const std::string& what, int round) {
@@ -296,8 +296,8 @@ int door_rounds(const std::string& torva, const std::string& root, int rounds, s
   for (int round = 0; round < rounds; ++round) {
     write_all(board + "/SFDOORS.DAT", old_sfdoors);
     int sig = kSignals[round % 4];
-    Killed k = killed(words, board, "/dev/null",
-                      std::chrono::microseconds(static_cast<long>(moment(random) * 1e6)), sig, true);
+    Killed k = killed(words, board, "/dev/null", std::chrono::microseconds(static_cast<long>(moment(random) * 1e6)),
+                      sig, true);
     ++t.ended[ending(k.status)];
     std::vector<std::string> left = strays(board, own);
     t.leftovers(k.status, left, round);
@@ -310,8 +310,10 @@ int door_rounds(const std::string& torva, const std::string& root, int rounds, s
     if (next != 0) t.fault("the run after the kill ended with status " + std::to_string(next), round);
     check(round, false);
     std::vector<std::string> still = strays(board, own);
-    if (k.status == 128 + SIGKILL) t.unswept(still, round);
-    else if (!still.empty()) t.fault("an unkilled run left " + listed(still), round);
+    if (k.status == 128 + SIGKILL)
+      t.unswept(still, round);
+    else if (!still.empty())
+      t.fault("an unkilled run left " + listed(still), round);
     remove_strays(board, still);
   }
   print("door runs", t, rounds, std::chrono::duration<double>(Clock::now() - begin).count());
@@ -340,9 +342,9 @@ int install_rounds(const std::string& torva, const std::string& root, int rounds
                                                         {"SFDOOR.MNU", crlf(menu)},
                                                         {"SFSEC10.BAT", crlf(sfsec10)},
                                                         {"SFINIT.BAT", crlf(sfinit)}};
-  const std::vector<std::string> made = {"SFSEC20.BAT", "SFBAT.BAK", "SFBAT.ORG",        "SFDOOR.BAK",
-                                         "SFDOOR.ORG",  "TRV.CFG",   "INSTALL.DIR",      "WORK/TRVUSER.DAT",
-                                         "WORK/install.inf"};
+  const std::vector<std::string> made = {"SFSEC20.BAT", "SFBAT.BAK",        "SFBAT.ORG",
+                                         "SFDOOR.BAK",  "SFDOOR.ORG",       "TRV.CFG",
+                                         "INSTALL.DIR", "WORK/TRVUSER.DAT", "WORK/install.inf"};
   const std::string keys = root + "/keys";
   // Door D's menu line holds another entry: "y" takes it over.
   write_all(keys, "kkykTRV.ANS\nTRV.ASC\n10\n20\n3\n5\nSKIP.ANS\nSKIP.ASC\nWORK\\\n10\n0\n\n\n\n\ny\nY\nkDy\nk");
@@ -393,9 +395,12 @@ int install_rounds(const std::string& torva, const std::string& root, int rounds
     }
     for (const auto& [name, bytes] : old_files) {
       std::string now = read_all(board + "/" + name);
-      if (now == bytes) ++t.states[name + ": old"];
-      else if (now == new_files[name]) ++t.states[name + ": new"];
-      else t.fault(name + " is neither the old nor the new file", round);
+      if (now == bytes)
+        ++t.states[name + ": old"];
+      else if (now == new_files[name])
+        ++t.states[name + ": new"];
+      else
+        t.fault(name + " is neither the old nor the new file", round);
     }
     for (const std::string& name : made) {
       std::string now = read_all(board + "/" + name);
@@ -433,9 +438,12 @@ int main(int argc, char** argv) {
   for (int i = 2; i + 1 < argc; i += 2) {
     std::string what = argv[i];
     int n = std::atoi(argv[i + 1]);
-    if (what == "door") door = n;
-    else if (what == "install") install = n;
-    else if (what == "seed") seed = static_cast<unsigned>(n);
+    if (what == "door")
+      door = n;
+    else if (what == "install")
+      install = n;
+    else if (what == "seed")
+      seed = static_cast<unsigned>(n);
   }
   std::string root = (fs::temp_directory_path() / "torva-kills-XXXXXX").string();
   if (!mkdtemp(root.data())) return 2;

@@ -72,16 +72,15 @@ int main(int argc, char** argv) {
   fs::create_directories(root + "/WORK");
   {
     std::ofstream cfg(root + "/TRV.CFG", std::ios::binary);
-    for (const char* line : {"TRVRES.ANS", "TRVRES.ASC", "10", "5", "3", "5", "SKIP.ANS", "SKIP.ASC", "WORK\\",
-                             "10", "20", "0", "0", "0", "0"})
+    for (const char* line : {"TRVRES.ANS", "TRVRES.ASC", "10", "5", "3", "5", "SKIP.ANS", "SKIP.ASC", "WORK\\", "10",
+                             "20", "0", "0", "0", "0"})
       cfg << line << "\r\n";
     // Counts from 0 to 99: about one caller in twenty is not tested yet.
     std::ofstream users(root + "/WORK/TRVUSER.DAT", std::ios::binary);
     users << "--- TORVA v1.10 ---\r\n----[01-01-1996]----- \r\n";
     char line[96];
     for (long r = 0; r < records; ++r) {
-      std::snprintf(line, sizeof line, "%s,CALLER NUMBER %ld;%05ld;%ld\r\n", r % 3 ? "10" : "20", r, r % 100,
-                    r % 997);
+      std::snprintf(line, sizeof line, "%s,CALLER NUMBER %ld;%05ld;%ld\r\n", r % 3 ? "10" : "20", r, r % 100, r % 997);
       users << line;
     }
     // A check line for every other caller; one in four of those failed.
@@ -95,8 +94,8 @@ int main(int argc, char** argv) {
   }
   fs::copy_file(root + "/WORK/TRVUSER.DAT", root + "/users.fixture");
 
-  std::printf("Sysop commands on %ld records, a log of %ld check lines (median of %d, output to /dev/null)\n",
-              records, (records + 1) / 2, kRounds);
+  std::printf("Sysop commands on %ld records, a log of %ld check lines (median of %d, output to /dev/null)\n", records,
+              (records + 1) / 2, kRounds);
   std::printf("%-34s %10s %10s\n", "command", "ms", "peak KiB");
   struct Step {
     const char* label;

@@ -159,7 +159,8 @@ int main(int argc, char** argv) {
   }
   for (int c = 0; c < pool; ++c) {
     std::string key = "10," + caller_name(c);
-    if (!seen.count(key)) fault("record lost: " + key);
+    if (!seen.count(key))
+      fault("record lost: " + key);
     else if (seen[key] != made[static_cast<size_t>(c)]) {
       fault(key + " counts " + std::to_string(seen[key]) + " calls, made " +
             std::to_string(made[static_cast<size_t>(c)]));
@@ -181,8 +182,8 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < std::min(log.size(), wanted.size()); ++i) {
       std::smatch m;
       if (!std::regex_match(log[i], m, check_line) || std::stoi(m[2]) != wanted[i]) {
-        fault("node " + std::to_string(n) + " line " + std::to_string(i + 1) + " is not the call's whole line: " +
-              log[i].substr(0, 100));
+        fault("node " + std::to_string(n) + " line " + std::to_string(i + 1) +
+              " is not the call's whole line: " + log[i].substr(0, 100));
         break;
       }
     }
@@ -190,8 +191,8 @@ int main(int argc, char** argv) {
 
   std::sort(times.begin(), times.end());
   const size_t runs = times.size();
-  std::printf("soak: %d nodes x %d log-ons, %d callers in the pool, %zu records in TRVUSER.DAT\n", nodes, calls,
-              pool, users.size() - 2);
+  std::printf("soak: %d nodes x %d log-ons, %d callers in the pool, %zu records in TRVUSER.DAT\n", nodes, calls, pool,
+              users.size() - 2);
   std::printf("  %zu runs (%d tested) in %.2f s: %.1f runs/s\n", runs, tested, wall, static_cast<double>(runs) / wall);
   std::printf("  run time: median %.1f ms, 99th percentile %.1f ms, worst %.1f ms\n", times[runs / 2] * 1000,
               times[runs * 99 / 100] * 1000, times.back() * 1000);

@@ -41,7 +41,7 @@ Outcome model_value(std::string_view text) {
   size_t i = 0;
   bool negative = false;
   if (i < clean.size() && (clean[i] == '+' || clean[i] == '-')) negative = clean[i++] == '-';
-  std::string digits;  // every digit, the point left out
+  std::string digits;    // every digit, the point left out
   long long point = -1;  // digits before the point
   while (i < clean.size()) {
     if (clean[i] >= '0' && clean[i] <= '9') {
@@ -99,7 +99,7 @@ Outcome model_line_number(std::string_view line) {
 
 struct Expected {
   int error = 0;      // the error the read must end in, 0 for none
-  bool known = true;         // false: the model cannot tell
+  bool known = true;  // false: the model cannot tell
   std::int32_t violator = 0, ratio = 0, calls = 0;
 };
 
@@ -179,7 +179,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (size_t i = 0; i < text.lines.size(); ++i) FUZZ_CHECK(text.lines[i] == (i < model.size() ? model[i] : ""));
   FUZZ_CHECK(bytes.ends_with(text.notes));
   if (!text.notes.empty()) {
-    const std::vector<std::string> head = fuzz::model_lines(std::string_view(bytes).substr(0, bytes.size() - text.notes.size()));
+    const std::vector<std::string> head = fuzz::model_lines(std::string_view(bytes).substr(0, bytes.size() -
+                                                                                                  text.notes.size()));
     FUZZ_CHECK(head.size() == static_cast<size_t>(kConfigLines));
   }
 

@@ -22,9 +22,7 @@ void set_up_directory() {
 
 // A name left by a replacement that was neither committed nor dropped:
 // "." + the file's name + "." + six random characters.
-bool half_made(const std::string& name) {
-  return name.size() > 8 && name[0] == '.' && name[name.size() - 7] == '.';
-}
+bool half_made(const std::string& name) { return name.size() > 8 && name[0] == '.' && name[name.size() - 7] == '.'; }
 
 }  // namespace
 

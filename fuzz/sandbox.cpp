@@ -26,8 +26,8 @@ void remove_sandbox() {
 
 // A "\" may stand inside a name (WORK\TRVUSER.DAT), not at its start.
 bool starts_name(char c) {
-  return !((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '$' || c == '.' || c == '-');
+  return !((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
+           c == '.' || c == '-');
 }
 
 }  // namespace
@@ -82,10 +82,7 @@ bool names_stay_inside(std::string_view bytes) {
   return true;
 }
 
-
-
-std::vector<std::optional<std::string>> split_pieces(const std::uint8_t* data, std::size_t size,
-                                                     std::size_t count) {
+std::vector<std::optional<std::string>> split_pieces(const std::uint8_t* data, std::size_t size, std::size_t count) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
   std::vector<std::optional<std::string>> pieces(count);
   for (size_t i = 0; i < count; ++i) {

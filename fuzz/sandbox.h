@@ -21,8 +21,8 @@ namespace torva::fuzz {
 
 // The plain model of how files split into lines, shared with the tests.
 using testing::crlf_joined;
-using testing::model_lines;
 using testing::model_drop_lines;
+using testing::model_lines;
 
 // The scratch directory, made on first use and removed when the fuzzer
 // exits (a timed run of libFuzzer skips that: fuzz/run.sh sweeps it).
@@ -40,18 +40,14 @@ std::vector<std::string> sandbox_names();
 // that could reach outside is skipped, never run.
 bool names_stay_inside(std::string_view bytes);
 
-
 // The input cut at each "####" into at most `count` pieces; a piece the
 // input does not reach is missing (its file is not created).
-std::vector<std::optional<std::string>> split_pieces(const std::uint8_t* data, std::size_t size,
-                                                     std::size_t count);
+std::vector<std::optional<std::string>> split_pieces(const std::uint8_t* data, std::size_t size, std::size_t count);
 
 class NoPrograms : public Programs {
  public:
   int run_self(std::string_view, const std::string&) override { return 0; }
-  bool run_file(const std::string&, const std::vector<std::string>&, const std::string&) override {
-    return false;
-  }
+  bool run_file(const std::string&, const std::vector<std::string>&, const std::string&) override { return false; }
 };
 
 // A platform over the sandbox, made fresh for each input.
@@ -67,10 +63,10 @@ struct FuzzPlatform {
 
 // A property the program must keep; a broken one is a finding, so the
 // fuzzer stops on it as on a crash.
-#define FUZZ_CHECK(condition)                                                           \
-  do {                                                                                  \
-    if (!(condition)) {                                                                 \
+#define FUZZ_CHECK(condition)                                                               \
+  do {                                                                                      \
+    if (!(condition)) {                                                                     \
       std::fprintf(stderr, "%s:%d: property broken: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                     \
-    }                                                                                   \
+      std::abort();                                                                         \
+    }                                                                                       \
   } while (0)

@@ -80,8 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(log.failures().count() == troubles.failures.count());
   } catch (const TorvaError&) {
   }
-  for (const std::vector<std::string>& words :
-       {std::vector<std::string>{"report"}, {"report", "--csv", "--lowered"}}) {
+  for (const std::vector<std::string>& words : {std::vector<std::string>{"report"}, {"report", "--csv", "--lowered"}}) {
     int status = run(words);
     FUZZ_CHECK(status == 0 || status == 1 || status == 2);
     FUZZ_CHECK(snapshot() == before);

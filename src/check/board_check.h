@@ -16,10 +16,10 @@
 namespace torva {
 
 struct Problem {
-  Text file;        // as the board names it
-  long line = 0;    // 0: the file as a whole
-  Text what;        // what is wrong
-  Text door;        // what the door (or the host) does with it
+  Text file;      // as the board names it
+  long line = 0;  // 0: the file as a whole
+  Text what;      // what is wrong
+  Text door;      // what the door (or the host) does with it
   Text fix;
   // A fault of the host's own lines, which leaves what the door does with
   // a caller as it was: the installer can still end as done.
@@ -33,9 +33,9 @@ struct BoardCheck {
   Text cannot;           // why, when not checked
   std::vector<Problem> problems;
   std::vector<Text> notes;  // told beside the problems, but none: the door's past failures
-  long records = 0;      // in the user file
-  char door_letter = 0;  // of the door's section in SF.BAT, once found
-  Text torva_sections;   // letters whose SF.BAT section runs TORVA /D, with any configuration
+  long records = 0;         // in the user file
+  char door_letter = 0;     // of the door's section in SF.BAT, once found
+  Text torva_sections;      // letters whose SF.BAT section runs TORVA /D, with any configuration
 };
 
 // Whether a display file's name names no file: empty, or blanks alone,

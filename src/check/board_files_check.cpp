@@ -51,12 +51,12 @@ void check_skip_file(Platform& p, BoardCheck& check, int n, const Text& name) {
                              "a caller who is not checked yet is shown no panel at all")) {
     return;
   }
-  check.problems.push_back(
-      {check.config_name, n,
-       name.empty() ? std::string("no ") + kind + " skip file is named"
-                    : "the " + std::string(kind) + " skip file " + quoted(name) + " does not exist",
-       "a caller who is not checked yet is shown no panel at all",
-       "make the file (what a new caller is to see), or name it on line " + std::to_string(n)});
+  check.problems.push_back({check.config_name, n,
+                            name.empty()
+                                ? std::string("no ") + kind + " skip file is named"
+                                : "the " + std::string(kind) + " skip file " + quoted(name) + " does not exist",
+                            "a caller who is not checked yet is shown no panel at all",
+                            "make the file (what a new caller is to see), or name it on line " + std::to_string(n)});
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ void check_config_lines(std::string_view bytes, BoardCheck& check, Config& confi
   }
   ConfigReading reading = judge_config(text);
   for (LineFault& fault : reading.faults) {
-    check.problems.push_back(
-        {check.config_name, fault.line, std::move(fault.what), std::move(fault.door), std::move(fault.fix)});
+    check.problems.push_back({check.config_name, fault.line, std::move(fault.what), std::move(fault.door),
+                              std::move(fault.fix)});
   }
   config = std::move(reading.config);
 }

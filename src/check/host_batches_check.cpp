@@ -38,8 +38,8 @@ std::optional<FileBytes> host_file(Platform& p, BoardCheck& check, std::string_v
 // at its first such line.
 void check_line_lengths(BoardCheck& check, std::string_view name, std::string_view bytes) {
   if (std::optional<LongLine> line = first_long_line(batch_text(bytes))) {
-    check.problems.push_back({Text(name), line->number, long_line_text(line->length),
-                              "the host does not run it", "shorten the line, or make it several lines", true});
+    check.problems.push_back({Text(name), line->number, long_line_text(line->length), "the host does not run it",
+                              "shorten the line, or make it several lines", true});
   }
 }
 
@@ -93,8 +93,8 @@ void check_sf_bat(Platform& p, BoardCheck& check) {
   if (letters.size() > 1) {
     Text listed;
     for (char letter : letters) listed += std::string(listed.empty() ? "" : " and ") + letter;
-    check.problems.push_back({"SF.BAT", 0, "runs TORVA's door under " + std::to_string(letters.size()) +
-                                               " letters, " + listed,
+    check.problems.push_back({"SF.BAT", 0,
+                              "runs TORVA's door under " + std::to_string(letters.size()) + " letters, " + listed,
                               "the door menu offers TORVA under each of them",
                               "run torva install again and choose one of them (it takes the others out), or take "
                               "the TORVA lines out of all :DOOR_ sections but one"});
@@ -150,8 +150,8 @@ void check_door_menu(Platform& p, const Config& config, BoardCheck& check) {
 
 void check_sfinit(Platform& p, const Config& config, BoardCheck& check) {
   const Text door = "a display file left from an earlier call can be shown after the board restarts";
-  std::optional<FileBytes> bytes =
-      host_file(p, check, "SFINIT.BAT", door, "run torva install, or make it with the two delete lines");
+  std::optional<FileBytes> bytes = host_file(p, check, "SFINIT.BAT", door,
+                                             "run torva install, or make it with the two delete lines");
   if (!bytes) return;
   check_line_lengths(check, "SFINIT.BAT", *bytes);
   for (const Text* display : {&config.ansi_display_file, &config.ascii_display_file}) {

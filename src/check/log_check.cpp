@@ -33,7 +33,8 @@ void check_log_lines(Platform& p, BoardCheck& check) {
   // What went wrong once is history, not a fault of the board as it
   // stands: told, but no problem.
   if (const Text failures = troubles.failures.summary(); !failures.empty())
-    check.notes.push_back("TRV.LOG: " + failures + "; TORVA.DOC, section 9, tells what the error and the location mean");
+    check.notes.push_back("TRV.LOG: " + failures +
+                          "; TORVA.DOC, section 9, tells what the error and the location mean");
 }
 
 }  // namespace torva

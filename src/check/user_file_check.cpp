@@ -14,7 +14,6 @@ namespace torva {
 
 namespace {
 
-
 bool header_date_line(std::string_view line) {
   return line.size() == 22 && line.starts_with("----[") && line.ends_with("]----- ");
 }
@@ -38,8 +37,7 @@ void check_record(BoardCheck& check, const Config& config, const Text& file, lon
   }
   if (!all_digits(parts.count) || parts.count.size() != 5) {
     problem("the call count " + quoted(parts.count) + " is not five digits",
-            "the door reads it as " + std::to_string(parts.calls) + " calls",
-            "make it five digits, such as 00003");
+            "the door reads it as " + std::to_string(parts.calls) + " calls", "make it five digits, such as 00003");
   }
   if (!all_digits(parts.base)) {
     problem("the message base " + quoted(parts.base) + " is not a whole number",
@@ -74,8 +72,9 @@ void check_user_file(Platform& p, const Config& config, BoardCheck& check) {
   }
   const Text file = work_file_name(config.work_directory, "TRVUSER.DAT");
   if (!folder_writable(p.disk, folder)) {
-    check.problems.push_back({check.config_name, 9, "the work directory " + quoted(folder.empty() ? "." : folder) +
-                                                        " cannot be written by this user",
+    check.problems.push_back({check.config_name, 9,
+                              "the work directory " + quoted(folder.empty() ? "." : folder) +
+                                  " cannot be written by this user",
                               "the door cannot replace " + file + " and stops with error 75 at a counted call",
                               "give the board's user write permission on the folder"});
   }
@@ -114,8 +113,7 @@ void check_user_file(Platform& p, const Config& config, BoardCheck& check) {
     ++n;
     if (holds_end_mark(line)) {
       check.problems.push_back({file, n, "holds a Ctrl-Z, where a DOS reader of the file stops",
-                                "the door leaves it out the next time it writes the file",
-                                "delete the Ctrl-Z"});
+                                "the door leaves it out the next time it writes the file", "delete the Ctrl-Z"});
     }
     if (n == 1 && line != kUserFileTitle) {
       check.problems.push_back({file, 1, "the header line " + Text(kUserFileTitle) + " is missing",

@@ -92,8 +92,7 @@ Text example_line(const ConfigLine& line) {
 std::optional<Text> answer_fault(const ConfigLine& line, std::string_view answer) {
   const Text such_as = "such as " + std::string(line.example);
   switch (line.rule) {
-    case AnswerRule::free:
-      return std::nullopt;
+    case AnswerRule::free: return std::nullopt;
     case AnswerRule::level_or_none:
       if (answer.empty() || answer == "0") return std::nullopt;
       if (std::optional<Text> reason = level_reason(answer)) {
@@ -105,22 +104,16 @@ std::optional<Text> answer_fault(const ConfigLine& line, std::string_view answer
         return "The level " + *reason + ": type digits alone, " + such_as;
       }
       return std::nullopt;
-    case AnswerRule::number:
-      break;
+    case AnswerRule::number: break;
   }
   const NumberAnswer read = read_number_answer(answer, line.least);
   const Text type = "type a whole number, " + such_as;
   switch (read.fault) {
-    case NumberAnswer::Fault::none:
-      return std::nullopt;
-    case NumberAnswer::Fault::empty:
-      return "The door needs a number here: " + type;
-    case NumberAnswer::Fault::out_of_range:
-      return "Too large for the door: " + type;
-    case NumberAnswer::Fault::below_least:
-      return "It must be " + std::to_string(line.least) + " or more: " + type;
-    case NumberAnswer::Fault::not_whole:
-      break;
+    case NumberAnswer::Fault::none: return std::nullopt;
+    case NumberAnswer::Fault::empty: return "The door needs a number here: " + type;
+    case NumberAnswer::Fault::out_of_range: return "Too large for the door: " + type;
+    case NumberAnswer::Fault::below_least: return "It must be " + std::to_string(line.least) + " or more: " + type;
+    case NumberAnswer::Fault::not_whole: break;
   }
   const Text reads = "the door reads " + std::to_string(read.value);
   if (!line.prompt.empty() && skip_blanks(answer).starts_with(line.prompt)) {

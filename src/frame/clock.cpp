@@ -13,8 +13,13 @@ LocalTime SystemClock::now() {
   std::tm parts{};
   localtime_r(&seconds, &parts);
   auto micros = std::chrono::duration_cast<std::chrono::microseconds>(point.time_since_epoch()).count() % 1000000;
-  return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
-                   parts.tm_min, parts.tm_sec, static_cast<double>(micros) / 1e6};
+  return LocalTime{parts.tm_year + 1900,
+                   parts.tm_mon + 1,
+                   parts.tm_mday,
+                   parts.tm_hour,
+                   parts.tm_min,
+                   parts.tm_sec,
+                   static_cast<double>(micros) / 1e6};
 }
 
 void SystemClock::sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }

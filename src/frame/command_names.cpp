@@ -36,7 +36,7 @@ bool glob(std::string_view pattern, std::string_view name) {
 }
 
 bool is_regular_file(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
@@ -67,7 +67,7 @@ std::vector<std::string> matching_files(const Disk& disk, std::string_view patte
       return found;
     }
     NameParts parts = split_name(pattern);
-    std::string directory = disk.resolve(parts.directory.empty()        ? std::string(".")
+    std::string directory = disk.resolve(parts.directory.empty()         ? std::string(".")
                                          : parts.directory.back() == ':' ? parts.directory + "."
                                                                          : parts.directory);
     DIR* dir = opendir(directory.c_str());

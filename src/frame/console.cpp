@@ -12,7 +12,6 @@
 
 namespace torva {
 
-
 void Console::put(std::string_view text) {
   if (model_) screen_.put_text(text);
   face_.printed(text);
@@ -137,14 +136,11 @@ bool Console::input_ended() {
 std::string Console::read_key() {
   KeyPoll poll = next_key();
   switch (poll.state) {
-    case KeyPoll::State::key:
-      return poll.key;
+    case KeyPoll::State::key: return poll.key;
     case KeyPoll::State::ended:
       flush();
-      throw ProgramExit{ExitStatus::input_ended,
-                        "torva: standard input has ended while a key was awaited"};
-    case KeyPoll::State::none:
-      break;
+      throw ProgramExit{ExitStatus::input_ended, "torva: standard input has ended while a key was awaited"};
+    case KeyPoll::State::none: break;
   }
   flush();
   clock_.sleep_ms(idle_ms_);

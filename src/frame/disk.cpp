@@ -60,7 +60,7 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
 // match that has gone is looked for afresh.
 std::string Disk::match_component(const std::string& directory, const std::string& component) const {
   std::string exact = directory == "/" ? "/" + component : directory + "/" + component;
-  struct stat info{};
+  struct stat info {};
   if (lstat(exact.c_str(), &info) == 0) return component;
   std::string key = directory + '\0' + upper_case(component);
   if (auto known = matched_.find(key); known != matched_.end()) {
@@ -151,7 +151,7 @@ std::optional<std::string> as_spelled(const std::string& directory, const std::v
   }
   std::string exact = directory;
   for (const std::string& part : parts) exact = join(exact, part);
-  struct stat info{};
+  struct stat info {};
   if (lstat(exact.c_str(), &info) != 0) return std::nullopt;
   return exact;
 }
@@ -203,24 +203,30 @@ std::string Disk::resolve(std::string_view name) const {
 int Disk::error_for(int errno_value, const std::string& path) {
   switch (errno_value) {
     case ENOENT: {
-      struct stat info{};
+      struct stat info {};
       std::string parent = parent_of(path);
       if (stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return kFileNotFound;
       return kPathNotFound;
     }
     case ENOTDIR: return kPathNotFound;
     case ENAMETOOLONG: return kBadFileName;
-    case EACCES: case EPERM: case EISDIR: return kAccessError;
-    case EROFS: case ETXTBSY: return kPermissionDenied;
-    case ENOSPC: case EDQUOT: case EFBIG: return kDiskFull;
-    case EMFILE: case ENFILE: return kTooManyFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR: return kAccessError;
+    case EROFS:
+    case ETXTBSY: return kPermissionDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return kDiskFull;
+    case EMFILE:
+    case ENFILE: return kTooManyFiles;
     case EIO: return kDeviceError;
     default: return kAccessError;
   }
 }
 
 bool Disk::exists(std::string_view name) const {
-  struct stat info{};
+  struct stat info {};
   try {
     std::string path = resolve(name);
     return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
@@ -231,12 +237,12 @@ bool Disk::exists(std::string_view name) const {
 
 void Disk::remove_if_spelled(std::string_view name) const {
   std::string path = join(cwd_, std::string(name));
-  struct stat info{};
+  struct stat info {};
   if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) sys::unlink(path.c_str());
 }
 
 bool Disk::is_directory(std::string_view name) const {
-  struct stat info{};
+  struct stat info {};
   try {
     std::string path = resolve(name);
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);

@@ -34,7 +34,7 @@ class Disk {
   // depending on whether the directory exists).
   static int error_for(int errno_value, const std::string& path);
 
-  bool exists(std::string_view name) const;       // a file, not a directory
+  bool exists(std::string_view name) const;  // a file, not a directory
   // Removes the file of exactly this spelling in the current directory when
   // there is one; nothing is read or reported otherwise.
   void remove_if_spelled(std::string_view name) const;

@@ -51,14 +51,14 @@ enum class ExitStatus : int {
   // The run did not get done: the door run's trap logged an error entry, or
   // a sysop command changed nothing, or found problems it listed.
   not_done = 1,
-  error_report = 2,  // a failure no trap covered: one line on standard error
-  input_ended = 3,   // a key or line was awaited after standard input ended
-  refused = 4,       // a mode could not start (the terminal is too small, say)
+  error_report = 2,    // a failure no trap covered: one line on standard error
+  input_ended = 3,     // a key or line was awaited after standard input ended
+  refused = 4,         // a mode could not start (the terminal is too small, say)
   record_missing = 5,  // the door run lost sight of the caller's record
   file_cut_short = 6,  // a long file was cut short by another program while it was read
-  hangup = 129,      // SIGHUP: the caller dropped the line
-  interrupted = 130, // SIGINT
-  terminated = 143,  // SIGTERM
+  hangup = 129,        // SIGHUP: the caller dropped the line
+  interrupted = 130,   // SIGINT
+  terminated = 143,    // SIGTERM
 };
 
 // "Ends the program": thrown by whichever step finishes a run and caught at

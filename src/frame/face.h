@@ -53,8 +53,7 @@ class Face {
   }
   // Each line of a run of whole lines (see take_line) after `head`, each
   // after a line `before` of its own when one is given: a trace of a file.
-  virtual void printed_lines(std::string_view lines, std::string_view head,
-                             std::optional<std::string_view> before) {
+  virtual void printed_lines(std::string_view lines, std::string_view head, std::optional<std::string_view> before) {
     while (!lines.empty()) {
       SplitLine line = take_line(lines);
       if (before) printed_line(*before);

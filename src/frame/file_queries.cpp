@@ -17,14 +17,15 @@
 namespace torva {
 
 bool still_named(const TextFile& file) {
-  struct stat held{}, named{};
+  struct stat held {
+  }, named{};
   return fstat(file.descriptor(), &held) == 0 && stat(file.path().c_str(), &named) == 0 &&
          held.st_ino == named.st_ino && held.st_dev == named.st_dev;
 }
 
 int last_byte(const TextFile& file) {
   int fd = file.descriptor();
-  struct stat info{};
+  struct stat info {};
   if (fd < 0 || fstat(fd, &info) != 0 || info.st_size == 0) return -1;
   unsigned char last = 0;
   if (sys::pread(fd, &last, 1, info.st_size - 1) != 1) return -1;
@@ -38,7 +39,7 @@ bool ends_inside_line(const Disk& disk, std::string_view name) {
   } catch (const TorvaError&) {
     return false;
   }
-  struct stat info{};
+  struct stat info {};
   unsigned char last = '\n';
   if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
       sys::pread(fd, &last, 1, info.st_size - 1) != 1) {
@@ -119,26 +120,28 @@ std::string read_open_file(int fd, const struct stat& info, const std::string& p
 }  // namespace
 
 FileStamp stamp_of(const TextFile& file) {
-  struct stat info{};
+  struct stat info {};
   if (fstat(file.descriptor(), &info) != 0) return {};
   return stamp_from(info);
 }
 
 ChangeStamp change_stamp_of(const TextFile& file) {
-  struct stat info{};
+  struct stat info {};
   if (fstat(file.descriptor(), &info) != 0) return {};
   return {stamp_from(info), static_cast<long long>(info.st_ctim.tv_sec) * 1000000000LL + info.st_ctim.tv_nsec};
 }
 
 std::optional<std::string> read_whole_file(const std::string& path, std::string_view name) {
-  struct stat info{};
+  struct stat info {};
   int fd = open_whole(path, name, info);
   if (fd < 0) return std::nullopt;
   return read_open_file(fd, info, path, name);
 }
 
 FileBytes::FileBytes(FileBytes&& other) noexcept
-    : copy_(std::move(other.copy_)), mapped_(std::exchange(other.mapped_, nullptr)), size_(other.size_),
+    : copy_(std::move(other.copy_)),
+      mapped_(std::exchange(other.mapped_, nullptr)),
+      size_(other.size_),
       stamp_(other.stamp_) {}
 
 FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
@@ -157,7 +160,7 @@ FileBytes::~FileBytes() {
 }
 
 std::optional<FileBytes> read_file_bytes(const std::string& path, std::string_view name, bool plain_only) {
-  struct stat info{};
+  struct stat info {};
   int fd = open_whole(path, name, info, plain_only);
   if (fd < 0) return std::nullopt;
   FileBytes bytes;
@@ -185,9 +188,9 @@ std::string_view NotPlainFile::kind() const {
 }
 
 bool same_file_at(const std::string& a, const std::string& b) {
-  struct stat sa{}, sb{};
-  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_ino == sb.st_ino &&
-         sa.st_dev == sb.st_dev;
+  struct stat sa {
+  }, sb{};
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_ino == sb.st_ino && sa.st_dev == sb.st_dev;
 }
 
 bool same_file(const Disk& disk, std::string_view a, std::string_view b) {

@@ -111,7 +111,7 @@ void FileWriter::commit_append(bool lock_held) {
     }
   }
   int error = 0;
-  struct stat before{};
+  struct stat before {};
   if (fstat(fd_, &before) != 0) error = errno;
   if (!error && !buffer_.empty()) {
     error = write_all(buffer_);

@@ -18,8 +18,8 @@ namespace torva {
 
 namespace {
 bool is_console_name(std::string_view name) {
-  return name.size() == 5 && (name[0] | 0x20) == 'c' && (name[1] | 0x20) == 'o' &&
-         (name[2] | 0x20) == 'n' && (name[3] | 0x20) == 's' && name[4] == ':';
+  return name.size() == 5 && (name[0] | 0x20) == 'c' && (name[1] | 0x20) == 'o' && (name[2] | 0x20) == 'n' &&
+         (name[3] | 0x20) == 's' && name[4] == ':';
 }
 }  // namespace
 
@@ -164,7 +164,7 @@ TextFile Files::open(std::string_view name, FileMode mode) {
   if (mode == FileMode::read) {
     int fd = sys::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) raise_error(Disk::error_for(errno, path), std::string(name));
-    struct stat info{};
+    struct stat info {};
     if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
       sys::close(fd);
       raise_error(kAccessError, std::string(name));
@@ -187,10 +187,10 @@ TextFile Files::open(std::string_view name, FileMode mode) {
 }
 
 bool Files::lock_held_elsewhere(int fd) const {
-  struct stat mine{};
+  struct stat mine {};
   if (fstat(fd, &mine) != 0) return false;
   for (int other : locked_) {
-    struct stat held{};
+    struct stat held {};
     if (other != fd && fstat(other, &held) == 0 && held.st_ino == mine.st_ino && held.st_dev == mine.st_dev) {
       return true;
     }
@@ -200,7 +200,7 @@ bool Files::lock_held_elsewhere(int fd) const {
 
 void Files::delete_file(std::string_view name) {
   std::string path = disk_.resolve(name);
-  struct stat info{};
+  struct stat info {};
   if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) raise_error(kAccessError, std::string(name));
   if (sys::unlink(path.c_str()) != 0) raise_error(Disk::error_for(errno, path), std::string(name));
 }

@@ -38,7 +38,8 @@ std::string dos_message(int error_number) {
     case kBadFileName: return "Invalid filename";
     case kDriveNotReady: return "Invalid drive";
     case kDiskFull: return "Insufficient disk space";
-    case kPermissionDenied: case kAccessError: return "Access denied";
+    case kPermissionDenied:
+    case kAccessError: return "Access denied";
     case kTooManyFiles: return "Too many open files";
     default: return "General failure";
   }
@@ -57,8 +58,6 @@ std::vector<std::string> arguments_of(std::string_view rest) {
   }
   return words;
 }
-
-
 
 // The copy's sources and its target: names joined by "+", with or without
 // blanks around it, are one group; the first group is the sources.
@@ -251,9 +250,8 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"CD", run_cd},       {"CHDIR", run_cd}, {"COPY", run_copy}, {"DEL", run_del},
-    {"DIR", run_dir},     {"ECHO", run_echo}, {"ERASE", run_del}, {"PAUSE", run_pause},
-    {"REM", run_rem},
+    {"CD", run_cd},     {"CHDIR", run_cd},  {"COPY", run_copy},   {"DEL", run_del}, {"DIR", run_dir},
+    {"ECHO", run_echo}, {"ERASE", run_del}, {"PAUSE", run_pause}, {"REM", run_rem},
 };
 
 // The command word, after blanks and the "@" that keeps a batch line from

@@ -15,8 +15,7 @@ namespace torva {
 
 class Interpreter {
  public:
-  Interpreter(Console& console, Disk& disk, Programs& programs)
-      : console_(console), disk_(disk), programs_(programs) {}
+  Interpreter(Console& console, Disk& disk, Programs& programs) : console_(console), disk_(disk), programs_(programs) {}
 
   // Carries out one command line: COPY (with a+b), DEL, DIR /B, CD, IF
   // [NOT] EXIST, ECHO, PAUSE, or a program start; redirection "> name",

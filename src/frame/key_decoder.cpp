@@ -45,14 +45,24 @@ int alt_key(char key) {
 // ESC [ n ~ of VT220 and xterm.
 int tilde_key(int n) {
   switch (n) {
-    case 1: case 7: return kScanHome;
+    case 1:
+    case 7: return kScanHome;
     case 2: return kScanInsert;
     case 3: return kScanDelete;
-    case 4: case 8: return kScanEnd;
+    case 4:
+    case 8: return kScanEnd;
     case 5: return kScanPageUp;
     case 6: return kScanPageDown;
-    case 11: case 12: case 13: case 14: case 15: return kScanF1 + (n - 11);
-    case 17: case 18: case 19: case 20: case 21: return kScanF1 + 5 + (n - 17);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return kScanF1 + (n - 11);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return kScanF1 + 5 + (n - 17);
     case 23: return kScanF11;
     case 24: return kScanF12;
     default: return 0;
@@ -74,7 +84,6 @@ bool byte_key(unsigned char b, bool& after_cr, std::string& key) {
   }
   return true;
 }
-
 
 void TtyKeyDecoder::feed(std::string_view bytes) {
   held_.append(bytes);
@@ -154,8 +163,10 @@ size_t TtyKeyDecoder::escape_sequence(std::string& key) const {
 size_t TtyKeyDecoder::utf8_character(std::string& key) const {
   key.clear();
   unsigned char lead = static_cast<unsigned char>(held_[0]);
-  size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                  : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+  size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                  : lead >= 0xE0 && lead <= 0xEF ? 3
+                  : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                 : 0;
   if (length == 0) return 1;  // not a lead byte: dropped
   char32_t code_point = lead & (0x3F >> (length - 1));
   for (size_t i = 1; i < length; ++i) {

@@ -32,7 +32,9 @@ void TtyKeySource::child_ended() { enter_raw_mode(fd_); }
 
 void TtyKeySource::read_available() {
   for (;;) {
-    struct pollfd p{fd_, POLLIN, 0};
+    struct pollfd p {
+      fd_, POLLIN, 0
+    };
     int ready = ::poll(&p, 1, 0);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return;
@@ -67,7 +69,9 @@ KeyPoll TtyKeySource::poll_key() {
 
 int StreamKeySource::read_byte(unsigned char& byte) {
   for (;;) {
-    struct pollfd p{fd_, POLLIN, 0};
+    struct pollfd p {
+      fd_, POLLIN, 0
+    };
     int ready = ::poll(&p, 1, 0);
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) return -1;

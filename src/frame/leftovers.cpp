@@ -156,7 +156,7 @@ void sweep_leftover_replacements(const std::string& path) noexcept {
         int fd = openat(dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         // Unlocked: its writer is gone (a live one holds the lock).
-        struct stat info{};
+        struct stat info {};
         if (sys::flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
           unlinkat(dirfd(dir), entry->d_name, 0);
         }

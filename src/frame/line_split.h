@@ -54,9 +54,7 @@ struct SplitLine {
 inline bool ends_line(char c) { return c == '\r' || c == '\n'; }
 
 // Whether the line end at `end` (a CR or LF before `stop`) is CR LF.
-inline bool crlf_at(const char* end, const char* stop) {
-  return *end == '\r' && end + 1 != stop && end[1] == '\n';
-}
+inline bool crlf_at(const char* end, const char* stop) { return *end == '\r' && end + 1 != stop && end[1] == '\n'; }
 
 // Takes the first line off a run of whole lines; the last line of a file
 // may have no line end.

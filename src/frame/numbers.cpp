@@ -45,8 +45,7 @@ SevenDigits seven_digits(float magnitude) {
   out.e = std::atoi(std::string(shortest.substr(e_at + 1)).c_str()) + 1;
   if (digits.size() > 7) {
     std::string_view dropped = std::string_view(digits).substr(7);
-    bool up = dropped[0] > '5' ||
-              (dropped[0] == '5' && dropped.find_first_not_of('0', 1) != std::string_view::npos);
+    bool up = dropped[0] > '5' || (dropped[0] == '5' && dropped.find_first_not_of('0', 1) != std::string_view::npos);
     digits.resize(7);
     if (up) {
       int i = 6;

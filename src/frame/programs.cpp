@@ -33,8 +33,8 @@ constexpr long kChildGraceMs = 2000;
 // with the child's `status` (as run_self gives it), or the error that kept
 // the child from starting. The child gets default signal handling and an
 // empty mask, whatever this program has set.
-int spawn_and_wait(const std::string& path, const std::vector<std::string>& arguments,
-                   const std::string& directory, int& exit_status) {
+int spawn_and_wait(const std::string& path, const std::vector<std::string>& arguments, const std::string& directory,
+                   int& exit_status) {
   std::vector<std::string> words{path};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -99,7 +99,9 @@ bool end_running_child(int number) noexcept {
       }
       break;
     }
-    struct timespec tick{0, 10'000'000};
+    struct timespec tick {
+      0, 10'000'000
+    };
     ::nanosleep(&tick, nullptr);
   }
   running_child = 0;
@@ -116,7 +118,7 @@ int SystemPrograms::run_self(std::string_view tail, const std::string& directory
 
 bool SystemPrograms::run_file(const std::string& path, const std::vector<std::string>& arguments,
                               const std::string& directory) {
-  struct stat info{};
+  struct stat info {};
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || access(path.c_str(), X_OK) != 0) {
     return false;
   }

@@ -15,14 +15,14 @@ namespace torva {
 int open_replacement(const std::string& path, Flush flush, Replacement& replacement, Links links) {
   replacement = Replacement{};
   replacement.flush = flush;
-  struct stat named{};
+  struct stat named {};
   replacement.over_link = links == Links::replaced && lstat(path.c_str(), &named) == 0 && S_ISLNK(named.st_mode);
   int refused = 0;
   replacement.target = replacement.over_link ? path : final_target(path, refused);
   const std::string& target = replacement.target;
   if (refused) return refused;
   // In place of a link the file is a new one: nothing it leads to counts.
-  struct stat old{};
+  struct stat old {};
   const bool exists = !replacement.over_link && stat(target.c_str(), &old) == 0;
   if (exists && S_ISDIR(old.st_mode)) return EISDIR;
   if (exists && S_ISBLK(old.st_mode)) return EACCES;
@@ -64,7 +64,7 @@ int commit_replacement(Replacement& r) {
   const bool durable = r.flush == Flush::durable;
   int error = 0;
   if (durable && !r.flushed && sys::fsync(r.fd) != 0) error = errno;
-  struct stat info{};
+  struct stat info {};
   if (!error && (r.over_link ? lstat : stat)(r.target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) error = EISDIR;
   if (!error) sys::point("replace.written");
   if (!error && sys::rename(r.temp_path.c_str(), r.target.c_str()) != 0) error = errno;

@@ -30,9 +30,9 @@ struct Replacement {
   std::string target;     // the file replaced: the named one, or a link's final target
   std::string temp_path;  // the new file, beside the target
   Flush flush = Flush::durable;
-  bool flushed = false;   // on the disk already (flush_replacement)
-  bool in_place = false;  // a character device, written into as it stands (no temp_path)
-  bool over_link = false; // the new file takes the place of a link (Links::replaced)
+  bool flushed = false;    // on the disk already (flush_replacement)
+  bool in_place = false;   // a character device, written into as it stands (no temp_path)
+  bool over_link = false;  // the new file takes the place of a link (Links::replaced)
 };
 
 // Creates the file written in place of `path`. Returns 0 or an errno value

@@ -12,9 +12,7 @@ Cell& Screen::at(int row, int column) {
   return rows_[static_cast<size_t>(index)][static_cast<size_t>(column - 1)];
 }
 
-const Cell& Screen::cell(int row, int column) const {
-  return const_cast<Screen*>(this)->at(row, column);
-}
+const Cell& Screen::cell(int row, int column) const { return const_cast<Screen*>(this)->at(row, column); }
 
 void Screen::clear() {
   Cell blank{' ', static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)};

@@ -60,7 +60,7 @@ class Screen {
   // row 25 sits outside the ring.
   std::array<std::array<Cell, kColumns>, kRows> rows_{};
   std::array<Cell, kColumns> blank_row_{};  // a scrolled-in row, copied whole
-  int top_ = 0;  // ring index of row 1
+  int top_ = 0;                             // ring index of row 1
   int row_ = 1, column_ = 1;
   int fg_ = 7, bg_ = 0;
   std::uint64_t scrolls_ = 0;

@@ -88,8 +88,8 @@ void on_stop(int) {
   sigaddset(&set, SIGCONT);
   sigaddset(&set, SIGTTOU);
   pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-  struct sigaction own{};
-  struct sigaction plain{};
+  struct sigaction own {};
+  struct sigaction plain {};
   plain.sa_handler = SIG_DFL;
   sigemptyset(&plain.sa_mask);
   ::sigaction(SIGTSTP, &plain, &own);
@@ -151,7 +151,7 @@ void write_stop_note() noexcept {
 }
 
 void install_signal_handlers() {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = on_signal;
   sigemptyset(&action.sa_mask);
   // A second signal while the first is handled must not cut the tidying short.
@@ -162,7 +162,7 @@ void install_signal_handlers() {
   action.sa_handler = on_file_cut_short;
   ::sigaction(SIGBUS, &action, nullptr);
   // A closed pipe on standard output is a write error to ignore, not a death.
-  struct sigaction ignore{};
+  struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGPIPE, &ignore, nullptr);
@@ -170,12 +170,12 @@ void install_signal_handlers() {
   // fails (EFBIG, a full disk to the traps), not a death that leaves a
   // record cut short and no error entry.
   ::sigaction(SIGXFSZ, &ignore, nullptr);
-  struct sigaction resize{};
+  struct sigaction resize {};
   resize.sa_handler = on_resize;
   sigemptyset(&resize.sa_mask);
   resize.sa_flags = SA_RESTART;
   ::sigaction(SIGWINCH, &resize, nullptr);
-  struct sigaction stop{};
+  struct sigaction stop {};
   stop.sa_handler = on_stop;
   sigemptyset(&stop.sa_mask);
   sigaddset(&stop.sa_mask, SIGCONT);

@@ -58,8 +58,8 @@ bool holds(std::string_view path, std::string_view part) {
 
 // What an armed fault makes of one call.
 struct FaultDecision {
-  int error = 0;            // fail with this errno
-  long short_write = -1;    // or write at most this many bytes
+  int error = 0;          // fail with this errno
+  long short_write = -1;  // or write at most this many bytes
 };
 
 // Called before every routed call while active: notes the call, runs hooks

@@ -57,19 +57,19 @@
 namespace torva::sys {
 
 enum class Call {
-  open,      // open, and the making of a replacement's file
-  read,      // read, pread
-  write,     // write
+  open,   // open, and the making of a replacement's file
+  read,   // read, pread
+  write,  // write
   rename,
   copy,      // copy_file_range
   lock,      // flock
   flush,     // fdatasync (fsync without the times)
   truncate,  // ftruncate
   close,
-  remove,    // unlink
-  owner,     // fchown, fchmod
-  map,       // mmap of a file read
-  link,      // a second name for a file
+  remove,  // unlink
+  owner,   // fchown, fchmod
+  map,     // mmap of a file read
+  link,    // a second name for a file
 };
 
 int open(const char* path, int flags, mode_t mode = 0);
@@ -105,16 +105,31 @@ void point(std::string_view name);
 struct Fault {
   explicit Fault(Call kind, int errno_value = 0) : call(kind), error(errno_value) {}
   // Only calls on a file whose path holds `part`.
-  Fault& on(std::string part) { path = std::move(part); return *this; }
+  Fault& on(std::string part) {
+    path = std::move(part);
+    return *this;
+  }
   // The nth matching call from now, not the first.
-  Fault& at(int n) { nth = n; return *this; }
+  Fault& at(int n) {
+    nth = n;
+    return *this;
+  }
   // Every matching call after the nth fails with the error too (a full disk stays full).
-  Fault& stays() { sticky = true; return *this; }
+  Fault& stays() {
+    sticky = true;
+    return *this;
+  }
   // A write puts down at most `bytes` bytes and succeeds.
-  Fault& writes_only(long bytes) { short_write = bytes; return *this; }
+  Fault& writes_only(long bytes) {
+    short_write = bytes;
+    return *this;
+  }
   // Runs `hook` once, just before the nth call (which then fails with the
   // error, or runs when there is none).
-  Fault& running(std::function<void()> hook) { before = std::move(hook); return *this; }
+  Fault& running(std::function<void()> hook) {
+    before = std::move(hook);
+    return *this;
+  }
 
   Call call;
   int error = 0;

@@ -22,7 +22,7 @@ TerminalPort system_terminal_port(int fd) {
     }
   };
   port.size = [fd](int& rows, int& columns) {
-    struct winsize size{};
+    struct winsize size {};
     if (::ioctl(fd, TIOCGWINSZ, &size) == 0) {
       rows = size.ws_row;
       columns = size.ws_col;

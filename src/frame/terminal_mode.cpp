@@ -12,8 +12,8 @@ namespace torva {
 
 namespace {
 
-struct termios saved_mode{};
-struct termios raw_mode{};  // as enter_raw_mode set it, for resume_raw_mode
+struct termios saved_mode {};
+struct termios raw_mode {};  // as enter_raw_mode set it, for resume_raw_mode
 int saved_fd = -1;
 volatile std::sig_atomic_t raw_active = 0;
 volatile std::sig_atomic_t suspended = 0;  // raw mode left for a stop, to come back

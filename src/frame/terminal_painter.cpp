@@ -103,8 +103,7 @@ int TerminalPainter::last_used_row() const {
   int last = shown_cursor_row_ - (shown_cursor_column_ == 1 ? 1 : 0);
   for (int row = kRows; row > last; --row) {
     const auto& shown = shadow_[static_cast<size_t>(row - 1)];
-    bool used = std::any_of(shown.begin(), shown.end(),
-                            [](const Cell& c) { return !blank(c.ch) || c.bg != 0; });
+    bool used = std::any_of(shown.begin(), shown.end(), [](const Cell& c) { return !blank(c.ch) || c.bg != 0; });
     if (used) return row;
   }
   return last;

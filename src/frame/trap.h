@@ -16,8 +16,7 @@ namespace torva {
 // to the one around it.
 class TrapLocation {
  public:
-  TrapLocation(int& location, int here)
-      : location_(location), outer_(location), failures_(std::uncaught_exceptions()) {
+  TrapLocation(int& location, int here) : location_(location), outer_(location), failures_(std::uncaught_exceptions()) {
     location_ = here;
   }
   ~TrapLocation() {

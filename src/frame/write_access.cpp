@@ -29,7 +29,7 @@ namespace {
 // kept here, whether or not the system's own is switched on.
 bool planted_link(const std::string& link, const struct stat& info) {
   if (info.st_uid == geteuid()) return false;
-  struct stat folder{};
+  struct stat folder {};
   if (stat(folder_of(link).c_str(), &folder) != 0) return false;
   return (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH) && info.st_uid != folder.st_uid;
 }
@@ -37,7 +37,7 @@ bool planted_link(const std::string& link, const struct stat& info) {
 // The owner of the file a path names, or, for one not made yet, of the
 // folder it would be made in (whose owner it would get); -1 when neither is.
 long owner_of_final(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   if (lstat(path.c_str(), &info) == 0 || stat(folder_of(path).c_str(), &info) == 0) return info.st_uid;
   return -1;
 }
@@ -52,7 +52,7 @@ std::string final_target(const std::string& path, int& refusal) {
   // this run's writes (root's above all) at any file.
   std::vector<uid_t> others;
   for (int hops = 0; hops < kMostLinks; ++hops) {
-    struct stat info{};
+    struct stat info {};
     if (lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
       const long owner = owner_of_final(at);
       for (uid_t other : others) {
@@ -89,7 +89,7 @@ const char kPlantedLinkFix[] =
     "written through; remove the link, or keep the file in a folder of the board's own";
 
 int write_refusal(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   if (stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return 0;
   if ((info.st_mode & 0222) == 0) return EACCES;
   if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
@@ -98,7 +98,7 @@ int write_refusal(const std::string& path) {
 
 void give_folder_owner(int fd, const std::string& path) {
   if (geteuid() != 0) return;
-  struct stat folder{};
+  struct stat folder {};
   if (stat(folder_of(path).c_str(), &folder) != 0) return;
   // Root may give any owner; there is nothing to do when this fails.
   [[maybe_unused]] int ignored = sys::fchown(fd, folder.st_uid, folder.st_gid);
@@ -112,7 +112,7 @@ int open_for_writing(const std::string& path, int flags, bool& created) {
     errno = refused;
     return -1;
   }
-  struct stat info{};
+  struct stat info {};
   created = stat(target.c_str(), &info) != 0;
   // A link put in its place since it was followed is not followed now.
   int fd = sys::open(target.c_str(), flags | O_NOFOLLOW, 0666);

@@ -28,7 +28,8 @@ class Painter {
         case 12: clear(); break;
         case '\t': column_ = std::min(kColumns - 1, (column_ / 8 + 1) * 8); break;
         case 8: column_ = std::max(0, column_ - 1); break;
-        case 7: case kEsc: break;
+        case 7:
+        case kEsc: break;
         default: put(byte);
       }
     }
@@ -80,23 +81,34 @@ class Painter {
   void apply(char final, const std::vector<int>& params, bool given) {
     int n = given && params.front() > 0 ? params.front() : 1;
     switch (final) {
-      case 'm': for (int p : params) colour(p); break;
+      case 'm':
+        for (int p : params) colour(p);
+        break;
       case 'A': row_ = std::max(0, row_ - n); break;
       case 'B': row_ += n; break;
       case 'C': column_ = std::min(kColumns - 1, column_ + n); break;
       case 'D': column_ = std::max(0, column_ - n); break;
-      case 'H': case 'f':
+      case 'H':
+      case 'f':
         row_ = std::max(1, params.front()) - 1;
         column_ = std::clamp(params.size() > 1 ? params[1] : 1, 1, kColumns) - 1;
         break;
-      case 'J': if (params.front() == 2) clear(); break;
+      case 'J':
+        if (params.front() == 2) clear();
+        break;
       case 'K':
         for (int c = column_; c < kColumns; ++c) {
           row_cells(row_)[static_cast<size_t>(c)] = Cell{' ', 7, static_cast<std::uint8_t>(background_)};
         }
         break;
-      case 's': saved_row_ = row_; saved_column_ = column_; break;
-      case 'u': row_ = saved_row_; column_ = saved_column_; break;
+      case 's':
+        saved_row_ = row_;
+        saved_column_ = column_;
+        break;
+      case 'u':
+        row_ = saved_row_;
+        column_ = saved_column_;
+        break;
       default: break;
     }
   }

@@ -114,7 +114,7 @@ struct FileMark {
 };
 
 FileMark mark_of(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
   return {true, info.st_ino, info.st_size, info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec};
 }
@@ -146,8 +146,8 @@ Caller& Host::known_caller(UserBase& users, std::string_view name) {
 
 void Host::write_drop_files(const UserBase& users, const Caller& caller) {
   CallFacts facts{users.number_of(caller), directory_, clock_.now()};
-  for (auto [name, bytes] : {std::pair{"DOOR.SYS", door_sys_text(caller, facts)},
-                             std::pair{"SFDOORS.DAT", sfdoors_text(caller, facts)}}) {
+  for (auto [name, bytes] :
+       {std::pair{"DOOR.SYS", door_sys_text(caller, facts)}, std::pair{"SFDOORS.DAT", sfdoors_text(caller, facts)}}) {
     std::string path = path_of(name);
     if (int error = replace_whole_file(path, bytes); error != 0) {
       throw HostError(path + " cannot be written: " + std::error_code(error, std::generic_category()).message());
@@ -270,8 +270,8 @@ void Host::door(std::string_view name, char letter) {
   std::optional<std::string> menu = read_file_at(path_of("SFDOOR.MNU"));
   const MenuDoor offered = menu_door(menu, letter);
   if (caller.level < offered.level) {
-    throw HostError(caller.name + " (level " + std::to_string(caller.level) + ") may not open door " + letter +
-                    ", " + offered.name + ", which needs level " + std::to_string(offered.level));
+    throw HostError(caller.name + " (level " + std::to_string(caller.level) + ") may not open door " + letter + ", " +
+                    offered.name + ", which needs level " + std::to_string(offered.level));
   }
   const std::int32_t before = caller.level;
   say(caller.name + " picks door " + letter + ": " + offered.name);

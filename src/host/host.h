@@ -32,9 +32,9 @@ struct DisplayNames {
 };
 
 struct HostOptions {
-  bool quiet = false;     // hide the local screen
-  bool terminal = false;  // the caller sees the ANSI display file, drawn in colour
-  std::string torva_path; // the door program TORVA starts
+  bool quiet = false;      // hide the local screen
+  bool terminal = false;   // the caller sees the ANSI display file, drawn in colour
+  std::string torva_path;  // the door program TORVA starts
 };
 
 // Lays out a new board in `directory` (created when missing): SF.BAT with

@@ -36,28 +36,98 @@ std::string first_name(const std::string& name) { return name.substr(0, name.fin
 std::string door_sys_text(const Caller& c, const CallFacts& f) {
   const std::string today = date_of(f.logged_on);
   return crlf_lines({
-      "COM0:", "0", "8", "1", "0", "Y", "N", "Y", "Y",          // 1-9: a local call
-      c.name, "Local", "000-000-0000", "000-000-0000", "",       // 10-14
-      std::to_string(c.level), std::to_string(c.calls),          // 15-16
-      today, "3600", "60", "GR", "24", "N", "1", "1",            // 17-24
-      "12/31/99", std::to_string(f.record_number), "Z",          // 25-27
-      "0", "0", "0", "9999", "01/01/70",                         // 28-32
-      f.board_path, f.board_path, "SYSOP", c.name, "00:00",      // 33-37
-      "N", "N", "Y", "7", "0", today,                            // 38-43
-      clock_of(f.logged_on), clock_of(f.logged_on),              // 44-45
-      "99", "0", "0", "0", "None", "0",                          // 46-51
-      std::to_string(c.messages),                                // 52
+      "COM0:",
+      "0",
+      "8",
+      "1",
+      "0",
+      "Y",
+      "N",
+      "Y",
+      "Y",  // 1-9: a local call
+      c.name,
+      "Local",
+      "000-000-0000",
+      "000-000-0000",
+      "",  // 10-14
+      std::to_string(c.level),
+      std::to_string(c.calls),  // 15-16
+      today,
+      "3600",
+      "60",
+      "GR",
+      "24",
+      "N",
+      "1",
+      "1",  // 17-24
+      "12/31/99",
+      std::to_string(f.record_number),
+      "Z",  // 25-27
+      "0",
+      "0",
+      "0",
+      "9999",
+      "01/01/70",  // 28-32
+      f.board_path,
+      f.board_path,
+      "SYSOP",
+      c.name,
+      "00:00",  // 33-37
+      "N",
+      "N",
+      "Y",
+      "7",
+      "0",
+      today,  // 38-43
+      clock_of(f.logged_on),
+      clock_of(f.logged_on),  // 44-45
+      "99",
+      "0",
+      "0",
+      "0",
+      "None",
+      "0",                         // 46-51
+      std::to_string(c.messages),  // 52
   });
 }
 
 std::string sfdoors_text(const Caller& c, const CallFacts& f) {
   const std::string now = seconds_of_day(f.logged_on);
   std::vector<std::string> lines = {
-      std::to_string(f.record_number), c.name, "", first_name(c.name), "0", "0", "60", now,  // 1-8
-      f.board_path, "TRUE", std::to_string(c.level), "0", "0", "60", now, "0",           // 9-16
-      "FALSE", "FALSE", "FALSE", "FALSE", "FALSE",                                      // 17-21
-      "1", "1", "1", "0", "0", "0", "0", "0", "0",                                      // 22-30
-      "000-000-0000", "Local", "60", "0",                                               // 31-34
+      std::to_string(f.record_number),
+      c.name,
+      "",
+      first_name(c.name),
+      "0",
+      "0",
+      "60",
+      now,  // 1-8
+      f.board_path,
+      "TRUE",
+      std::to_string(c.level),
+      "0",
+      "0",
+      "60",
+      now,
+      "0",  // 9-16
+      "FALSE",
+      "FALSE",
+      "FALSE",
+      "FALSE",
+      "FALSE",  // 17-21
+      "1",
+      "1",
+      "1",
+      "0",
+      "0",
+      "0",
+      "0",
+      "0",
+      "0",  // 22-30
+      "000-000-0000",
+      "Local",
+      "60",
+      "0",  // 31-34
   };
   return crlf_lines(lines);
 }

@@ -68,8 +68,7 @@ int HostPrograms::run_self(std::string_view tail, const std::string& directory) 
   if (status < 0) {
     std::printf("sfhost: cannot start %s\n", torva_path_.c_str());
   } else if (status != 0) {
-    std::printf("(%s ended with status %d; see TRV.LOG and TORVA.DOC)\n", file_name_of(torva_path_).c_str(),
-                status);
+    std::printf("(%s ended with status %d; see TRV.LOG and TORVA.DOC)\n", file_name_of(torva_path_).c_str(), status);
   }
   std::fflush(stdout);
   return status;
@@ -77,7 +76,7 @@ int HostPrograms::run_self(std::string_view tail, const std::string& directory) 
 
 bool HostPrograms::run_file(const std::string& path, const std::vector<std::string>& arguments,
                             const std::string& directory) {
-  struct stat info{};
+  struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || ::access(path.c_str(), X_OK) != 0) {
     return false;
   }

@@ -14,8 +14,7 @@ namespace torva::host {
 
 class HostPrograms : public Programs {
  public:
-  HostPrograms(std::string torva_path, LocalScreen& screen)
-      : torva_path_(std::move(torva_path)), screen_(screen) {}
+  HostPrograms(std::string torva_path, LocalScreen& screen) : torva_path_(std::move(torva_path)), screen_(screen) {}
   int run_self(std::string_view tail, const std::string& directory) override;
   bool run_file(const std::string& path, const std::vector<std::string>& arguments,
                 const std::string& directory) override;

@@ -110,9 +110,10 @@ int run(const std::vector<std::string>& words, bool quiet) {
   const std::string& directory = words[1];
   if (command == "new" && words.size() == 2) {
     lay_out_board(directory);
-    std::printf("A new board in %s: SF.BAT (doors A to F), SFDOOR.MNU, SFINIT.BAT, SFSEC10.BAT, SFSEC20.BAT, "
-                "SFHOST.USR and WORK/\n",
-                directory.c_str());
+    std::printf(
+        "A new board in %s: SF.BAT (doors A to F), SFDOOR.MNU, SFINIT.BAT, SFSEC10.BAT, SFSEC20.BAT, "
+        "SFHOST.USR and WORK/\n",
+        directory.c_str());
     return kDone;
   }
   HostOptions options;

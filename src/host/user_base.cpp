@@ -55,8 +55,8 @@ UserBase UserBase::load(const std::string& path) {
 void UserBase::save(const std::string& path) const {
   std::string bytes;
   for (const Caller& c : callers_) {
-    bytes += std::to_string(c.level) + ";" + std::to_string(c.messages) + ";" + std::to_string(c.calls) + ";" +
-             c.name + "\r\n";
+    bytes += std::to_string(c.level) + ";" + std::to_string(c.messages) + ";" + std::to_string(c.calls) + ";" + c.name +
+             "\r\n";
   }
   if (int error = replace_whole_file(path, bytes); error != 0) {
     throw std::runtime_error(path + " cannot be written: " + std::string(std::strerror(error)));

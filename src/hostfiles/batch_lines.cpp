@@ -34,10 +34,11 @@ std::optional<std::string> label_of(std::string_view line) {
 }
 
 bool starts_other_program(std::string_view line) {
-  static constexpr std::array<std::string_view, 30> kBuiltIn = {
-      "BREAK", "CD",    "CHDIR", "CLS",    "COPY",  "CTTY", "DATE",   "DEL",   "DIR",    "ECHO",
-      "ERASE", "EXIT",  "GOTO",  "MD",     "MKDIR", "PATH", "PAUSE",  "PROMPT", "RD",    "REM",
-      "REN",   "RENAME", "RMDIR", "SET",   "SHIFT", "TIME", "TYPE",   "VER",   "VERIFY", "VOL"};
+  static constexpr std::array<std::string_view, 30> kBuiltIn = {"BREAK", "CD",   "CHDIR", "CLS",    "COPY",   "CTTY",
+                                                                "DATE",  "DEL",  "DIR",   "ECHO",   "ERASE",  "EXIT",
+                                                                "GOTO",  "MD",   "MKDIR", "PATH",   "PAUSE",  "PROMPT",
+                                                                "RD",    "REM",  "REN",   "RENAME", "RMDIR",  "SET",
+                                                                "SHIFT", "TIME", "TYPE",  "VER",    "VERIFY", "VOL"};
   std::string word = upper_case(command_word(line));
   // Through every IF in turn, however many a line holds.
   while (word == "IF") {

@@ -52,8 +52,9 @@ std::vector<DoorSection> door_sections(std::string_view sf_bat) {
     }
     at = next;
   }
-  std::sort(sections.begin(), sections.end(),
-            [](const DoorSection& a, const DoorSection& b) { return menu_position(a.letter) < menu_position(b.letter); });
+  std::sort(sections.begin(), sections.end(), [](const DoorSection& a, const DoorSection& b) {
+    return menu_position(a.letter) < menu_position(b.letter);
+  });
   return sections;
 }
 

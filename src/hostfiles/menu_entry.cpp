@@ -9,9 +9,7 @@ std::string door_entry(std::string_view violator_level) {
   return "TORVA Fix Security,SEC=" + std::string(violator_level);
 }
 
-bool offers_door(std::string_view line) {
-  return line != kFillerEntry && line.find(",SEC=") != std::string_view::npos;
-}
+bool offers_door(std::string_view line) { return line != kFillerEntry && line.find(",SEC=") != std::string_view::npos; }
 
 std::optional<std::string> other_door_entry(std::string_view menu, char door_letter) {
   int position = menu_position(door_letter);

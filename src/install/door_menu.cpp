@@ -72,9 +72,10 @@ void edit_door_menu(InstallSession& session) {
     // Unread, it frees nothing: the step itself goes on as before.
   }
   std::vector<Text> stale;
-  const std::string menu =
-      menu_after_install(old ? old->view() : std::string_view(), sf_bat ? std::optional(sf_bat->view()) : std::nullopt,
-                         session.door_letter, session.old_doors, session.config_text.violator_level, stale);
+  const std::string menu = menu_after_install(old ? old->view() : std::string_view(),
+                                              sf_bat ? std::optional(sf_bat->view()) : std::nullopt,
+                                              session.door_letter, session.old_doors,
+                                              session.config_text.violator_level, stale);
   bool written = trap.attempt([&] {
     if (old) {
       const HostBackup backup{backup_names("SFDOOR.MNU"), *old, {}};

@@ -23,7 +23,7 @@ BackupNames backup_names(std::string_view host_file) {
 }
 
 int keep_first_backup(const std::string& last, const std::string& first, std::optional<std::string_view> old) {
-  struct stat there{};
+  struct stat there {};
   if (lstat(first.c_str(), &there) == 0) return 0;
   if (errno != ENOENT) return errno;
   std::optional<FileBytes> earlier;
@@ -33,7 +33,8 @@ int keep_first_backup(const std::string& last, const std::string& first, std::op
 }
 
 int link_backup(const std::string& original, const std::string& backup, const FileStamp& read) {
-  struct stat named{}, old{};
+  struct stat named {
+  }, old{};
   if (lstat(original.c_str(), &named) != 0) return errno;
   if (!S_ISREG(named.st_mode)) return EPERM;
   // Another name would see the backup change when the file is written through it.
@@ -55,7 +56,7 @@ int link_backup(const std::string& original, const std::string& backup, const Fi
     sys::close(fd);
     return error;
   };
-  struct stat held{};
+  struct stat held {};
   if (fstat(fd, &held) != 0) return end(errno);
   if (stamp_from(held) != read || held.st_nlink != 1) return end(ESTALE);
   // Locked as a replacement is, so that a sweeper leaves the new name alone.
@@ -70,7 +71,7 @@ int link_backup(const std::string& original, const std::string& backup, const Fi
     return end(error);
   };
   // The name made must be the file read, not one put in its place meanwhile.
-  struct stat linked{};
+  struct stat linked {};
   if (lstat(temp.c_str(), &linked) != 0 || linked.st_ino != held.st_ino || linked.st_dev != held.st_dev) {
     return drop(ESTALE);
   }

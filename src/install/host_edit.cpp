@@ -35,7 +35,7 @@ namespace {
 // Whether `path` still names the file read, unchanged since (its inode,
 // size and modification time as they were then).
 bool still_the_file(const std::string& path, const FileStamp& read) {
-  struct stat now{};
+  struct stat now {};
   return stat(path.c_str(), &now) == 0 && stamp_from(now) == read;
 }
 
@@ -65,8 +65,8 @@ void replace_host_file(Platform& platform, std::string_view name, const HostPiec
     const std::string backup_path = platform.disk.resolve(backup.names.last);
     if (!backup.names.first.empty()) {
       const std::string first_path = platform.disk.resolve(backup.names.first);
-      const std::optional<std::string_view> old =
-          backup.first ? std::optional<std::string_view>(backup.old.view()) : std::nullopt;
+      const std::optional<std::string_view> old = backup.first ? std::optional<std::string_view>(backup.old.view())
+                                                               : std::nullopt;
       if (int failed = keep_first_backup(backup_path, first_path, old)) {
         raise_error(Disk::error_for(failed, first_path), backup.names.first);
       }

@@ -23,7 +23,7 @@ struct HostBackup {
   // stops the replacement with its error; with it, `not_made` is told the
   // error and the replacement goes on without the backup.
   std::function<void(const TorvaError&)> not_made;
-  bool first = true;     // the file as read may be kept as the first backup
+  bool first = true;  // the file as read may be kept as the first backup
 };
 // Raised, as a permission refused (70), when a host file is no longer the
 // file that was read: its new bytes are pieces of the old ones, which a long

@@ -1,6 +1,5 @@
 #include "install/host_setup.h"
 
-
 #include "check/board_check.h"
 #include "frame/file_queries.h"
 #include "frame/work_directory.h"
@@ -77,8 +76,9 @@ UserFileFinding user_file_finding(std::optional<std::string_view> bytes) {
 }
 
 Text user_file_title_fault(std::string_view user_file) {
-  return std::string(user_file) + " holds lines but not its two title lines, so it is no file the door made; fix: " +
-         "put the lines " + std::string(kUserFileTitle) + " and ----[mm-dd-yyyy]----- at its top (TORVA.DOC, " +
+  return std::string(user_file) +
+         " holds lines but not its two title lines, so it is no file the door made; fix: " + "put the lines " +
+         std::string(kUserFileTitle) + " and ----[mm-dd-yyyy]----- at its top (TORVA.DOC, " +
          "section 5), or move it away for a new one";
 }
 

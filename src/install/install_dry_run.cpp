@@ -30,8 +30,8 @@ std::vector<std::string_view> host_lines(std::string_view bytes) {
 // The lines that differ between the file as it is and as the installer
 // would leave it: what stands the same at the top and at the foot is left
 // out, the rest is told line by line. Returns how many lines were told.
-size_t tell_changes(Console& console, std::string_view name, std::optional<std::string_view> old,
-                    std::string_view now, std::string_view condition = {}) {
+size_t tell_changes(Console& console, std::string_view name, std::optional<std::string_view> old, std::string_view now,
+                    std::string_view condition = {}) {
   const std::vector<std::string_view> before = old ? host_lines(*old) : std::vector<std::string_view>{};
   const std::vector<std::string_view> after = host_lines(now);
   size_t top = 0;
@@ -151,7 +151,8 @@ void run_install_dry_run(Platform& p) {
   const Text folder = work_folder_name(config.work_directory);
   const Text user_file = work_file_name(config.work_directory, "TRVUSER.DAT");
   if (!folder.empty() && !p.disk.is_directory(folder)) {
-    refuse(console, {"the work directory " + folder + " (TRV.CFG line 9) does not exist; fix: make the folder, or "
+    refuse(console, {"the work directory " + folder +
+                     " (TRV.CFG line 9) does not exist; fix: make the folder, or "
                      "type the right one on line 9"});
   }
   const std::optional<FileBytes> users = read_or_end(p, user_file);

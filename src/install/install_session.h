@@ -18,13 +18,13 @@ namespace torva {
 struct InstallSession {
   explicit InstallSession(Platform& platform) : p(platform), trap(platform) {}
   Platform& p;
-  Config config_text;            // TRV.CFG's texts as the form left them
-  char door_letter = 0;          // A to Z without G and Q, once asked
-  bool replace_door = false;     // the sysop agreed to take over another door's letter
-  std::vector<char> old_doors;   // letters TORVA's door leaves for the new one
-  std::string board_directory;   // where the installer started, for the check at its end
-  std::int32_t spin_counter = 0; // drives the spinner glyphs
-  InstallerTrap trap;            // armed from the door menu step to the end
+  Config config_text;             // TRV.CFG's texts as the form left them
+  char door_letter = 0;           // A to Z without G and Q, once asked
+  bool replace_door = false;      // the sysop agreed to take over another door's letter
+  std::vector<char> old_doors;    // letters TORVA's door leaves for the new one
+  std::string board_directory;    // where the installer started, for the check at its end
+  std::int32_t spin_counter = 0;  // drives the spinner glyphs
+  InstallerTrap trap;             // armed from the door menu step to the end
   // The steps that failed, as the closing summary names them; any ends the
   // installation with status 1.
   std::vector<std::string> not_done;
@@ -33,7 +33,7 @@ struct InstallSession {
   // writes on standard error names them (kept up to date by `changed`).
   std::vector<std::string> edited;
   std::vector<std::string> unedited = {std::string(kFormFile), "TRVUSER.DAT", "SFSEC<x>.BAT", "SF.BAT",
-                                       "SFDOOR.MNU", "SFINIT.BAT"};
+                                       "SFDOOR.MNU",           "SFINIT.BAT"};
   // `file` has been changed: moved from `unedited` (where it may stand under
   // its general name) to `edited`.
   void changed(std::string_view file, std::string_view listed_as = {});

@@ -157,8 +157,7 @@ void configure(InstallSession& session) {
   if (int status = p.interpreter.last_exit_status(); status != 0) {
     // A window too small for the form is the installer's own refusal too,
     // with the status a start in that window gives.
-    throw ProgramExit{status == static_cast<int>(ExitStatus::refused) ? ExitStatus::refused
-                                                                       : ExitStatus::error_report,
+    throw ProgramExit{status == static_cast<int>(ExitStatus::refused) ? ExitStatus::refused : ExitStatus::error_report,
                       "torva: the configuration form did not end normally (" + form_end_reason(status) +
                           "), so nothing was saved; the installation stops before any host file is changed"};
   }
@@ -177,7 +176,8 @@ void configure(InstallSession& session) {
     console.print_line();
     console.print_line("No host file was changed. Run torva install again and fill in these lines.");
     console.set_colour(7);
-    throw ProgramExit{ExitStatus::not_done, "torva: TRV.CFG cannot be installed as it stands; no host file was changed"};
+    throw ProgramExit{ExitStatus::not_done,
+                      "torva: TRV.CFG cannot be installed as it stands; no host file was changed"};
   }
   const Config& c = session.config_text;
   console.print_text("The following file: ");

@@ -38,7 +38,7 @@ bool add_logon_line(Platform& platform, std::string_view batch_name) {
   if (!bytes) {
     if (std::optional<Text> config = other_logon_config(platform, all)) {
       platform.console.print_wrapped(std::string(batch_name) + " already runs the door with " + *config +
-                                  ", so no second line was added");
+                                     ", so no second line was added");
     }
     return false;
   }

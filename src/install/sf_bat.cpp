@@ -28,8 +28,9 @@ std::optional<FileBytes> read_sf_bat(Platform& p) {
 }
 
 [[noreturn]] void end_without_sf_bat() {
-  end_installer("torva: SF.BAT is not in this directory, so this is no Spitfire board; run torva install in "
-                "the board's directory (nothing was changed)");
+  end_installer(
+      "torva: SF.BAT is not in this directory, so this is no Spitfire board; run torva install in "
+      "the board's directory (nothing was changed)");
 }
 
 [[noreturn]] void end_without_labels() {
@@ -212,7 +213,10 @@ std::optional<HostPieces> sf_bat_with_door(std::string_view sf_bat, char door_le
 void insert_door_in_sf_bat(InstallSession& session) {
   Platform& p = session.p;
   std::optional<FileBytes> old = read_sf_bat(p);
-  if (!old) end_installer("torva: SF.BAT is not in this directory, so the door cannot be added; run the installer in the board's directory");
+  if (!old)
+    end_installer(
+        "torva: SF.BAT is not in this directory, so the door cannot be added; run the installer in the board's "
+        "directory");
   // The old door's lines go in the same replacement, so the backup holds
   // SF.BAT as it was.
   const std::string moved = sf_bat_without_doors(old->view(), session.old_doors).bytes;
@@ -236,8 +240,9 @@ void insert_door_in_sf_bat(InstallSession& session) {
       session.not_done.push_back("SFBAT.BAK, the backup of SF.BAT (error " + std::to_string(*backup_error) + ")");
     }
   } catch (const HostFileChanged&) {
-    end_installer("torva: SF.BAT changed while the installer was editing it, so it was left as it is; "
-                  "run the installer again");
+    end_installer(
+        "torva: SF.BAT changed while the installer was editing it, so it was left as it is; "
+        "run the installer again");
   } catch (const TorvaError& error) {
     end_installer(p, "SF.BAT", "write", error);
   }

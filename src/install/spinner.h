@@ -7,8 +7,8 @@
 namespace torva {
 
 enum class SpinKind {
-  after_note,      // below the maker's note: banner on row 21, spinner on row 23
-  after_batches,   // after the security batch questions: spinner on row 20
+  after_note,     // below the maker's note: banner on row 21, spinner on row 23
+  after_batches,  // after the security batch questions: spinner on row 20
 };
 
 // Polls until a key comes; the key is consumed and ignored.

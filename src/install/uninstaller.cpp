@@ -128,7 +128,7 @@ bool plan(Platform& p, std::vector<Edit>& edits, std::string_view name, const Ta
     }
     if (Text(name) != edit.name &&
         std::none_of(edit.also.begin(), edit.also.end(), [&](const Alias& a) { return a.name == name; })) {
-      struct stat info{};
+      struct stat info {};
       edit.also.push_back({Text(name), lstat(p.disk.resolve(name).c_str(), &info) == 0 && S_ISLNK(info.st_mode)});
     }
     return true;
@@ -210,7 +210,7 @@ std::optional<Config> config_texts(Platform& p) {
 int reach(Platform& p, std::string_view name) {
   try {
     const std::string path = p.disk.resolve(name);
-    struct stat info{};
+    struct stat info {};
     if (stat(path.c_str(), &info) != 0) return Disk::error_for(errno, path);
     return 0;
   } catch (const TorvaError& error) {
@@ -229,7 +229,7 @@ bool plain_file(Platform& p, std::string_view name, struct stat& info) {
 }
 
 bool is_there(Platform& p, std::string_view name) {
-  struct stat info{};
+  struct stat info {};
   try {
     return lstat(p.disk.resolve(name).c_str(), &info) == 0;
   } catch (const TorvaError&) {
@@ -251,12 +251,14 @@ void refuse_unwritable(Platform& p, const Text& name, bool through) {
   // A backup cannot be put in a folder's place, and the file is not
   // replaced without it.
   if (p.disk.is_directory(name)) {
-    cannot(name + " is a folder, so the old file cannot be kept under that name; move the folder away and run "
-                  "torva uninstall again; nothing was changed");
+    cannot(name +
+           " is a folder, so the old file cannot be kept under that name; move the folder away and run "
+           "torva uninstall again; nothing was changed");
   }
   if (write_refusal(path) != 0) {
-    cannot(name + " may not be written (read-only, or another user's); give write access to it and run torva "
-                  "uninstall again; nothing was changed");
+    cannot(name +
+           " may not be written (read-only, or another user's); give write access to it and run torva "
+           "uninstall again; nothing was changed");
   }
   if (!folder_writable(p.disk, folder_of(through ? target : path))) {
     cannot("the folder of " + name + " may not be written; nothing was changed");
@@ -270,7 +272,7 @@ void preflight(Platform& p, const std::vector<Edit>& edits, const std::vector<Te
     // A first backup is only made where none is, in the folder of the last,
     // from the last one there, which must be read then.
     check(edit.backup.last, false);
-    struct stat info{};
+    struct stat info {};
     if (!edit.backup.first.empty() && !is_there(p, edit.backup.first) && plain_file(p, edit.backup.last, info)) {
       const std::string last = p.disk.resolve(edit.backup.last);
       if (access(last.c_str(), R_OK) != 0) {
@@ -311,8 +313,8 @@ Text read_lowered_standing(Platform& p, const std::optional<Config>& config, Che
     refuse_unless_plain(p, user_file_name(*config));
     standing = read_standing(p.files, *config, kFormFile, log);
   } catch (const TorvaError& fault) {
-    return user_file_name(*config) + ", which holds the levels to give back, cannot be read: " +
-           why_not(fault.number());
+    return user_file_name(*config) +
+           ", which holds the levels to give back, cannot be read: " + why_not(fault.number());
   }
   return {};
 }
@@ -421,7 +423,7 @@ void plan_display_files(Platform& p, const Config& config, const std::vector<Tex
     }
     return std::nullopt;
   };
-  struct stat info{};
+  struct stat info {};
   for (const Text* display : {&config.ansi_display_file, &config.ascii_display_file}) {
     if (display->empty() || !is_there(p, *display)) continue;
     if (!plain_file(p, *display, info)) {
@@ -445,9 +447,8 @@ void plan_backups_left(Platform& p, const std::vector<Edit>& edits, const std::v
     const BackupNames names = backup_names(host_file);
     // This run backs up each file it replaces: the edited ones and their hard links.
     const bool made_now = std::any_of(edits.begin(), edits.end(), [&](const Edit& e) {
-      return e.name == host_file || std::any_of(e.also.begin(), e.also.end(), [&](const Alias& a) {
-               return a.name == host_file && !a.linked;
-             });
+      return e.name == host_file || std::any_of(e.also.begin(), e.also.end(),
+                                                [&](const Alias& a) { return a.name == host_file && !a.linked; });
     });
     if (!names.first.empty() && (is_there(p, names.first) || (made_now && is_there(p, names.last)))) {
       purge.left.push_back(names.first + stays + host_file + " as it was before TORVA's first change to it");
@@ -468,7 +469,7 @@ Purge plan_purge(Platform& p, const std::optional<Config>& config, const std::ve
   // The installer's scratch files.
   std::vector<Text> scratch = {"INSTALL.DIR", "install$.tmp"};
   if (config) scratch.push_back(work_file_name(config->work_directory, "install.inf"));
-  struct stat info{};
+  struct stat info {};
   for (const Text& name : scratch) {
     if (plain_file(p, name, info)) purge.deletions.push_back(name);
   }
@@ -496,8 +497,9 @@ void delete_user_file(Platform& p, const Text& name) {
 void tell_what_stays(Platform& p, const std::optional<Config>& config, const std::vector<Text>& lowered,
                      const std::vector<Text>& left) {
   if (!config) {
-    p.console.print_line("TRV.CFG is not here, so the lines of SFINIT.BAT that delete the display files cannot be "
-                         "told from others; they stay");
+    p.console.print_line(
+        "TRV.CFG is not here, so the lines of SFINIT.BAT that delete the display files cannot be "
+        "told from others; they stay");
   }
   for (const Text& line : left) p.console.print_line(line);
   for (const Text& line : lowered) p.console.print_line(line);

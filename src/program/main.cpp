@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   if (plain) status = close_plain_output(choice, STDOUT_FILENO, output_failure, status, report);
   // The installer's closing line on its terminal breaks between words, not
   // where the edge of the window cuts it; into a file or a pipe it stays one.
-  struct winsize window{};
+  struct winsize window {};
   if ((choice.mode == RunMode::install || choice.mode == RunMode::install_dry_run) && !report.empty() &&
       ::isatty(STDERR_FILENO) && ::ioctl(STDERR_FILENO, TIOCGWINSZ, &window) == 0 && window.ws_col > 0) {
     std::string broken;

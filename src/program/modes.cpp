@@ -67,9 +67,7 @@ std::vector<std::string> words_after_mode_word(const std::vector<std::string>& w
 }
 
 // Whether `name` is a file the door could take for its configuration.
-bool names_a_file(const Disk& disk, std::string_view name) {
-  return !name.empty() && disk.exists(name);
-}
+bool names_a_file(const Disk& disk, std::string_view name) { return !name.empty() && disk.exists(name); }
 
 // Neighbours swapped count as one edit: "reprot" is one slip of the
 // fingers, not two.
@@ -112,8 +110,14 @@ std::string near_command(std::string_view word) {
   if (word.find_first_of(".\\/:") != std::string_view::npos) return {};
   // What each name is suggested as.
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kNames = {{
-      {"CONFIG", "config"}, {"INSTALL", "install"}, {"CHECK", "check"}, {"REPORT", "report"},
-      {"USER", "user"}, {"UNINSTALL", "uninstall"}, {"HELP", "--help"}, {"VERSION", "--version"},
+      {"CONFIG", "config"},
+      {"INSTALL", "install"},
+      {"CHECK", "check"},
+      {"REPORT", "report"},
+      {"USER", "user"},
+      {"UNINSTALL", "uninstall"},
+      {"HELP", "--help"},
+      {"VERSION", "--version"},
   }};
   const std::string upper = upper_case(word);
   std::string_view best;
@@ -201,8 +205,7 @@ ModeChoice choose(std::string_view raw_tail, const std::vector<std::string>& wor
     switch (choice.mode) {
       case RunMode::install: return with_install_options(choice, command, after);
       case RunMode::config: return with_config_name(choice, command, after);
-      case RunMode::usage:
-        return refused_with_usage(unknown_option_line({}, typed));
+      case RunMode::usage: return refused_with_usage(unknown_option_line({}, typed));
       case RunMode::door: break;
       default: return choice;
     }

@@ -15,7 +15,17 @@ namespace torva {
 // `usage`: a first word that looks like an option and is none, or that is
 // a command's name mistyped.
 enum class RunMode {
-  install, install_dry_run, config, door, board_check, report, user, uninstall, help, version, usage
+  install,
+  install_dry_run,
+  config,
+  door,
+  board_check,
+  report,
+  user,
+  uninstall,
+  help,
+  version,
+  usage
 };
 
 // The command tail with leading blanks removed and letters upper-cased.
@@ -27,9 +37,9 @@ RunMode choose_mode(std::string_view tail);
 // the disk have been looked at.
 struct ModeChoice {
   RunMode mode = RunMode::door;
-  bool help = false;     // the command's own usage, and nothing read or written
-  std::string tail;      // the tail the mode runs with (the door's after "--")
-  std::string refusal;   // `usage`: the lines for standard error
+  bool help = false;    // the command's own usage, and nothing read or written
+  std::string tail;     // the tail the mode runs with (the door's after "--")
+  std::string refusal;  // `usage`: the lines for standard error
 };
 // `raw_tail` is the tail as given; `words` the same split as the shell
 // split it. A first word that names no file and is a command's name

@@ -52,8 +52,7 @@ bool holds_hole(std::string_view text, size_t first_nul) {
 }  // namespace
 
 long long moment_of(std::string_view date, std::string_view time) {
-  if (date.size() != 10 || time.size() != 8 || date[2] != '-' || date[5] != '-' || time[2] != ':' ||
-      time[5] != ':')
+  if (date.size() != 10 || time.size() != 8 || date[2] != '-' || date[5] != '-' || time[2] != ':' || time[5] != ':')
     return -1;
   long long month = digits_value(date.substr(0, 2)), day = digits_value(date.substr(3, 2));
   long long year = digits_value(date.substr(6, 4));
@@ -68,7 +67,8 @@ std::string_view line_damage(std::string_view text, bool open_at_end) {
     return "holds NUL bytes (blocks the disk never wrote before a power cut)";
   if (open_at_end) return "is cut short: the log ends inside it (a power cut while it was added)";
   if (text.ends_with(kCutLineEnd.front()))
-    return "is cut short: the log ended inside it (a power cut while it was added) until the door added a line after it";
+    return "is cut short: the log ended inside it (a power cut while it was added) until the door added a line after "
+           "it";
   return {};
 }
 

@@ -29,17 +29,17 @@ enum class AnswerRule { free, level, level_or_none, number };
 // One line of the file, in line order: the Config field it fills, how the
 // door reads it, and how the form asks for it.
 struct ConfigLine {
-  Text Config::*text = nullptr;                 // the text field, for text and level lines
-  std::int32_t Config::*number = nullptr;       // the number, for level and number lines
-  int checked_level = -1;                       // lines 10 to 15: the checked_levels entry
+  Text Config::*text = nullptr;            // the text field, for text and level lines
+  std::int32_t Config::*number = nullptr;  // the number, for level and number lines
+  int checked_level = -1;                  // lines 10 to 15: the checked_levels entry
   ConfigRead read = ConfigRead::text;
-  Location location = kLocConfigText;           // where the door run stands while reading it
-  std::string_view label;                       // on the form, right-aligned to end in column 49
-  std::string_view prompt;                      // typed after it on the form
+  Location location = kLocConfigText;  // where the door run stands while reading it
+  std::string_view label;              // on the form, right-aligned to end in column 49
+  std::string_view prompt;             // typed after it on the form
   AnswerRule rule = AnswerRule::free;
-  std::int32_t least = 0;                       // of a number line
-  std::string_view example;                     // a value that works
-  std::string_view about;                       // what the value is, in a few words
+  std::int32_t least = 0;    // of a number line
+  std::string_view example;  // a value that works
+  std::string_view about;    // what the value is, in a few words
 };
 
 // The form asks line n on row 4 + n, from column 51.
@@ -59,8 +59,7 @@ inline constexpr std::array<ConfigLine, kConfigLines> kConfigTable = {{
      "  Security Level To Give Users Who Violate TRV:", "", AnswerRule::level, 0, "5",
      "the level a caller who posts too little is lowered to"},
     {nullptr, &Config::required_ratio, -1, ConfigRead::number, kLocConfigNumbers,
-     "                               POST CALL RATIO:", "1:", AnswerRule::number, 1, "3",
-     "one message every 3 calls"},
+     "                               POST CALL RATIO:", "1:", AnswerRule::number, 1, "3", "one message every 3 calls"},
     {nullptr, &Config::calls_before_check, -1, ConfigRead::number, kLocConfigNumbers,
      "Calls A User Must Make Before TORVA Checks TRV:", "", AnswerRule::number, 0, "5",
      "calls only counted before checking starts"},
@@ -68,11 +67,9 @@ inline constexpr std::array<ConfigLine, kConfigLines> kConfigTable = {{
      " Ansi Path & Display File To Show If Skips TRV:", "", AnswerRule::free, 0, "SKIP.ANS",
      "your own file, shown while a caller is not checked yet"},
     {&Config::ascii_skip_file, nullptr, -1, ConfigRead::text, kLocConfigRest,
-     "Ascii Path & Display File To Show If Skips TRV:", "", AnswerRule::free, 0, "SKIP.ASC",
-     "the same in plain text"},
+     "Ascii Path & Display File To Show If Skips TRV:", "", AnswerRule::free, 0, "SKIP.ASC", "the same in plain text"},
     {&Config::work_directory, nullptr, -1, ConfigRead::text, kLocConfigRest,
-     "Spitfire Work Directory: (include trailing '\\')", "", AnswerRule::free, 0, "WORK\\",
-     "where TRVUSER.DAT lies"},
+     "Spitfire Work Directory: (include trailing '\\')", "", AnswerRule::free, 0, "WORK\\", "where TRVUSER.DAT lies"},
     {nullptr, nullptr, 0, ConfigRead::text, kLocConfigRest, "                 First Security Level To Check:", "",
      AnswerRule::level_or_none, 0, "10", "callers at this level are watched"},
     {nullptr, nullptr, 1, ConfigRead::text, kLocConfigRest, "(Put 0 For None)Second Security Level To Check:", "",
@@ -129,8 +126,7 @@ Config read_config_file(Files& files, std::string_view name, int& location);
 void place_config_texts(Config& config, const ConfigAnswers& lines);
 // Creates the file anew with the fifteen texts, each ended by CR LF, then
 // `notes` as they stand; an existing file is replaced in one step.
-void write_config(Platform& platform, std::string_view name, const ConfigAnswers& answers,
-                  std::string_view notes = {});
+void write_config(Platform& platform, std::string_view name, const ConfigAnswers& answers, std::string_view notes = {});
 // The file as every reader but the door run takes it, from its bytes: the
 // first fifteen lines ("" for lines it does not have; a Ctrl-Z that ends
 // the file, as a DOS editor leaves one, is no part of them), how many of

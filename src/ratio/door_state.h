@@ -16,17 +16,17 @@ namespace torva {
 
 // The fifteen lines of the configuration file, as the door run reads them.
 struct Config {
-  Text ansi_display_file;           // line 1
-  Text ascii_display_file;          // line 2
-  Text level_if_user_file_deleted;  // line 3, read and not used
-  Text violator_level;              // line 4, exactly as typed
-  std::int32_t violator_value = 0;  // line 4 as a number
-  std::int32_t required_ratio = 0;  // line 5
+  Text ansi_display_file;               // line 1
+  Text ascii_display_file;              // line 2
+  Text level_if_user_file_deleted;      // line 3, read and not used
+  Text violator_level;                  // line 4, exactly as typed
+  std::int32_t violator_value = 0;      // line 4 as a number
+  std::int32_t required_ratio = 0;      // line 5
   std::int32_t calls_before_check = 0;  // line 6
-  Text ansi_skip_file;              // line 7
-  Text ascii_skip_file;             // line 8
-  Text work_directory;              // line 9, see work_file_name
-  std::array<Text, 6> checked_levels;  // lines 10 to 15
+  Text ansi_skip_file;                  // line 7
+  Text ascii_skip_file;                 // line 8
+  Text work_directory;                  // line 9, see work_file_name
+  std::array<Text, 6> checked_levels;   // lines 10 to 15
 };
 
 enum class Verdict { none, passed, failed };

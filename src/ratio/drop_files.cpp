@@ -31,7 +31,8 @@ std::vector<Text> at_least(std::vector<Text> lines, size_t n, const char* name) 
 }
 
 Text nth_line(const Disk& disk, const char* name, int n) {
-  return at_least(drop_file_lines(drop_file_bytes(disk, name)), static_cast<size_t>(n), name)[static_cast<size_t>(n - 1)];
+  return at_least(drop_file_lines(drop_file_bytes(disk, name)), static_cast<size_t>(n),
+                  name)[static_cast<size_t>(n - 1)];
 }
 }  // namespace
 

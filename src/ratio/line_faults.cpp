@@ -33,8 +33,7 @@ std::optional<LineFault> number_line_fault(int n, std::string_view line, std::in
       return fault("is empty", "the door stops with error 62 at every log-on (location 1420)");
     case NumberAnswer::Fault::out_of_range:
       return fault(quoted(line) + " is out of range", "the door stops with error 6 at every log-on (location 1420)");
-    default:
-      break;
+    default: break;
   }
   const bool plain = read.fault != NumberAnswer::Fault::not_whole;
   Text reads = "the door reads it as " + std::to_string(value);

@@ -7,9 +7,12 @@ std::string_view location_meaning(int location) {
     case kLocStart: return "starting";
     case kLocCallerName: return "reading the host's drop file";
     case kLocCommandTail: return "reading the command line";
-    case kLocDoorSysMessages: case kLocDoorSysLevel: return "reading the host's drop file";
+    case kLocDoorSysMessages:
+    case kLocDoorSysLevel: return "reading the host's drop file";
     case kLocConfigOpen: return "opening the configuration file";
-    case kLocConfigText: case kLocConfigNumbers: case kLocConfigRest: return "reading the configuration file";
+    case kLocConfigText:
+    case kLocConfigNumbers:
+    case kLocConfigRest: return "reading the configuration file";
     case kLocFirstLookup: return "looking the caller up in TRVUSER.DAT";
     case kLocNewRecord: return "adding the caller's record to TRVUSER.DAT";
     case kLocEvaluate: return "working out the caller's ratio";

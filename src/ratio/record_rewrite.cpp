@@ -19,11 +19,11 @@ constexpr std::int32_t kLargestCount = 99999;
 // The door's own account of the rewrite on the local screen, kept verbatim
 // from the historical door because sysops and their logs know these texts:
 // odd as they read, they are output, not leftovers, and are not to be tidied.
-constexpr char kTraceRecordMissing[] = "line 357";       // the record vanished after the check
-constexpr char kTraceRecordLine[] = "line481, I = ";     // before each line above the record
-constexpr char kTraceFewCalls[] = "what?";               // a count below 10
-constexpr char kTraceSomeCalls[] = "yo:";                // a count of 10 to 99
-constexpr char kTraceCountedText[] = "ncal1$ =";         // the count as stored
+constexpr char kTraceRecordMissing[] = "line 357";    // the record vanished after the check
+constexpr char kTraceRecordLine[] = "line481, I = ";  // before each line above the record
+constexpr char kTraceFewCalls[] = "what?";            // a count below 10
+constexpr char kTraceSomeCalls[] = "yo:";             // a count of 10 to 99
+constexpr char kTraceCountedText[] = "ncal1$ =";      // the count as stored
 
 // The caller's record is not in the file. The look for it is made under the
 // lock that the rewrite then keeps, so the record cannot vanish between the
@@ -82,8 +82,8 @@ void trace_rewrite(DoorRun& run, RewritePass pass, long record_line, const Text&
   }
   // The line number trace is made once, since it never changes.
   const Text line_number_trace = kTraceRecordLine + printed_number(static_cast<std::int32_t>(record_line));
-  old_file.show(console, record_line - 1, "---=",
-                after_check ? std::optional<std::string_view>(line_number_trace) : std::nullopt);
+  old_file.show(console, record_line - 1,
+                "---=", after_check ? std::optional<std::string_view>(line_number_trace) : std::nullopt);
   old_file.take();  // the old record, which is not traced
   old_file.show(console, -1, "--=---");
   console.print_line(after_check ? "line 487" : "line 781");

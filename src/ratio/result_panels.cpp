@@ -62,12 +62,13 @@ Text ansi_panel(const Config& config, std::int32_t calls, const RatioDecision& d
   add(p, "-----------------  " + e + "[1;33mv1.10  " + e + "[0;34m----------------");
   add(p, kHyphens);
   add(p, e + "[8C" + kBoxTop);
-  add(p, e + "[10C" + e + "[1;32mMESSAGES ENTERED" + e + "[34m:" + e + "[35m" + printed_number(decision.messages_since_base));
+  add(p, e + "[10C" + e + "[1;32mMESSAGES ENTERED" + e + "[34m:" + e + "[35m" +
+             printed_number(decision.messages_since_base));
   add(p, e + "[9C" + e + "[32mCALLS MADE TO BBS" + e + "[34m:" + e + "[35m" + printed_number(calls));
   add(p, e + "[11C" + e + "[32mPOST CALL RATIO" + e + "[34m: " + e + "[35m1:" + decision.ratio_text);
   add(p, e + "[12C" + e + "[32mREQUIRED RATIO" + e + "[34m: " + e + "[35m1:" + required_ratio_text(config));
-  add(p, e + "[20C" + e + "[32mSTATUS" + e + "[34m: " +
-             (decision.verdict == Verdict::passed ? e + "[35mPASSED" : e + "[5;31mFAILED"));
+  add(p, e + "[20C" + e + "[32mSTATUS" + e +
+             "[34m: " + (decision.verdict == Verdict::passed ? e + "[35mPASSED" : e + "[5;31mFAILED"));
   add(p, e + "[8C" + e + "[0;34m" + kBoxBottom);
   add(p, e + "[1;37m " + e + "[D" + character(16) + e + "[0m");
   return p;

@@ -190,7 +190,8 @@ void append_user_record(DoorRun& run, const Config& config, const Text& caller_n
   sys::point("user-file.looked");
   if (change.line() == 0)
     change.commit(UserFileChange::Lines::kept, std::nullopt,
-                  format_record(door.level_text, caller_name, 0, base_text(door.message_total_text, door.message_total)));
+                  format_record(door.level_text, caller_name, 0,
+                                base_text(door.message_total_text, door.message_total)));
   change.release();
 }
 

@@ -80,7 +80,10 @@ class UserFileChange {
 
   // Looks for the record from the top: the first line `keys` match. With
   // `other`, every other line of the file is shown to it as well.
-  void find(const RecordKeys& keys) { find(keys, [](std::string_view) {}, false); }
+  void find(const RecordKeys& keys) {
+    find(
+        keys, [](std::string_view) {}, false);
+  }
   template <typename Other>
   void find(const RecordKeys& keys, Other&& other, bool whole_file = true);
   // The record as a lookup in the unchanged file found it, without a look.

@@ -49,8 +49,8 @@ Text bulletin_ansi(const std::vector<BulletinEntry>& lowered, const Config& conf
   add(b, "");
   if (lowered.empty()) add(b, e + "[2C" + e + "[32m" + kNobody);
   for (const BulletinEntry& entry : lowered)
-    add(b, e + "[2C" + e + "[32m" + shown_name(entry.name) + e + "[34m: " + e + "[5;31m" + ratio_of(entry) +
-               e + "[0;35m  checked " + safe(entry.date));
+    add(b, e + "[2C" + e + "[32m" + shown_name(entry.name) + e + "[34m: " + e + "[5;31m" + ratio_of(entry) + e +
+               "[0;35m  checked " + safe(entry.date));
   add(b, e + "[0;34m" + kHyphens);
   add(b, e + "[1;37m " + e + "[D" + character(16) + e + "[0m");
   return b;

@@ -55,12 +55,11 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> repeated_names(const std::v
 // What is wrong with a record the door reads, and how to mend it; empty
 // when nothing is.
 std::string record_trouble(const Config& config, const UserRecord& parts, std::string_view config_name) {
-  if (!parts.complete)
-    return "the record lacks its message base; make it read LEVEL,NAME;CCCCC;BASE";
+  if (!parts.complete) return "the record lacks its message base; make it read LEVEL,NAME;CCCCC;BASE";
   if (!all_digits(parts.count)) {
     return "the count \"" + std::string(parts.count) + "\" is not digits alone, so the door reads it as " +
-           std::to_string(parts.calls) + " calls; make the line read " + std::string(parts.level) +
-           "," + std::string(parts.name) + ";CCCCC;" + std::string(parts.base) + " with the count in digits";
+           std::to_string(parts.calls) + " calls; make the line read " + std::string(parts.level) + "," +
+           std::string(parts.name) + ";CCCCC;" + std::string(parts.base) + " with the count in digits";
   }
   if (!checked_level(config, parts.level))
     return "level " + std::string(parts.level) + " is not among the checked levels (lines 10 to 15 of " +
@@ -213,8 +212,8 @@ std::optional<ReportRow> read_record(Standing& standing, const Config& config, s
 
 // Every record of the open user file as a row, with the caller's last
 // check in `log`: the user file's line of each row.
-std::vector<long> read_rows(TextFile& user_file, const Config& config, std::string_view config_name, const CheckLog& log,
-                            const std::string& file, Standing& standing) {
+std::vector<long> read_rows(TextFile& user_file, const Config& config, std::string_view config_name,
+                            const CheckLog& log, const std::string& file, Standing& standing) {
   std::vector<long> lines;
   long number = 0;
   for (std::string_view ahead; !(ahead = user_file.lines_ahead()).empty();) {
@@ -244,7 +243,8 @@ void note_repeated_names(Standing& standing, const std::string& file, const std:
     keyed.push_back((CheckLog::hash_of(standing.rows[i].name()) >> 32) << 32 | i);
   for (const auto& [row, first_row] : repeated_names(standing.rows, std::move(keyed))) {
     note_problem(standing, file, lines[row],
-                 "\"" + std::string(standing.rows[row].name()) + "\" is also on line " + std::to_string(lines[first_row]) +
+                 "\"" + std::string(standing.rows[row].name()) + "\" is also on line " +
+                     std::to_string(lines[first_row]) +
                      "; the door counts the caller there alone, never on this one: delete one of the two records");
     standing.repeats.push_back(static_cast<std::uint32_t>(row));
   }
@@ -379,8 +379,8 @@ Standing read_standing(Files& files, const Config& config, std::string_view conf
   note_repeated_names(standing, file, lines);
   standing.order = report_order(standing.rows, config);
   if (standing.problem_count > kProblemsShown)
-    standing.problems.push_back("torva report: " + file + ": " + std::to_string(standing.problem_count - kProblemsShown) +
-                                " more lines like these");
+    standing.problems.push_back("torva report: " + file + ": " +
+                                std::to_string(standing.problem_count - kProblemsShown) + " more lines like these");
   return standing;
 }
 
@@ -430,7 +430,9 @@ std::vector<std::string> summary_lines(const Standing& standing, const Config& c
   return lines;
 }
 
-std::string csv_heading() { return "name,give_back_level,calls,base,last_check_date,last_check_time,outcome,ratio,lowered,calls_to_go"; }
+std::string csv_heading() {
+  return "name,give_back_level,calls,base,last_check_date,last_check_time,outcome,ratio,lowered,calls_to_go";
+}
 
 void csv_line(const ReportRow& row, const Config& config, std::string& line) {
   line.clear();

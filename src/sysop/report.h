@@ -18,8 +18,8 @@ namespace torva {
 // A record as the door reads it, with its caller's last check.
 struct ReportRow {
   std::int32_t level = 0, calls = 0, base = 0;  // as the door reads them
-  std::string_view caller;  // in the Standing's text
-  const LastCheck* last = nullptr;  // in the CheckLog it was read with; none: not tested yet
+  std::string_view caller;                      // in the Standing's text
+  const LastCheck* last = nullptr;              // in the CheckLog it was read with; none: not tested yet
 
   std::string_view name() const { return caller; }
   const LastCheck* check() const { return last; }

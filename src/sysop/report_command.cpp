@@ -41,8 +41,7 @@ ReportOptions read_options(const std::vector<std::string>& words) {
       options.bulletin_ansi = w.value_of(word.text);
       options.bulletin_ascii = w.value_of(word.text);
       // An option in either place is a file name forgotten, not a file to write.
-      if (looks_like_option(options.bulletin_ansi) || looks_like_option(options.bulletin_ascii))
-        w.give_up(kTwoNames);
+      if (looks_like_option(options.bulletin_ansi) || looks_like_option(options.bulletin_ascii)) w.give_up(kTwoNames);
     } else if (word.option || options.config_named) {
       w.unknown(word);
     } else {
@@ -50,7 +49,8 @@ ReportOptions read_options(const std::vector<std::string>& words) {
       options.config_named = true;
     }
   }
-  if (options.csv && !options.bulletin_ansi.empty()) w.give_up("--csv and --bulletin write different things; choose one");
+  if (options.csv && !options.bulletin_ansi.empty())
+    w.give_up("--csv and --bulletin write different things; choose one");
   return options;
 }
 
@@ -71,9 +71,9 @@ void write_bulletin(Platform& platform, const Standing& standing, const Config& 
       lowered.push_back({Text(row.name()), Text(row.check()->date), Text(row.check()->ratio_text)});
   write_display_file(platform, options.bulletin_ansi, bulletin_ansi(lowered, config), options.config_name);
   write_display_file(platform, options.bulletin_ascii, bulletin_ascii(lowered, config), options.config_name);
-  platform.console.print_line("torva report: " + options.bulletin_ansi + " and " + options.bulletin_ascii +
-                              " list " + std::to_string(lowered.size()) +
-                              (lowered.size() == 1 ? " caller" : " callers") + " whose last check FAILED");
+  platform.console.print_line("torva report: " + options.bulletin_ansi + " and " + options.bulletin_ascii + " list " +
+                              std::to_string(lowered.size()) + (lowered.size() == 1 ? " caller" : " callers") +
+                              " whose last check FAILED");
 }
 
 std::string damaged_line_text(const DamagedLogLine& damaged) {
@@ -88,8 +88,8 @@ Standing read_board_standing(Platform& platform, const Config& config, const Rep
     refuse_unless_plain(platform, user_file_name(config));
     return read_standing(platform.files, config, options.config_name, log);
   } catch (const TorvaError& error) {
-    give_up_on(platform, kCommand, BoardFile::user_file,
-               error.file().empty() ? user_file_name(config) : error.file(), error, options.config_name);
+    give_up_on(platform, kCommand, BoardFile::user_file, error.file().empty() ? user_file_name(config) : error.file(),
+               error, options.config_name);
   }
 }
 
@@ -126,8 +126,7 @@ void print_summary(Console& console, const Standing& standing, const Config& con
 // when there are none.
 std::string problem_lines(const CheckLog& log, const Standing& standing) {
   std::string lines;
-  for (const DamagedLogLine& damaged : log.damaged())
-    lines += (lines.empty() ? "" : "\n") + damaged_line_text(damaged);
+  for (const DamagedLogLine& damaged : log.damaged()) lines += (lines.empty() ? "" : "\n") + damaged_line_text(damaged);
   for (const std::string& problem : standing.problems) lines += (lines.empty() ? "" : "\n") + problem;
   return lines;
 }

@@ -22,15 +22,16 @@ std::string fix_for(BoardFile which, int error, std::string_view config_name) {
     case kPathNotFound:
       if (which == BoardFile::config)
         return "run the command in the board's directory, or name the configuration file after the "
-               "command; torva config " + config + " makes one";
+               "command; torva config " +
+               config + " makes one";
       if (which == BoardFile::user_file)
-        return "line 9 of " + config + " names the work directory, with its trailing \\; torva install "
+        return "line 9 of " + config +
+               " names the work directory, with its trailing \\; torva install "
                "makes the file there";
       return "name a file that exists";
     case kInputPastEnd:
       if (which == BoardFile::config)
-        return "it needs fifteen lines, and lines 5 and 6 a number each; torva config " + config +
-               " writes it whole";
+        return "it needs fifteen lines, and lines 5 and 6 a number each; torva config " + config + " writes it whole";
       return "it holds no line; torva install writes its two header lines";
     case kOverflow: return "a number in it is out of range; torva config " + config + " writes it anew";
     case kPermissionDenied:
@@ -77,11 +78,11 @@ void give_up_on(Platform& platform, std::string_view command, BoardFile which, s
     give_up(command, std::string(name) + ": is " + std::string(odd->kind()) +
                          ", not a plain file; put the plain file in its place");
   }
-  throw ProgramExit{ExitStatus::error_report,
-                    number == kAccessError && (which == BoardFile::user_file || which == BoardFile::output) &&
-                            through_planted_link(platform, name)
-                        ? problem_text(command, name, number, kPlantedLinkFix)
-                        : problem_line(command, which, name, number, config_name)};
+  throw ProgramExit{ExitStatus::error_report, number == kAccessError &&
+                                                      (which == BoardFile::user_file || which == BoardFile::output) &&
+                                                      through_planted_link(platform, name)
+                                                  ? problem_text(command, name, number, kPlantedLinkFix)
+                                                  : problem_line(command, which, name, number, config_name)};
 }
 
 Config load_config(Platform& platform, std::string_view command, std::string_view config_name) {

@@ -59,8 +59,9 @@ UserOptions read_options(const std::vector<std::string>& words) {
     }
   }
   if (!named)
-    w.give_up("name the caller: torva user NAME [CONFIG] ... (a name that begins with - after --); "
-              "torva user --help lists the options");
+    w.give_up(
+        "name the caller: torva user NAME [CONFIG] ... (a name that begins with - after --); "
+        "torva user --help lists the options");
   const RecordChange& c = options.change;
   if (c.remove && (c.level || c.reset || c.base)) give_up(kCommand, "--remove takes no other change");
   if (c.base && !all_digits(*c.base)) give_up(kCommand, "--base takes a number of messages, digits only");
@@ -86,7 +87,7 @@ struct Around {
   Text other_levels;           // levels of records of that name that the door does not look under
   Text also_checked;           // a later record of that name the door finds once the first is gone
   long also_checked_line = 0;
-  Text other_case;             // a name that differs from the one typed in letter case only
+  Text other_case;  // a name that differs from the one typed in letter case only
 };
 
 bool same_but_case(std::string_view a, std::string_view b) {
@@ -105,8 +106,7 @@ std::string lowered_warning(const CheckLog& log, const UserOptions& options, con
   if (!last || !last->failed) return {};
   return "torva user: " + options.name + ": last check FAILED on " + Text(last->date) + ", lowered to " +
          config.violator_level + "; if the host still has " + config.violator_level + ", give back " + level +
-         " in the host's user editor (sfhost level DIR " + shell_word(options.name) + " " + level +
-         " on the stand-in)";
+         " in the host's user editor (sfhost level DIR " + shell_word(options.name) + " " + level + " on the stand-in)";
 }
 
 // The record and what it means: what TORVA knows from its own files, not
@@ -121,13 +121,15 @@ void show_record(Console& console, const Config& config, const Text& line, const
   if (!last) {
     console.print_line("last check:  none in " + logs);
   } else {
-    const Text ratio = last->ratio_text.empty() ? Text("no message since the base") : "ratio 1:" + Text(last->ratio_text);
+    const Text ratio = last->ratio_text.empty() ? Text("no message since the base")
+                                                : "ratio 1:" + Text(last->ratio_text);
     console.print_line("last check:  " + Text(last->date) + " " + Text(last->time) +
                        (last->failed ? " FAILED, " : " PASSED, ") + ratio + " (from " + logs + ")");
   }
   const std::int32_t to_go = calls_to_go(config, record.calls);
-  console.print_line(to_go == 0 ? std::string("next check:  at the next call")
-                                : "next check:  after " + std::to_string(to_go) + (to_go == 1 ? " more call" : " more calls"));
+  console.print_line(to_go == 0
+                         ? std::string("next check:  at the next call")
+                         : "next check:  after " + std::to_string(to_go) + (to_go == 1 ? " more call" : " more calls"));
 }
 
 // Notes in `around` what a line other than the record shows of the name.

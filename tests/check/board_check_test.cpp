@@ -62,8 +62,9 @@ TEST(BoardCheck, EachMistakeGivesOneLineNamingTheFileTheLineAndTheFix) {
        "into SFDOORS.DAT; fix: type the level as digits alone, such as 5"},
       {"a level with a leading zero", [](CheckBoard& b) { b.config_line(10, "010"); },
        "TRV.CFG line 10: the level to check \"010\" has a leading zero; the door compares levels as text, so no "
-       "caller's level ever matches \"010\"; fix:", 2},  // JOHN DOE's record lost; SFSEC010.BAT, which the
-                                                    // host never runs, is not asked for
+       "caller's level ever matches \"010\"; fix:",
+       2},  // JOHN DOE's record lost; SFSEC010.BAT, which the
+            // host never runs, is not asked for
       {"a level with a separator", [](CheckBoard& b) { b.config_line(12, "1;0"); },
        "TRV.CFG line 12: the level to check \"1;0\" holds a \";\"; the door tracks no caller at this level; fix: type "
        "the level as digits alone, such as 10"},  // and no SFSEC1;0.BAT asked for
@@ -78,7 +79,11 @@ TEST(BoardCheck, EachMistakeGivesOneLineNamingTheFileTheLineAndTheFix) {
        },
        "TRV.CFG line 10: no level to check is given; the door tracks no caller at all; fix:", 3},
       {"fourteen lines",
-       [](CheckBoard& b) { std::vector<std::string> l = kSoundConfig; l.pop_back(); b.config(l); },
+       [](CheckBoard& b) {
+         std::vector<std::string> l = kSoundConfig;
+         l.pop_back();
+         b.config(l);
+       },
        "TRV.CFG: has 14 lines, not the fifteen the door reads; the door stops with error 62 at every log-on; fix: run "
        "torva config TRV.CFG and fill in every line"},
       {"no work directory", [](CheckBoard& b) { b.config_line(9, "NOWHERE\\"); },
@@ -90,7 +95,8 @@ TEST(BoardCheck, EachMistakeGivesOneLineNamingTheFileTheLineAndTheFix) {
        "error 71 at every log-on (location 1500); fix: "},
       {"a display file on an unmapped drive", [](CheckBoard& b) { b.config_line(2, "d:TRVRES.ASC"); },
        "TRV.CFG line 2: the plain display file \"d:TRVRES.ASC\" is on drive D:, which is not mapped; the door stops "
-       "with error 71 at every tested log-on (location 1950); fix: ", 2},  // and SFINIT.BAT deletes another file
+       "with error 71 at every tested log-on (location 1950); fix: ",
+       2},  // and SFINIT.BAT deletes another file
       {"a display file of blanks alone", [](CheckBoard& b) { b.config_line(1, "   "); },
        "TRV.CFG line 1: no ANSI display file is named; the door stops with error 64 at every tested log-on "
        "(location 1950); fix: type a file name, such as TRVRES.ANS"},  // and no delete line of it asked for
@@ -103,15 +109,19 @@ TEST(BoardCheck, EachMistakeGivesOneLineNamingTheFileTheLineAndTheFix) {
       {"no header", [](CheckBoard& b) { b.put("WORK/TRVUSER.DAT", crlf({"10,JOHN DOE;00003;12"})); },
        "WORK\\TRVUSER.DAT line 1: the header line --- TORVA v1.10 --- is missing;"},
       {"a line that is no record",
-       [](CheckBoard& b) { b.put("WORK/TRVUSER.DAT", crlf({"--- TORVA v1.10 ---", "----[07-04-1996]----- ", "JOHN DOE 3"})); },
+       [](CheckBoard& b) {
+         b.put("WORK/TRVUSER.DAT", crlf({"--- TORVA v1.10 ---", "----[07-04-1996]----- ", "JOHN DOE 3"}));
+       },
        "WORK\\TRVUSER.DAT line 3: is not a record (level,name;ccccc;base); the door never finds it"},
       {"a record without its comma",
-       [](CheckBoard& b) { b.put("WORK/TRVUSER.DAT", crlf({"--- TORVA v1.10 ---", "----[07-04-1996]----- ", "10JANE;00003;12"})); },
+       [](CheckBoard& b) {
+         b.put("WORK/TRVUSER.DAT", crlf({"--- TORVA v1.10 ---", "----[07-04-1996]----- ", "10JANE;00003;12"}));
+       },
        "WORK\\TRVUSER.DAT line 3: is not a record (level,name;ccccc;base); the door never finds it"},
       {"a name twice",
        [](CheckBoard& b) {
-         b.put("WORK/TRVUSER.DAT", crlf({"--- TORVA v1.10 ---", "----[07-04-1996]----- ", "10,JOHN DOE;00003;12",
-                                         "20,JOHN DOE;00001;15"}));
+         b.put("WORK/TRVUSER.DAT",
+               crlf({"--- TORVA v1.10 ---", "----[07-04-1996]----- ", "10,JOHN DOE;00003;12", "20,JOHN DOE;00001;15"}));
        },
        "WORK\\TRVUSER.DAT line 4: \"JOHN DOE\" is also on line 3; the door counts the caller on line 3 at every "
        "call and never changes this record; fix:"},
@@ -124,8 +134,8 @@ TEST(BoardCheck, EachMistakeGivesOneLineNamingTheFileTheLineAndTheFix) {
        2},  // and is no record
       {"a name twice, the upper under a level the door does not check",
        [](CheckBoard& b) {
-         b.put("WORK/TRVUSER.DAT", crlf({"--- TORVA v1.10 ---", "----[07-04-1996]----- ", "30,JOHN DOE;00003;12",
-                                         "10,JOHN DOE;00001;15"}));
+         b.put("WORK/TRVUSER.DAT",
+               crlf({"--- TORVA v1.10 ---", "----[07-04-1996]----- ", "30,JOHN DOE;00003;12", "10,JOHN DOE;00001;15"}));
        },
        "WORK\\TRVUSER.DAT line 3: the record's level \"30\" is not a level TRV.CFG checks;"},
       {"a record the door can never find",
@@ -152,7 +162,8 @@ TEST(BoardCheck, EachMistakeGivesOneLineNamingTheFileTheLineAndTheFix) {
        "fix:"},
       {"a display file in a missing folder", [](CheckBoard& b) { b.config_line(1, "NODIR\\TRVRES.ANS"); },
        "TRV.CFG line 1: the folder \"NODIR\" of the display file does not exist; the door stops with error 76 at every "
-       "tested log-on (location 1950); fix:", 2},  // and SFINIT.BAT deletes another file
+       "tested log-on (location 1950); fix:",
+       2},  // and SFINIT.BAT deletes another file
       {"no skip file", [](CheckBoard& b) { std::filesystem::remove(b.tp.dir / "SKIP.ASC"); },
        "TRV.CFG line 8: the plain skip file \"SKIP.ASC\" does not exist; a caller who is not checked yet is shown no "
        "panel at all; fix:"},
@@ -160,38 +171,54 @@ TEST(BoardCheck, EachMistakeGivesOneLineNamingTheFileTheLineAndTheFix) {
        "SFSEC20.BAT: is missing; callers at level 20 are never checked at log-on; fix: add the line TORVA TRV.CFG to "
        "SFSEC20.BAT (torva install offers it)"},
       {"a log-on batch running another configuration",
-       [](CheckBoard& b) { b.put("SFSEC10.BAT", crlf({"@ECHO OFF", "TORVA OLD.CFG"})); },
+       [](CheckBoard& b) {
+         b.put("SFSEC10.BAT", crlf({"@ECHO OFF", "TORVA OLD.CFG"}));
+       },
        "SFSEC10.BAT line 2: runs \"TORVA OLD.CFG\", not TORVA TRV.CFG; callers at level 10 are never checked"},
-      {"no door line in SF.BAT", [](CheckBoard& b) { b.put("SF.BAT", crlf({":DOOR_D", "GOTO START"})); },
+      {"no door line in SF.BAT",
+       [](CheckBoard& b) {
+         b.put("SF.BAT", crlf({":DOOR_D", "GOTO START"}));
+       },
        "SF.BAT: has no line TORVA TRV.CFG /D in a :DOOR_ section; lowered callers cannot pick the door to get their "
        "level back; fix:"},
       {"a door line past the section's jump",
-       [](CheckBoard& b) { b.put("SF.BAT", crlf({":DOOR_D", "GOTO START", "TORVA TRV.CFG /D"})); },
+       [](CheckBoard& b) {
+         b.put("SF.BAT", crlf({":DOOR_D", "GOTO START", "TORVA TRV.CFG /D"}));
+       },
        "SF.BAT: has no line TORVA TRV.CFG /D in a :DOOR_ section;"},
       {"the door under two letters",
        [](CheckBoard& b) {
-         b.put("SF.BAT", crlf({":DOOR_C", "TORVA TRV.CFG /D", "GOTO START", ":DOOR_D", "TORVA TRV.CFG /D", "GOTO START"}));
+         b.put("SF.BAT",
+               crlf({":DOOR_C", "TORVA TRV.CFG /D", "GOTO START", ":DOOR_D", "TORVA TRV.CFG /D", "GOTO START"}));
        },
        "SF.BAT: runs TORVA's door under 2 letters, C and D; the door menu offers TORVA under each of them; fix: run "
-       "torva install again and choose one of them", 2},  // and the menu's line 3 is no entry for door C
+       "torva install again and choose one of them",
+       2},  // and the menu's line 3 is no entry for door C
       {"a filler on the door's menu line",
-       [](CheckBoard& b) { b.put("SFDOOR.MNU", crlf({"A,SEC=10", "Door,SEC=9999", "Door,SEC=9999", "Door,SEC=9999"})); },
+       [](CheckBoard& b) {
+         b.put("SFDOOR.MNU", crlf({"A,SEC=10", "Door,SEC=9999", "Door,SEC=9999", "Door,SEC=9999"}));
+       },
        "SFDOOR.MNU line 4: \"Door,SEC=9999\" is not the entry of door D; door D is not offered to lowered callers; "
        "fix: make line 4 TORVA Fix Security,SEC=5 (torva install does it)"},
       {"a menu line asking too much",
-       [](CheckBoard& b) { b.put("SFDOOR.MNU", crlf({"A,SEC=10", "B,SEC=10", "C,SEC=10", "TORVA Fix Security,SEC=10"})); },
+       [](CheckBoard& b) {
+         b.put("SFDOOR.MNU", crlf({"A,SEC=10", "B,SEC=10", "C,SEC=10", "TORVA Fix Security,SEC=10"}));
+       },
        "SFDOOR.MNU line 4: the entry asks for level 10, above the violator level 5; lowered callers cannot pick the "
        "door to get their level back; fix:"},
       {"TORVA's entry left on the letter the door moved from",
        [](CheckBoard& b) {
-         b.put("SFDOOR.MNU", crlf({"A,SEC=10", "Door,SEC=9999", "TORVA Fix Security,SEC=5", "TORVA Fix Security,SEC=5"}));
+         b.put("SFDOOR.MNU",
+               crlf({"A,SEC=10", "Door,SEC=9999", "TORVA Fix Security,SEC=5", "TORVA Fix Security,SEC=5"}));
        },
        "SFDOOR.MNU line 3: \"TORVA Fix Security,SEC=5\" offers TORVA as door C, but :DOOR_C in SF.BAT does not run "
        "it; a lowered caller who picks door C is given nothing; fix: make line 3 Door,SEC=9999, a free door"},
       {"a menu too short", [](CheckBoard& b) { b.put("SFDOOR.MNU", crlf({"A,SEC=10"})); },
        "SFDOOR.MNU: has 1 line, none for door D (line 4);"},
       {"one delete line missing",
-       [](CheckBoard& b) { b.put("SFINIT.BAT", crlf({"@ECHO OFF", "if exist trvres.ans del trvres.ans"})); },
+       [](CheckBoard& b) {
+         b.put("SFINIT.BAT", crlf({"@ECHO OFF", "if exist trvres.ans del trvres.ans"}));
+       },
        "SFINIT.BAT: has no line IF EXIST TRVRES.ASC DEL TRVRES.ASC; a display file left from an earlier call can be "
        "shown after the board restarts; fix: add the line"},
       {"a log cut short by a power cut",
@@ -199,7 +226,9 @@ TEST(BoardCheck, EachMistakeGivesOneLineNamingTheFileTheLineAndTheFix) {
        "TRV.LOG line 2: is cut short: the log ends inside it (a power cut while it was added); the caller's check on "
        "that line is lost; torva report passes over it; fix: delete the line;"},
       {"a log ending in NUL bytes",
-       [](CheckBoard& b) { b.put("TRV.LOG", "PASSED;10:00:00;06-14-1996;-=[ 2.5 ]=- JOHN DOE\r\n" + std::string(512, '\0')); },
+       [](CheckBoard& b) {
+         b.put("TRV.LOG", "PASSED;10:00:00;06-14-1996;-=[ 2.5 ]=- JOHN DOE\r\n" + std::string(512, '\0'));
+       },
        "TRV.LOG line 2: holds NUL bytes (blocks the disk never wrote before a power cut);"},
       {"a hole in a line's stamp",
        [](CheckBoard& b) {
@@ -220,13 +249,20 @@ TEST(BoardCheck, EachMistakeGivesOneLineNamingTheFileTheLineAndTheFix) {
 }
 
 TEST(BoardCheck, AConfigurationThatCannotBeReadIsNoCheckAtAll) {
-  struct Case { const char* name; std::function<void(CheckBoard&)> spoil; const char* why; };
+  struct Case {
+    const char* name;
+    std::function<void(CheckBoard&)> spoil;
+    const char* why;
+  };
   const Case cases[] = {
-      {"missing", [](CheckBoard& b) { std::filesystem::remove(b.tp.dir / "TRV.CFG"); }, "TRV.CFG is not in this directory"},
-      {"a folder", [](CheckBoard& b) {
+      {"missing", [](CheckBoard& b) { std::filesystem::remove(b.tp.dir / "TRV.CFG"); },
+       "TRV.CFG is not in this directory"},
+      {"a folder",
+       [](CheckBoard& b) {
          std::filesystem::remove(b.tp.dir / "TRV.CFG");
          std::filesystem::create_directory(b.tp.dir / "TRV.CFG");
-       }, "TRV.CFG is a folder, not a plain file"},
+       },
+       "TRV.CFG is a folder, not a plain file"},
   };
   for (const Case& c : cases) {
     CheckBoard board;

@@ -21,7 +21,7 @@ namespace {
 std::map<std::string, std::string> snapshot(const std::string& root) {
   std::map<std::string, std::string> out;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-    struct stat info{};
+    struct stat info {};
     ::stat(entry.path().c_str(), &info);
     std::string look = std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
     if (entry.is_regular_file()) look += ":" + read_file(entry.path());
@@ -87,7 +87,8 @@ TEST(CheckCommand, ABatchLineTooLongForTheHostIsNamedWithItsFileAndLine) {
   EXPECT_EQ(run.output, "SF.BAT line 3: is " + length +
                             " characters long, more than the 1024 a batch line may have; the host does not run it; "
                             "fix: shorten the line, or make it several lines\n"
-                            "SFINIT.BAT line 4: is " + std::to_string(ifs.size() + 11) +
+                            "SFINIT.BAT line 4: is " +
+                            std::to_string(ifs.size() + 11) +
                             " characters long, more than the 1024 a batch line may have; the host does not run it; "
                             "fix: shorten the line, or make it several lines\n"
                             "torva check: 2 problems with TRV.CFG and the board; each line above names its fix\n");
@@ -96,11 +97,20 @@ TEST(CheckCommand, ABatchLineTooLongForTheHostIsNamedWithItsFileAndLine) {
 TEST(CheckCommand, AFifoDeviceOrFolderInAFilesPlaceIsNamedAndNeverWaitedOn) {
   // `shown` is the name the check gives, "" when it cannot check at all
   // (its line is then on standard error).
-  struct Case { const char* file; const char* kind; const char* shown; int status; };
-  const Case cases[] = {{"SFSEC10.BAT", "a FIFO", "SFSEC10.BAT", 1},     {"SF.BAT", "a FIFO", "SF.BAT", 1},
-                        {"SFDOOR.MNU", "a FIFO", "SFDOOR.MNU", 1},       {"SFINIT.BAT", "a FIFO", "SFINIT.BAT", 1},
-                        {"SFINIT.BAT", "a device", "SFINIT.BAT", 1},     {"SFSEC20.BAT", "a folder", "SFSEC20.BAT", 1},
-                        {"WORK/TRVUSER.DAT", "a FIFO", "WORK\\TRVUSER.DAT", 1}, {"TRV.LOG", "a FIFO", "TRV.LOG", 1},
+  struct Case {
+    const char* file;
+    const char* kind;
+    const char* shown;
+    int status;
+  };
+  const Case cases[] = {{"SFSEC10.BAT", "a FIFO", "SFSEC10.BAT", 1},
+                        {"SF.BAT", "a FIFO", "SF.BAT", 1},
+                        {"SFDOOR.MNU", "a FIFO", "SFDOOR.MNU", 1},
+                        {"SFINIT.BAT", "a FIFO", "SFINIT.BAT", 1},
+                        {"SFINIT.BAT", "a device", "SFINIT.BAT", 1},
+                        {"SFSEC20.BAT", "a folder", "SFSEC20.BAT", 1},
+                        {"WORK/TRVUSER.DAT", "a FIFO", "WORK\\TRVUSER.DAT", 1},
+                        {"TRV.LOG", "a FIFO", "TRV.LOG", 1},
                         {"TRV.CFG", "a FIFO", "", 2}};
   for (const Case& c : cases) {
     CheckBoard board;
@@ -119,7 +129,8 @@ TEST(CheckCommand, AFifoDeviceOrFolderInAFilesPlaceIsNamedAndNeverWaitedOn) {
     EXPECT_EQ(status, c.status) << c.file << " " << c.kind << " (-1: it waited)\n" << output;
     if (*c.shown == 0) continue;
     EXPECT_NE(output.find(std::string(c.shown) + ": is " + c.kind + ", not a plain file; "), std::string::npos)
-        << c.file << "\n" << output;
+        << c.file << "\n"
+        << output;
   }
 }
 

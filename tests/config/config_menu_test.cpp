@@ -13,34 +13,40 @@
 namespace torva {
 namespace {
 
-using testing::TestPlatform;
 using testing::crlf;
 using testing::crlf_joined;
 using testing::file_exists;
 using testing::read_file;
+using testing::TestPlatform;
 using testing::write_file;
 
 const std::array<std::string, 15> kLabels = {
-    "   Drive, Path & Filename To Ansi Display File:",
-    "  Drive, Path & Filename To Ascii Display File:",
-    "   Security Level Given If TRVUSER.DAT Deleted:",
-    "  Security Level To Give Users Who Violate TRV:",
-    "                               POST CALL RATIO:",
-    "Calls A User Must Make Before TORVA Checks TRV:",
-    " Ansi Path & Display File To Show If Skips TRV:",
-    "Ascii Path & Display File To Show If Skips TRV:",
-    "Spitfire Work Directory: (include trailing '\\')",
-    "                 First Security Level To Check:",
-    "(Put 0 For None)Second Security Level To Check:",
-    "(Put 0 For None) Third Security Level To Check:",
-    "(Put 0 For None) Forth Security Level To Check:",
-    "(Put 0 For None) Fifth Security Level To Check:",
+    "   Drive, Path & Filename To Ansi Display File:",  "  Drive, Path & Filename To Ascii Display File:",
+    "   Security Level Given If TRVUSER.DAT Deleted:",  "  Security Level To Give Users Who Violate TRV:",
+    "                               POST CALL RATIO:",  "Calls A User Must Make Before TORVA Checks TRV:",
+    " Ansi Path & Display File To Show If Skips TRV:",  "Ascii Path & Display File To Show If Skips TRV:",
+    "Spitfire Work Directory: (include trailing '\\')", "                 First Security Level To Check:",
+    "(Put 0 For None)Second Security Level To Check:",  "(Put 0 For None) Third Security Level To Check:",
+    "(Put 0 For None) Forth Security Level To Check:",  "(Put 0 For None) Fifth Security Level To Check:",
     "(Put 0 For None) Sixth Security Level To Check:",
 };
 
 const std::array<std::string, 15> kAnswers = {
-    "C:\\SF\\TRV.ANS", "C:\\SF\\TRV.ASC", "10", "5", "3", "4", "C:\\SF\\SKIP.ANS", "C:\\SF\\SKIP.ASC",
-    "C:\\SF\\WORK\\", "20", "30", "", "", "", "0",
+    "C:\\SF\\TRV.ANS",
+    "C:\\SF\\TRV.ASC",
+    "10",
+    "5",
+    "3",
+    "4",
+    "C:\\SF\\SKIP.ANS",
+    "C:\\SF\\SKIP.ASC",
+    "C:\\SF\\WORK\\",
+    "20",
+    "30",
+    "",
+    "",
+    "",
+    "0",
 };
 
 void type_answers(TestPlatform& tp, const std::array<std::string, 15>& answers) {
@@ -67,9 +73,23 @@ TEST(ConfigForm, DrawsTheBlueBoxWithBlackLines) {
   ASSERT_EQ(tp.run("config trv.cfg"), 0) << tp.report;
   const Screen& s = tp.platform.console.screen();
 
-  struct Corner { int row, column; unsigned char ch; };
-  for (Corner c : {Corner{1, 1, 218}, {1, 78, 191}, {3, 1, 195}, {3, 78, 180}, {21, 1, 192}, {21, 78, 217},
-                   {2, 1, 179}, {2, 78, 179}, {4, 1, 179}, {20, 78, 179}, {1, 40, 196}, {3, 2, 196}, {21, 77, 196}}) {
+  struct Corner {
+    int row, column;
+    unsigned char ch;
+  };
+  for (Corner c : {Corner{1, 1, 218},
+                   {1, 78, 191},
+                   {3, 1, 195},
+                   {3, 78, 180},
+                   {21, 1, 192},
+                   {21, 78, 217},
+                   {2, 1, 179},
+                   {2, 78, 179},
+                   {4, 1, 179},
+                   {20, 78, 179},
+                   {1, 40, 196},
+                   {3, 2, 196},
+                   {21, 77, 196}}) {
     EXPECT_EQ(s.cell(c.row, c.column).ch, c.ch) << "row " << c.row << " column " << c.column;
     EXPECT_EQ(s.cell(c.row, c.column).fg, 0);
     EXPECT_EQ(s.cell(c.row, c.column).bg, 1);
@@ -120,8 +140,8 @@ TEST(ConfigForm, SavesTheFifteenAnswersExactlyAsTyped) {
   TestPlatform tp;
   std::array<std::string, 15> answers = kAnswers;
   answers[0] = " C:\\SF\\TRV.ANS ";  // blanks stay part of the answer
-  answers[4] = " 3 ";                  // the door reads 3 all the same
-  answers[13] = "";                    // no level: empty, as 0
+  answers[4] = " 3 ";                // the door reads 3 all the same
+  answers[13] = "";                  // no level: empty, as 0
   type_answers(tp, answers);
   ASSERT_EQ(tp.run("config trv.cfg"), 0) << tp.report;
   std::string expected;
@@ -133,7 +153,11 @@ TEST(ConfigForm, SavesTheFifteenAnswersExactlyAsTyped) {
 // typed keeps the cursor in its field, the reason on the message line, until
 // it is mended; every other line takes what is typed.
 TEST(ConfigForm, AnAnswerTheDoorWouldReadOtherwiseIsRefusedAtItsField) {
-  struct Case { int line; const char* typed; const char* says; };
+  struct Case {
+    int line;
+    const char* typed;
+    const char* says;
+  };
   const Case cases[] = {
       {5, "1:3", "Type the number after 1: alone, such as 3 (the door reads 1)"},
       {5, "2.5", "Not a whole number (the door reads 2): type one, such as 3"},
@@ -271,9 +295,15 @@ TEST(ConfigForm, AnExistingFileFillsTheFormAndFifteenEntersKeepItByteForByte) {
 }
 
 TEST(ConfigForm, OneEditedAnswerChangesOnlyItsLine) {
-  struct Case { int line; const char* keys; const char* becomes; };
-  for (Case c : {Case{1, "\b\b\bASX\b\b\bANX\n", "C:\\SF\\TRV.ANX"}, {5, "\b12\n", "12"},
-                 {9, "\b\b\b\b\bBBS\\\n", "C:\\SF\\BBS\\"}, {12, "40\n", "40"}}) {
+  struct Case {
+    int line;
+    const char* keys;
+    const char* becomes;
+  };
+  for (Case c : {Case{1, "\b\b\bASX\b\b\bANX\n", "C:\\SF\\TRV.ANX"},
+                 {5, "\b12\n", "12"},
+                 {9, "\b\b\b\b\bBBS\\\n", "C:\\SF\\BBS\\"},
+                 {12, "40\n", "40"}}) {
     TestPlatform tp;
     std::vector<std::string> lines(kAnswers.begin(), kAnswers.end());
     write_file(tp.dir / "TRV.CFG", crlf_joined(lines));
@@ -298,8 +328,11 @@ TEST(ConfigForm, AnOldFileOfAnotherShapeIsSavedAsFifteenLines) {
   two[1] = "A.ASC";
   std::vector<std::string> sixteen(kAnswers.begin(), kAnswers.end());
   const std::string enters(15, '\n');
-  struct Case { std::string old, keys, saved; };
-  for (const Case& c : {Case{"", numbers, crlf_joined(empty)}, {"A.ANS\r\nA.ASC", numbers, crlf_joined(two)},
+  struct Case {
+    std::string old, keys, saved;
+  };
+  for (const Case& c : {Case{"", numbers, crlf_joined(empty)},
+                        {"A.ANS\r\nA.ASC", numbers, crlf_joined(two)},
                         {"A.ANS\nA.ASC\n\x1a", numbers, crlf_joined(two)},
                         {crlf_joined(sixteen) + "line 16\r\n", enters, crlf_joined(sixteen) + "line 16\r\n"},
                         {crlf_joined(sixteen) + "notes\nsaid \x01\r\n\r\nlast", enters,
@@ -332,8 +365,9 @@ TEST(ConfigForm, AFileTheFormCannotShowIsRefusedBeforeAnythingIsTyped) {
   write_file(tp.dir / "TRV.CFG", old);
   tp.face.type(std::string(15, '\n'));
   EXPECT_EQ(tp.run("config trv.cfg"), static_cast<int>(ExitStatus::refused));
-  EXPECT_EQ(tp.report, "torva: line 2 of TRV.CFG is longer than the form's 255 characters; shorten it in a text "
-                       "editor, or remove the file");
+  EXPECT_EQ(tp.report,
+            "torva: line 2 of TRV.CFG is longer than the form's 255 characters; shorten it in a text "
+            "editor, or remove the file");
   EXPECT_EQ(tp.face.polls(), 0);
   EXPECT_EQ(read_file(tp.dir / "TRV.CFG"), old);
 
@@ -372,7 +406,10 @@ TEST(ConfigForm, ALineOfTheFormsLongestIsKeptAndOneMoreRefused) {
   EXPECT_EQ(typed.run("config trv.cfg"), 0) << typed.report;
   EXPECT_EQ(read_file(typed.dir / "TRV.CFG"), saved);
 
-  struct Case { size_t line; std::string old; };
+  struct Case {
+    size_t line;
+    std::string old;
+  };
   std::vector<std::string> last_too_long(kAnswers.begin(), kAnswers.end());
   last_too_long[14] = std::string(256, '0');
   std::string unended = crlf_joined(last_too_long);
@@ -390,7 +427,10 @@ TEST(ConfigForm, ALineOfTheFormsLongestIsKeptAndOneMoreRefused) {
 }
 
 TEST(ConfigForm, FileNameIsWhatFollowsConfigAndOneCharacter) {
-  struct Case { const char* tail; const char* file; };
+  struct Case {
+    const char* tail;
+    const char* file;
+  };
   for (Case c : {Case{"config trv.cfg", "TRV.CFG"}, {"  Config my.cfg", "MY.CFG"}, {"CONFIGURE X", "RE X"}}) {
     TestPlatform tp;
     type_answers(tp, kAnswers);

@@ -42,9 +42,11 @@ TEST(ConfigTerminal, TypedFormIsSavedByteForByteAndStaysOnTheScreen) {
   EXPECT_EQ(tmux.row(1), "┌" + repeated("─", 76) + "┐");
   EXPECT_EQ(tmux.row(2), "│" + std::string(28, ' ') + "CONFIGURATION MENU" + std::string(30, ' ') + "│");
   EXPECT_EQ(tmux.row(3), "├" + repeated("─", 76) + "┤");
-  EXPECT_EQ(tmux.row(5), "│    Drive, Path & Filename To Ansi Display File: C:\\SF\\TRV.ANS" + std::string(14, ' ') + "│");
+  EXPECT_EQ(tmux.row(5),
+            "│    Drive, Path & Filename To Ansi Display File: C:\\SF\\TRV.ANS" + std::string(14, ' ') + "│");
   EXPECT_EQ(tmux.row(9), "│" + std::string(32, ' ') + "POST CALL RATIO: 1:3" + std::string(24, ' ') + "│");
-  EXPECT_EQ(tmux.row(13), "│ Spitfire Work Directory: (include trailing '\\') C:\\SF\\WORK\\" + std::string(16, ' ') + "│");
+  EXPECT_EQ(tmux.row(13),
+            "│ Spitfire Work Directory: (include trailing '\\') C:\\SF\\WORK\\" + std::string(16, ' ') + "│");
   EXPECT_EQ(tmux.row(17), "│ (Put 0 For None) Forth Security Level To Check:" + std::string(28, ' ') + "│");
   EXPECT_EQ(tmux.row(21), "└" + repeated("─", 76) + "┘");
   EXPECT_EQ(tmux.row(4), "\u2502" + std::string(76, ' ') + "\u2502");  // the keys are gone
@@ -54,9 +56,15 @@ TEST(ConfigTerminal, TypedFormIsSavedByteForByteAndStaysOnTheScreen) {
   EXPECT_EQ(tmux.row(24), "torva-status=0");
 
   std::string styled = tmux.styled_screen();
-  struct Look { const char* text; int fg; int bg; };
-  for (Look look : {Look{"CONFIGURATION MENU", kLightRed, kBlue}, {"POST CALL RATIO:", kWhite, kBlue},
-                    {"1:3", kLightMagenta, kBlue}, {"C:\\SF\\WORK\\", kLightMagenta, kBlue},
+  struct Look {
+    const char* text;
+    int fg;
+    int bg;
+  };
+  for (Look look : {Look{"CONFIGURATION MENU", kLightRed, kBlue},
+                    {"POST CALL RATIO:", kWhite, kBlue},
+                    {"1:3", kLightMagenta, kBlue},
+                    {"C:\\SF\\WORK\\", kLightMagenta, kBlue},
                     {"READ TORVA.DOC", kLightRed, -1}}) {
     bool found = false;
     CellStyle style = style_of(styled, look.text, &found);
@@ -69,8 +77,9 @@ TEST(ConfigTerminal, TypedFormIsSavedByteForByteAndStaysOnTheScreen) {
 // Run again on the file it wrote: each field shows its value, Enter keeps it.
 TEST(ConfigTerminal, TheFormShowsTheCurrentValuesAndKeepsWhatIsNotEdited) {
   TempDir folder;
-  const std::vector<std::string> lines = {"TRVRES.ANS", "TRVRES.ASC", "10", "5", "3", "4", " SKIP.ANS ", "SKIP.ASC",
-                                          "WORK\\", "20", "30", "0", "", "", ""};
+  const std::vector<std::string> lines = {"TRVRES.ANS", "TRVRES.ASC", "10",       "5",      "3",
+                                          "4",          " SKIP.ANS ", "SKIP.ASC", "WORK\\", "20",
+                                          "30",         "0",          "",         "",       ""};
   const std::string old = crlf_joined(lines);
   write_file(folder / "TRV.CFG", old);
   {
@@ -110,7 +119,8 @@ TEST(ConfigTerminal, ALongAnswerScrollsWithinItsField) {
   };
   const std::string answer = "C:\\SPITFIRE\\DISPLAYS\\OF\\THE\\OLD\\DOOR\\TRV.ANS";  // 44 characters
   ASSERT_EQ(answer.size(), 44u);
-  const std::string ascii_row = "\u2502   Drive, Path & Filename To Ascii Display File:" + std::string(28, ' ') + "\u2502";
+  const std::string ascii_row = "\u2502   Drive, Path & Filename To Ascii Display File:" + std::string(28, ' ') +
+                                "\u2502";
   {
     TmuxSession tmux(folder.path(), torva_in_shell("CONFIG TRV.CFG"));
     ASSERT_TRUE(tmux.wait_for("Sixth Security Level To Check:")) << tmux.screen();
@@ -133,8 +143,8 @@ TEST(ConfigTerminal, ALongAnswerScrollsWithinItsField) {
     for (int i = 6; i < 15; ++i) type_line(tmux, "");
     ASSERT_EQ(shell_exit_status(tmux), 0) << tmux.screen();
   }
-  EXPECT_EQ(read_file(folder / "TRV.CFG"), crlf({answer, "TRV.ASC", "10", "5", kLongRatio, "5",
-                                                 "", "", "", "", "", "", "", "", ""}));
+  EXPECT_EQ(read_file(folder / "TRV.CFG"),
+            crlf({answer, "TRV.ASC", "10", "5", kLongRatio, "5", "", "", "", "", "", "", "", "", ""}));
   TmuxSession tmux(folder.path(), torva_in_shell("CONFIG TRV.CFG"));
   ASSERT_TRUE(tmux.wait_for("Sixth Security Level To Check:")) << tmux.screen();
   ASSERT_TRUE(tmux.wait_for(field_row(answer.substr(44 - 26)))) << tmux.screen();
@@ -150,12 +160,13 @@ TEST(ConfigTerminal, ARatioTypedAsTheScreenShowsItIsRefusedInItsFieldAndEscLeave
   {
     TmuxSession tmux(folder.path(), torva_in_shell("CONFIG TRV.CFG"));
     ASSERT_TRUE(tmux.wait_for("Sixth Security Level To Check:")) << tmux.screen();
-    EXPECT_EQ(tmux.row(4), "\u2502 Enter next    Up back    Esc leaves without saving" + std::string(25, ' ') + "\u2502");
+    EXPECT_EQ(tmux.row(4),
+              "\u2502 Enter next    Up back    Esc leaves without saving" + std::string(25, ' ') + "\u2502");
     EXPECT_EQ(tmux.row(20), message_row + std::string(3, ' ') + "\u2502");
     for (std::string_view answer : {"TRVRES.ANS", "TRVRES.ASC", "10", "5", "1:3"}) type_line(tmux, answer);
     ASSERT_TRUE(tmux.wait_for("Type the number after 1: alone")) << tmux.screen();
-    EXPECT_EQ(tmux.row(20), "\u2502 Type the number after 1: alone, such as 3 (the door reads 1)" + std::string(15, ' ') +
-                                "\u2502");
+    EXPECT_EQ(tmux.row(20),
+              "\u2502 Type the number after 1: alone, such as 3 (the door reads 1)" + std::string(15, ' ') + "\u2502");
     EXPECT_EQ(tmux.format("#{cursor_y},#{cursor_x}"), "8,55");  // row 9, after "1:1:3"
     for (int i = 0; i < 3; ++i) tmux.send_key("BSpace");
     type_line(tmux, "3");

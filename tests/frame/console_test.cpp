@@ -61,9 +61,16 @@ TEST_F(ConsoleTest, ReadConsoleLineEchoesAndEditsWithBackspace) {
 }
 
 TEST_F(ConsoleTest, AStartingTextStandsTypedAndIsEditedAsTypedText) {
-  struct Case { const char* initial; const char* keys; const char* line; };
-  for (Case c : {Case{"WORK\\", "\n", "WORK\\"}, {"WORK\\", "\b\b\bX\n", "WOX"},
-                 {"ab", "\b\b\b\bz\n", "z"}, {"", "\n", ""}, {"\x01\x1b x", "\n", "\x01\x1b x"}}) {
+  struct Case {
+    const char* initial;
+    const char* keys;
+    const char* line;
+  };
+  for (Case c : {Case{"WORK\\", "\n", "WORK\\"},
+                 {"WORK\\", "\b\b\bX\n", "WOX"},
+                 {"ab", "\b\b\b\bz\n", "z"},
+                 {"", "\n", ""},
+                 {"\x01\x1b x", "\n", "\x01\x1b x"}}) {
     face.type(c.keys);
     console.clear_screen();
     EXPECT_EQ(console.read_console_line("1:", c.initial), c.line) << c.initial;
@@ -136,13 +143,11 @@ struct SgrCase {
 
 TEST_F(ConsoleTest, DeviceCarriesOutColourSequences) {
   const SgrCase cases[] = {
-      {"\x1b[0m", 7, 0},     {"\x1b[m", 7, 0},          {"\x1b[1m", 15, 0},
-      {"\x1b[5m", 23, 0},    {"\x1b[1;5m", 31, 0},      {"\x1b[30m", 0, 0},
-      {"\x1b[31m", 4, 0},    {"\x1b[32m", 2, 0},        {"\x1b[33m", 6, 0},
-      {"\x1b[34m", 1, 0},    {"\x1b[35m", 5, 0},        {"\x1b[36m", 3, 0},
-      {"\x1b[37m", 7, 0},    {"\x1b[40m", 7, 0},        {"\x1b[44m", 7, 1},
-      {"\x1b[41m", 7, 4},    {"\x1b[47m", 7, 7},        {"\x1b[1;33;44m", 14, 1},
-      {"\x1b[0;1;5;31;46m", 28, 3},
+      {"\x1b[0m", 7, 0},    {"\x1b[m", 7, 0},         {"\x1b[1m", 15, 0},           {"\x1b[5m", 23, 0},
+      {"\x1b[1;5m", 31, 0}, {"\x1b[30m", 0, 0},       {"\x1b[31m", 4, 0},           {"\x1b[32m", 2, 0},
+      {"\x1b[33m", 6, 0},   {"\x1b[34m", 1, 0},       {"\x1b[35m", 5, 0},           {"\x1b[36m", 3, 0},
+      {"\x1b[37m", 7, 0},   {"\x1b[40m", 7, 0},       {"\x1b[44m", 7, 1},           {"\x1b[41m", 7, 4},
+      {"\x1b[47m", 7, 7},   {"\x1b[1;33;44m", 14, 1}, {"\x1b[0;1;5;31;46m", 28, 3},
   };
   for (const SgrCase& c : cases) {
     console.set_colour(7, 0);
@@ -207,7 +212,6 @@ TEST(ConsoleDevice, ConsFileWritesThroughTheColourInterpreter) {
   EXPECT_FALSE(testing::file_exists(t.dir / "cons:"));
 }
 
-
 // Where two screens differ first, or "" when they are the same, scroll
 // count included.
 std::string first_difference(const Screen& a, const Screen& b) {
@@ -236,8 +240,7 @@ TEST(ConsoleLines, ARunLeavesWhatItsLinesPrintedOneByOneLeave) {
   std::string records;
   for (int i = 0; i < 3000; ++i) records += "10,CALLER " + std::to_string(i) + ";00012;345\r\n";
   const std::string runs[] = {
-      "",
-      "one\r\ntwo\r\n",
+      "", "one\r\ntwo\r\n",
       records + std::string(79, 'a') + "\r\n" + std::string(80, 'b') + "\r\n" + std::string(81, 'c') + "\n\r" +
           std::string(200, 'd') + "\r\n\xC9\xCD\xBB lone CR\r\r\n\n" + "no end",
       records + std::string(2000, 'w') + "\r\n",  // a last line taller than the screen

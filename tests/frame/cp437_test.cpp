@@ -23,11 +23,10 @@ TEST(Cp437, GlyphsOfControlCodesBoxesAndLetters) {
     unsigned char byte;
     const char* utf8;
   } cases[] = {
-      {0x00, " "},  {0x01, "☺"}, {0x02, "☻"}, {0x07, "•"}, {0x0A, "◙"}, {0x0D, "♪"},
-      {0x10, "►"},  {0x11, "◄"}, {0x1A, "→"}, {0x1B, "←"}, {0x1F, "▼"}, {0x7F, "⌂"},
-      {'A', "A"},   {'~', "~"},  {0x80, "Ç"}, {0xB0, "░"}, {0xB3, "│"}, {0xBA, "║"},
-      {0xBB, "╗"},  {0xC4, "─"}, {0xC9, "╔"}, {0xCD, "═"}, {0xDA, "┌"}, {0xDB, "█"},
-      {0xE0, "α"},  {0xE1, "ß"}, {0xE3, "π"}, {0xFB, "√"}, {0xFE, "■"}, {0xFF, "\u00A0"},
+      {0x00, " "}, {0x01, "☺"}, {0x02, "☻"}, {0x07, "•"}, {0x0A, "◙"}, {0x0D, "♪"},      {0x10, "►"}, {0x11, "◄"},
+      {0x1A, "→"}, {0x1B, "←"}, {0x1F, "▼"}, {0x7F, "⌂"}, {'A', "A"},  {'~', "~"},       {0x80, "Ç"}, {0xB0, "░"},
+      {0xB3, "│"}, {0xBA, "║"}, {0xBB, "╗"}, {0xC4, "─"}, {0xC9, "╔"}, {0xCD, "═"},      {0xDA, "┌"}, {0xDB, "█"},
+      {0xE0, "α"}, {0xE1, "ß"}, {0xE3, "π"}, {0xFB, "√"}, {0xFE, "■"}, {0xFF, "\u00A0"},
   };
   for (const auto& c : cases) EXPECT_EQ(cp437_glyph(c.byte), c.utf8) << "byte " << int(c.byte);
 }
@@ -64,9 +63,9 @@ TEST(Cp437, EveryGlyphLeadsBackToItsByte) {
   for (int b = 1; b < 256; ++b) {
     EXPECT_EQ(cp437_from_unicode(decode_utf8(cp437_glyph(static_cast<unsigned char>(b)))), b) << b;
   }
-  EXPECT_EQ(cp437_from_unicode(U' '), 0x20);  // the blank, not byte 0
+  EXPECT_EQ(cp437_from_unicode(U' '), 0x20);       // the blank, not byte 0
   EXPECT_EQ(cp437_from_unicode(U'\u03B2'), 0xE1);  // a typed beta finds the sharp s
-  EXPECT_EQ(cp437_from_unicode(U'\u20AC'), -1);  // no euro sign on the code page
+  EXPECT_EQ(cp437_from_unicode(U'\u20AC'), -1);    // no euro sign on the code page
   EXPECT_EQ(cp437_from_unicode(U'\u4E00'), -1);
 }
 

@@ -39,9 +39,9 @@ TEST_F(DiskTest, OneFileWhateverTheLetterCase) {
 
 TEST_F(DiskTest, EveryComponentAndBothSeparators) {
   make_file("srv/bbs/trv.cfg");
-  for (const char* name : {"SRV/BBS/TRV.CFG", "SRV\\BBS\\TRV.CFG", "Srv\\bbs/Trv.Cfg", "srv//BBS\\\\trv.cfg",
-                           "./SRV/./BBS/TRV.CFG", "C:\\SRV\\BBS\\TRV.CFG", "c:/srv/bbs/TRV.CFG",
-                           "C:SRV\\BBS\\TRV.CFG"}) {
+  for (const char* name :
+       {"SRV/BBS/TRV.CFG", "SRV\\BBS\\TRV.CFG", "Srv\\bbs/Trv.Cfg", "srv//BBS\\\\trv.cfg", "./SRV/./BBS/TRV.CFG",
+        "C:\\SRV\\BBS\\TRV.CFG", "c:/srv/bbs/TRV.CFG", "C:SRV\\BBS\\TRV.CFG"}) {
     EXPECT_EQ(disk.resolve(name), path("srv/bbs/trv.cfg")) << name;
   }
 }

@@ -65,7 +65,11 @@ TEST_F(FilesTest, ReadLineSplitsAtEveryKindOfLineEnd) {
       {"Ctrl-Z after the last line", "a\r\n\x1a", {"a"}},
       {"Ctrl-Z ending an unended line", "a\x1a", {"a"}},
       {"Ctrl-Z alone", "\x1a", {}},
-      {"Ctrl-Z inside a line is a byte", "a\x1a" "b\r\n", {"a\x1a" "b"}},
+      {"Ctrl-Z inside a line is a byte",
+       "a\x1a"
+       "b\r\n",
+       {"a\x1a"
+        "b"}},
       {"only the very last Ctrl-Z ends", "a\r\n\x1a\x1a", {"a", "\x1a"}},
       {"bytes kept as they are", "\xb3\x1b[0m\t \r\n", {"\xb3\x1b[0m\t "}},
   };
@@ -144,9 +148,15 @@ TEST(FilesDeathTest, AMappedFileCutShortWhileReadEndsTheRun) {
 // its way: the handler removes the new file, at any moment before it is
 // renamed over its target, which keeps its old bytes.
 TEST(FilesDeathTest, ASignalWhileAReplacementIsWrittenLeavesNoNewFileBehind) {
-  struct Case { int signal; ExitStatus status; bool written; };
-  for (Case c : {Case{SIGINT, ExitStatus::interrupted, false}, {SIGHUP, ExitStatus::hangup, false},
-                 {SIGTERM, ExitStatus::terminated, false}, {SIGINT, ExitStatus::interrupted, true},
+  struct Case {
+    int signal;
+    ExitStatus status;
+    bool written;
+  };
+  for (Case c : {Case{SIGINT, ExitStatus::interrupted, false},
+                 {SIGHUP, ExitStatus::hangup, false},
+                 {SIGTERM, ExitStatus::terminated, false},
+                 {SIGINT, ExitStatus::interrupted, true},
                  {SIGHUP, ExitStatus::hangup, true}}) {
     testing::TestPlatform t;
     write_file(t.dir / "SFDOORS.DAT", "old\r\n");
@@ -221,7 +231,7 @@ TEST_F(FilesTest, ReplaceKeepsTheOldFileWholeUntilClose) {
   EXPECT_EQ(read_file(path("SFDOORS.DAT")), "old\r\n");
   out.commit();
   EXPECT_EQ(read_file(path("SFDOORS.DAT")), "new\r\n");
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(stat(path("SFDOORS.DAT").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
 
@@ -372,7 +382,7 @@ TEST_F(FilesTest, ReplaceWholeFile) {
   chmod(path("SF.BAT").c_str(), 0750);
   EXPECT_EQ(replace_whole_file(path("SF.BAT"), "new\r\n"), 0);
   EXPECT_EQ(read_file(path("SF.BAT")), "new\r\n");
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(stat(path("SF.BAT").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0750u);
   EXPECT_EQ(replace_whole_file(path("NODIR/SF.BAT"), "x"), ENOENT);
@@ -415,10 +425,8 @@ TEST_F(FilesTest, PermissionsDeniedAreAccessErrors) {
   chmod(path("ro").c_str(), 0555);
 
   const OpenErrorCase cases[] = {
-      {"ro/new.txt", FileMode::write, kAccessError},
-      {"ro/new.txt", FileMode::append, kAccessError},
-      {"ro/kept.txt", FileMode::replace, kAccessError},
-      {"ro/kept.txt", FileMode::write, kAccessError},
+      {"ro/new.txt", FileMode::write, kAccessError},    {"ro/new.txt", FileMode::append, kAccessError},
+      {"ro/kept.txt", FileMode::replace, kAccessError}, {"ro/kept.txt", FileMode::write, kAccessError},
       {"secret.txt", FileMode::read, kAccessError},
   };
   for (const OpenErrorCase& c : cases) {

@@ -149,9 +149,9 @@ TEST(TtyKeySource, ReadsRawKeysAndGivesTheTerminalBack) {
     termios raw = pty.mode();
     EXPECT_FALSE(raw.c_lflag & ECHO);
     EXPECT_FALSE(raw.c_lflag & ICANON);
-    EXPECT_TRUE(raw.c_lflag & ISIG);  // Ctrl-C stays an interrupt
+    EXPECT_TRUE(raw.c_lflag & ISIG);                 // Ctrl-C stays an interrupt
     EXPECT_EQ(raw.c_cc[VSUSP], before.c_cc[VSUSP]);  // Ctrl-Z stops it for job control
-    EXPECT_EQ(raw.c_cc[VQUIT], _POSIX_VDISABLE);  // Ctrl-\ is a plain key
+    EXPECT_EQ(raw.c_cc[VQUIT], _POSIX_VDISABLE);     // Ctrl-\ is a plain key
     EXPECT_FALSE(raw.c_iflag & ICRNL);
 
     pty.type("\x1b[A");

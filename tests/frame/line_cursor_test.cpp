@@ -50,10 +50,10 @@ TEST_F(LineCursorTest, CopiesToTheEndWhateverTheLineEnds) {
   std::string crlf_lines;
   for (int i = 0; i < 30000; ++i) crlf_lines += std::string(static_cast<size_t>(i % 19), 'x') + "\r\n";
   const std::string inputs[] = {
-      crlf_lines,                                         // long, CR LF alone
-      crlf_lines + "lone LF\n" + crlf_lines,            // one other end
+      crlf_lines,                             // long, CR LF alone
+      crlf_lines + "lone LF\n" + crlf_lines,  // one other end
       crlf_lines + "a lone CR\r\r\n" + crlf_lines + "last",
-      "short\r\nfile\r\n",                               // short
+      "short\r\nfile\r\n",  // short
       "short\r\nfile\nwith a lone LF\r\n",
   };
   for (const std::string& bytes : inputs) {
@@ -72,10 +72,16 @@ TEST(ByteScan, CrLfLinesOnly) {
     std::string bytes;
     bool only;
   } cases[] = {
-      {"a\r\n", true},         {"", false},        {"a\n", false},
-      {"a\r", false},           {"a\r\r\n", false}, {"a\r\nb", false},
-      {fifteen + fifteen, true}, {across + across + across, true},
-      {across + "\n" + across, false}, {std::string(15, 'x') + "\r" + std::string(15, 'y') + "\r\n", false},
+      {"a\r\n", true},
+      {"", false},
+      {"a\n", false},
+      {"a\r", false},
+      {"a\r\r\n", false},
+      {"a\r\nb", false},
+      {fifteen + fifteen, true},
+      {across + across + across, true},
+      {across + "\n" + across, false},
+      {std::string(15, 'x') + "\r" + std::string(15, 'y') + "\r\n", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(crlf_lines_only(c.bytes.data(), c.bytes.data() + c.bytes.size()), c.only) << c.bytes;

@@ -26,12 +26,11 @@ namespace {
 namespace fs = std::filesystem;
 using sys::Call;
 using testing::as_nobody;
+using testing::error_of;
 using testing::kNobody;
 using testing::kNogroup;
-using testing::error_of;
 using testing::read_file;
 using testing::write_file;
-
 
 struct ReplaceTest : ::testing::Test {
   testing::TestPlatform t;
@@ -103,7 +102,7 @@ TEST_F(ReplaceTest, ALinkIsWrittenThroughToItsFinalTarget) {
     EXPECT_TRUE(fs::is_symlink(path("board/TRVUSER.DAT")));
     EXPECT_TRUE(fs::is_symlink(path("shared/USERS")));
     EXPECT_EQ(read_file(path("shared/deeper/TRVUSER.DAT")), "new\r\n");
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(stat(path("shared/deeper/TRVUSER.DAT").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
     write_file(path("shared/deeper/TRVUSER.DAT"), "old\r\n");
@@ -184,7 +183,7 @@ TEST_F(ReplaceTest, ALinkAnotherUserPutInASharedFolderIsNotFollowed) {
 TEST_F(ReplaceTest, ACharacterDeviceIsWrittenIntoAndADisksDeviceRefused) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to make device nodes";
   auto type_of = [](const std::string& p) {
-    struct stat info{};
+    struct stat info {};
     return lstat(p.c_str(), &info) == 0 ? info.st_mode & S_IFMT : 0;
   };
   ASSERT_EQ(mknod(path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
@@ -204,7 +203,7 @@ TEST_F(ReplaceTest, ACharacterDeviceIsWrittenIntoAndADisksDeviceRefused) {
 TEST_F(ReplaceTest, OwnerAndGroupAreKeptAndRootsNewFilesGoToTheFoldersOwner) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can make files of another owner";
   auto owner_of = [](const std::string& p) {
-    struct stat info{};
+    struct stat info {};
     stat(p.c_str(), &info);
     return std::pair<uid_t, gid_t>(info.st_uid, info.st_gid);
   };
@@ -216,7 +215,7 @@ TEST_F(ReplaceTest, OwnerAndGroupAreKeptAndRootsNewFilesGoToTheFoldersOwner) {
   EXPECT_EQ(owner_of(path("SF.BAT")), nobody);
   EXPECT_EQ(write_through_handle("SF.BAT", FileMode::replace), 0);
   EXPECT_EQ(owner_of(path("SF.BAT")), nobody);
-  struct stat info{};
+  struct stat info {};
   stat(path("SF.BAT").c_str(), &info);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
 

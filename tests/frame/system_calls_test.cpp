@@ -44,9 +44,8 @@ TEST_F(SystemCallsTest, AFailedStepOfAReplacementLeavesTheOldFileAndNoLeftover) 
     int number;  // the error the replacement raises
   };
   const Case cases[] = {
-      {Call::open, EACCES, kAccessError}, {Call::write, ENOSPC, kDiskFull},
-      {Call::write, EIO, kDeviceError},   {Call::flush, EIO, kDeviceError},
-      {Call::rename, EIO, kDeviceError},  {Call::rename, ENOSPC, kDiskFull},
+      {Call::open, EACCES, kAccessError}, {Call::write, ENOSPC, kDiskFull},  {Call::write, EIO, kDeviceError},
+      {Call::flush, EIO, kDeviceError},   {Call::rename, EIO, kDeviceError}, {Call::rename, ENOSPC, kDiskFull},
   };
   write_file(path("T.DAT"), "old\r\n");
   for (const Case& c : cases) {

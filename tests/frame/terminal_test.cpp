@@ -32,8 +32,7 @@ constexpr int kLightRed = 9, kWhite = 15;
 // A plain shell in tmux, its terminal mode noted before and after each
 // command so that a test can see the terminal given back as it was.
 struct ShellSession {
-  explicit ShellSession(const std::string& directory)
-      : tmux(directory, {"sh"}, {"ENV=" + shell_profile(notes)}) {
+  explicit ShellSession(const std::string& directory) : tmux(directory, {"sh"}, {"ENV=" + shell_profile(notes)}) {
     EXPECT_TRUE(tmux.wait_for("sh>")) << tmux.screen();
   }
   // The same prompt for every user (the shell's own is "# " for root).
@@ -193,7 +192,7 @@ class PtyRun {
     EXPECT_EQ(::grantpt(master_), 0);
     EXPECT_EQ(::unlockpt(master_), 0);
     terminal_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
-    struct winsize size{};
+    struct winsize size {};
     size.ws_row = 25;
     size.ws_col = 80;
     ::ioctl(terminal_, TIOCSWINSZ, &size);
@@ -239,15 +238,17 @@ class PtyRun {
   bool mode_given_back() const {
     termios now{};
     ::tcgetattr(terminal_, &now);
-    return now.c_iflag == before_.c_iflag && now.c_oflag == before_.c_oflag &&
-           now.c_cflag == before_.c_cflag && now.c_lflag == before_.c_lflag;
+    return now.c_iflag == before_.c_iflag && now.c_oflag == before_.c_oflag && now.c_cflag == before_.c_cflag &&
+           now.c_lflag == before_.c_lflag;
   }
   pid_t pid() const { return pid_; }
   std::string output;
 
  private:
   void read_some(int timeout_ms) {
-    struct pollfd p{master_, POLLIN, 0};
+    struct pollfd p {
+      master_, POLLIN, 0
+    };
     if (::poll(&p, 1, timeout_ms) <= 0) return;
     char buffer[4096];
     ssize_t n = ::read(master_, buffer, sizeof buffer);

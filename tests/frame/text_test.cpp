@@ -64,21 +64,34 @@ TEST(TextCharacter, EveryCodeIsOneByte) {
 
 TEST(Text, AllDigitsIsOneDigitOrMoreAndNothingElse) {
   const std::pair<std::string_view, bool> cases[] = {
-      {"0", true}, {"0012", true}, {"", false}, {" 1", false}, {"1 ", false}, {"-1", false}, {"+1", false},
-      {"1a", false}, {"1.5", false}, {"\xb2", false}, {std::string_view("1\0", 2), false},
+      {"0", true},
+      {"0012", true},
+      {"", false},
+      {" 1", false},
+      {"1 ", false},
+      {"-1", false},
+      {"+1", false},
+      {"1a", false},
+      {"1.5", false},
+      {"\xb2", false},
+      {std::string_view("1\0", 2), false},
   };
   for (auto [text, digits] : cases) EXPECT_EQ(all_digits(text), digits) << text;
 }
 
 TEST(TextBreak, BreaksAtTheLastBlankThatFitsAndCutsOnlyAWordTooLongForALine) {
-  struct Case { const char* text; size_t width; std::vector<std::string> lines; };
+  struct Case {
+    const char* text;
+    size_t width;
+    std::vector<std::string> lines;
+  };
   const Case cases[] = {
       {"", 10, {""}},
       {"fits exactly", 12, {"fits exactly"}},
       {"one two three", 8, {"one two", "three"}},
-      {"one two three", 7, {"one two", "three"}},        // the blank at the break goes
+      {"one two three", 7, {"one two", "three"}},           // the blank at the break goes
       {"abcdefghijkl mn", 5, {"abcde", "fghij", "kl mn"}},  // a word longer than a line is cut
-      {"a  b", 2, {"a ", "b"}},                          // only the blank at the break goes
+      {"a  b", 2, {"a ", "b"}},                             // only the blank at the break goes
   };
   for (const Case& c : cases) EXPECT_EQ(broken_at_blanks(c.text, c.width), c.lines) << c.text << " / " << c.width;
 }

@@ -78,8 +78,8 @@ TEST_F(DoorTrapTest, TwoFailuresGiveTwoEntries) {
   t.clock.set({1996, 12, 31, 8, 0, 1, 0.0});
   trap(62, 1100);
   EXPECT_EQ(read_file(t.dir / "TRV.LOG"),
-            crlf({kEquals, "ERROR OCCURRED AT: 21:05:09 07-04-1996", kEquals, "====[  53  1400]====",
-                  kEquals, "ERROR OCCURRED AT: 08:00:01 12-31-1996", kEquals, "====[  62  1100]===="}));
+            crlf({kEquals, "ERROR OCCURRED AT: 21:05:09 07-04-1996", kEquals, "====[  53  1400]====", kEquals,
+                  "ERROR OCCURRED AT: 08:00:01 12-31-1996", kEquals, "====[  62  1100]===="}));
 }
 
 TEST_F(DoorTrapTest, ShowsTheNoticeInItsColoursAndEndsInLightGrey) {

@@ -6,7 +6,11 @@ namespace torva {
 namespace {
 
 TEST(WorkDirectory, OneJoinRuleForTheFileAndTheFolder) {
-  struct Case { const char* typed; const char* file; const char* folder; };
+  struct Case {
+    const char* typed;
+    const char* file;
+    const char* folder;
+  };
   const Case cases[] = {
       {"WORK\\", "WORK\\TRVUSER.DAT", "WORK"},
       {"WORK", "WORK\\TRVUSER.DAT", "WORK"},  // typed without its "\"

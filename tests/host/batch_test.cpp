@@ -17,8 +17,8 @@ using testing::TestPlatform;
 using testing::write_file;
 
 const std::string kSfBat = crlf({"@ECHO OFF", "REM doors", ":DOOR_A", "ECHO in A", "GOTO END", ":door_b",
-                                 "TORVA TRV.CFG /D", "REM Please Refer to TORVA.DOC", "GOTO END", ":DOOR_C",
-                                 ":DOOR_D", "ECHO in D", ":END", "ECHO after END"});
+                                 "TORVA TRV.CFG /D", "REM Please Refer to TORVA.DOC", "GOTO END", ":DOOR_C", ":DOOR_D",
+                                 "ECHO in D", ":END", "ECHO after END"});
 
 TEST(Batch, ASectionRunsUpToItsJumpOrTheNextLabel) {
   struct Case {
@@ -47,8 +47,8 @@ TEST(Batch, ASectionRunsUpToItsJumpOrTheNextLabel) {
 TEST(Batch, AWholeFileFollowsItsJumps) {
   TestPlatform tp;
   write_file(tp.dir / "SFSEC10.BAT",
-             crlf({"@echo off", "goto :skip", "ECHO jumped over", ":SKIP", "ECHO one", "  GOTO   Last  ",
-                   ":MIDDLE", "ECHO never", ":LAST", "TORVA TRV.CFG", "COPY SFSEC10.BAT COPY.BAT > NUL"}));
+             crlf({"@echo off", "goto :skip", "ECHO jumped over", ":SKIP", "ECHO one", "  GOTO   Last  ", ":MIDDLE",
+                   "ECHO never", ":LAST", "TORVA TRV.CFG", "COPY SFSEC10.BAT COPY.BAT > NUL"}));
   BatchRunner batch(tp.platform);
   EXPECT_EQ(batch.run_file("sfsec10.bat"), BatchResult::ran);
   EXPECT_EQ(tp.face.transcript(), "one\n");
@@ -76,7 +76,9 @@ TEST(Batch, DataFilesSplitAsTheDoorReadsThem) {
   EXPECT_EQ(level_from_sfdoors(testing::sfdoors("JOHN\rDOE", "12") + "\x1a"), 12);
   EXPECT_EQ(level_from_sfdoors(testing::sfdoors("JOHN", "12", 10)), std::nullopt);
   // A batch file keeps its own rule: only LF ends a line, any Ctrl-Z the file.
-  EXPECT_EQ(batch_lines("a\rb\nc\x1a" "d"), (std::vector<std::string>{"a\rb", "c"}));
+  EXPECT_EQ(batch_lines("a\rb\nc\x1a"
+                        "d"),
+            (std::vector<std::string>{"a\rb", "c"}));
 }
 
 // The table every reader of the board's files is held to: the batch reader
@@ -89,7 +91,9 @@ TEST(Batch, SplitsTheLineTableByDosRule) {
 
 TEST(Batch, LinesEndAtLfOrCrLfAndTheFileAtCtrlZ) {
   EXPECT_EQ(batch_lines("a\r\nb\nc"), (std::vector<std::string>{"a", "b", "c"}));
-  EXPECT_EQ(batch_lines("a\r\n\x1a" "ECHO junk\r\n"), std::vector<std::string>{"a"});
+  EXPECT_EQ(batch_lines("a\r\n\x1a"
+                        "ECHO junk\r\n"),
+            std::vector<std::string>{"a"});
   EXPECT_EQ(jump_of("@GOTO end"), "END");
   EXPECT_EQ(jump_of("GOTO"), "");
   EXPECT_EQ(jump_of("GOTOEND"), std::nullopt);

@@ -15,14 +15,15 @@ TEST(Demo, TellsItsStoryToTheEndAndCleansUp) {
                       {"TMPDIR=" + scratch.path()});
   ASSERT_EQ(ran.status, 0) << ran.out << ran.err;
   EXPECT_EQ(ran.err, "");
-  for (const char* told : {"JANE ROE: security level 10 before, 5 after\n",
-                           "JANE ROE: security level 5 before, 10 after\n",
-                           "            STATUS: FAILED\n", "            STATUS: PASSED\n"}) {
+  for (const char* told :
+       {"JANE ROE: security level 10 before, 5 after\n", "JANE ROE: security level 5 before, 10 after\n",
+        "            STATUS: FAILED\n", "            STATUS: PASSED\n"}) {
     EXPECT_NE(ran.out.find(told), std::string::npos) << told;
   }
   EXPECT_EQ(ran.out.find("ended with status"), std::string::npos) << ran.out;
-  EXPECT_TRUE(ran.out.ends_with("JANE ROE: level 10, 2 messages, 4 calls\n"
-                                "JOHN DOE: level 10, 1 message, 4 calls\n"))
+  EXPECT_TRUE(
+      ran.out.ends_with("JANE ROE: level 10, 2 messages, 4 calls\n"
+                        "JOHN DOE: level 10, 1 message, 4 calls\n"))
       << ran.out;
   // Each step names the settings it turns on, as the file holds them.
   EXPECT_NE(ran.out.find("so she is lowered to level 5\n    TRV.CFG line 4, violator level: 5\n"

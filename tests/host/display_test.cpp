@@ -27,11 +27,12 @@ TEST(DisplayFile, TheAnsiPanelStandsInItsColumnsWithItsColours) {
   // The form feed of line 1 cleared the page, so line 2 is row 2.
   EXPECT_EQ(page.row_text(1), "");
   EXPECT_EQ(page.row_text(2), std::string(42, '-'));
-  EXPECT_EQ(page.row_text(6), "        \u250C" + std::string() + [] {
-    std::string bar;
-    for (int i = 0; i < 26; ++i) bar += "\u2500";
-    return bar;
-  }() + "\u2510");
+  EXPECT_EQ(
+      page.row_text(6), "        \u250C" + std::string() + [] {
+        std::string bar;
+        for (int i = 0; i < 26; ++i) bar += "\u2500";
+        return bar;
+      }() + "\u2510");
   for (int row = 7; row <= 11; ++row) EXPECT_EQ(page.cell(row, 27).ch, ':') << row;
   EXPECT_EQ(page.row_text(8), "         CALLS MADE TO BBS: 12");
   EXPECT_EQ(page.row_text(9), "           POST CALL RATIO: 1:");

@@ -18,8 +18,8 @@ struct Ran {
   std::string out, err;
 };
 
-inline Ran run_child(const std::vector<std::string>& argv, const std::string& directory,
-                     const std::string& input = {}, const std::vector<std::string>& env = {}) {
+inline Ran run_child(const std::vector<std::string>& argv, const std::string& directory, const std::string& input = {},
+                     const std::vector<std::string>& env = {}) {
   TempDir io;
   write_file(io / "in", input);
   Child child;

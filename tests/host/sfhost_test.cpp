@@ -90,25 +90,25 @@ TEST_F(HostBoard, CallersAreCountedCheckedLoweredAndGivenTheirLevelBack) {
 
   struct Step {
     std::vector<std::string> call;
-    std::string level;          // the caller's level afterwards
-    std::string shown;          // a line of what the caller is shown ("" for no display file)
-    size_t log_lines;           // TRV.LOG lines so far
+    std::string level;  // the caller's level afterwards
+    std::string shown;  // a line of what the caller is shown ("" for no display file)
+    size_t log_lines;   // TRV.LOG lines so far
   };
   const Step steps[] = {
-      {{"logon", "JANE ROE"}, "10", "", 0},                                 // her record is made
-      {{"logon", "JANE ROE"}, "10", "Your calls are being counted.", 0},    // 0 calls: counted only
-      {{"logon", "JANE ROE"}, "10", "Your calls are being counted.", 0},    // 1 call: counted only
-      {{"logon", "JANE ROE"}, "5", "            STATUS: FAILED", 1},        // 2 calls, no message
-      {{"logon", "JANE ROE"}, "5", "", 1},                                  // no SFSEC5.BAT: no check
-      {{"door", "JANE ROE", "C"}, "5", "", 2},                              // 3 calls, no message
+      {{"logon", "JANE ROE"}, "10", "", 0},                               // her record is made
+      {{"logon", "JANE ROE"}, "10", "Your calls are being counted.", 0},  // 0 calls: counted only
+      {{"logon", "JANE ROE"}, "10", "Your calls are being counted.", 0},  // 1 call: counted only
+      {{"logon", "JANE ROE"}, "5", "            STATUS: FAILED", 1},      // 2 calls, no message
+      {{"logon", "JANE ROE"}, "5", "", 1},                                // no SFSEC5.BAT: no check
+      {{"door", "JANE ROE", "C"}, "5", "", 2},                            // 3 calls, no message
       {{"post", "JANE ROE", "2"}, "5", "", 2},
-      {{"door", "JANE ROE", "C"}, "10", "", 3},                             // 3 calls for 2: 1.5
+      {{"door", "JANE ROE", "C"}, "10", "", 3},  // 3 calls for 2: 1.5
       {{"logon", "JOHN DOE"}, "10", "", 3},
       {{"post", "JOHN DOE", "1"}, "10", "", 3},
       {{"logon", "JOHN DOE"}, "10", "Your calls are being counted.", 3},
       {{"logon", "JOHN DOE"}, "10", "Your calls are being counted.", 3},
-      {{"logon", "JOHN DOE"}, "10", "            STATUS: PASSED", 4},       // 2 calls for 1: 2
-      {{"logon", "JANE ROE"}, "10", "            STATUS: PASSED", 5},       // 3 calls for 2 again
+      {{"logon", "JOHN DOE"}, "10", "            STATUS: PASSED", 4},  // 2 calls for 1: 2
+      {{"logon", "JANE ROE"}, "10", "            STATUS: PASSED", 5},  // 3 calls for 2 again
   };
   int number = 0;
   for (const Step& step : steps) {
@@ -178,7 +178,7 @@ TEST_F(HostBoard, RefusesWhatTheBoardOrTheCallerDoesNotAllow) {
   const Case cases[] = {
       {{"post", "NOBODY", "1"}, 1, "NOBODY has never logged on"},
       {{"door", "NOBODY", "A"}, 1, "NOBODY has never logged on"},
-      {{"door", "JANE ROE", "B"}, 1, "may not open door B"},     // Star Trader needs level 20
+      {{"door", "JANE ROE", "B"}, 1, "may not open door B"},  // Star Trader needs level 20
       {{"door", "JANE ROE", "E"}, 1, "door E is not on the door menu"},
       {{"door", "JANE ROE", "G"}, 1, "A to Z but G and Q"},
       {{"post", "JANE ROE", "-3"}, 1, "whole number"},
@@ -333,8 +333,9 @@ TEST_F(HostBoard, TheDisplayFilesAreNamedByTheConfigurationTheBatchRuns) {
 TEST_F(HostBoard, ADoorPickShowsWhatTheDoorLeft) {
   write_file(board / "OTHER.CFG", "OTHER.ANS\r\nOTHER.ASC\r\n");
   write_file(board / "PANEL.TXT", "written by door A\r\n");
-  write_file(board / "SF.BAT", "@ECHO OFF\r\n:DOOR_A\r\nTORVA OTHER.CFG /D\r\nCOPY PANEL.TXT OTHER.ASC\r\nGOTO END\r\n"
-                               ":DOOR_B\r\nTORVA OTHER.CFG /D\r\nGOTO END\r\n:END\r\n");
+  write_file(board / "SF.BAT",
+             "@ECHO OFF\r\n:DOOR_A\r\nTORVA OTHER.CFG /D\r\nCOPY PANEL.TXT OTHER.ASC\r\nGOTO END\r\n"
+             ":DOOR_B\r\nTORVA OTHER.CFG /D\r\nGOTO END\r\n:END\r\n");
   write_file(board / "SFDOOR.MNU", "Door A,SEC=10\r\nDoor B,SEC=10\r\n");
   ASSERT_EQ(host({"-q", "logon", "ANN"}).status, 0);
   Ran a = host({"-q", "door", "ANN", "A"});

@@ -8,7 +8,11 @@ namespace {
 // Another door on the letter's line is named before it is taken over; an
 // empty line, the end mark, a filler or TORVA's own entry is free.
 TEST(MenuEntry, AnotherDoorIsFoundOnTheLetterLineByTheFilesOwnLineEnds) {
-  struct Case { const char* menu; char letter; std::optional<std::string> entry; };
+  struct Case {
+    const char* menu;
+    char letter;
+    std::optional<std::string> entry;
+  };
   const Case cases[] = {
       {"A\r\nB\rC\nD", 'C', "C"},
       {"A\r\nB\rC\nD", 'D', "D"},

@@ -9,10 +9,10 @@
 namespace torva {
 namespace {
 
-using testing::TestPlatform;
 using testing::crlf;
 using testing::file_exists;
 using testing::read_file;
+using testing::TestPlatform;
 using testing::write_file;
 
 const std::string kEntry = "TORVA Fix Security,SEC=20";
@@ -36,7 +36,12 @@ TEST(DoorMenu, LettersTakeTheirPlaceInTheAlphabetWithoutGAndQ) {
 }
 
 TEST(DoorMenu, TheEntryLandsOnTheLetterLineWhateverTheMenuLength) {
-  struct Case { const char* name; std::string before; char letter; std::string after; };
+  struct Case {
+    const char* name;
+    std::string before;
+    char letter;
+    std::string after;
+  };
   const std::string five = menu_of(5);
   const Case cases[] = {
       {"B on five lines", five, 'B',
@@ -55,9 +60,11 @@ TEST(DoorMenu, TheEntryLandsOnTheLetterLineWhateverTheMenuLength) {
       {"H on five lines, the last unended", "A\r\nB\r\nC\r\nD\r\nE", 'H',
        crlf({"A", "B", "C", "D", "E", kFiller, kEntry})},
       {"LF line ends and a Ctrl-Z", "A\nB\n\x1A", 'C', "A\nB\n" + kEntry + "\n"},
-      {"filled before the Ctrl-Z, where a DOS reader stops", "A\nB\n\x1A", 'D', "A\nB\n" + kFiller + "\n" + kEntry + "\n"},
+      {"filled before the Ctrl-Z, where a DOS reader stops", "A\nB\n\x1A", 'D',
+       "A\nB\n" + kFiller + "\n" + kEntry + "\n"},
       {"LF line ends, filled", "A\nB", 'D', "A\nB\n" + kFiller + "\n" + kEntry + "\n"},
-      {"mixed line ends are kept, the entry's with it", "A\r\nB\rC\nD\r\nE\r\n", 'C', "A\r\nB\r" + kEntry + "\nD\r\nE\r\n"},
+      {"mixed line ends are kept, the entry's with it", "A\r\nB\rC\nD\r\nE\r\n", 'C',
+       "A\r\nB\r" + kEntry + "\nD\r\nE\r\n"},
       {"empty lines of the menu stay", "A\r\n\r\nC\r\n", 'E', crlf({"A", "", "C", kFiller, kEntry})},
   };
   for (const Case& c : cases) {

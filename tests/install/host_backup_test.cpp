@@ -25,7 +25,6 @@ using testing::kNogroup;
 using testing::read_file;
 using testing::write_file;
 
-
 struct HostBackupTest : ::testing::Test {
   testing::TestPlatform t;
   std::string path(std::string_view name) const { return t.dir / name; }
@@ -38,7 +37,7 @@ struct HostBackupTest : ::testing::Test {
 };
 
 ino_t inode_of(const std::string& p) {
-  struct stat info{};
+  struct stat info {};
   return lstat(p.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
@@ -63,7 +62,7 @@ TEST_F(HostBackupTest, ABackupIsASecondNameOfTheFileReadFlushedBeforeItIsNamed) 
                         {Call::flush, true}, {Call::link, false}, {Call::rename, false}, {Call::flush, false}}));
   }
   EXPECT_EQ(inode_of(path("SFBAT.BAK")), old);
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(stat(path("SFBAT.BAK").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
   ASSERT_EQ(replace_whole_file(path("SF.BAT"), "new"), 0);
@@ -108,8 +107,7 @@ TEST_F(HostBackupTest, ABackupALinkWouldMakeOtherThanACopyIsLeftToTheCopy) {
        },
        EPERM},
       {"SFBAT.BAK is write-protected", [](const std::string& d) { chmod((d + "/SFBAT.BAK").c_str(), 0444); }, EACCES},
-      {"SFBAT.BAK has a mode of its own", [](const std::string& d) { chmod((d + "/SFBAT.BAK").c_str(), 0600); },
-       EPERM},
+      {"SFBAT.BAK has a mode of its own", [](const std::string& d) { chmod((d + "/SFBAT.BAK").c_str(), 0600); }, EPERM},
       {"the link is refused: another file system", [](const std::string&) { sys::arm(sys::Fault(Call::link, EXDEV)); },
        EXDEV},
       {"the link is refused: no hard links there", [](const std::string&) { sys::arm(sys::Fault(Call::link, EPERM)); },
@@ -176,8 +174,8 @@ TEST_F(HostBackupTest, TheFirstBackupIsMadeOnceFromTheOldestBytesAndNeverThrough
       {"a last backup there: it is older", [](const std::string& d) { write_file(d + "/SFBAT.BAK", "older"); }, false,
        "older"},
       {"there already", [](const std::string& d) { write_file(d + "/SFBAT.ORG", "first"); }, true, "first"},
-      {"a link in its place",
-       [](const std::string& d) { fs::create_symlink(d + "/TARGET", d + "/SFBAT.ORG"); }, true, nullptr},
+      {"a link in its place", [](const std::string& d) { fs::create_symlink(d + "/TARGET", d + "/SFBAT.ORG"); }, true,
+       nullptr},
       {"the last backup a link",
        [](const std::string& d) {
          write_file(d + "/SECRET", "secret");

@@ -10,10 +10,10 @@
 namespace torva {
 namespace {
 
-using testing::TestPlatform;
 using testing::crlf;
 using testing::file_exists;
 using testing::read_file;
+using testing::TestPlatform;
 using testing::write_file;
 
 const std::string kAnsiDelete = "IF EXIST C:\\SF\\TRV.ANS DEL C:\\SF\\TRV.ANS";
@@ -24,14 +24,19 @@ std::string sfinit(std::optional<std::string> before) {
 }
 
 TEST(Sfinit, GetsOneRemarkEachRunAndTheDeleteLinesOnlyOnce) {
-  struct Case { const char* name; std::optional<std::string> before; std::string after; };
+  struct Case {
+    const char* name;
+    std::optional<std::string> before;
+    std::string after;
+  };
   const std::string fresh = crlf({"@ECHO OFF", "REM", kAnsiDelete, kAsciiDelete});
   const Case cases[] = {
       {"fresh", std::nullopt, fresh},
       {"second run", fresh, fresh + crlf({"REM"})},
       {"only the ANSI line there", crlf({"@ECHO OFF", kAnsiDelete}), crlf({"@ECHO OFF", kAnsiDelete, "REM"})},
       {"only the ASCII line there", crlf({kAsciiDelete}), crlf({kAsciiDelete, "REM"})},
-      {"a board's own file", crlf({"@ECHO OFF", "CD \\SF"}), crlf({"@ECHO OFF", "CD \\SF", "REM", kAnsiDelete, kAsciiDelete})},
+      {"a board's own file", crlf({"@ECHO OFF", "CD \\SF"}),
+       crlf({"@ECHO OFF", "CD \\SF", "REM", kAnsiDelete, kAsciiDelete})},
       {"last line unended", "@ECHO OFF", crlf({"@ECHO OFF", "REM", kAnsiDelete, kAsciiDelete})},
       {"a delete line with a blank more does not count", crlf({kAnsiDelete + " "}),
        crlf({kAnsiDelete + " ", "REM", kAnsiDelete, kAsciiDelete})},
@@ -101,7 +106,11 @@ TEST(UserFile, AnAbsoluteWorkDirectoryAndAnEmptyOneForTheCurrentDirectory) {
 // refused with its fix, before any host file is touched.
 TEST(UserFile, AnExistingOneIsKeptAnEmptyOneMadeWholeAndOneWithoutTitlesRefused) {
   const std::string records = kUserFile + crlf({"20,JOHN DOE;00003;12"});
-  struct Case { const char* name; std::string before, after, shown; std::optional<ExitStatus> ended; };
+  struct Case {
+    const char* name;
+    std::string before, after, shown;
+    std::optional<ExitStatus> ended;
+  };
   const Case cases[] = {
       {"records", records, records, "", std::nullopt},
       {"title line alone", crlf({"--- TORVA v1.10 ---"}), crlf({"--- TORVA v1.10 ---"}), "", std::nullopt},
@@ -182,7 +191,7 @@ TEST(HostSetup, ShowsItsStepsAndClosingAdviceInOrder) {
   EXPECT_EQ(h.ended->status, ExitStatus::not_done);
   EXPECT_EQ(read_file(h.tp.dir / "SFINIT.BAT"), crlf({"@ECHO OFF", "REM", kAnsiDelete, kAsciiDelete}));
   const Screen& s = h.tp.platform.console.screen();
-  EXPECT_EQ(s.cell(1, 1).fg, 11);  // the colour the menu step left
+  EXPECT_EQ(s.cell(1, 1).fg, 11);   // the colour the menu step left
   EXPECT_EQ(s.foreground(), 15);    // the check's summary
   EXPECT_EQ(h.tp.face.polls(), 1);  // the one key of the daily-limit wait
 }
@@ -194,10 +203,13 @@ TEST(HostSetup, AFailingSfinitIsReportedByTheTrapAndTheClosingAdviceStillComes) 
   std::string shown = h.run();
   EXPECT_NE(shown.find("Adding appropriate information to SFINIT.BAT\nERROR:  75 \nNow you must"), std::string::npos)
       << shown;
-  EXPECT_TRUE(shown.ends_with("\nNot done, so run torva install again once it is mended:\n  the delete lines in SFINIT.BAT (error 75)\n")) << shown;
+  EXPECT_TRUE(shown.ends_with(
+      "\nNot done, so run torva install again once it is mended:\n  the delete lines in SFINIT.BAT (error 75)\n"))
+      << shown;
   ASSERT_TRUE(h.ended);
   EXPECT_EQ(h.ended->status, ExitStatus::not_done);
-  EXPECT_EQ(h.ended->message, "torva: the installation did not finish: not done: the delete lines in SFINIT.BAT (error 75)");
+  EXPECT_EQ(h.ended->message,
+            "torva: the installation did not finish: not done: the delete lines in SFINIT.BAT (error 75)");
 }
 
 }  // namespace

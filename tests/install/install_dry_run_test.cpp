@@ -12,10 +12,10 @@
 namespace torva {
 namespace {
 
-using testing::TestPlatform;
 using testing::crlf;
 using testing::file_exists;
 using testing::read_file;
+using testing::TestPlatform;
 using testing::write_file;
 
 const std::string kTorva = TORVA_BINARY;
@@ -64,7 +64,7 @@ void board_with_config(TestPlatform& tp, const std::vector<std::string>& config)
 }
 
 const std::vector<std::string> kConfig = {"TRV.ANS", "TRV.ASC", "10", "20", "3", "5", "SKIP.ANS", "SKIP.ASC",
-                                          "WORK\\", "10", "0", "", "", "", ""};
+                                          "WORK\\",  "10",      "0",  "",   "",  "",  ""};
 
 // Run as a process without a terminal: each line the real installation
 // then adds or changes is told, at its line, and nothing was written.
@@ -110,8 +110,8 @@ TEST(InstallDryRun, TellsEachLineTheInstallationThenWritesAndWritesNothing) {
     while (foot < now.size() - top && foot < was.size() - top &&
            now[now.size() - 1 - foot] == was[was.size() - 1 - foot])
       ++foot;
-    EXPECT_EQ(static_cast<size_t>(lines_told[name]), std::max(now.size(), was.size()) - top - foot)
-        << name << "\n" << dry.output;
+    EXPECT_EQ(static_cast<size_t>(lines_told[name]), std::max(now.size(), was.size()) - top - foot) << name << "\n"
+                                                                                                    << dry.output;
   }
   EXPECT_TRUE(dry.output.ends_with("lines to add or change; nothing was changed\n")) << dry.output;
 }

@@ -12,18 +12,15 @@
 namespace torva {
 namespace {
 
-using testing::TestPlatform;
 using testing::crlf;
 using testing::file_exists;
 using testing::read_file;
+using testing::TestPlatform;
 using testing::write_file;
-
 
 // Title, second screen, "y", the first spinner, the form, yes to both
 // batch questions, the second spinner, door D, the daily-limit wait.
-std::string whole_installation_keys() {
-  return std::string("kkyk") + testing::kFormAnswers + "y\nY\nkDk";
-}
+std::string whole_installation_keys() { return std::string("kkyk") + testing::kFormAnswers + "y\nY\nkDk"; }
 
 TEST(InstallRun, EditsEveryHostFileAndCreatesTheUserFile) {
   TestPlatform tp;
@@ -33,8 +30,8 @@ TEST(InstallRun, EditsEveryHostFileAndCreatesTheUserFile) {
   ASSERT_EQ(tp.run("install"), 0) << tp.report;
 
   EXPECT_EQ(tp.programs.started, std::vector<std::string>{"self config trv.cfg"});
-  EXPECT_EQ(read_file(tp.dir / "TRV.CFG"),
-            crlf({"TRV.ANS", "TRV.ASC", "10", "20", "3", "5", "SKIP.ANS", "SKIP.ASC", "WORK\\", "10", "0", "", "", "", ""}));
+  EXPECT_EQ(read_file(tp.dir / "TRV.CFG"), crlf({"TRV.ANS", "TRV.ASC", "10", "20", "3", "5", "SKIP.ANS", "SKIP.ASC",
+                                                 "WORK\\", "10", "0", "", "", "", ""}));
   EXPECT_EQ(read_file(tp.dir / "SFSEC20.BAT"), crlf({"TORVA TRV.CFG"}));
   EXPECT_EQ(read_file(tp.dir / "SFSEC10.BAT"), crlf({"REM Log-on batch for level 10", "TORVA TRV.CFG"}));
   EXPECT_EQ(read_file(tp.dir / "SF.BAT"),
@@ -133,9 +130,10 @@ TEST(InstallRun, ASecondInstallationAddsNoSecondDoorLineAndKeepsTheUsers) {
   EXPECT_EQ(read_file(tp.dir / "SFSEC20.BAT"), crlf({"TORVA TRV.CFG"}));
   EXPECT_EQ(read_file(tp.dir / "SFSEC10.BAT"), crlf({"REM Log-on batch for level 10", "TORVA TRV.CFG"}));
   std::string sf_bat = read_file(tp.dir / "SF.BAT");
-  EXPECT_NE(sf_bat.find(":DOOR_D\r\nTORVA TRV.CFG /D\r\nREM Please Refer to TORVA.DOC if you come across any problems\r\n"
-                        "REM Please Refer to TORVA.DOC if you come across any problems\r\nGOTO START\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      sf_bat.find(":DOOR_D\r\nTORVA TRV.CFG /D\r\nREM Please Refer to TORVA.DOC if you come across any problems\r\n"
+                  "REM Please Refer to TORVA.DOC if you come across any problems\r\nGOTO START\r\n"),
+      std::string::npos)
       << sf_bat;
   EXPECT_EQ(read_file(tp.dir / "SFDOOR.MNU"),
             crlf({"Adventure Game,SEC=10", "Door,SEC=9999", "Door,SEC=9999", "TORVA Fix Security,SEC=20"}));

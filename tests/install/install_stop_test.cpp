@@ -45,9 +45,9 @@ const std::vector<Wait>& waits() {
 
 struct StopPoint {
   const char* name;
-  size_t wait;            // the wait of waits() it is stopped at
-  int signal;             // sent to the installer; SIGINT is Ctrl-C on its terminal
-  const char* changed;    // as the summary names what was changed so far
+  size_t wait;          // the wait of waits() it is stopped at
+  int signal;           // sent to the installer; SIGINT is Ctrl-C on its terminal
+  const char* changed;  // as the summary names what was changed so far
 };
 
 // A new caller at `level` logs on through the host: no error entry, no
@@ -69,8 +69,7 @@ TEST(InstallStop, AStopBetweenAnyTwoStepsTellsWhereItStandsAndTheNextLogOnWorks)
       {"at the key wait after them", 8, SIGTERM,
        "Changed so far: TRV.CFG, WORK\\TRVUSER.DAT, SFSEC10.BAT, SFSEC20.BAT. Not changed: SFSEC5.BAT, SF.BAT,"},
       {"at the door letter", 9, SIGINT, "SFSEC20.BAT. Not changed: SFSEC5.BAT, SF.BAT, SFDOOR.MNU, SFINIT.BAT."},
-      {"at the daily-limit wait", 10, SIGINT,
-       "SFSEC20.BAT, SF.BAT, SFDOOR.MNU. Not changed: SFSEC5.BAT, SFINIT.BAT."},
+      {"at the daily-limit wait", 10, SIGINT, "SFSEC20.BAT, SF.BAT, SFDOOR.MNU. Not changed: SFSEC5.BAT, SFINIT.BAT."},
   };
   for (const StopPoint& point : points) {
     TempDir dir;
@@ -98,8 +97,8 @@ TEST(InstallStop, AStopBetweenAnyTwoStepsTellsWhereItStandsAndTheNextLogOnWorks)
     for (int row = 1; row <= 25; ++row) shown += tmux.row(row) + " ";
     EXPECT_NE(shown.find("torva install was stopped. "), std::string::npos) << point.name << "\n" << tmux.screen();
     EXPECT_NE(shown.find(point.changed), std::string::npos) << point.name << "\n" << tmux.screen();
-    EXPECT_NE(shown.find("Run torva install again, or torva uninstall."), std::string::npos)
-        << point.name << "\n" << tmux.screen();
+    EXPECT_NE(shown.find("Run torva install again, or torva uninstall."), std::string::npos) << point.name << "\n"
+                                                                                             << tmux.screen();
     expect_log_on_works(board, "NEW CALLER", 10, point.name);
     expect_log_on_works(board, "OLD HAND", 20, point.name);
   }

@@ -51,8 +51,8 @@ void through_introduction(TmuxSession& tmux) {
 // the installer's first question after it.
 void fill_in_the_form(TmuxSession& tmux) {
   ASSERT_TRUE(tmux.wait_for("Sixth Security Level To Check:")) << tmux.screen();
-  for (std::string_view answer : {"TRV.ANS", "TRV.ASC", "10", "20", "3", "5", "SKIP.ANS", "SKIP.ASC", "WORK\\",
-                                  "10", "0", "", "", "", ""}) {
+  for (std::string_view answer :
+       {"TRV.ANS", "TRV.ASC", "10", "20", "3", "5", "SKIP.ANS", "SKIP.ASC", "WORK\\", "10", "0", "", "", "", ""}) {
     type_line(tmux, answer);
   }
   ASSERT_TRUE(tmux.wait_for("SFSEC20.BAT ?")) << tmux.screen();
@@ -102,8 +102,8 @@ TEST(InstallTerminal, AWholeInstallationKeyByKeyAndADoorRunAfterIt) {
   EXPECT_NE(tmux.screen().find("more messages."), std::string::npos);
 
   const TempDir& dir = board.dir;
-  EXPECT_EQ(read_file(dir / "TRV.CFG"),
-            crlf({"TRV.ANS", "TRV.ASC", "10", "20", "3", "5", "SKIP.ANS", "SKIP.ASC", "WORK\\", "10", "0", "", "", "", ""}));
+  EXPECT_EQ(read_file(dir / "TRV.CFG"), crlf({"TRV.ANS", "TRV.ASC", "10", "20", "3", "5", "SKIP.ANS", "SKIP.ASC",
+                                              "WORK\\", "10", "0", "", "", "", ""}));
   EXPECT_EQ(read_file(dir / "SFSEC20.BAT"), crlf({"TORVA TRV.CFG"}));
   EXPECT_EQ(read_file(dir / "SFSEC10.BAT"), crlf({"REM Log-on batch for level 10", "TORVA TRV.CFG"}));
   EXPECT_EQ(read_file(dir / "SFBAT.BAK"), fixture_file("SF.BAT"));
@@ -120,9 +120,9 @@ TEST(InstallTerminal, AWholeInstallationKeyByKeyAndADoorRunAfterIt) {
   EXPECT_EQ(users.substr(0, 26), "--- TORVA v1.10 ---\r\n----[");
   EXPECT_EQ(users.size(), 21u + 5 + 10 + 9);
   EXPECT_EQ(users.substr(users.size() - 9), "]----- \r\n");
-  EXPECT_EQ(board.names(), (std::set<std::string>{"INSTALL.DIR", "SF.BAT", "SFBAT.BAK", "SFBAT.ORG", "SFDOOR.BAK",
-                                                  "SFDOOR.MNU", "SFDOOR.ORG", "SFINIT.BAT", "SFSEC10.BAT", "SFSEC20.BAT",
-                                                  "TRV.CFG", "WORK"}));
+  EXPECT_EQ(board.names(),
+            (std::set<std::string>{"INSTALL.DIR", "SF.BAT", "SFBAT.BAK", "SFBAT.ORG", "SFDOOR.BAK", "SFDOOR.MNU",
+                                   "SFDOOR.ORG", "SFINIT.BAT", "SFSEC10.BAT", "SFSEC20.BAT", "TRV.CFG", "WORK"}));
 
   // The host logs a level-10 caller on: the door finds its files and
   // starts the caller's record.
@@ -190,8 +190,8 @@ TEST(InstallTerminal, AFullDiskForTheUserFileStopsItBeforeAnyHostFile) {
   through_introduction(tmux);
   tmux.send_text("k");
   ASSERT_TRUE(tmux.wait_for("Sixth Security Level To Check:")) << tmux.screen();
-  for (std::string_view answer : {"TRV.ANS", "TRV.ASC", "10", "20", "3", "5", "SKIP.ANS", "SKIP.ASC", "WORK\\",
-                                  "10", "0", "", "", "", ""}) {
+  for (std::string_view answer :
+       {"TRV.ANS", "TRV.ASC", "10", "20", "3", "5", "SKIP.ANS", "SKIP.ASC", "WORK\\", "10", "0", "", "", "", ""}) {
     type_line(tmux, answer);
   }
   EXPECT_EQ(shell_exit_status(tmux), 2) << tmux.screen();
@@ -231,8 +231,8 @@ TEST(InstallTerminal, CtrlCInTheChildFormChangesNoHostFile) {
   for (const char* name : {"SF.BAT", "SFDOOR.MNU", "SFINIT.BAT", "SFSEC10.BAT"}) {
     EXPECT_EQ(read_file(board.dir / name), fixture_file(name)) << name;
   }
-  EXPECT_EQ(board.names(), (std::set<std::string>{"INSTALL.DIR", "SF.BAT", "SFDOOR.MNU", "SFINIT.BAT", "SFSEC10.BAT",
-                                                  "WORK"}));
+  EXPECT_EQ(board.names(),
+            (std::set<std::string>{"INSTALL.DIR", "SF.BAT", "SFDOOR.MNU", "SFINIT.BAT", "SFSEC10.BAT", "WORK"}));
 }
 
 // The installer from a shell that then prints its status and the
@@ -274,7 +274,8 @@ TEST(InstallTerminal, AKillOfTheInstallerEndsTheFormAndGivesTheTerminalBack) {
 // and the installer puts the terminal back itself.
 TEST(InstallTerminal, AChildThatIgnoresTheKillIsEndedAndTheTerminalStillComesBack) {
   TerminalBoard board;
-  write_file(board.dir / "DAILYLMT.COM", "#!/bin/sh\ntrap '' TERM HUP\nstty raw -echo\necho daily-limits-up\nexec sleep 60\n");
+  write_file(board.dir / "DAILYLMT.COM",
+             "#!/bin/sh\ntrap '' TERM HUP\nstty raw -echo\necho daily-limits-up\nexec sleep 60\n");
   std::filesystem::permissions(board.dir / "DAILYLMT.COM", std::filesystem::perms::owner_all);
   TmuxSession tmux(board.dir.path(), installer_then_terminal_mode());
   through_introduction(tmux);
@@ -331,8 +332,8 @@ TEST(InstallTerminal, YesNoAnswersAndTheLetterPromptSayWhatTheyDid) {
   ASSERT_TRUE(tmux.wait_for("Press Any Key to Continue Installation")) << tmux.screen();
   tmux.send_text("k");
   ASSERT_TRUE(tmux.wait_for("Sixth Security Level To Check:")) << tmux.screen();
-  for (std::string_view answer : {"TRV.ANS", "TRV.ASC", "10", "20", "3", "5", "SKIP.ANS", "SKIP.ASC", "WORK\\",
-                                  "10", "0", "", "", "", ""}) {
+  for (std::string_view answer :
+       {"TRV.ANS", "TRV.ASC", "10", "20", "3", "5", "SKIP.ANS", "SKIP.ASC", "WORK\\", "10", "0", "", "", "", ""}) {
     type_line(tmux, answer);
   }
   // Yes and no in any case, a word for each, and anything else asked again.
@@ -359,7 +360,7 @@ TEST(InstallTerminal, YesNoAnswersAndTheLetterPromptSayWhatTheyDid) {
   EXPECT_EQ(tmux.row(4), "Free door letters in SF.BAT: B D; taken: A");
   tmux.send_key("M-b");  // Alt+B is no letter
   ASSERT_TRUE(tmux.wait_for("That key is no door letter; press one of the letters above")) << tmux.screen();
-  tmux.send_text("c");   // SF.BAT has no label for C
+  tmux.send_text("c");  // SF.BAT has no label for C
   ASSERT_TRUE(tmux.wait_for("C: SF.BAT has no :DOOR_C label")) << tmux.screen();
   tmux.send_text("a");
   ASSERT_TRUE(tmux.wait_for("Replace it with TORVA? [y/n]")) << tmux.screen();
@@ -404,8 +405,8 @@ TEST(InstallTerminal, AFormLeftEmptyIsRefusedLineByLineWithTheBoardUntouched) {
   EXPECT_EQ(tmux.row(4), "TRV.CFG line 1: no ANSI display file is named; fix: type one, such as TRV.ANS");
   EXPECT_EQ(tmux.row(5), "TRV.CFG line 2: no ASCII display file is named; fix: type one, such as TRV.ASC");
   EXPECT_NE(tmux.screen().find("TRV.CFG line 10: no level to check is given"), std::string::npos) << tmux.screen();
-  EXPECT_NE(tmux.screen().find("TRV.CFG cannot be installed as it stands; no host file was changed"),
-            std::string::npos) << tmux.screen();
+  EXPECT_NE(tmux.screen().find("TRV.CFG cannot be installed as it stands; no host file was changed"), std::string::npos)
+      << tmux.screen();
   EXPECT_EQ(read_file(board.dir / "TRV.CFG"), crlf_joined(typed));  // the form still saves what was typed
   for (const char* name : {"SF.BAT", "SFDOOR.MNU", "SFINIT.BAT", "SFSEC10.BAT"}) {
     EXPECT_EQ(read_file(board.dir / name), fixture_file(name)) << name;
@@ -428,8 +429,8 @@ TEST(InstallTerminal, AWindowMadeSmallerBeforeTheFormEndsItWithNothingSaved) {
   for (const char* name : {"SF.BAT", "SFDOOR.MNU", "SFINIT.BAT", "SFSEC10.BAT"}) {
     EXPECT_EQ(read_file(board.dir / name), fixture_file(name)) << name;
   }
-  EXPECT_EQ(board.names(), (std::set<std::string>{"INSTALL.DIR", "SF.BAT", "SFDOOR.MNU", "SFINIT.BAT", "SFSEC10.BAT",
-                                                  "WORK"}));
+  EXPECT_EQ(board.names(),
+            (std::set<std::string>{"INSTALL.DIR", "SF.BAT", "SFDOOR.MNU", "SFINIT.BAT", "SFSEC10.BAT", "WORK"}));
 }
 
 }  // namespace
@@ -484,9 +485,9 @@ TEST(InstallTerminal, AReinstallWithAnotherLetterMovesTheDoor) {
   }));
   EXPECT_EQ(read_file(dir / "SF.BAT"),
             crlf({"@ECHO OFF", "REM Spitfire start-up and door sections", ":START", "SF", "IF ERRORLEVEL 1 GOTO END",
-                  "GOTO START", ":DOOR_A", "CD DOORS", "GAME.EXE", "CD ..", "GOTO START", ":DOOR_B",
-                  "TORVA TRV.CFG /D", "REM Please Refer to TORVA.DOC if you come across any problems", "GOTO START",
-                  ":DOOR_D", "GOTO START", ":END"}));
+                  "GOTO START", ":DOOR_A", "CD DOORS", "GAME.EXE", "CD ..", "GOTO START", ":DOOR_B", "TORVA TRV.CFG /D",
+                  "REM Please Refer to TORVA.DOC if you come across any problems", "GOTO START", ":DOOR_D",
+                  "GOTO START", ":END"}));
   EXPECT_EQ(read_file(dir / "SFDOOR.MNU"),
             crlf({"Adventure Game,SEC=10", "TORVA Fix Security,SEC=20", "Door,SEC=9999", "Door,SEC=9999"}));
   EXPECT_EQ(read_file(dir / "SFBAT.BAK"), installed_sf_bat);

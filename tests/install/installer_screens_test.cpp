@@ -12,10 +12,10 @@
 namespace torva {
 namespace {
 
-using testing::TestPlatform;
 using testing::crlf;
 using testing::file_exists;
 using testing::read_file;
+using testing::TestPlatform;
 using testing::write_file;
 
 const std::string kPressKey = "  Press Any Key to Continue Installation";
@@ -172,7 +172,11 @@ TEST(InstallerScreens, ReadBackNoticesNameTheDisplayFileAndTheViolatorLevel) {
 }
 
 TEST(Installer, AMissingOrShortConfigurationEndsItNamingTheFile) {
-  struct Case { const char* name; std::optional<std::string> cfg; const char* wanted; };
+  struct Case {
+    const char* name;
+    std::optional<std::string> cfg;
+    const char* wanted;
+  };
   std::string fourteen;
   for (int i = 0; i < 14; ++i) fourteen += "x\r\n";
   const Case cases[] = {
@@ -201,8 +205,7 @@ TEST(Installer, AMissingOrShortConfigurationEndsItNamingTheFile) {
 // beside them but what `made` names.
 void expect_board_untouched(const TestPlatform& tp, std::set<std::string> made, const std::string& name) {
   for (const char* host_file : {"SF.BAT", "SFDOOR.MNU", "SFINIT.BAT", "SFSEC10.BAT"}) {
-    EXPECT_EQ(read_file(tp.dir / host_file), testing::fixture_file(host_file))
-        << name << ": " << host_file;
+    EXPECT_EQ(read_file(tp.dir / host_file), testing::fixture_file(host_file)) << name << ": " << host_file;
   }
   made.insert({"SF.BAT", "SFDOOR.MNU", "SFINIT.BAT", "SFSEC10.BAT", "WORK"});
   std::set<std::string> names;
@@ -213,8 +216,8 @@ void expect_board_untouched(const TestPlatform& tp, std::set<std::string> made, 
 
 // The form's fifteen answers with some lines changed (line number, text).
 std::string form_with(std::initializer_list<std::pair<int, std::string>> changed) {
-  std::vector<std::string> lines = {"TRV.ANS", "TRV.ASC", "10", "20", "3", "5", "SKIP.ANS", "SKIP.ASC", "WORK\\",
-                                    "10", "0", "", "", "", ""};
+  std::vector<std::string> lines = {"TRV.ANS", "TRV.ASC", "10", "20", "3", "5", "SKIP.ANS", "SKIP.ASC",
+                                    "WORK\\",  "10",      "0",  "",   "",  "",  ""};
   for (const auto& [n, text] : changed) lines[static_cast<size_t>(n - 1)] = text;
   std::string keys;
   for (const std::string& line : lines) keys += line + "\n";
@@ -222,20 +225,28 @@ std::string form_with(std::initializer_list<std::pair<int, std::string>> changed
 }
 
 TEST(Installer, AConfigurationItCannotInstallIsRefusedLineByLineBeforeAnyHostFile) {
-  struct Case { const char* name; std::string form; std::vector<std::string> faults; };
+  struct Case {
+    const char* name;
+    std::string form;
+    std::vector<std::string> faults;
+  };
   const Case cases[] = {
       // What the form takes empty, past the numbers and levels it holds to
       // what the door reads.
-      {"the form left empty", form_with({{1, ""}, {2, ""}, {3, ""}, {7, ""}, {8, ""}, {9, ""}, {10, ""}, {11, ""}}),
+      {"the form left empty",
+       form_with({{1, ""}, {2, ""}, {3, ""}, {7, ""}, {8, ""}, {9, ""}, {10, ""}, {11, ""}}),
        {"TRV.CFG line 1: no ANSI display file is named; fix: type one, such as TRV.ANS",
         "TRV.CFG line 2: no ASCII display file is named; fix: type one, such as TRV.ASC",
         "TRV.CFG line 10: no level to check is given; fix: type the level of the callers to watch, such as 10"}},
-      {"a display file of blanks", form_with({{2, "  "}, {10, "0"}, {15, "30"}}),
+      {"a display file of blanks",
+       form_with({{2, "  "}, {10, "0"}, {15, "30"}}),
        {"TRV.CFG line 2: no ASCII display file is named; fix: type one, such as TRV.ASC"}},
-      {"display files named by blanks alone", form_with({{1, "   "}, {2, " "}}),
+      {"display files named by blanks alone",
+       form_with({{1, "   "}, {2, " "}}),
        {"TRV.CFG line 1: no ANSI display file is named; fix: type one, such as TRV.ANS",
         "TRV.CFG line 2: no ASCII display file is named; fix: type one, such as TRV.ASC"}},
-      {"every level to check empty or 0", form_with({{10, ""}, {11, "0"}}),
+      {"every level to check empty or 0",
+       form_with({{10, ""}, {11, "0"}}),
        {"TRV.CFG line 10: no level to check is given; fix: type the level of the callers to watch, such as 10"}},
   };
   for (const Case& c : cases) {
@@ -261,14 +272,19 @@ TEST(Installer, AConfigurationItCannotInstallIsRefusedLineByLineBeforeAnyHostFil
 // reaches the installer otherwise is refused all the same, line by line.
 TEST(Installer, NumberLinesTheDoorWouldReadOtherwiseAreRefused) {
   auto answers = [](std::initializer_list<std::pair<int, std::string>> changed) {
-    ConfigAnswers lines = {"TRV.ANS", "TRV.ASC", "10", "20", "3", "5", "SKIP.ANS", "SKIP.ASC", "WORK\\",
-                           "10", "0", "", "", "", ""};
+    ConfigAnswers lines = {"TRV.ANS", "TRV.ASC", "10", "20", "3", "5", "SKIP.ANS", "SKIP.ASC",
+                           "WORK\\",  "10",      "0",  "",   "",  "",  ""};
     for (const auto& [n, text] : changed) lines[static_cast<size_t>(n - 1)] = text;
     return lines;
   };
-  struct Case { const char* name; ConfigAnswers lines; std::vector<std::string> faults; };
+  struct Case {
+    const char* name;
+    ConfigAnswers lines;
+    std::vector<std::string> faults;
+  };
   const Case cases[] = {
-      {"lines 4, 5 and 6 empty", answers({{4, ""}, {5, ""}, {6, ""}}),
+      {"lines 4, 5 and 6 empty",
+       answers({{4, ""}, {5, ""}, {6, ""}}),
        {"TRV.CFG line 4: the violator level is empty; fix: type digits alone, such as 5",
         "TRV.CFG line 5: the post/call ratio is empty; the door stops with error 62 at every log-on (location "
         "1420); fix: type a whole number, such as 3 (one message every 3 calls)",
@@ -276,17 +292,20 @@ TEST(Installer, NumberLinesTheDoorWouldReadOtherwiseAreRefused) {
         "(location 1420); fix: type a whole number, such as 5"}},
       // The form shows "1:" before the ratio's field, so a sysop types 1:3,
       // which the door reads as 1.
-      {"a ratio typed as 1:3, calls before checking below 0", answers({{5, "1:3"}, {6, "-1"}}),
+      {"a ratio typed as 1:3, calls before checking below 0",
+       answers({{5, "1:3"}, {6, "-1"}}),
        {"TRV.CFG line 5: the post/call ratio \"1:3\" is not a whole number; the door reads it as 1; fix: type a "
         "whole number, such as 3 (one message every 3 calls)",
         "TRV.CFG line 6: the calls before checking \"-1\" is below 0; the door reads it as -1 and checks callers "
         "from their first counted call; fix: type a whole number, such as 5"}},
-      {"a ratio of 0, a count that is no number", answers({{5, "0"}, {6, "five"}}),
+      {"a ratio of 0, a count that is no number",
+       answers({{5, "0"}, {6, "five"}}),
        {"TRV.CFG line 5: the post/call ratio \"0\" is below 1; the door reads it as 0, a ratio below 1, and every "
         "tested caller fails; fix: type a whole number, such as 3 (one message every 3 calls)",
         "TRV.CFG line 6: the calls before checking \"five\" is not a whole number; the door reads it as 0; fix: "
         "type a whole number, such as 5"}},
-      {"levels that are no whole numbers", answers({{4, " 20 "}, {11, "ten"}}),
+      {"levels that are no whole numbers",
+       answers({{4, " 20 "}, {11, "ten"}}),
        {"TRV.CFG line 4: the violator level \" 20 \" holds blanks; fix: type digits alone, such as 5",
         "TRV.CFG line 11: the level to check \"ten\" is not a whole number; fix: type digits alone, such as 10, "
         "or 0 for none"}},
@@ -298,7 +317,11 @@ TEST(Installer, NumberLinesTheDoorWouldReadOtherwiseAreRefused) {
 // puts that TRV.CFG back: the door would read what the form saved at the
 // next log-on.
 TEST(Installer, ARefusedReinstallationPutsTheWorkingConfigurationBack) {
-  struct Case { const char* name; std::string form; const char* told; };
+  struct Case {
+    const char* name;
+    std::string form;
+    const char* told;
+  };
   const Case cases[] = {
       {"no ASCII display file", "\n" + std::string(7, '\b') + "\n" + std::string(13, '\n'),
        "TRV.CFG line 2: no ASCII display file is named"},
@@ -308,8 +331,8 @@ TEST(Installer, ARefusedReinstallationPutsTheWorkingConfigurationBack) {
   for (const Case& c : cases) {
     TestPlatform tp;
     testing::set_up_board(tp);
-    const std::string working = crlf({"TRV.ANS", "TRV.ASC", "10", "20", "3", "5", "SKIP.ANS", "SKIP.ASC", "WORK\\", "10",
-                                      "0", "", "", "", ""});
+    const std::string working = crlf({"TRV.ANS", "TRV.ASC", "10", "20", "3", "5", "SKIP.ANS", "SKIP.ASC", "WORK\\",
+                                      "10", "0", "", "", "", ""});
     write_file(tp.dir / "TRV.CFG", working);
     tp.face.type("kkyk" + c.form);
     EXPECT_EQ(tp.run("install"), 1) << c.name << "\n" << tp.report;
@@ -324,7 +347,11 @@ TEST(Installer, ARefusedReinstallationPutsTheWorkingConfigurationBack) {
 }
 
 TEST(Installer, LooksAtSfBatBeforeWritingAnything) {
-  struct Case { const char* name; std::optional<std::string> sf_bat; const char* wanted; };
+  struct Case {
+    const char* name;
+    std::optional<std::string> sf_bat;
+    const char* wanted;
+  };
   const Case cases[] = {
       {"no SF.BAT: no board here", std::nullopt, "SF.BAT is not in this directory"},
       {"no label at all", crlf({"@ECHO OFF", "SF", "GOTO START"}), "SF.BAT has no door label"},
@@ -337,8 +364,10 @@ TEST(Installer, LooksAtSfBatBeforeWritingAnything) {
     TestPlatform tp;
     testing::set_up_board(tp);
     std::filesystem::remove(tp.dir / "SF.BAT");
-    if (c.sf_bat && c.sf_bat->empty()) std::filesystem::create_directory(tp.dir / "SF.BAT");
-    else if (c.sf_bat) write_file(tp.dir / "SF.BAT", *c.sf_bat);
+    if (c.sf_bat && c.sf_bat->empty())
+      std::filesystem::create_directory(tp.dir / "SF.BAT");
+    else if (c.sf_bat)
+      write_file(tp.dir / "SF.BAT", *c.sf_bat);
     tp.face.type(std::string("kkyk") + testing::kFormAnswers + "y\nY\nkAk");
     EXPECT_EQ(tp.run("install"), static_cast<int>(ExitStatus::error_report)) << c.name;
     EXPECT_NE(tp.report.find(c.wanted), std::string::npos) << tp.report;
@@ -352,7 +381,11 @@ TEST(Installer, LooksAtSfBatBeforeWritingAnything) {
 }
 
 TEST(Installer, AFormThatDidNotEndNormallyEndsItWithoutAWordOfSaving) {
-  struct Case { const char* name; int status; const char* wanted; };
+  struct Case {
+    const char* name;
+    int status;
+    const char* wanted;
+  };
   const Case cases[] = {
       {"refused: the screen was made smaller", static_cast<int>(ExitStatus::refused), "a screen smaller than 80 by 25"},
       {"a write failed", static_cast<int>(ExitStatus::error_report), "failed"},
@@ -364,7 +397,8 @@ TEST(Installer, AFormThatDidNotEndNormallyEndsItWithoutAWordOfSaving) {
     TestPlatform tp;
     testing::set_up_board(tp);
     // An old configuration stays beside it; the installer must not go on with it.
-    write_file(tp.dir / "TRV.CFG", crlf({"A", "B", "1", "2", "3", "4", "C", "D", "WORK\\", "1", "0", "0", "0", "0", "0"}));
+    write_file(tp.dir / "TRV.CFG",
+               crlf({"A", "B", "1", "2", "3", "4", "C", "D", "WORK\\", "1", "0", "0", "0", "0", "0"}));
     tp.programs.on_self = [&](std::string_view) { return c.status; };
     tp.face.type(std::string("kkyk") + "y\nY\nkAk");
     // A form refused for the window's size ends the installer with the

@@ -122,14 +122,24 @@ TEST(JobControl, AStopGivesTheShellItsTerminalAndFgGivesTheProgramItsModeAndScre
   // again all the same); in bash, which puts its own mode back whatever the
   // program left, and in dash, which does not.
   enum How { tstp, key, stop };
-  struct Case { const char* tail; const char* shown; How how; const char* shell; };
+  struct Case {
+    const char* tail;
+    const char* shown;
+    How how;
+    const char* shell;
+  };
   const std::string form = "Sixth Security Level To Check:", installer = "TORVA v1.10 INSTALLATION";
   bool have_dash = run_captured({"dash", "-c", "exit 0"}, ".").status == 0;
-  for (const Case& c : {Case{"config trv.cfg", form.c_str(), tstp, "bash"}, {"install", installer.c_str(), tstp, "bash"},
-                        {"install", installer.c_str(), key, "bash"}, {"config trv.cfg", form.c_str(), stop, "bash"},
+  for (const Case& c : {Case{"config trv.cfg", form.c_str(), tstp, "bash"},
+                        {"install", installer.c_str(), tstp, "bash"},
+                        {"install", installer.c_str(), key, "bash"},
+                        {"config trv.cfg", form.c_str(), stop, "bash"},
                         {"config trv.cfg", form.c_str(), key, "dash"}}) {
     if (std::string(c.shell) == "dash" && !have_dash) continue;
-    SCOPED_TRACE(std::string(c.tail) + " in " + c.shell + (c.how == stop ? ", SIGSTOP" : c.how == key ? ", Ctrl-Z" : ""));
+    SCOPED_TRACE(std::string(c.tail) + " in " + c.shell +
+                 (c.how == stop  ? ", SIGSTOP"
+                  : c.how == key ? ", Ctrl-Z"
+                                 : ""));
     TempDir board;
     copy_fixture_board(board.path());
     const std::vector<std::string> shell = std::string(c.shell) == "bash"
@@ -176,7 +186,8 @@ TEST(JobControl, AStopGivesTheShellItsTerminalAndFgGivesTheProgramItsModeAndScre
     EXPECT_EQ(tmux.format("#{wrap_flag}"), "0");
     kill(torva, SIGTERM);
   }
-  if (!have_dash) GTEST_SKIP() << "dash is not installed: a shell that leaves the terminal's mode as it finds it is not tried";
+  if (!have_dash)
+    GTEST_SKIP() << "dash is not installed: a shell that leaves the terminal's mode as it finds it is not tried";
 }
 
 }  // namespace

@@ -10,10 +10,10 @@
 namespace torva {
 namespace {
 
-using testing::TestPlatform;
 using testing::crlf;
 using testing::file_exists;
 using testing::read_file;
+using testing::TestPlatform;
 using testing::write_file;
 
 struct Levels {
@@ -33,8 +33,8 @@ std::string ask(TestPlatform& tp, const Levels& levels, std::string_view answers
 }
 
 std::string question(std::string_view level, std::string_view answer) {
-  return "Do you want us to automatically add TORVA to SFSEC" + std::string(level) + ".BAT ?" +
-         std::string(answer) + "\n";
+  return "Do you want us to automatically add TORVA to SFSEC" + std::string(level) + ".BAT ?" + std::string(answer) +
+         "\n";
 }
 
 std::string told(std::string_view level, std::string_view outcome) {
@@ -56,32 +56,45 @@ TEST(SecurityBatches, AsksAboutEveryLevelThatIsNeitherEmptyNorZero) {
   std::string shown = ask(tp, {"5", {"", "0", "30", " 0", "0", "40"}}, "n\nn\nn\nn\n");
   // An empty first level is none, as 0 is; only an exact "0" is zero.
   const std::string left = "left as it was";
-  EXPECT_EQ(shown, question("5", "n") + told("5", left) + question("30", "n") + told("30", left) +
-                       question(" 0", "n") + told(" 0", left) + question("40", "n") + told("40", left));
+  EXPECT_EQ(shown, question("5", "n") + told("5", left) + question("30", "n") + told("30", left) + question(" 0", "n") +
+                       told(" 0", left) + question("40", "n") + told("40", left));
 }
 
 TEST(SecurityBatches, YesAndNoInAnyCaseAnythingElseAsksAgain) {
-  struct Case { std::string answer; bool yes; };
-  for (const Case& c : {Case{"y", true}, {"Y", true}, {"yes", true}, {"YeS", true}, {"n", false}, {"N", false},
-                        {"no", false}, {"nO", false}}) {
+  struct Case {
+    std::string answer;
+    bool yes;
+  };
+  for (const Case& c : {Case{"y", true},
+                        {"Y", true},
+                        {"yes", true},
+                        {"YeS", true},
+                        {"n", false},
+                        {"N", false},
+                        {"no", false},
+                        {"nO", false}}) {
     TestPlatform tp;
     std::string shown = ask(tp, {"20", {"0", "0", "0", "0", "0", "0"}}, c.answer + "\n");
     EXPECT_EQ(file_exists(tp.dir / "SFSEC20.BAT"), c.yes) << "answer '" << c.answer << "'";
     EXPECT_EQ(shown, question("20", c.answer) + told("20", c.yes ? "TORVA added" : "left as it was")) << shown;
   }
-  for (const std::string& answer : {std::string(" y"), std::string("y "), std::string(""), std::string("ja"),
-                                    std::string("yess")}) {
+  for (const std::string& answer :
+       {std::string(" y"), std::string("y "), std::string(""), std::string("ja"), std::string("yess")}) {
     TestPlatform tp;
     std::string shown = ask(tp, {"20", {"0", "0", "0", "0", "0", "0"}}, answer + "\nn\n");
     EXPECT_FALSE(file_exists(tp.dir / "SFSEC20.BAT")) << "answer '" << answer << "'";
-    EXPECT_EQ(shown, question("20", answer) + "Please answer y or n.\n" + question("20", "n") +
-                         told("20", "left as it was"))
+    EXPECT_EQ(shown,
+              question("20", answer) + "Please answer y or n.\n" + question("20", "n") + told("20", "left as it was"))
         << shown;
   }
 }
 
 TEST(SecurityBatches, AddsTheLineBeforeTheFirstCtrlZUnlessTheFileRunsTheDoorAtLogOn) {
-  struct Case { const char* name; std::string before; std::string after; };
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string after;
+  };
   const Case cases[] = {
       {"holds the line", crlf({"@ECHO OFF", "TORVA TRV.CFG", "SF"}), crlf({"@ECHO OFF", "TORVA TRV.CFG", "SF"})},
       {"lower case", crlf({"torva trv.cfg"}), crlf({"torva trv.cfg"})},

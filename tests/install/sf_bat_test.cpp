@@ -15,10 +15,10 @@
 namespace torva {
 namespace {
 
-using testing::TestPlatform;
 using testing::crlf;
 using testing::file_exists;
 using testing::read_file;
+using testing::TestPlatform;
 using testing::write_file;
 
 const std::string kDoor = "TORVA TRV.CFG /D";
@@ -42,8 +42,8 @@ TEST(DoorLetter, TakesOnlyLettersSfBatHasAndIgnoresEveryOtherKey) {
   // A has no label, G and Q are no door letters; digits, Enter, F1 and Alt+B
   // are no letters at all.
   for (const char* key : {"a", "A", "Q", "G", "q", "g", "1", "\r", " ", "[", "@"}) tp.face.key(key);
-  tp.face.key(scan_key(59));   // F1
-  tp.face.key(scan_key(48));   // Alt+B
+  tp.face.key(scan_key(59));  // F1
+  tp.face.key(scan_key(48));  // Alt+B
   tp.face.idle(3);
   tp.face.type("bz");
   ask_door_letter(session);
@@ -60,7 +60,13 @@ TEST(DoorLetter, TakesOnlyLettersSfBatHasAndIgnoresEveryOtherKey) {
 }
 
 TEST(DoorLetter, ALetterInUseIsShownAndAskedAboutOnce) {
-  struct Case { const char* name; const char* keys; char letter; bool replace; const char* shown; };
+  struct Case {
+    const char* name;
+    const char* keys;
+    char letter;
+    bool replace;
+    const char* shown;
+  };
   const Case cases[] = {
       {"yes takes it over", "Ay\n", 'A', true,
        "Door A is used by another door:\n  SF.BAT: GAME.EXE\n  SFDOOR.MNU line 1: Adventure Game,SEC=10\n"
@@ -70,17 +76,18 @@ TEST(DoorLetter, ALetterInUseIsShownAndAskedAboutOnce) {
       {"anything else asks again", "Ax\n\nn\nC", 'C', false,
        "[y/n] x\nPlease answer y or n.\nReplace it with TORVA? [y/n] \nPlease answer y or n.\n"
        "Replace it with TORVA? [y/n] n\nThen choose another letter.\n"},
-      {"a menu line alone is use", "By\n", 'B', true, "Door B is used by another door:\n  SFDOOR.MNU line 2: Chat,SEC=10\n"},
+      {"a menu line alone is use", "By\n", 'B', true,
+       "Door B is used by another door:\n  SFDOOR.MNU line 2: Chat,SEC=10\n"},
       {"a free letter is not asked about", "C", 'C', false, ""},
       {"nor TORVA's own", "D", 'D', false, ""},
   };
   for (const Case& c : cases) {
     TestPlatform tp;
-    write_file(tp.dir / "SF.BAT", crlf({":DOOR_A", "CD DOORS", "GAME.EXE", "CD ..", "GOTO START", ":DOOR_B",
-                                        "GOTO START", ":DOOR_C", "ECHO closed", "GOTO START", ":DOOR_D",
-                                        kDoor, kRem, "GOTO START"}));
-    write_file(tp.dir / "SFDOOR.MNU", crlf({"Adventure Game,SEC=10", "Chat,SEC=10", "Door,SEC=9999",
-                                            "TORVA Fix Security,SEC=5"}));
+    write_file(tp.dir / "SF.BAT",
+               crlf({":DOOR_A", "CD DOORS", "GAME.EXE", "CD ..", "GOTO START", ":DOOR_B", "GOTO START", ":DOOR_C",
+                     "ECHO closed", "GOTO START", ":DOOR_D", kDoor, kRem, "GOTO START"}));
+    write_file(tp.dir / "SFDOOR.MNU",
+               crlf({"Adventure Game,SEC=10", "Chat,SEC=10", "Door,SEC=9999", "TORVA Fix Security,SEC=5"}));
     InstallSession session(tp.platform);
     tp.face.type(c.keys);
     ask_door_letter(session);
@@ -110,13 +117,17 @@ TEST(DoorLetter, ASectionLineOfEightyThousandIfsIsShownAsAnotherDoorsLine) {
   EXPECT_EQ(session.door_letter, 'B');
   const std::string shown = tp.face.transcript();
   EXPECT_NE(shown.find("Free door letters in SF.BAT: B; taken: A\n"), std::string::npos) << shown.substr(0, 400);
-  EXPECT_NE(shown.find("Door A is used by another door:\n  SF.BAT: " + ifs.substr(0, 67) + "...\n"),
-            std::string::npos)
+  EXPECT_NE(shown.find("Door A is used by another door:\n  SF.BAT: " + ifs.substr(0, 67) + "...\n"), std::string::npos)
       << shown.substr(0, 400);
 }
 
 TEST(SfBat, PutsTheDoorLinesRightUnderTheFirstLineHoldingTheLabel) {
-  struct Case { const char* name; char letter; std::string before; std::string after; };
+  struct Case {
+    const char* name;
+    char letter;
+    std::string before;
+    std::string after;
+  };
   const Case cases[] = {
       {"label in the middle", 'B', crlf({"@ECHO OFF", ":DOOR_A", "CALL A.BAT", ":DOOR_B", "GOTO END", ":END"}),
        crlf({"@ECHO OFF", ":DOOR_A", "CALL A.BAT", ":DOOR_B", kDoor, kRem, "GOTO END", ":END"})},
@@ -124,21 +135,25 @@ TEST(SfBat, PutsTheDoorLinesRightUnderTheFirstLineHoldingTheLabel) {
       {"label line last, unended", 'C', "@ECHO OFF\r\n:DOOR_C", crlf({"@ECHO OFF", ":DOOR_C", kDoor, kRem})},
       {"a jump to the label is no label", 'B', crlf({"IF %1==B GOTO :DOOR_B", ":DOOR_B", "GOTO END"}),
        crlf({"IF %1==B GOTO :DOOR_B", ":DOOR_B", kDoor, kRem, "GOTO END"})},
-      {"a remark naming the label is no label", 'C', crlf({"REM :DOOR_C was the old trading game", ":DOOR_C", "GOTO S"}),
+      {"a remark naming the label is no label", 'C',
+       crlf({"REM :DOOR_C was the old trading game", ":DOOR_C", "GOTO S"}),
        crlf({"REM :DOOR_C was the old trading game", ":DOOR_C", kDoor, kRem, "GOTO S"})},
       {"a longer label is another label", 'E', crlf({":DOOR_END", "GOTO S", ":DOOR_E", "GOTO S"}),
        crlf({":DOOR_END", "GOTO S", ":DOOR_E", kDoor, kRem, "GOTO S"})},
       {"a label twice: the first, where the host jumps", 'C', crlf({":DOOR_C", "GOTO S", ":DOOR_C", "GOTO S"}),
        crlf({":DOOR_C", kDoor, kRem, "GOTO S", ":DOOR_C", "GOTO S"})},
-      {"any letter case, blanks before", 'B', crlf({"  :door_b", "GOTO END"}), crlf({"  :door_b", kDoor, kRem, "GOTO END"})},
+      {"any letter case, blanks before", 'B', crlf({"  :door_b", "GOTO END"}),
+       crlf({"  :door_b", kDoor, kRem, "GOTO END"})},
       {"an old door line after the label goes", 'B', crlf({":DOOR_B", kDoor, "GOTO END"}),
        crlf({":DOOR_B", kDoor, kRem, "GOTO END"})},
       {"an old remark after the label goes", 'B', crlf({":DOOR_B", kRem, "GOTO END"}),
        crlf({":DOOR_B", kDoor, kRem, "GOTO END"})},
-      {"the end mark stays", 'B', crlf({":DOOR_B", "GOTO END"}) + "\x1A", crlf({":DOOR_B", kDoor, kRem, "GOTO END"}) + "\x1A"},
+      {"the end mark stays", 'B', crlf({":DOOR_B", "GOTO END"}) + "\x1A",
+       crlf({":DOOR_B", kDoor, kRem, "GOTO END"}) + "\x1A"},
       {"the text ends at the first Ctrl-Z, and the bytes after it stay", 'B', ":DOOR_B\r\nEND\x1A\x1A:DOOR_B\r\n",
        crlf({":DOOR_B", kDoor, kRem}) + "END\x1A\x1A:DOOR_B\r\n"},
-      {"padding after the last line", 'B', ":DOOR_B\x1A\x1A\x1A\x1A", crlf({":DOOR_B", kDoor, kRem}) + "\x1A\x1A\x1A\x1A"},
+      {"padding after the last line", 'B', ":DOOR_B\x1A\x1A\x1A\x1A",
+       crlf({":DOOR_B", kDoor, kRem}) + "\x1A\x1A\x1A\x1A"},
       {"new lines follow the file's own line ends", 'B', "A\n:DOOR_B\nGOTO END\nEND",
        "A\n:DOOR_B\n" + kDoor + "\n" + kRem + "\nGOTO END\nEND"},
       {"an unended label in an LF file", 'B', "A\n:DOOR_B", "A\n:DOOR_B\n" + kDoor + "\n" + kRem + "\n"},
@@ -160,15 +175,15 @@ TEST(SfBat, ReplacingAnotherDoorDropsItsSectionUpToItsJump) {
   EXPECT_EQ(*with_door(before, 'A', true),
             crlf({":DOOR_A", kDoor, kRem, "GOTO START", "REM after", ":DOOR_B", "CHAT", ":END"}));
   // A section without a jump ends at the next label.
-  EXPECT_EQ(*with_door(before, 'B', true), crlf({":DOOR_A", "CD DOORS", "GAME.EXE", "CD ..", "GOTO START",
-                                                        "REM after", ":DOOR_B", kDoor, kRem, ":END"}));
+  EXPECT_EQ(*with_door(before, 'B', true), crlf({":DOOR_A", "CD DOORS", "GAME.EXE", "CD ..", "GOTO START", "REM after",
+                                                 ":DOOR_B", kDoor, kRem, ":END"}));
   // A label written with blanks before it is a label all the same: door B
   // and what follows it stay.
   EXPECT_EQ(*with_door(crlf({":DOOR_A", "GAME.EXE", "  :DOOR_B", "CHAT", "GOTO START", ":END"}), 'A', true),
             crlf({":DOOR_A", kDoor, kRem, "  :DOOR_B", "CHAT", "GOTO START", ":END"}));
   // Not replacing keeps the old lines.
-  EXPECT_EQ(*with_door(before, 'B'), crlf({":DOOR_A", "CD DOORS", "GAME.EXE", "CD ..", "GOTO START",
-                                                  "REM after", ":DOOR_B", kDoor, kRem, "CHAT", ":END"}));
+  EXPECT_EQ(*with_door(before, 'B'), crlf({":DOOR_A", "CD DOORS", "GAME.EXE", "CD ..", "GOTO START", "REM after",
+                                           ":DOOR_B", kDoor, kRem, "CHAT", ":END"}));
 }
 
 TEST(SfBat, ASecondRunLeavesOneDoorLineAndAddsASecondRemark) {
@@ -206,10 +221,13 @@ TEST(SfBat, TheBackupIsTheOldFileItselfWhereItCanBeAndACopyElsewhere) {
   const std::string old = crlf({":DOOR_B", "GOTO END"});
   const std::string edited = crlf({":DOOR_B", kDoor, kRem, "GOTO END"});
   auto inode = [](const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     return lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
   };
-  struct Case { const char* name; bool sf_bat_linked, link_refused, linked; };
+  struct Case {
+    const char* name;
+    bool sf_bat_linked, link_refused, linked;
+  };
   const Case cases[] = {
       {"a plain SF.BAT", false, false, true},
       {"SF.BAT a link to a file elsewhere", true, false, false},
@@ -254,14 +272,18 @@ TEST(SfBat, TheBackupIsTheOldFileItselfWhereItCanBeAndACopyElsewhere) {
 // at whatever moment up to the rename it comes (a long file's flush is the
 // longest of them).
 TEST(SfBat, AFileChangedWhileItIsEditedIsLeftAsTheOtherProgramLeftIt) {
-  struct Moment { const char* name; sys::Call call; const char* on; };
+  struct Moment {
+    const char* name;
+    sys::Call call;
+    const char* on;
+  };
   const Moment moments[] = {
       {"while the new file is written", sys::Call::write, ".sf.bat.torva-new"},
       {"while the new file is flushed", sys::Call::flush, ".sf.bat.torva-new"},
       {"while the backup is made", sys::Call::link, "SFBAT.BAK"},
   };
   for (const Moment& m : moments) {
-    for (bool cut : {false, true}) {  // written over in place, or cut short
+    for (bool cut : {false, true}) {                       // written over in place, or cut short
       for (size_t filler : {size_t{0}, size_t{300000}}) {  // a copy, and a file long enough to be mapped
         const std::string what = std::string(m.name) + (cut ? ", cut short, " : ", written over, ") +
                                  std::to_string(filler);
@@ -344,15 +366,20 @@ TEST(SfBat, AnSfBatThatIsAnotherUsersLinkInASharedFolderIsNamedAsSuch) {
     insert_door_in_sf_bat(session);
     ADD_FAILURE() << "the installer went on";
   } catch (const ProgramExit& exit) {
-    EXPECT_EQ(exit.message, "torva: cannot write SF.BAT: it is a link another user made, in a folder that all "
-                            "may write to or to a file not theirs, which is not written through; remove the link, "
-                            "or keep the file in a folder of the board's own; the installation stops here");
+    EXPECT_EQ(exit.message,
+              "torva: cannot write SF.BAT: it is a link another user made, in a folder that all "
+              "may write to or to a file not theirs, which is not written through; remove the link, "
+              "or keep the file in a folder of the board's own; the installation stops here");
   }
   EXPECT_EQ(read_file(tp.dir / "REAL.BAT"), old);
 }
 
 TEST(SfBat, AMissingFileOrLabelEndsTheInstallerNamingItAndChangesNothing) {
-  struct Case { const char* name; std::optional<std::string> sf_bat; const char* wanted; };
+  struct Case {
+    const char* name;
+    std::optional<std::string> sf_bat;
+    const char* wanted;
+  };
   const Case cases[] = {
       {"no SF.BAT", std::nullopt, "SF.BAT"},
       {"no label for the letter", crlf({":DOOR_A", ":DOOR_C"}), ":DOOR_B"},

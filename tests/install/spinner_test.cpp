@@ -22,9 +22,20 @@ void spin(TestPlatform& tp, SpinKind kind, int passes) {
 }
 
 TEST(Spinner, TheGlyphTurnsEveryTenPassesOfTheFirstKind) {
-  struct Case { int passes; char glyph; };
-  for (Case c : {Case{1, '/'}, {10, '/'}, {11, '|'}, {20, '|'}, {21, '\\'}, {31, '-'}, {39, '-'}, {40, '/'},
-                 {49, '/'}, {50, '|'}}) {
+  struct Case {
+    int passes;
+    char glyph;
+  };
+  for (Case c : {Case{1, '/'},
+                 {10, '/'},
+                 {11, '|'},
+                 {20, '|'},
+                 {21, '\\'},
+                 {31, '-'},
+                 {39, '-'},
+                 {40, '/'},
+                 {49, '/'},
+                 {50, '|'}}) {
     TestPlatform tp;
     spin(tp, SpinKind::after_note, c.passes);
     const Screen& s = tp.platform.console.screen();
@@ -37,7 +48,10 @@ TEST(Spinner, TheGlyphTurnsEveryTenPassesOfTheFirstKind) {
 }
 
 TEST(Spinner, TheGlyphTurnsEveryHundredPassesOfTheSecondKindBelowItsPrompt) {
-  struct Case { int passes; char glyph; };
+  struct Case {
+    int passes;
+    char glyph;
+  };
   for (Case c : {Case{1, '/'}, {100, '/'}, {101, '|'}, {201, '\\'}, {301, '-'}, {399, '-'}, {400, '/'}}) {
     TestPlatform tp;
     spin(tp, SpinKind::after_batches, c.passes);
@@ -100,7 +114,10 @@ TEST(Spinner, TheBannerLettersChangeColourWhileTheBlanksStay) {
 }
 
 TEST(Spinner, EachKindIdlesItsOwnTimeBetweenPollsAndPutsTheOldTimeBack) {
-  struct Case { SpinKind kind; int passes_per_glyph; };
+  struct Case {
+    SpinKind kind;
+    int passes_per_glyph;
+  };
   for (Case c : {Case{SpinKind::after_note, 10}, {SpinKind::after_batches, 100}}) {
     TestPlatform tp;
     tp.platform.console.set_idle_ms(7);

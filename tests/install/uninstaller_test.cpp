@@ -26,10 +26,10 @@
 namespace torva {
 namespace {
 
-using testing::TestPlatform;
 using testing::crlf;
 using testing::file_exists;
 using testing::read_file;
+using testing::TestPlatform;
 using testing::write_file;
 
 const std::string kDoor = "TORVA TRV.CFG /D";
@@ -210,15 +210,19 @@ TEST(Uninstall, DryRunShowsEveryLineAndChangesNoByteOrTime) {
   TestPlatform tp;
   put(tp, boards()[0].before);
   tp.run("uninstall --dry-run");
-  EXPECT_EQ(tp.face.transcript(),
-            "SF.BAT: would take out \"" + kDoor + "\"\n"
-            "SF.BAT: would take out \"" + kRem + "\"\n"
-            "SFDOOR.MNU: line 2 \"" + kEntry + "\" would become \"Door,SEC=9999\", a free door\n"
-            "SFSEC10.BAT: would take out \"TORVA TRV.CFG\"\n"
-            "SFSEC5.BAT: would take out \"TORVA TRV.CFG\"\n"
-            "SFINIT.BAT: would take out \"IF EXIST TRV.ANS DEL TRV.ANS\"\n"
-            "SFINIT.BAT: would take out \"IF EXIST TRV.ASC DEL TRV.ASC\"\n"
-            "torva uninstall --dry-run: nothing was changed\n");
+  EXPECT_EQ(tp.face.transcript(), "SF.BAT: would take out \"" + kDoor +
+                                      "\"\n"
+                                      "SF.BAT: would take out \"" +
+                                      kRem +
+                                      "\"\n"
+                                      "SFDOOR.MNU: line 2 \"" +
+                                      kEntry +
+                                      "\" would become \"Door,SEC=9999\", a free door\n"
+                                      "SFSEC10.BAT: would take out \"TORVA TRV.CFG\"\n"
+                                      "SFSEC5.BAT: would take out \"TORVA TRV.CFG\"\n"
+                                      "SFINIT.BAT: would take out \"IF EXIST TRV.ANS DEL TRV.ANS\"\n"
+                                      "SFINIT.BAT: would take out \"IF EXIST TRV.ASC DEL TRV.ASC\"\n"
+                                      "torva uninstall --dry-run: nothing was changed\n");
 }
 
 // What TORVA made for itself goes; what the sysop may still need stays,
@@ -285,7 +289,8 @@ TEST(Uninstall, ALoweredCallerIsNamedWithTheLastCheckNotALevelTheHostMayNoLonger
   EXPECT_NE(shown.find("1 caller was lowered by the last check in TRV.LOG"), std::string::npos) << shown;
   EXPECT_NE(shown.find("not the level the host holds now"), std::string::npos) << shown;
   EXPECT_NE(shown.find("  SAM SPADE: last check FAILED on 01-08-2027, lowered to 5; if the host still has 5, give "
-                       "back 20  (sfhost level '" + tp.dir.path() + "' 'SAM SPADE' 20)\n"),
+                       "back 20  (sfhost level '" +
+                       tp.dir.path() + "' 'SAM SPADE' 20)\n"),
             std::string::npos)
       << shown;
   EXPECT_EQ(shown.find("still at the violator level"), std::string::npos) << shown;
@@ -308,20 +313,18 @@ TEST(Uninstall, AUserFileOutOfReachIsNamedWithWhyAndTheLogStillNamesTheLowered) 
   const Case cases[] = {
       {"deleted", "WORK\\", false, "WORK\\trvuser.dat, which holds the levels to give back: file not found (error 53)",
        "WORK\\trvuser.dat: not there, so there is nothing to delete\n"},
-      {"on a drive not set up", "Q:\\WORK\\", true,
-       "Q:\\WORK\\trvuser.dat, which holds the levels to give back: ",
+      {"on a drive not set up", "Q:\\WORK\\", true, "Q:\\WORK\\trvuser.dat, which holds the levels to give back: ",
        "Q:\\WORK\\trvuser.dat: stays, as it cannot be reached: "},
       {"no TRV.CFG", "", true, "TRV.CFG is not here, so the user file and the violator level are not known",
        "the user file: stays, as TRV.CFG, which names its work directory, is not here\n"},
   };
   for (const Case& c : cases) {
     TestPlatform tp;
-    Files board = with(boards()[0].before,
-                       {{"TRV.LOG", crlf({"FAILED;12:00:00;01-08-2027;-=[ 9.5 ]=- SAM SPADE",
-                                          "PASSED;12:00:00;01-08-2027;-=[ 1.5 ]=- ANN",
-                                          "FAILED;12:00:00;01-09-2027;-=[ 4.0 ]=- JOHN DOE",
-                                          "FAILED;12:00:00;01-09-2027;-=[ 4.0 ]=- JANE ROE",
-                                          "PASSED;12:00:00;01-10-2027;-=[ 1.0 ]=- JANE ROE"})}});
+    Files board = with(boards()[0].before, {{"TRV.LOG", crlf({"FAILED;12:00:00;01-08-2027;-=[ 9.5 ]=- SAM SPADE",
+                                                              "PASSED;12:00:00;01-08-2027;-=[ 1.5 ]=- ANN",
+                                                              "FAILED;12:00:00;01-09-2027;-=[ 4.0 ]=- JOHN DOE",
+                                                              "FAILED;12:00:00;01-09-2027;-=[ 4.0 ]=- JANE ROE",
+                                                              "PASSED;12:00:00;01-10-2027;-=[ 1.0 ]=- JANE ROE"})}});
     if (c.work.empty()) {
       board.erase("TRV.CFG");
     } else {
@@ -333,13 +336,17 @@ TEST(Uninstall, AUserFileOutOfReachIsNamedWithWhyAndTheLogStillNamesTheLowered) 
     EXPECT_EQ(tp.run("uninstall --purge"), 0) << c.name << tp.report;
     const std::string& shown = tp.face.transcript();
     EXPECT_NE(shown.find("The callers still lowered could not be listed: " + c.why), std::string::npos)
-        << c.name << "\n" << shown;
+        << c.name << "\n"
+        << shown;
     EXPECT_NE(shown.find("TRV.LOG's last check of 2 callers FAILED"), std::string::npos) << c.name << "\n" << shown;
     const std::string lowered = c.work.empty() ? "" : ", lowered to 5";
-    EXPECT_NE(shown.find("  SAM SPADE: last check FAILED on 01-08-2027" + lowered + "\n  JOHN DOE: last check FAILED "
-                         "on 01-09-2027" + lowered + "\n"),
+    EXPECT_NE(shown.find("  SAM SPADE: last check FAILED on 01-08-2027" + lowered +
+                         "\n  JOHN DOE: last check FAILED "
+                         "on 01-09-2027" +
+                         lowered + "\n"),
               std::string::npos)
-        << c.name << "\n" << shown;
+        << c.name << "\n"
+        << shown;
     EXPECT_EQ(shown.find("JANE ROE"), std::string::npos) << c.name << "\n" << shown;
     EXPECT_NE(shown.find(c.purge), std::string::npos) << c.name << "\n" << shown;
     EXPECT_EQ(file_exists(tp.dir / "WORK/TRVUSER.DAT"), c.users_there) << c.name;
@@ -532,8 +539,9 @@ TEST(Uninstall, TheDryRunAndTheRunAgreeOnABoardWithItsOwnLinks) {
   ASSERT_EQ(ran.status, 0) << ran.err;
   EXPECT_EQ(ran.err, "");
   auto done_form = [](std::string lines) {
-    for (const auto& [would, done] : std::vector<std::pair<std::string, std::string>>{
-             {"would take out", "took out"}, {"would become", "became"}, {"would be", "was"}}) {
+    for (const auto& [would, done] : std::vector<std::pair<std::string, std::string>>{{"would take out", "took out"},
+                                                                                      {"would become", "became"},
+                                                                                      {"would be", "was"}}) {
       for (size_t at = lines.find(would); at != std::string::npos; at = lines.find(would, at)) {
         lines.replace(at, would.size(), done);
       }

@@ -66,13 +66,36 @@ TEST(ModeChoice, FromTheUpperCasedTail) {
 // caught; a word with a dot, a path separator or a drive is a file's name.
 TEST(ModeChoice, ANearMissIsWithinTwoEditsOfALongNameOrOneOfAShortOne) {
   const std::pair<const char*, const char*> cases[] = {
-      {"reprot", "report"}, {"REPORTS", "report"}, {"rep0rt", "report"}, {"rport", "report"}, {"chek", "check"},
-      {"chekc", "check"}, {"chk", "check"}, {"instal", "install"}, {"isntall", "install"}, {"uninstal", "uninstall"},
-      {"unistall", "uninstall"}, {"users", "user"}, {"usr", "user"}, {"uesr", "user"}, {"confg", "config"},
-      {"help", "--help"}, {"version", "--version"},
+      {"reprot", "report"},
+      {"REPORTS", "report"},
+      {"rep0rt", "report"},
+      {"rport", "report"},
+      {"chek", "check"},
+      {"chekc", "check"},
+      {"chk", "check"},
+      {"instal", "install"},
+      {"isntall", "install"},
+      {"uninstal", "uninstall"},
+      {"unistall", "uninstall"},
+      {"users", "user"},
+      {"usr", "user"},
+      {"uesr", "user"},
+      {"confg", "config"},
+      {"help", "--help"},
+      {"version", "--version"},
       // Too far, or file names.
-      {"us", ""}, {"usa", ""}, {"uers", ""}, {"trv", ""}, {"door", ""}, {"checkered", ""}, {"sf", ""},
-      {"chek.cfg", ""}, {"c:chek", ""}, {"./reprot", ""}, {"work\\users", ""}, {"", ""},
+      {"us", ""},
+      {"usa", ""},
+      {"uers", ""},
+      {"trv", ""},
+      {"door", ""},
+      {"checkered", ""},
+      {"sf", ""},
+      {"chek.cfg", ""},
+      {"c:chek", ""},
+      {"./reprot", ""},
+      {"work\\users", ""},
+      {"", ""},
   };
   for (const auto& [word, meant] : cases) EXPECT_EQ(near_command(word), meant) << word;
 }
@@ -123,8 +146,8 @@ TEST(ModeChoice, TheWordsAfterTheModeWordAndTheDisk) {
     } else {
       EXPECT_EQ(choice.tail, c.tail) << raw;
     }
-    EXPECT_EQ(writes_plain_stream(choice), c.help || c.mode == RunMode::usage || c.mode == RunMode::report ||
-                                               c.mode == RunMode::user)
+    EXPECT_EQ(writes_plain_stream(choice),
+              c.help || c.mode == RunMode::usage || c.mode == RunMode::report || c.mode == RunMode::user)
         << raw;
   }
 }
@@ -133,8 +156,9 @@ TEST(RunProgram, AFailedDoorRunEndsTrapped) {
   testing::TestPlatform t;
   EXPECT_EQ(t.run(""), static_cast<int>(ExitStatus::not_done));
   // The trap's one-line standard report says what failed where.
-  EXPECT_EQ(t.report, "torva: error 53: file not found (SFDOORS.DAT) at 1100, reading the host's drop file\n"
-                      "torva: no configuration file was named; torva --help lists the commands");
+  EXPECT_EQ(t.report,
+            "torva: error 53: file not found (SFDOORS.DAT) at 1100, reading the host's drop file\n"
+            "torva: no configuration file was named; torva --help lists the commands");
   EXPECT_EQ(testing::read_file(t.dir / "TRV.LOG").substr(0, 41), std::string(41, '='));
 }
 
@@ -148,7 +172,12 @@ TEST(RunProgram, InputEndingWhileAKeyIsAwaitedHasItsOwnStatus) {
 // The last of a sysop's command's output can be lost at the close (a file
 // system that writes late, as NFS does): the command has failed then too.
 TEST(RunProgram, StandardOutputThatFailsToWriteOrCloseEndsASysopsCommandWithStatus2) {
-  struct Case { int written; int closed; int status; std::string added; };
+  struct Case {
+    int written;
+    int closed;
+    int status;
+    std::string added;
+  };
   const std::string lost = "torva report: standard output could not be written: ";
   const Case cases[] = {
       {0, 0, 1, ""},

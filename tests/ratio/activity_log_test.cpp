@@ -29,9 +29,11 @@ TEST(ActivityLog, OneWholeLineAppendedPerCheck) {
       // own and the cut one is read as cut.
       {"after a cut line", "PASSED;21:0", Verdict::passed, ".33", "ANN",
        "PASSED;21:0\x1a\r\nPASSED;21:05:09;07-04-1996;-=[ .33 ]=- ANN\r\n"},
-      {"after a lone CR", "PASSED;old\r", Verdict::passed, "1", "ANN", "PASSED;old\rPASSED;21:05:09;07-04-1996;-=[ 1 ]=- ANN\r\n"},
+      {"after a lone CR", "PASSED;old\r", Verdict::passed, "1", "ANN",
+       "PASSED;old\rPASSED;21:05:09;07-04-1996;-=[ 1 ]=- ANN\r\n"},
       // The name as the host wrote it, whatever bytes it holds.
-      {"an odd name", nullptr, Verdict::passed, "-3", "\x8e;\x01 x", "PASSED;21:05:09;07-04-1996;-=[ -3 ]=- \x8e;\x01 x\r\n"},
+      {"an odd name", nullptr, Verdict::passed, "-3", "\x8e;\x01 x",
+       "PASSED;21:05:09;07-04-1996;-=[ -3 ]=- \x8e;\x01 x\r\n"},
   };
   for (const LogCase& c : cases) {
     TestPlatform t;

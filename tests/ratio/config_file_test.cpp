@@ -31,8 +31,7 @@ TEST(ConfigFile, EveryLineIsTakenAsTyped) {
   EXPECT_EQ(config.violator_level, "05");
   EXPECT_EQ(config.violator_value, 5);
   EXPECT_EQ(config.work_directory, "WORK\\");
-  EXPECT_EQ(std::vector<Text>(config.checked_levels.begin(), config.checked_levels.end()),
-            c.checked_levels);
+  EXPECT_EQ(std::vector<Text>(config.checked_levels.begin(), config.checked_levels.end()), c.checked_levels);
 }
 
 // An empty numeric line would make the next line's number the ratio and
@@ -91,7 +90,8 @@ TEST(ConfigFile, AShortFileOrABadLevelEndsTheRead) {
 // what the file holds, "" for lines it lacks.
 TEST(ConfigFile, WhatTheFormWritesComesBackAsTyped) {
   TestPlatform t;
-  ConfigAnswers answers = {"A.ANS", "A.ASC", "10", "5", "3", "5", "S.ANS", "S.ASC", "W\\", "10", "20", "0", "0", "0", "\xe1"};
+  ConfigAnswers answers = {"A.ANS", "A.ASC", "10", "5", "3", "5", "S.ANS", "S.ASC",
+                           "W\\",   "10",    "20", "0", "0", "0", "\xe1"};
   write_config(t.platform, "TRV.CFG", answers);
   EXPECT_EQ(read_file(t.dir / "TRV.CFG"), crlf_joined(std::vector<std::string>(answers.begin(), answers.end())));
   std::optional<ConfigText> back = read_config_text(t.platform.disk, "trv.cfg");

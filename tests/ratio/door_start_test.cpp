@@ -9,8 +9,8 @@ namespace {
 
 struct TailCase {
   const char* tail;
-  bool door;             // "Y" traced and no count
-  const char* opened;    // the configuration name the run opened (from the log's error)
+  bool door;           // "Y" traced and no count
+  const char* opened;  // the configuration name the run opened (from the log's error)
 };
 
 // The configuration names are made to miss, so the trap's log entry shows
@@ -37,9 +37,10 @@ TEST(DoorStart, DoorSwitchCountsOnlyBeforeABlankOrTheEnd) {
     // An empty name is error 64, a missing drive 71, a missing file 53.
     std::string log = board.file("TRV.LOG");
     std::string name = c.opened;
-    const char* expected = name.empty() ? "====[  64  1400]====" :
-                           name.rfind("C:", 0) == 0 ? "====[  71  1400]====" :
-                           name[0] == '/' ? "====[  76  1400]====" : "====[  53  1400]====";
+    const char* expected = name.empty()               ? "====[  64  1400]===="
+                           : name.rfind("C:", 0) == 0 ? "====[  71  1400]===="
+                           : name[0] == '/'           ? "====[  76  1400]===="
+                                                      : "====[  53  1400]====";
     EXPECT_NE(log.find(expected), std::string::npos) << c.tail << "\n" << log;
   }
 }
@@ -70,30 +71,38 @@ TEST(DoorStart, FailuresBeforeTheLookupEndInTheTrapWithTheirNumbers) {
       {"no SFDOORS.DAT", [](Board& b) { std::remove(b.path("SFDOORS.DAT").c_str()); }, "====[  53  1100]===="},
       {"SFDOORS.DAT of one line", [](Board& b) { b.put("SFDOORS.DAT", "1\r\n"); }, "====[  62  1100]===="},
       {"no DOOR.SYS", [](Board& b) { std::remove(b.path("DOOR.SYS").c_str()); }, "====[  53  1300]===="},
-      {"DOOR.SYS of 31 lines", [](Board& b) {
+      {"DOOR.SYS of 31 lines",
+       [](Board& b) {
          std::string d = door_sys("10", "3");
          size_t at = 0;
          for (int i = 0; i < 31; ++i) at = d.find("\r\n", at) + 2;
          b.put("DOOR.SYS", d.substr(0, at));
-       }, "====[  62  1300]===="},
+       },
+       "====[  62  1300]===="},
       {"message total out of range", [](Board& b) { b.put("DOOR.SYS", door_sys("10", "99999999999")); },
        "====[  6  1300]===="},
       {"level out of range", [](Board& b) { b.put("DOOR.SYS", door_sys("-9E20", "3")); }, "====[  6  1310]===="},
-      {"configuration of 14 lines", [](Board& b) {
+      {"configuration of 14 lines",
+       [](Board& b) {
          BoardConfig c;
          c.checked_levels.pop_back();
          b.config(c);
-       }, "====[  62  1430]===="},
-      {"violator level out of range", [](Board& b) {
+       },
+       "====[  62  1430]===="},
+      {"violator level out of range",
+       [](Board& b) {
          BoardConfig c;
          c.violator_level = "1E10";
          b.config(c);
-       }, "====[  6  1410]===="},
-      {"work directory missing", [](Board& b) {
+       },
+       "====[  6  1410]===="},
+      {"work directory missing",
+       [](Board& b) {
          BoardConfig c;
          c.work_directory = "NOWHERE\\";
          b.config(c);
-       }, "====[  76  1500]===="},
+       },
+       "====[  76  1500]===="},
       {"user file missing", [](Board& b) { std::remove(b.path("WORK/TRVUSER.DAT").c_str()); }, "====[  53  1500]===="},
       {"user file empty", [](Board& b) { b.users(""); }, "====[  62  1500]===="},
   };

@@ -47,8 +47,7 @@ TEST(DropFiles, ALoneCrOrLfEndsALineOnlyWhereNoCrLfDoes) {
       {"LF and CR in the city", sfdoors_with(2, "JANE ROE"), city, "JANE ROE"},
       {"LF files split at LF", sfdoors_with(2, "JANE ROE", "\n"), door_sys("10", "3"), "JANE ROE"},
       {"CR files split at CR", sfdoors_with(2, "JANE ROE", "\r"), cr_lines(door_sys("10", "3")), "JANE ROE"},
-      {"LF CR is two line ends where no CR LF is", sfdoors_with(2, "JANE ROE", "\n\r"), door_sys("10", "3"), "",
-       "SF6"},
+      {"LF CR is two line ends where no CR LF is", sfdoors_with(2, "JANE ROE", "\n\r"), door_sys("10", "3"), "", "SF6"},
       {"a final Ctrl-Z", sfdoors_with(2, "JANE ROE") + "\x1a", door_sys("10", "3"), "JANE ROE"},
   };
   for (const Case& c : cases) {
@@ -129,7 +128,7 @@ TEST(DropFiles, RewriteKeepsThePermissions) {
   board.users(user_file({"10,JANE ROE;00012;100"}));
   chmod(board.path("SFDOORS.DAT").c_str(), 0640);
   EXPECT_EQ(board.run(), 0);
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(stat(board.path("SFDOORS.DAT").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
 }

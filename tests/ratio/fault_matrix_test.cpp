@@ -45,18 +45,46 @@ namespace fs = std::filesystem;
 enum class Program { door, door_unchecked, form, installer };
 
 enum class Fault {
-  missing, empty, folder, unreadable, read_only, garbage, long_line, cr_only, lf_only, ctrl_z,
-  odd_name, full_disk,
+  missing,
+  empty,
+  folder,
+  unreadable,
+  read_only,
+  garbage,
+  long_line,
+  cr_only,
+  lf_only,
+  ctrl_z,
+  odd_name,
+  full_disk,
 };
-constexpr Fault kFaults[] = {Fault::missing,   Fault::empty,   Fault::folder,  Fault::unreadable,
+constexpr Fault kFaults[] = {Fault::missing,   Fault::empty,   Fault::folder,    Fault::unreadable,
                              Fault::read_only, Fault::garbage, Fault::long_line, Fault::cr_only,
-                             Fault::lf_only,   Fault::ctrl_z,  Fault::odd_name, Fault::full_disk};
+                             Fault::lf_only,   Fault::ctrl_z,  Fault::odd_name,  Fault::full_disk};
 
 // The files of a board, each with what a run does to it.
 enum class File {
-  door_sys, sfdoors, config, users, log, ansi_panel, ascii_panel, ansi_skip, ascii_skip,  // door run
-  form_config,                                                                            // the form
-  listing, trv_cfg, sfsec10, sfsec20, sf_bat, sf_bak, menu, menu_bak, sfinit, work_listing, new_users,
+  door_sys,
+  sfdoors,
+  config,
+  users,
+  log,
+  ansi_panel,
+  ascii_panel,
+  ansi_skip,
+  ascii_skip,   // door run
+  form_config,  // the form
+  listing,
+  trv_cfg,
+  sfsec10,
+  sfsec20,
+  sf_bat,
+  sf_bak,
+  menu,
+  menu_bak,
+  sfinit,
+  work_listing,
+  new_users,
 };
 
 // How far a run got. A later step implies the earlier ones of its program.
@@ -66,19 +94,31 @@ enum class File {
 // menu, SFINIT.BAT.
 enum Step : int {
   nothing = 0,
-  drop_file = 1, log_line, counted, ansi_done, all_done,
-  listed = 1, form_saved, work_done, violator_batch, batches, sf_backup, sf_bat_done, menu_done, sfinit_done,
+  drop_file = 1,
+  log_line,
+  counted,
+  ansi_done,
+  all_done,
+  listed = 1,
+  form_saved,
+  work_done,
+  violator_batch,
+  batches,
+  sf_backup,
+  sf_bat_done,
+  menu_done,
+  sfinit_done,
   saved = 1,
 };
 
 struct Expect {
-  int status = 0;         // exit status of the run
-  int error = 0;          // door run: the error entry's number in TRV.LOG (status 1)
-  int location = 0;       // and its location
-  int reached = 0;        // the last step whose effects are all on disk
-  const char* shown = ""; // a text the screen (or, for status 2, the report) must hold
+  int status = 0;           // exit status of the run
+  int error = 0;            // door run: the error entry's number in TRV.LOG (status 1)
+  int location = 0;         // and its location
+  int reached = 0;          // the last step whose effects are all on disk
+  const char* shown = "";   // a text the screen (or, for status 2, the report) must hold
   bool new_record = false;  // the door run appended a record for the caller and ended
-  int skipped = 0;  // a step whose files stay as they were although later steps ran
+  int skipped = 0;          // a step whose files stay as they were although later steps ran
 };
 
 Expect works(int reached, const char* shown = "") { return {0, 0, 0, reached, shown}; }
@@ -96,7 +136,6 @@ Expect new_record() { return {0, 0, 0, nothing, "", true}; }
 Expect skipping(int step, const char* shown) { return {1, 0, 0, sfinit_done, shown, false, step}; }
 // Refused by the installer with nothing of the host's changed (status 1).
 Expect declines(const char* shown, int reached) { return {1, 0, 0, reached, shown}; }
-
 
 struct Cell {
   Program program;
@@ -178,8 +217,10 @@ const std::vector<Cell>& cells() {
       {P::door, File::log, F::empty, works(kDone)},
       {P::door, File::log, F::folder, stops("path/file access error", drop_file), "the trap cannot log either"},
       {P::door, File::log, F::unreadable, stops("path/file access error", drop_file), "the trap cannot log either"},
-      {P::door, File::log, F::read_only, stops("path/file access error", nothing), "SFDOORS.DAT fails first; the trap cannot log"},
-      {P::door, File::log, F::garbage, works(kDone), "the new line starts a line of its own, the last one marked as cut"},
+      {P::door, File::log, F::read_only, stops("path/file access error", nothing),
+       "SFDOORS.DAT fails first; the trap cannot log"},
+      {P::door, File::log, F::garbage, works(kDone),
+       "the new line starts a line of its own, the last one marked as cut"},
       {P::door, File::log, F::long_line, works(kDone)},
       {P::door, File::log, F::cr_only, works(kDone)},
       {P::door, File::log, F::lf_only, works(kDone)},
@@ -257,51 +298,77 @@ const std::vector<Cell>& cells() {
       // full board folder stops the installer there, before any host file.
       {P::installer, File::listing, F::missing, works(kInstalled)},
       {P::installer, File::listing, F::empty, works(kInstalled)},
-      {P::installer, File::listing, F::folder, stops("cannot write INSTALL.DIR: path/file access error; the installation stops here; nothing was changed", nothing)},
-      {P::installer, File::listing, F::unreadable, stops("cannot write INSTALL.DIR: path/file access error; the installation stops here; nothing was changed", nothing),
+      {P::installer, File::listing, F::folder,
+       stops("cannot write INSTALL.DIR: path/file access error; the installation stops here; nothing was changed",
+             nothing)},
+      {P::installer, File::listing, F::unreadable,
+       stops("cannot write INSTALL.DIR: path/file access error; the installation stops here; nothing was changed",
+             nothing),
        "no write bit: not replaced"},
-      {P::installer, File::listing, F::read_only, stops("cannot write INSTALL.DIR: path/file access error; the installation stops here; nothing was changed", nothing)},
+      {P::installer, File::listing, F::read_only,
+       stops("cannot write INSTALL.DIR: path/file access error; the installation stops here; nothing was changed",
+             nothing)},
       {P::installer, File::listing, F::garbage, works(kInstalled)},
       {P::installer, File::listing, F::long_line, works(kInstalled)},
       {P::installer, File::listing, F::cr_only, works(kInstalled)},
       {P::installer, File::listing, F::lf_only, works(kInstalled)},
       {P::installer, File::listing, F::ctrl_z, works(kInstalled)},
       {P::installer, File::listing, F::odd_name, works(kInstalled)},
-      {P::installer, File::listing, F::full_disk, stops("cannot write INSTALL.DIR: disk full; make room on the disk and run the command again; nothing was changed", nothing)},
+      {P::installer, File::listing, F::full_disk,
+       stops(
+           "cannot write INSTALL.DIR: disk full; make room on the disk and run the command again; nothing was changed",
+           nothing)},
 
       {P::installer, File::trv_cfg, F::missing, works(kInstalled)},
       {P::installer, File::trv_cfg, F::empty, works(kInstalled)},
       {P::installer, File::trv_cfg, F::folder, stops(kFormFailed, listed)},
       {P::installer, File::trv_cfg, F::unreadable, stops(kFormFailed, listed),
        "the form cannot show its values and saves nothing"},
-      {P::installer, File::trv_cfg, F::read_only, stops("cannot write INSTALL.DIR: path/file access error; the installation stops here; nothing was changed", nothing), kInstallDirFirst},
+      {P::installer, File::trv_cfg, F::read_only,
+       stops("cannot write INSTALL.DIR: path/file access error; the installation stops here; nothing was changed",
+             nothing),
+       kInstallDirFirst},
       {P::installer, File::trv_cfg, F::garbage, {4, 0, 0, listed, kFormFailed}, kFormRefuses},
       {P::installer, File::trv_cfg, F::long_line, {4, 0, 0, listed, kFormFailed}, kFormRefuses},
       {P::installer, File::trv_cfg, F::cr_only, works(kInstalled)},
       {P::installer, File::trv_cfg, F::lf_only, works(kInstalled)},
       {P::installer, File::trv_cfg, F::ctrl_z, works(kInstalled)},
       {P::installer, File::trv_cfg, F::odd_name, works(kInstalled)},
-      {P::installer, File::trv_cfg, F::full_disk, stops("cannot write INSTALL.DIR: disk full; make room on the disk and run the command again; nothing was changed", nothing), kInstallDirFirst},
+      {P::installer, File::trv_cfg, F::full_disk,
+       stops(
+           "cannot write INSTALL.DIR: disk full; make room on the disk and run the command again; nothing was changed",
+           nothing),
+       kInstallDirFirst},
 
       {P::installer, File::sfsec10, F::missing, works(kInstalled)},
       {P::installer, File::sfsec10, F::empty, works(kInstalled)},
       {P::installer, File::sfsec10, F::folder, stops("cannot read SFSEC10.BAT", violator_batch)},
       {P::installer, File::sfsec10, F::unreadable, stops("cannot read SFSEC10.BAT", violator_batch)},
-      {P::installer, File::sfsec10, F::read_only, stops("cannot write INSTALL.DIR: path/file access error; the installation stops here; nothing was changed", nothing), kInstallDirFirst},
+      {P::installer, File::sfsec10, F::read_only,
+       stops("cannot write INSTALL.DIR: path/file access error; the installation stops here; nothing was changed",
+             nothing),
+       kInstallDirFirst},
       {P::installer, File::sfsec10, F::garbage, works(kInstalled)},
       {P::installer, File::sfsec10, F::long_line, works(kInstalled)},
       {P::installer, File::sfsec10, F::cr_only, works(kInstalled)},
       {P::installer, File::sfsec10, F::lf_only, works(kInstalled)},
       {P::installer, File::sfsec10, F::ctrl_z, works(kInstalled)},
       {P::installer, File::sfsec10, F::odd_name, works(kInstalled)},
-      {P::installer, File::sfsec10, F::full_disk, stops("cannot write INSTALL.DIR: disk full; make room on the disk and run the command again; nothing was changed", nothing), kInstallDirFirst},
+      {P::installer, File::sfsec10, F::full_disk,
+       stops(
+           "cannot write INSTALL.DIR: disk full; make room on the disk and run the command again; nothing was changed",
+           nothing),
+       kInstallDirFirst},
 
       // SF.BAT is looked at before anything is written.
       {P::installer, File::sf_bat, F::missing, stops("SF.BAT is not in this directory", nothing)},
       {P::installer, File::sf_bat, F::empty, stops("SF.BAT has no door label", nothing)},
       {P::installer, File::sf_bat, F::folder, stops("cannot read SF.BAT", nothing)},
       {P::installer, File::sf_bat, F::unreadable, stops("cannot read SF.BAT", nothing)},
-      {P::installer, File::sf_bat, F::read_only, stops("cannot write INSTALL.DIR: path/file access error; the installation stops here; nothing was changed", nothing), kInstallDirFirst},
+      {P::installer, File::sf_bat, F::read_only,
+       stops("cannot write INSTALL.DIR: path/file access error; the installation stops here; nothing was changed",
+             nothing),
+       kInstallDirFirst},
       {P::installer, File::sf_bat, F::garbage, stops("SF.BAT has no door label", nothing)},
       {P::installer, File::sf_bat, F::long_line, works(kInstalled)},
       {P::installer, File::sf_bat, F::cr_only, works(kInstalled)},
@@ -309,59 +376,92 @@ const std::vector<Cell>& cells() {
       {P::installer, File::sf_bat, F::ctrl_z, waits(batches),
        "the host reads no further than the Ctrl-Z, so door D is not offered"},
       {P::installer, File::sf_bat, F::odd_name, works(kInstalled)},
-      {P::installer, File::sf_bat, F::full_disk, stops("cannot write INSTALL.DIR: disk full; make room on the disk and run the command again; nothing was changed", nothing), kInstallDirFirst},
+      {P::installer, File::sf_bat, F::full_disk,
+       stops(
+           "cannot write INSTALL.DIR: disk full; make room on the disk and run the command again; nothing was changed",
+           nothing),
+       kInstallDirFirst},
 
       {P::installer, File::sf_bak, F::missing, works(kInstalled)},
       {P::installer, File::sf_bak, F::empty, works(kInstalled)},
       {P::installer, File::sf_bak, F::folder, skipping(sf_backup, ""), "no backup; the edit goes on"},
       {P::installer, File::sf_bak, F::unreadable, skipping(sf_backup, ""), "no write bit: the old backup stays"},
-      {P::installer, File::sf_bak, F::read_only, stops("cannot write INSTALL.DIR: path/file access error; the installation stops here; nothing was changed", nothing), kInstallDirFirst},
+      {P::installer, File::sf_bak, F::read_only,
+       stops("cannot write INSTALL.DIR: path/file access error; the installation stops here; nothing was changed",
+             nothing),
+       kInstallDirFirst},
       {P::installer, File::sf_bak, F::garbage, works(kInstalled)},
       {P::installer, File::sf_bak, F::long_line, works(kInstalled)},
       {P::installer, File::sf_bak, F::cr_only, works(kInstalled)},
       {P::installer, File::sf_bak, F::lf_only, works(kInstalled)},
       {P::installer, File::sf_bak, F::ctrl_z, works(kInstalled)},
       {P::installer, File::sf_bak, F::odd_name, works(kInstalled)},
-      {P::installer, File::sf_bak, F::full_disk, stops("cannot write INSTALL.DIR: disk full; make room on the disk and run the command again; nothing was changed", nothing), kInstallDirFirst},
+      {P::installer, File::sf_bak, F::full_disk,
+       stops(
+           "cannot write INSTALL.DIR: disk full; make room on the disk and run the command again; nothing was changed",
+           nothing),
+       kInstallDirFirst},
 
       {P::installer, File::menu, F::missing, works(kInstalled)},
       {P::installer, File::menu, F::empty, works(kInstalled)},
       {P::installer, File::menu, F::folder, skipping(menu_done, "ERROR:  75"), "the menu step is skipped"},
       {P::installer, File::menu, F::unreadable, skipping(menu_done, "ERROR:  75"), "the menu step is skipped"},
-      {P::installer, File::menu, F::read_only, stops("cannot write INSTALL.DIR: path/file access error; the installation stops here; nothing was changed", nothing), kInstallDirFirst},
+      {P::installer, File::menu, F::read_only,
+       stops("cannot write INSTALL.DIR: path/file access error; the installation stops here; nothing was changed",
+             nothing),
+       kInstallDirFirst},
       {P::installer, File::menu, F::garbage, works(kInstalled)},
       {P::installer, File::menu, F::long_line, works(kInstalled)},
       {P::installer, File::menu, F::cr_only, works(kInstalled)},
       {P::installer, File::menu, F::lf_only, works(kInstalled)},
       {P::installer, File::menu, F::ctrl_z, works(kInstalled)},
       {P::installer, File::menu, F::odd_name, works(kInstalled)},
-      {P::installer, File::menu, F::full_disk, stops("cannot write INSTALL.DIR: disk full; make room on the disk and run the command again; nothing was changed", nothing), kInstallDirFirst},
+      {P::installer, File::menu, F::full_disk,
+       stops(
+           "cannot write INSTALL.DIR: disk full; make room on the disk and run the command again; nothing was changed",
+           nothing),
+       kInstallDirFirst},
 
       {P::installer, File::menu_bak, F::missing, works(kInstalled)},
       {P::installer, File::menu_bak, F::empty, works(kInstalled)},
       {P::installer, File::menu_bak, F::folder, skipping(menu_done, "ERROR:  75"), "the menu step is skipped"},
-      {P::installer, File::menu_bak, F::unreadable, skipping(menu_done, "ERROR:  75"), "no write bit: the menu step is skipped"},
-      {P::installer, File::menu_bak, F::read_only, stops("cannot write INSTALL.DIR: path/file access error; the installation stops here; nothing was changed", nothing), kInstallDirFirst},
+      {P::installer, File::menu_bak, F::unreadable, skipping(menu_done, "ERROR:  75"),
+       "no write bit: the menu step is skipped"},
+      {P::installer, File::menu_bak, F::read_only,
+       stops("cannot write INSTALL.DIR: path/file access error; the installation stops here; nothing was changed",
+             nothing),
+       kInstallDirFirst},
       {P::installer, File::menu_bak, F::garbage, works(kInstalled)},
       {P::installer, File::menu_bak, F::long_line, works(kInstalled)},
       {P::installer, File::menu_bak, F::cr_only, works(kInstalled)},
       {P::installer, File::menu_bak, F::lf_only, works(kInstalled)},
       {P::installer, File::menu_bak, F::ctrl_z, works(kInstalled)},
       {P::installer, File::menu_bak, F::odd_name, works(kInstalled)},
-      {P::installer, File::menu_bak, F::full_disk, stops("cannot write INSTALL.DIR: disk full; make room on the disk and run the command again; nothing was changed", nothing), kInstallDirFirst},
+      {P::installer, File::menu_bak, F::full_disk,
+       stops(
+           "cannot write INSTALL.DIR: disk full; make room on the disk and run the command again; nothing was changed",
+           nothing),
+       kInstallDirFirst},
 
       {P::installer, File::sfinit, F::missing, works(kInstalled)},
       {P::installer, File::sfinit, F::empty, works(kInstalled)},
       {P::installer, File::sfinit, F::folder, skipping(sfinit_done, "ERROR:  75"), "SFINIT.BAT is left alone"},
       {P::installer, File::sfinit, F::unreadable, skipping(sfinit_done, "ERROR:  75"), "SFINIT.BAT is left alone"},
-      {P::installer, File::sfinit, F::read_only, stops("cannot write INSTALL.DIR: path/file access error; the installation stops here; nothing was changed", nothing), kInstallDirFirst},
+      {P::installer, File::sfinit, F::read_only,
+       stops("cannot write INSTALL.DIR: path/file access error; the installation stops here; nothing was changed",
+             nothing),
+       kInstallDirFirst},
       {P::installer, File::sfinit, F::garbage, works(kInstalled)},
       {P::installer, File::sfinit, F::long_line, works(kInstalled)},
       {P::installer, File::sfinit, F::cr_only, works(kInstalled)},
       {P::installer, File::sfinit, F::lf_only, works(kInstalled)},
       {P::installer, File::sfinit, F::ctrl_z, works(kInstalled)},
       {P::installer, File::sfinit, F::odd_name, works(kInstalled)},
-      {P::installer, File::sfinit, F::full_disk, stops("cannot write INSTALL.DIR: disk full; make room on the disk and run the command again; nothing was changed", nothing), kInstallDirFirst},
+      {P::installer, File::sfinit, F::full_disk,
+       stops(
+           "cannot write INSTALL.DIR: disk full; make room on the disk and run the command again; nothing was changed",
+           nothing),
+       kInstallDirFirst},
 
       // The work directory comes right after the form, before any log-on
       // line that needs its user file: a failure there stops the
@@ -369,7 +469,8 @@ const std::vector<Cell>& cells() {
       {P::installer, File::work_listing, F::missing, works(kInstalled)},
       {P::installer, File::work_listing, F::empty, works(kInstalled)},
       {P::installer, File::work_listing, F::folder, stops("cannot write WORK\\install.inf", form_saved)},
-      {P::installer, File::work_listing, F::unreadable, stops("cannot write WORK\\install.inf", form_saved), "no write bit"},
+      {P::installer, File::work_listing, F::unreadable, stops("cannot write WORK\\install.inf", form_saved),
+       "no write bit"},
       {P::installer, File::work_listing, F::read_only, stops("cannot write WORK\\install.inf", form_saved)},
       {P::installer, File::work_listing, F::garbage, works(kInstalled)},
       {P::installer, File::work_listing, F::long_line, works(kInstalled)},
@@ -377,24 +478,27 @@ const std::vector<Cell>& cells() {
       {P::installer, File::work_listing, F::lf_only, works(kInstalled)},
       {P::installer, File::work_listing, F::ctrl_z, works(kInstalled)},
       {P::installer, File::work_listing, F::odd_name, works(kInstalled)},
-      {P::installer, File::work_listing, F::full_disk, stops("cannot write WORK\\install.inf: disk full; make room", form_saved)},
+      {P::installer, File::work_listing, F::full_disk,
+       stops("cannot write WORK\\install.inf: disk full; make room", form_saved)},
 
       {P::installer, File::new_users, F::missing, works(kInstalled)},
       {P::installer, File::new_users, F::empty, works(kInstalled), "given its two title lines"},
       {P::installer, File::new_users, F::folder, stops("cannot read WORK\\TRVUSER.DAT", form_saved)},
       {P::installer, File::new_users, F::unreadable, stops("cannot read WORK\\TRVUSER.DAT", form_saved)},
-      {P::installer, File::new_users, F::read_only, stops("cannot write WORK\\install.inf", form_saved), "no user file is made"},
-      {P::installer, File::new_users, F::garbage, declines("not its two title lines", form_saved), "records without the title lines"},
+      {P::installer, File::new_users, F::read_only, stops("cannot write WORK\\install.inf", form_saved),
+       "no user file is made"},
+      {P::installer, File::new_users, F::garbage, declines("not its two title lines", form_saved),
+       "records without the title lines"},
       {P::installer, File::new_users, F::long_line, declines("not its two title lines", form_saved)},
       {P::installer, File::new_users, F::cr_only, declines("not its two title lines", form_saved)},
       {P::installer, File::new_users, F::lf_only, declines("not its two title lines", form_saved)},
       {P::installer, File::new_users, F::ctrl_z, declines("not its two title lines", form_saved)},
       {P::installer, File::new_users, F::odd_name, declines("not its two title lines", form_saved)},
-      {P::installer, File::new_users, F::full_disk, stops("install.inf: disk full; make room", form_saved), "no user file is made"},
+      {P::installer, File::new_users, F::full_disk, stops("install.inf: disk full; make room", form_saved),
+       "no user file is made"},
   };
   return table;
 }
-
 
 // ---------------------------------------------------------------------------
 // The boards.
@@ -403,14 +507,14 @@ constexpr size_t kLongLine = 4 << 20;
 const std::string kCaller = "JANE ROE";
 
 struct FileInfo {
-  const char* label;     // as the matrix names it
+  const char* label;  // as the matrix names it
   Program program;
   const char* path;      // on the board, "/" between folders
   const char* odd_path;  // the same file spelt with blanks or mixed case
   int config_line = 0;   // the configuration line that names it (1 to 15), if any
   const char* odd_config = "";
-  int long_line = 1;     // the line made megabytes long
-  bool there = true;     // on the clean board before the run
+  int long_line = 1;  // the line made megabytes long
+  bool there = true;  // on the clean board before the run
 };
 
 const FileInfo& info(File f) {
@@ -420,14 +524,16 @@ const FileInfo& info(File f) {
       {File::config, {"TRV.CFG", Program::door, "TRV.CFG", "My Board.Cfg", 0, "", 3}},
       {File::users, {"TRVUSER.DAT", Program::door, "WORK/TRVUSER.DAT", "Work Dir/TrvUser.Dat", 9, "WORK DIR\\", 3}},
       {File::log, {"TRV.LOG", Program::door, "TRV.LOG", "Trv.Log"}},
-      {File::ansi_panel, {"ANSI display file", Program::door, "SCREENS/TRVRES.ANS", "SCREENS/Trv Res.Ans", 1,
-                          "screens\\Trv Res.Ans", 1, false}},
-      {File::ascii_panel, {"ASCII display file", Program::door, "SCREENS/TRVRES.ASC", "SCREENS/Trv Res.Asc", 2,
-                           "screens\\Trv Res.Asc", 1, false}},
-      {File::ansi_skip, {"ANSI skip file", Program::door, "SCREENS/SKIP.ANS", "SCREENS/Skip It.Ans", 7,
-                         "SCREENS\\Skip It.Ans"}},
-      {File::ascii_skip, {"ASCII skip file", Program::door, "SCREENS/SKIP.ASC", "SCREENS/Skip It.Asc", 8,
-                          "SCREENS\\Skip It.Asc"}},
+      {File::ansi_panel,
+       {"ANSI display file", Program::door, "SCREENS/TRVRES.ANS", "SCREENS/Trv Res.Ans", 1, "screens\\Trv Res.Ans", 1,
+        false}},
+      {File::ascii_panel,
+       {"ASCII display file", Program::door, "SCREENS/TRVRES.ASC", "SCREENS/Trv Res.Asc", 2, "screens\\Trv Res.Asc", 1,
+        false}},
+      {File::ansi_skip,
+       {"ANSI skip file", Program::door, "SCREENS/SKIP.ANS", "SCREENS/Skip It.Ans", 7, "SCREENS\\Skip It.Ans"}},
+      {File::ascii_skip,
+       {"ASCII skip file", Program::door, "SCREENS/SKIP.ASC", "SCREENS/Skip It.Asc", 8, "SCREENS\\Skip It.Asc"}},
       {File::form_config, {"the file it writes", Program::form, "TRV.CFG", "My Board.Cfg"}},
       {File::listing, {"INSTALL.DIR", Program::installer, "INSTALL.DIR", "Install.Dir", 0, "", 1, false}},
       {File::trv_cfg, {"TRV.CFG, read back", Program::installer, "TRV.CFG", "Trv.Cfg", 0, "", 1, false}},
@@ -438,28 +544,28 @@ const FileInfo& info(File f) {
       {File::menu, {"SFDOOR.MNU", Program::installer, "SFDOOR.MNU", "SfDoor.Mnu"}},
       {File::menu_bak, {"SFDOOR.BAK", Program::installer, "SFDOOR.BAK", "SfDoor.Bak", 0, "", 1, false}},
       {File::sfinit, {"SFINIT.BAT", Program::installer, "SFINIT.BAT", "SfInit.Bat", 0, "", 2}},
-      {File::work_listing, {"install.inf", Program::installer, "WORK/install.inf", "WORK/Install.Inf", 0, "", 1, false}},
-      {File::new_users, {"TRVUSER.DAT (made)", Program::installer, "WORK/TRVUSER.DAT", "WORK/TrvUser.Dat", 0, "", 1, false}},
+      {File::work_listing,
+       {"install.inf", Program::installer, "WORK/install.inf", "WORK/Install.Inf", 0, "", 1, false}},
+      {File::new_users,
+       {"TRVUSER.DAT (made)", Program::installer, "WORK/TRVUSER.DAT", "WORK/TrvUser.Dat", 0, "", 1, false}},
   };
   return files.at(f);
 }
 
 std::vector<File> files_of(Program program) {
   if (program == Program::door || program == Program::door_unchecked) {
-    return {File::door_sys, File::sfdoors, File::config, File::users, File::log,
+    return {File::door_sys,   File::sfdoors,     File::config,    File::users,     File::log,
             File::ansi_panel, File::ascii_panel, File::ansi_skip, File::ascii_skip};
   }
   if (program == Program::form) return {File::form_config};
-  return {File::listing, File::trv_cfg, File::sfsec10, File::sfsec20, File::sf_bat, File::sf_bak,
-          File::menu, File::menu_bak, File::sfinit, File::work_listing, File::new_users};
+  return {File::listing, File::trv_cfg,  File::sfsec10, File::sfsec20,      File::sf_bat,   File::sf_bak,
+          File::menu,    File::menu_bak, File::sfinit,  File::work_listing, File::new_users};
 }
 
 std::string parent_of(const std::string& path) {
   size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
-
-
 
 std::string replaced_all(std::string text, std::string_view from, std::string_view to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -483,13 +589,26 @@ std::string garbage() {
 }
 
 std::vector<std::string> door_config_lines() {
-  return {"SCREENS\\TRVRES.ANS", "SCREENS\\TRVRES.ASC", "10", "5", "3", "5", "SCREENS\\SKIP.ANS",
-          "SCREENS\\SKIP.ASC", "WORK\\", "10", "20", "0", "0", "0", "0"};
+  return {"SCREENS\\TRVRES.ANS",
+          "SCREENS\\TRVRES.ASC",
+          "10",
+          "5",
+          "3",
+          "5",
+          "SCREENS\\SKIP.ANS",
+          "SCREENS\\SKIP.ASC",
+          "WORK\\",
+          "10",
+          "20",
+          "0",
+          "0",
+          "0",
+          "0"};
 }
 
 std::string door_users(bool checked) {
   return crlf_joined({"--- TORVA v1.10 ---", "----[07-01-1996]----- ", "10,ANN;00003;1",
-                 checked ? "10,JANE ROE;00013;400" : "10,JANE ROE;00002;400", "20,BOB;00099;50"});
+                      checked ? "10,JANE ROE;00013;400" : "10,JANE ROE;00002;400", "20,BOB;00099;50"});
 }
 
 const char* const kOldLog = "PASSED;20:00:00;07-03-1996;-=[ 2 ]=- ANN\r\n";
@@ -520,7 +639,7 @@ struct State {
 };
 
 State state_of(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   State state;
   if (lstat(path.c_str(), &info) != 0) return state;
   state.mode = info.st_mode & 07777;
@@ -548,8 +667,9 @@ std::string describe(const State& s) {
     case State::link: return "a link to " + s.bytes;
     case State::file: break;
   }
-  std::string shown = s.bytes.size() > 300 ? s.bytes.substr(0, 300) + "... (" + std::to_string(s.bytes.size()) + " bytes)"
-                                           : s.bytes;
+  std::string shown = s.bytes.size() > 300
+                          ? s.bytes.substr(0, 300) + "... (" + std::to_string(s.bytes.size()) + " bytes)"
+                          : s.bytes;
   return "\"" + shown + "\"";
 }
 
@@ -658,7 +778,8 @@ class FaultBoard {
 
   Ran run() {
     std::string tail = "TRV.CFG";
-    if (cell_.program == Program::form) tail = "CONFIG " + std::string(cell_.fault == Fault::odd_name ? "My Board.Cfg" : "TRV.CFG");
+    if (cell_.program == Program::form)
+      tail = "CONFIG " + std::string(cell_.fault == Fault::odd_name ? "My Board.Cfg" : "TRV.CFG");
     if (cell_.program == Program::installer) tail = "INSTALL";
     if (cell_.file == File::config && cell_.fault == Fault::odd_name) tail = "My Board.Cfg";
     if (cell_.program == Program::form) tp.face.type(over_old_values(kFormKeys));
@@ -678,7 +799,8 @@ class FaultBoard {
   void lay_out() {
     if (cell_.program == Program::installer) {
       set_up_board(tp);
-      if (cell_.fault == Fault::odd_name && info(cell_.file).there) fs::rename(full(info(cell_.file).path), full(path_));
+      if (cell_.fault == Fault::odd_name && info(cell_.file).there)
+        fs::rename(full(info(cell_.file).path), full(path_));
       return;
     }
     if (cell_.program == Program::form) {
@@ -729,9 +851,7 @@ class FaultBoard {
     const bool there = state_of(where).kind == State::file;
     std::string clean = there ? read_file(where) : "";
     switch (cell_.fault) {
-      case Fault::missing:
-        fs::remove(where);
-        break;
+      case Fault::missing: fs::remove(where); break;
       case Fault::folder:
         fs::remove(where);
         fs::create_directories(where);
@@ -739,8 +859,7 @@ class FaultBoard {
       case Fault::unreadable:
         if (!there) put(path_, faulty(""));
         break;
-      case Fault::read_only:
-        break;
+      case Fault::read_only: break;
       case Fault::full_disk:
         if (cell_.file == File::log) {
           fs::remove(where);
@@ -751,9 +870,7 @@ class FaultBoard {
         if (!there && info(cell_.file).there) put(path_, clean);
         if (!info(cell_.file).there && cell_.program == Program::installer) put(path_, faulty(""));
         break;
-      default:
-        put(path_, faulty(clean));
-        break;
+      default: put(path_, faulty(clean)); break;
     }
   }
 
@@ -773,7 +890,6 @@ class FaultBoard {
   std::unique_ptr<SmallDisk> disk_;
   std::map<File, State> before_;
 };
-
 
 // ---------------------------------------------------------------------------
 // What each file must hold afterwards.
@@ -841,8 +957,7 @@ struct Checker {
         now.bytes = b(skip).bytes;
         return now;
       }
-      default:
-        return was;  // read, never written
+      default: return was;  // read, never written
     }
   }
 
@@ -870,8 +985,7 @@ struct Checker {
       return now;
     };
     switch (f) {
-      case File::listing:
-        return reached(listed) ? State{State::file, "(a listing)", 0} : was;
+      case File::listing: return reached(listed) ? State{State::file, "(a listing)", 0} : was;
       case File::work_listing: {
         // Listed before the user file is looked at, so a user file refused
         // or unread leaves the listing; one that cannot be made, on a full
@@ -887,8 +1001,7 @@ struct Checker {
         now.bytes = crlf_joined(answers);
         return now;
       }
-      case File::sfsec20:
-        return reached(violator_batch) ? State{State::file, "TORVA TRV.CFG\r\n", 0} : was;
+      case File::sfsec20: return reached(violator_batch) ? State{State::file, "TORVA TRV.CFG\r\n", 0} : was;
       case File::sfsec10: {
         if (!reached(batches)) return was;
         for (const std::string& line : model_lines(batch_text()))
@@ -931,8 +1044,7 @@ struct Checker {
         if (!reached(work_done) || !(was.kind == State::missing || (was.kind == State::file && was.bytes.empty())))
           return was;
         return State{State::file, "--- TORVA v1.10 ---\r\n----[07-04-1996]----- \r\n", 0};
-      default:
-        return was;
+      default: return was;
     }
   }
 };
@@ -950,8 +1062,8 @@ std::map<File, std::string> clean_panels() {
 
 std::string cell_name(const Cell& c) {
   std::string name = info(c.file).label;
-  static const char* const faults[] = {"Missing", "Empty", "Folder", "Unreadable", "ReadOnly", "Garbage",
-                                       "LongLine", "CrOnly", "LfOnly", "CtrlZ", "OddName", "FullDisk"};
+  static const char* const faults[] = {"Missing",  "Empty",  "Folder", "Unreadable", "ReadOnly", "Garbage",
+                                       "LongLine", "CrOnly", "LfOnly", "CtrlZ",      "OddName",  "FullDisk"};
   name += faults[static_cast<int>(c.fault)];
   static const char* const programs[] = {"Door", "Unchecked", "Form", "Installer"};
   name = std::string(programs[static_cast<int>(c.program)]) + name;
@@ -996,8 +1108,8 @@ TEST_P(FaultMatrix, EndsAsTheTableSaysAndLosesNothing) {
       EXPECT_EQ(got.kind, State::file) << info(f).label;
       continue;
     }
-    EXPECT_TRUE(got == wanted) << info(f).label << " (" << board.path(f) << ")\n  is   " << describe(got)
-                               << "\n  want " << describe(wanted) << "\n  was  " << describe(before.at(f));
+    EXPECT_TRUE(got == wanted) << info(f).label << " (" << board.path(f) << ")\n  is   " << describe(got) << "\n  want "
+                               << describe(wanted) << "\n  was  " << describe(before.at(f));
   }
   if (cell.fault == Fault::unreadable && e.status == 0 && after[cell.file].kind == State::file) {
     EXPECT_EQ(after[cell.file].mode, 0u) << "a replaced file keeps the mode of the file it replaced";
@@ -1040,7 +1152,9 @@ TEST(FaultMatrixDisk, ACellWithoutItsSmallDiskWritesNothingAndSaysWhy) {
                              setresuid(kNobody, kNobody, kNobody) != 0)) {
         ::_exit(77);
       }
-      struct rlimit limit{1 << 20, 1 << 20};
+      struct rlimit limit {
+        1 << 20, 1 << 20
+      };
       ::setrlimit(RLIMIT_FSIZE, &limit);
       ::signal(SIGXFSZ, SIG_IGN);
       std::string seen;
@@ -1059,7 +1173,8 @@ TEST(FaultMatrixDisk, ACellWithoutItsSmallDiskWritesNothingAndSaysWhy) {
     ::close(channel[1]);
     std::string seen;
     char buffer[4096];
-    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;) seen.append(buffer, static_cast<size_t>(got));
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+      seen.append(buffer, static_cast<size_t>(got));
     ::close(channel[0]);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -1068,7 +1183,8 @@ TEST(FaultMatrixDisk, ACellWithoutItsSmallDiskWritesNothingAndSaysWhy) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cell_name(*cell);
     EXPECT_EQ(seen.find("written: "), std::string::npos) << cell_name(*cell) << "\n" << seen;
     EXPECT_EQ(seen.rfind("no small disk for this cell: mounting a tmpfs on the board failed", 0), 0u)
-        << cell_name(*cell) << "\n" << seen;
+        << cell_name(*cell) << "\n"
+        << seen;
   }
 }
 
@@ -1076,9 +1192,17 @@ TEST(FaultMatrixDisk, ACellWithoutItsSmallDiskWritesNothingAndSaysWhy) {
 // The table printed.
 
 const char* fault_heading(Fault f) {
-  static const char* const headings[] = {"missing", "empty", "folder in its place", "no read permission",
-                                         "read-only (file and folder)", "binary garbage", "a 4 MiB line",
-                                         "CR only", "LF only", "Ctrl-Z inside", "blanks, mixed case",
+  static const char* const headings[] = {"missing",
+                                         "empty",
+                                         "folder in its place",
+                                         "no read permission",
+                                         "read-only (file and folder)",
+                                         "binary garbage",
+                                         "a 4 MiB line",
+                                         "CR only",
+                                         "LF only",
+                                         "Ctrl-Z inside",
+                                         "blanks, mixed case",
                                          "disk full"};
   return headings[static_cast<int>(f)];
 }

@@ -70,8 +70,9 @@ TEST(FileSafety, AFileRenamedIntoPlaceUnderTheLockEndsTheRunAndStaysAsPut) {
   {
     sys::FaultScope faults;
     sys::arm(Fault(Call::lock).on("trvuser.dat").running([&] {
-      sys::arm(Fault(Call::open).on("trvuser.dat").running(
-          [&] { fs::rename(board.path("WORK/THEIRS.DAT"), board.path("WORK/TRVUSER.DAT")); }));
+      sys::arm(Fault(Call::open).on("trvuser.dat").running([&] {
+        fs::rename(board.path("WORK/THEIRS.DAT"), board.path("WORK/TRVUSER.DAT"));
+      }));
     }));
     EXPECT_EQ(board.run(), 1);
     EXPECT_EQ(sys::faults_hit(), 2);
@@ -92,8 +93,10 @@ TEST(FileSafety, ALogLineThatMeetsAFullDiskLeavesNoFragment) {
   EXPECT_EQ(board.run(), 2);
   EXPECT_EQ(board.file("TRV.LOG"), "PASSED;earlier\r\n");
   const std::string log = board.path("TRV.LOG");
-  EXPECT_EQ(board.tp.report, "torva: error 61: disk full (" + log + ") at 1800, writing the check line to TRV.LOG; "
-                             "then, writing the error entry: error 61: disk full (" + log + ")");
+  EXPECT_EQ(board.tp.report, "torva: error 61: disk full (" + log +
+                                 ") at 1800, writing the check line to TRV.LOG; "
+                                 "then, writing the error entry: error 61: disk full (" +
+                                 log + ")");
 }
 
 // The run fails on the user file and the entry then meets a full disk: the
@@ -174,7 +177,8 @@ TEST(FileSafety, AWriteProtectedFileEndsTheRunInTheTrapAndStaysAsItWas) {
       board.users(c.users ? user_file({c.users}) : user_file({}));
       board.put("TRVRES.ANS", "old panel\r\n");
       for (const char* folder : {"", "WORK"}) chmod(board.path(folder).c_str(), 0777);
-      for (const char* file : {"DOOR.SYS", "SFDOORS.DAT", "TRV.CFG", "WORK/TRVUSER.DAT", "TRVRES.ANS", "SKIP.ANS", "SKIP.ASC"})
+      for (const char* file :
+           {"DOOR.SYS", "SFDOORS.DAT", "TRV.CFG", "WORK/TRVUSER.DAT", "TRVRES.ANS", "SKIP.ANS", "SKIP.ASC"})
         chmod(board.path(file).c_str(), 0666);
       chmod(board.path(c.file).c_str(), nobody ? 0644 : 0444);
       const std::string before = board.file(c.file);

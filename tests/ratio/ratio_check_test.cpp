@@ -47,13 +47,13 @@ TEST(RatioCheck, RatioTextsAndVerdicts) {
     const char* ratio_text;
     bool passed;
   } cases[] = {
-      {12, 4, "3", "3", true},          {13, 4, "3", "3.2", false},     {10, 3, "3", "3.3", false},
-      {1, 3, "3", ".33", true},         {125, 10, "20", "12.5", true},  {1000, 7, "3", "142.8", false},
-      {5000, 3, "3", "1666.6", false},  {12, 0, "3", "", false},        {12, -4, "3", "-3", true},
-      {1, 10, "3", ".1", true},         {1, 16, "3", ".06", true},      {7, 75, "3", ".09", true},
-      {1, 30, "3", ".03", true},        {6, 282, "3", ".02", true},     {3, 62, "3", ".04", true},
-      {37, 755, "3", ".04", true},      {1, 764, "3", ".00", true},     {1, 99999, "3", ".00", true},
-      {12, -77, "3", "-.1", true},      {1, -30, "3", "-.0", true},
+      {12, 4, "3", "3", true},         {13, 4, "3", "3.2", false},    {10, 3, "3", "3.3", false},
+      {1, 3, "3", ".33", true},        {125, 10, "20", "12.5", true}, {1000, 7, "3", "142.8", false},
+      {5000, 3, "3", "1666.6", false}, {12, 0, "3", "", false},       {12, -4, "3", "-3", true},
+      {1, 10, "3", ".1", true},        {1, 16, "3", ".06", true},     {7, 75, "3", ".09", true},
+      {1, 30, "3", ".03", true},       {6, 282, "3", ".02", true},    {3, 62, "3", ".04", true},
+      {37, 755, "3", ".04", true},     {1, 764, "3", ".00", true},    {1, 99999, "3", ".00", true},
+      {12, -77, "3", "-.1", true},     {1, -30, "3", "-.0", true},
   };
   for (const Case& c : cases) {
     Board board;
@@ -66,8 +66,8 @@ TEST(RatioCheck, RatioTextsAndVerdicts) {
     const std::string what = std::to_string(c.calls) + " calls, " + std::to_string(c.messages) + " messages";
     EXPECT_EQ(board.run(), 0) << what;
     EXPECT_EQ(board.line_of("SFDOORS.DAT", 11), c.passed ? "10" : "5") << what << "\n" << board.transcript();
-    EXPECT_EQ(board.file("TRV.LOG"), std::string(c.passed ? "PASSED" : "FAILED") +
-                                         ";21:05:09;07-04-1996;-=[ " + c.ratio_text + " ]=- JANE ROE\r\n")
+    EXPECT_EQ(board.file("TRV.LOG"), std::string(c.passed ? "PASSED" : "FAILED") + ";21:05:09;07-04-1996;-=[ " +
+                                         c.ratio_text + " ]=- JANE ROE\r\n")
         << what;
     EXPECT_EQ(board.file("TRVRES.ANS"), expected_ansi_panel(c.messages, c.calls, c.ratio_text, c.required, c.passed))
         << what;

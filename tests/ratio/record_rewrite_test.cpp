@@ -72,9 +72,8 @@ TEST(RecordRewrite, CheckedRunTraceLineByLine) {
 }
 
 TEST(RecordRewrite, CountTexts) {
-  const std::pair<int, const char*> cases[] = {{1, "00001"}, {9, "00009"},     {10, "00010"},
-                                              {99, "00099"}, {9999, "09999"}, {10000, "10000"},
-                                              {99999, "99999"}, {100000, "99999"}};
+  const std::pair<int, const char*> cases[] = {{1, "00001"},    {9, "00009"},     {10, "00010"},    {99, "00099"},
+                                               {9999, "09999"}, {10000, "10000"}, {99999, "99999"}, {100000, "99999"}};
   for (auto [count, text] : cases) EXPECT_EQ(count_text(count), text);
 }
 
@@ -222,7 +221,7 @@ TEST(RecordRewrite, RecordGoneSinceTheLookupChangesNothing) {
 // Another program rewrites the file in place to the same size and puts its
 // modification time back (cp -p, touch -r), moving the record a line up.
 void rewrite_keeping_size_and_time(const std::string& path, const std::string& bytes) {
-  struct stat before{};
+  struct stat before {};
   ASSERT_EQ(stat(path.c_str(), &before), 0);
   int fd = open(path.c_str(), O_WRONLY);
   ASSERT_GE(fd, 0);
@@ -257,8 +256,8 @@ TEST(RecordRewrite, ASameSizeChangeWithItsTimePutBackIsNotWrittenOver) {
     Config config;
     look_up(run, config, "B");
     rewrite_keeping_size_and_time(board.path("WORK/TRVUSER.DAT"), moved);
-    run.record_place.stamp =
-        change_stamp_of(board.tp.platform.files.open(board.path("WORK/TRVUSER.DAT"), FileMode::read));
+    run.record_place.stamp = change_stamp_of(board.tp.platform.files.open(board.path("WORK/TRVUSER.DAT"),
+                                                                          FileMode::read));
     try {
       rewrite_user_record(run, config, "B", DoorSys{}, RewritePass::counting);
       ADD_FAILURE() << "the rewrite went on";

@@ -53,9 +53,9 @@ TEST(UserFile, CallersWhoseRecordCouldNeverBeFoundAreNotTracked) {
     const char* name;
     const char* level;
     const char* checked = "10";
-  } cases[] = {{"JANE ROE", "30"},          {"JANE ROE", "010"},         {"JANE;ROE", "10"},
-               {"JANE ROE", " 10"},         {"JANE\rROE", "10"},         {"JANE\nROE", "10"},
-               {"JANE\x1aROE", "10"},       {"JANE ROE\x1a", "10"},      {"JANE ROE", "1;0", "1;0"},
+  } cases[] = {{"JANE ROE", "30"},         {"JANE ROE", "010"},        {"JANE;ROE", "10"},
+               {"JANE ROE", " 10"},        {"JANE\rROE", "10"},        {"JANE\nROE", "10"},
+               {"JANE\x1aROE", "10"},      {"JANE ROE\x1a", "10"},     {"JANE ROE", "1;0", "1;0"},
                {"JANE ROE", "1,0", "1,0"}, {"JANE ROE", "10;", "10;"}, {"JANE ROE", ",10", ",10"}};
   for (const Case& c : cases) {
     Board board;
@@ -139,7 +139,8 @@ TEST(UserFile, TheUpperOfTwoRecordsIsCountedAtEveryCall) {
     EXPECT_EQ(counts, (std::vector<std::string>{count_text(first + 1), count_text(first + 2), count_text(first + 3),
                                                 count_text(first + 4)}))
         << c.level << " " << c.upper;
-    EXPECT_EQ(board.users_text(), user_file({c.upper_after_four, "10,ANN;00003;5", c.lower})) << c.level << " " << c.upper;
+    EXPECT_EQ(board.users_text(), user_file({c.upper_after_four, "10,ANN;00003;5", c.lower}))
+        << c.level << " " << c.upper;
   }
 }
 
@@ -260,7 +261,8 @@ TEST(UserFile, FieldsAreReadWholeAndWrittenBackAsFound) {
     std::string shown = board.transcript();
     EXPECT_NE(shown.find(std::string("MESSAGES -> ") + c.messages + " \nTIMES ON -> " + c.times_on + " \n"),
               std::string::npos)
-        << c.record << "\n" << shown;
+        << c.record << "\n"
+        << shown;
     EXPECT_EQ(board.users_text(), user_file({c.after, "20,OTHER;00001;7"})) << c.record;
   }
 }
@@ -276,12 +278,13 @@ TEST(UserFile, ARecordGoneByTheSecondLookupIsMadeAnewOnALogOnRun) {
     board.users(user_file({"10,JANE ROE;00012;100", "10,ANN;00003;5"}));
     const std::string sfdoors = board.file("SFDOORS.DAT");
     sys::FaultScope faults;
-    sys::arm(sys::Fault(sys::Call::open).on("sfdoors.dat").at(2).running(
-        [&] { board.users(user_file({"10,ANN;00003;5"})); }));
+    sys::arm(sys::Fault(sys::Call::open).on("sfdoors.dat").at(2).running([&] {
+      board.users(user_file({"10,ANN;00003;5"}));
+    }));
     EXPECT_EQ(board.run(door ? "TRV.CFG /D" : "TRV.CFG"), 0) << door;
     EXPECT_EQ(sys::faults_hit(), 1);
-    EXPECT_EQ(board.users_text(), door ? user_file({"10,ANN;00003;5"})
-                                       : user_file({"10,ANN;00003;5", "10,JANE ROE;00000;110"}))
+    EXPECT_EQ(board.users_text(),
+              door ? user_file({"10,ANN;00003;5"}) : user_file({"10,ANN;00003;5", "10,JANE ROE;00000;110"}))
         << door;
     EXPECT_EQ(board.file("SFDOORS.DAT"), sfdoors) << door;
     EXPECT_FALSE(board.has("TRV.LOG")) << door;
@@ -297,8 +300,9 @@ TEST(UserFile, ARecordMadeByAnotherNodeBeforeTheLockIsNotMadeTwice) {
   board.caller("JANE ROE", "10", "7");
   board.users(user_file({"10,ANN;00003;5"}));
   sys::FaultScope faults;
-  sys::arm(sys::Fault(sys::Call::lock).on("trvuser.dat").running(
-      [&] { board.users(user_file({"10,ANN;00003;5", "10,JANE ROE;00000;7"})); }));
+  sys::arm(sys::Fault(sys::Call::lock).on("trvuser.dat").running([&] {
+    board.users(user_file({"10,ANN;00003;5", "10,JANE ROE;00000;7"}));
+  }));
   EXPECT_EQ(board.run(), 0);
   EXPECT_EQ(sys::faults_hit(), 1);
   EXPECT_EQ(board.users_text(), user_file({"10,ANN;00003;5", "10,JANE ROE;00000;7"}));

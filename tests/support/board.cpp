@@ -5,9 +5,8 @@
 namespace torva::testing {
 
 std::vector<std::string> BoardConfig::lines() const {
-  std::vector<std::string> out = {ansi_display, ascii_display, level_if_deleted, violator_level,
-                                  required_ratio, calls_before_check, ansi_skip, ascii_skip,
-                                  work_directory};
+  std::vector<std::string> out = {ansi_display,       ascii_display, level_if_deleted, violator_level, required_ratio,
+                                  calls_before_check, ansi_skip,     ascii_skip,       work_directory};
   out.insert(out.end(), checked_levels.begin(), checked_levels.end());
   return out;
 }
@@ -15,9 +14,12 @@ std::vector<std::string> BoardConfig::lines() const {
 std::string door_sys(std::string_view level, std::string_view messages) {
   std::string out;
   for (int i = 1; i <= 52; ++i) {
-    if (i == 15) out.append(level);
-    else if (i == 52) out.append(messages);
-    else out += "DS" + std::to_string(i);
+    if (i == 15)
+      out.append(level);
+    else if (i == 52)
+      out.append(messages);
+    else
+      out += "DS" + std::to_string(i);
     out += "\r\n";
   }
   return out;
@@ -26,9 +28,12 @@ std::string door_sys(std::string_view level, std::string_view messages) {
 std::string sfdoors(std::string_view name, std::string_view level, int total) {
   std::string out;
   for (int i = 1; i <= total; ++i) {
-    if (i == 2) out.append(name);
-    else if (i == 11) out.append(level);
-    else out += "SF" + std::to_string(i);
+    if (i == 2)
+      out.append(name);
+    else if (i == 11)
+      out.append(level);
+    else
+      out += "SF" + std::to_string(i);
     out += "\r\n";
   }
   return out;

@@ -25,8 +25,7 @@ Child torva_child(const std::string& directory, const std::vector<std::string>& 
 
 }  // namespace
 
-pid_t start_torva(const std::string& directory, const std::vector<std::string>& arguments,
-                  const std::string& output) {
+pid_t start_torva(const std::string& directory, const std::vector<std::string>& arguments, const std::string& output) {
   Child child = torva_child(directory, arguments);
   child.output = output;
   return spawn(child);
@@ -60,8 +59,7 @@ pid_t wait_for_child_of(pid_t pid, int timeout_ms) {
 
 bool process_exists(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
-int run_torva(const std::string& directory, const std::vector<std::string>& arguments,
-              const std::string& output) {
+int run_torva(const std::string& directory, const std::vector<std::string>& arguments, const std::string& output) {
   return wait_for(start_torva(directory, arguments, output));
 }
 

@@ -32,7 +32,7 @@ class SmallDisk {
       return;
     }
     mounted_ = true;
-    struct statfs disk{};
+    struct statfs disk {};
     if (::statfs(folder.c_str(), &disk) != 0 || disk.f_type != TMPFS_MAGIC ||
         static_cast<unsigned long>(disk.f_blocks) * static_cast<unsigned long>(disk.f_bsize) > kSize) {
       refusal_ = "no small disk for this cell: the mounted tmpfs is not the small one asked for";

@@ -25,9 +25,9 @@ struct Child {
   // empty `error` leaves ours.
   std::string input = "/dev/null", output = "/dev/null", error;
   int input_fd = -1, output_fd = -1, error_fd = -1;
-  std::vector<int> close_fds;     // our ends of pipes, closed in the child
-  bool own_group = false;         // a process group of its own, for kills of the group
-  std::vector<std::string> env;   // "NAME=value" entries put before ours
+  std::vector<int> close_fds;       // our ends of pipes, closed in the child
+  bool own_group = false;           // a process group of its own, for kills of the group
+  std::vector<std::string> env;     // "NAME=value" entries put before ours
   bool inherit_environment = true;  // false: `env` alone
 };
 

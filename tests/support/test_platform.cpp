@@ -24,8 +24,8 @@ TempDir::~TempDir() {
   // Tests may leave read-only folders behind; make them removable first.
   for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
        it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                 ignored);
   }
   std::filesystem::remove_all(path_, ignored);
 }
@@ -40,8 +40,7 @@ bool FakePrograms::run_file(const std::string& path, const std::vector<std::stri
   return files_runnable;
 }
 
-TestPlatform::TestPlatform(LocalTime time)
-    : clock(time), platform(face, clock, programs, Disk(dir.path())) {}
+TestPlatform::TestPlatform(LocalTime time) : clock(time), platform(face, clock, programs, Disk(dir.path())) {}
 
 int TestPlatform::run(std::string_view tail) {
   report.clear();
@@ -63,7 +62,7 @@ std::string read_file(const std::string& path) {
 }
 
 bool file_exists(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   return stat(path.c_str(), &info) == 0;
 }
 

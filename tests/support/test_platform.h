@@ -37,7 +37,7 @@ class FakePrograms : public Programs {
   int run_self(std::string_view tail, const std::string& directory) override;
   bool run_file(const std::string& path, const std::vector<std::string>& arguments,
                 const std::string& directory) override;
-  std::vector<std::string> started;  // "self TAIL" or the file's path, in order
+  std::vector<std::string> started;                   // "self TAIL" or the file's path, in order
   std::function<int(std::string_view tail)> on_self;  // gives the exit status
   bool files_runnable = true;
 };

@@ -64,8 +64,7 @@ void set_sgr(CellStyle& style, const std::string& params) {
 
 }  // namespace
 
-Captured run_captured(const std::vector<std::string>& argv, const std::string& directory,
-                      std::string_view input) {
+Captured run_captured(const std::vector<std::string>& argv, const std::string& directory, std::string_view input) {
   int in_pipe[2], out_pipe[2];
   if (::pipe(in_pipe) != 0 || ::pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
   Child child;
@@ -162,7 +161,7 @@ TmuxSession::TmuxSession(const std::string& directory, const std::vector<std::st
     std::ofstream conf(dir_ + "/tmux.conf");
     conf << "set -g status off\nset -g remain-on-exit on\nset -g history-limit 1000\n";
   }
-  std::vector<std::string> arguments = {"new-session", "-d", "-x", std::to_string(columns), "-y",
+  std::vector<std::string> arguments = {"new-session",        "-d", "-x",     std::to_string(columns), "-y",
                                         std::to_string(rows), "-c", directory};
   for (const auto& e : env) {
     arguments.push_back("-e");
@@ -264,8 +263,8 @@ void TmuxSession::kill() {
 }
 
 std::vector<std::string> torva_in_shell(const std::string& tail) {
-  return {"sh", "-c", "trap : INT; '" + std::string(TORVA_BINARY) + "' " + tail +
-                          "; echo torva-status=$?; exec sleep 600"};
+  return {"sh", "-c",
+          "trap : INT; '" + std::string(TORVA_BINARY) + "' " + tail + "; echo torva-status=$?; exec sleep 600"};
 }
 
 std::vector<std::string> held_open(const std::vector<std::string>& command, const std::string& status_file) {

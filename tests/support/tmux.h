@@ -10,15 +10,14 @@
 namespace torva::testing {
 
 struct Captured {
-  int status = -1;  // exit status, or 128 + signal
+  int status = -1;     // exit status, or 128 + signal
   std::string output;  // standard output
 };
 
 // Runs `argv` (the program found on PATH unless it holds a '/') in
 // `directory` with `input` on standard input and standard output in a pipe;
 // standard error is left alone.
-Captured run_captured(const std::vector<std::string>& argv, const std::string& directory,
-                      std::string_view input = {});
+Captured run_captured(const std::vector<std::string>& argv, const std::string& directory, std::string_view input = {});
 
 // The look of one cell in a capture with colours: foreground and background
 // as palette numbers (0 to 7, 8 to 15 for the bright ones), -1 for the
@@ -73,7 +72,7 @@ class TmuxSession {
   bool ended();
   std::vector<std::string> capture_arguments();
 
-  std::string dir_;     // holds the server's socket and configuration
+  std::string dir_;  // holds the server's socket and configuration
   std::string socket_;
   int rows_;
   bool alive_ = false;

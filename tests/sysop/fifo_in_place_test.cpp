@@ -16,7 +16,10 @@ namespace torva::testing {
 namespace {
 
 TEST(FifoInPlace, TheCommandsNameItAndNeverWait) {
-  struct Case { const char* file; std::vector<std::string> words; };
+  struct Case {
+    const char* file;
+    std::vector<std::string> words;
+  };
   const Case cases[] = {
       {"TRV.LOG", {"report"}},
       {"TRV.LOG", {"report", "--log", "TRV.LOG"}},
@@ -25,7 +28,7 @@ TEST(FifoInPlace, TheCommandsNameItAndNeverWait) {
       {"WORK/TRVUSER.DAT", {"report"}},
       {"WORK/TRVUSER.DAT", {"user", "JOHN DOE"}},
       {"WORK/TRVUSER.DAT", {"user", "JOHN", "DOE"}},  // the look for an unquoted name
-      {"TRV.CFG", {"config", "TRV.CFG"}},  // refused before the form is drawn
+      {"TRV.CFG", {"config", "TRV.CFG"}},             // refused before the form is drawn
       {"TRV.CFG", {"install", "--dry-run"}},
   };
   for (const Case& c : cases) {
@@ -35,7 +38,7 @@ TEST(FifoInPlace, TheCommandsNameItAndNeverWait) {
     ASSERT_EQ(mkfifo(place.c_str(), 0644), 0);
     const int status = exit_status_within_five_seconds(start_torva(board.tp.dir.path(), c.words));
     EXPECT_EQ(status, 2) << c.file << " " << c.words[0] << " (-1: it waited)";
-    struct stat info{};
+    struct stat info {};
     EXPECT_EQ(stat(place.c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode)) << c.file << " " << c.words[0];
   }

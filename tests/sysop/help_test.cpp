@@ -19,10 +19,9 @@ TEST(Help, ListsEveryModeInEightyColumnsAndTouchesNoFile) {
     EXPECT_EQ(ran.status, 0) << word;
     EXPECT_EQ(ran.err, "") << word;
     for (const std::string& line : lines_of(ran.out)) EXPECT_LE(line.size(), 80u) << line;
-    for (const char* mode : {"torva install", "torva config FILE", "torva report", "torva user NAME", "/D",
-                             "--lowered", "--csv", "--log FILE", "--bulletin", "--level L", "--reset",
-                             "--base N", "--remove", "--version", "USER or UNINSTALL", "torva uninstall", "--dry-run",
-                             "--purge"})
+    for (const char* mode : {"torva install", "torva config FILE", "torva report", "torva user NAME", "/D", "--lowered",
+                             "--csv", "--log FILE", "--bulletin", "--level L", "--reset", "--base N", "--remove",
+                             "--version", "USER or UNINSTALL", "torva uninstall", "--dry-run", "--purge"})
       EXPECT_NE(ran.out.find(mode), std::string::npos) << mode;
     EXPECT_TRUE(std::filesystem::is_empty(board.path())) << word;
   }
@@ -42,8 +41,9 @@ TEST(Help, NoWordRunsTheDoorAndThenPointsToHelp) {
   // The door run as before: no drop files, so the trap logs its entry.
   EXPECT_EQ(ran.status, 1);
   EXPECT_NE(read_file(board / "TRV.LOG").find("ERROR OCCURRED AT: "), std::string::npos);
-  EXPECT_EQ(ran.err, "torva: error 53: file not found (SFDOORS.DAT) at 1100, reading the host's drop file\n"
-                     "torva: no configuration file was named; torva --help lists the commands\n");
+  EXPECT_EQ(ran.err,
+            "torva: error 53: file not found (SFDOORS.DAT) at 1100, reading the host's drop file\n"
+            "torva: no configuration file was named; torva --help lists the commands\n");
   // A named configuration gets no such line.
   Ran named = run_child({TORVA_BINARY, "TRV.CFG"}, board.path());
   EXPECT_EQ(named.status, 1);
@@ -95,28 +95,47 @@ TEST(CommandSurface, HelpUnknownOptionsEndOfOptionsAndMistypedCommandsWriteNothi
       "after the command; torva config --HELP makes one\n";
   const std::vector<Case> more = {
       // Help comes before what the command would do with its other words.
-      {{"user", "JANE ROE", "--remove", "--help"}, 0, "usage: torva user NAME [CONFIG] [--level L] [--reset] "
-                                                      "[--base N] [--remove]", ""},
+      {{"user", "JANE ROE", "--remove", "--help"},
+       0,
+       "usage: torva user NAME [CONFIG] [--level L] [--reset] "
+       "[--base N] [--remove]",
+       ""},
       {{"config", "TRV.CFG", "-h"}, 0, "usage: torva config FILE", ""},
-      {{"install", "trv.cfg"}, 2, "", "torva install: unknown word \"trv.cfg\"; torva install --help lists what it takes\n"},
+      {{"install", "trv.cfg"},
+       2,
+       "",
+       "torva install: unknown word \"trv.cfg\"; torva install --help lists what it takes\n"},
       // "--" makes the next word a name.
-      {{"check", "--", "--help"}, 2, "",
+      {{"check", "--", "--help"},
+       2,
+       "",
        "torva check: cannot check: --help is not in this directory; run torva check in the board's directory, or "
        "name the configuration: torva check FILE\n"},
       {{"report", "--", "--HELP"}, 2, "", "torva report: --HELP" + no_config},
       {{"user", "--", "--help"}, 1, "", ""},
-      {{"uninstall", "--", "--purge"}, 2, "",
+      {{"uninstall", "--", "--purge"},
+       2,
+       "",
        "torva uninstall: unknown word \"--purge\"; torva uninstall --help lists what it takes\n"},
       {{"user", "--", "--DARK KNIGHT--"}, 0, "record:      10,--DARK KNIGHT--;00002;0", ""},
   };
   cases.insert(cases.end(), more.begin(), more.end());
   // Near misses: within two edits (one for a four-letter name), as typed.
-  for (const auto& [typed, meant] : std::vector<std::pair<std::string, std::string>>{
-           {"reprot", "report"}, {"chek", "check"}, {"instal", "install"}, {"uninstal", "uninstall"},
-           {"users", "user"}, {"confg", "config"}, {"REPROT", "report"}, {"Chekc", "check"}, {"help", "--help"},
-           {"verison", "--version"}}) {
-    cases.push_back({{typed}, 2, "", "torva: unknown command \"" + typed + "\"; did you mean \"" + meant + "\"?\n" + kUsage});
-    cases.push_back({{typed, "TRV.CFG", "/D"}, 2, "",
+  for (const auto& [typed, meant] : std::vector<std::pair<std::string, std::string>>{{"reprot", "report"},
+                                                                                     {"chek", "check"},
+                                                                                     {"instal", "install"},
+                                                                                     {"uninstal", "uninstall"},
+                                                                                     {"users", "user"},
+                                                                                     {"confg", "config"},
+                                                                                     {"REPROT", "report"},
+                                                                                     {"Chekc", "check"},
+                                                                                     {"help", "--help"},
+                                                                                     {"verison", "--version"}}) {
+    cases.push_back(
+        {{typed}, 2, "", "torva: unknown command \"" + typed + "\"; did you mean \"" + meant + "\"?\n" + kUsage});
+    cases.push_back({{typed, "TRV.CFG", "/D"},
+                     2,
+                     "",
                      "torva: unknown command \"" + typed + "\"; did you mean \"" + meant + "\"?\n" + kUsage});
   }
   const auto before = snapshot(dir);

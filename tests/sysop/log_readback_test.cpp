@@ -80,11 +80,11 @@ TEST(LogReadback, EachHoleIsNamedOnceAndANameWithANulIsNone) {
   const std::string jane = "FAILED;10:00:00;06-14-1996;-=[ 4.5 ]=- JANE ROE\r\n";
   b.put("TRV.LOG", jane +                                                           // 1
                        "PASSED;11:00:00;06-14-1996;-=[ 2.5 ]=- " + kSam + "\r\n" +  // 2: the caller's
-                       "PASS" + std::string(3, '\0') + ";12:00:00;06-14-1996;-=[ 2 ]=- JANE ROE\r\n" +  // 3
-                       "PASSED;12:00:00;06-1" + std::string(6, '\0') + ";-=[ 2 ]=- JANE ROE\r\n" +      // 4
+                       "PASS" + std::string(3, '\0') + ";12:00:00;06-14-1996;-=[ 2 ]=- JANE ROE\r\n" +    // 3
+                       "PASSED;12:00:00;06-1" + std::string(6, '\0') + ";-=[ 2 ]=- JANE ROE\r\n" +        // 4
                        "PASSED;12:00:00;06-14-1996;-=[ 2" + std::string(2, '\0') + " ]=- JANE ROE\r\n" +  // 5
-                       std::string(4096, '\0') + "\x1a\r\n" +                                           // 6
-                       "PASSED;13:00:00;06-14-1996;-=[ 1 ]=- JOHN DOE\r\n");                           // 7
+                       std::string(4096, '\0') + "\x1a\r\n" +                                             // 6
+                       "PASSED;13:00:00;06-14-1996;-=[ 1 ]=- JOHN DOE\r\n");                              // 7
   const std::string nul = " holds NUL bytes (blocks the disk never wrote before a power cut)";
 
   Ran report = b.torva({"report"});
@@ -104,8 +104,8 @@ TEST(LogReadback, EachHoleIsNamedOnceAndANameWithANulIsNone) {
   Ran check = b.torva({"check"});
   EXPECT_EQ(check.status, 1);
   for (int line : {3, 4, 5, 6})
-    EXPECT_EQ(count_of(check.out, "TRV.LOG line " + std::to_string(line) + ":" + nul + ";"), 1u)
-        << line << "\n" << check.out;
+    EXPECT_EQ(count_of(check.out, "TRV.LOG line " + std::to_string(line) + ":" + nul + ";"), 1u) << line << "\n"
+                                                                                                 << check.out;
   EXPECT_EQ(count_of(check.out, "TRV.LOG line"), 4u) << check.out;
   EXPECT_NE(check.out.find("torva check: 4 problems"), std::string::npos) << check.out;
 }
@@ -160,16 +160,31 @@ TEST(LogReadback, TheChartPlacesEachCallerByTheRatioOfTheirOwnCheck) {
   ASSERT_EQ(report.status, 0) << report.err;
   const std::string bar(40, '#'), half(20, '#'), none(41, ' ');
   EXPECT_NE(report.out.find("Last checks, by the caller's ratio then (calls per message entered):\n"
-                            "  up to 1:1     passed " + half + std::string(21, ' ') + "1\n"
-                            "  up to 1:2     passed " + none + "0\n"
-                            "  above 1:2     passed " + bar + " 2\n"
+                            "  up to 1:1     passed " +
+                            half + std::string(21, ' ') +
+                            "1\n"
+                            "  up to 1:2     passed " +
+                            none +
+                            "0\n"
+                            "  above 1:2     passed " +
+                            bar +
+                            " 2\n"
                             "                (checked when 1:3 or more was required)\n"
-                            "  below 1:2     failed " + half + std::string(21, ' ') + "1\n"
+                            "  below 1:2     failed " +
+                            half + std::string(21, ' ') +
+                            "1\n"
                             "                (checked when less than 1:2 was required)\n"
-                            "  up to 1:3     failed " + half + std::string(21, ' ') + "1\n"
-                            "  up to 1:4     failed " + none + "0\n"
-                            "  above 1:4     failed " + none + "0\n"
-                            "  no messages   failed " + none + "0\n"),
+                            "  up to 1:3     failed " +
+                            half + std::string(21, ' ') +
+                            "1\n"
+                            "  up to 1:4     failed " +
+                            none +
+                            "0\n"
+                            "  above 1:4     failed " +
+                            none +
+                            "0\n"
+                            "  no messages   failed " +
+                            none + "0\n"),
             std::string::npos)
       << report.out;
   for (const std::string& line : lines_of(report.out)) EXPECT_LE(line.size(), 80u) << line;

@@ -20,19 +20,18 @@ namespace {
 // Ratio 1:3, checking after 5 calls, levels 10 and 20.
 struct ReportBoard : Board {
   ReportBoard() {
-    users(user_file({"10,ANN;00009;10", "10,JANE ROE;00013;123", "20,BOB;00020;7", "10,CAL;00008;1",
-                     "10,DOT;00002;50", "10,EVE;00000;5", "10,FAY;00007;3", "20,GUS;00030;0"}));
+    users(user_file({"10,ANN;00009;10", "10,JANE ROE;00013;123", "20,BOB;00020;7", "10,CAL;00008;1", "10,DOT;00002;50",
+                     "10,EVE;00000;5", "10,FAY;00007;3", "20,GUS;00030;0"}));
     mkdir((tp.dir / "NODE1").c_str(), 0755);
     mkdir((tp.dir / "NODE2").c_str(), 0755);
     // Node 1 saw JANE ROE pass first; node 2 saw her fail a day later.
-    put("NODE1/TRV.LOG", crlf({"PASSED;10:00:00;06-14-1996;-=[ 2.5 ]=- JANE ROE",
-                               "PASSED;11:00:00;06-15-1996;-=[ .9 ]=- ANN",
-                               "=========================================",
-                               "ERROR OCCURRED AT: 11:30:00 06-15-1996", "====[  53  1500]====",
-                               "FAILED;12:00:00;06-15-1996;-=[  ]=- BOB"}));
-    put("NODE2/TRV.LOG", crlf({"FAILED;09:00:00;06-15-1996;-=[ 4.33 ]=- JANE ROE",
-                               "PASSED;09:00:00;06-15-1996;-=[ 2.8 ]=- CAL",
-                               "FAILED;09:00:00;06-16-1996;-=[ 9.5 ]=- GUS"}));
+    put("NODE1/TRV.LOG",
+        crlf({"PASSED;10:00:00;06-14-1996;-=[ 2.5 ]=- JANE ROE", "PASSED;11:00:00;06-15-1996;-=[ .9 ]=- ANN",
+              "=========================================", "ERROR OCCURRED AT: 11:30:00 06-15-1996",
+              "====[  53  1500]====", "FAILED;12:00:00;06-15-1996;-=[  ]=- BOB"}));
+    put("NODE2/TRV.LOG",
+        crlf({"FAILED;09:00:00;06-15-1996;-=[ 4.33 ]=- JANE ROE", "PASSED;09:00:00;06-15-1996;-=[ 2.8 ]=- CAL",
+              "FAILED;09:00:00;06-16-1996;-=[ 9.5 ]=- GUS"}));
   }
   int report(std::vector<std::string> words) {
     tp.face.clear_transcript();
@@ -128,21 +127,26 @@ TEST(Report, TheLatestCheckIsALogsLastLineAndTheLaterStampBetweenNodes) {
   struct Case {
     const char* what;
     std::vector<std::string> node1, node2;
-    const char* ann;  // ANN's row from its date on
+    const char* ann;                        // ANN's row from its date on
     const char* ann_node2_first = nullptr;  // when not the same
   };
   const Case cases[] = {
       {"clock set back within one log",
-       {"PASSED;02:50:00;10-27-1996;-=[ 2.5 ]=- ANN", "FAILED;02:10:00;10-27-1996;-=[ 4.5 ]=- ANN"}, {},
+       {"PASSED;02:50:00;10-27-1996;-=[ 2.5 ]=- ANN", "FAILED;02:10:00;10-27-1996;-=[ 4.5 ]=- ANN"},
+       {},
        "10-27-1996 FAILED 1:4.5"},
-      {"across New Year on two nodes", {"FAILED;23:50:00;12-31-1996;-=[ 4.5 ]=- ANN"},
-       {"PASSED;00:10:00;01-01-1997;-=[ 2.5 ]=- ANN"}, "01-01-1997 PASSED 1:2.5"},
+      {"across New Year on two nodes",
+       {"FAILED;23:50:00;12-31-1996;-=[ 4.5 ]=- ANN"},
+       {"PASSED;00:10:00;01-01-1997;-=[ 2.5 ]=- ANN"},
+       "01-01-1997 PASSED 1:2.5"},
       {"a node's last line, set back, is older than the other node's",
        {"FAILED;12:00:00;06-15-1996;-=[ 4.5 ]=- ANN"},
        {"FAILED;13:00:00;06-15-1996;-=[ 5.5 ]=- ANN", "PASSED;11:00:00;06-15-1996;-=[ 2.5 ]=- ANN"},
        "06-15-1996 FAILED 1:4.5"},
-      {"one stamp on two nodes", {"FAILED;12:00:00;06-15-1996;-=[ 4.5 ]=- ANN"},
-       {"PASSED;12:00:00;06-15-1996;-=[ 2.5 ]=- ANN"}, "06-15-1996 PASSED 1:2.5",
+      {"one stamp on two nodes",
+       {"FAILED;12:00:00;06-15-1996;-=[ 4.5 ]=- ANN"},
+       {"PASSED;12:00:00;06-15-1996;-=[ 2.5 ]=- ANN"},
+       "06-15-1996 PASSED 1:2.5",
        "06-15-1996 FAILED 1:4.5"},
   };
   for (const Case& c : cases) {
@@ -180,9 +184,11 @@ TEST(Report, ALogLineCutShortOrOfNulBytesIsPassedOverAndNamed) {
       // A hole where the door never writes a NUL: in the outcome, the
       // stamp, the ratio; a line of NULs alone, ended by the door's mark.
       // (A NUL in a name is the caller's: CheckProcess has it.)
-      {bob_failed + "PASS" + std::string(3, '\0') + ";13:00:00;06-15-1996;-=[ 2.5 ]=- BOB\r\n", "TRV.LOG line 2 " + nul},
+      {bob_failed + "PASS" + std::string(3, '\0') + ";13:00:00;06-15-1996;-=[ 2.5 ]=- BOB\r\n",
+       "TRV.LOG line 2 " + nul},
       {bob_failed + "PASSED;13:00:00;06-1" + std::string(5, '\0') + ";-=[ 2.5 ]=- BOB\r\n", "TRV.LOG line 2 " + nul},
-      {bob_failed + "PASSED;13:00:00;06-15-1996;-=[ 2" + std::string(2, '\0') + " ]=- BOB\r\n", "TRV.LOG line 2 " + nul},
+      {bob_failed + "PASSED;13:00:00;06-15-1996;-=[ 2" + std::string(2, '\0') + " ]=- BOB\r\n",
+       "TRV.LOG line 2 " + nul},
       {std::string(4096, '\0') + "\x1a\r\n" + bob_failed, "TRV.LOG line 1 " + nul},
       // A PASSED of BOB SMITH cut inside the name, which the door's next
       // line marked as cut: not a check of BOB.
@@ -196,7 +202,8 @@ TEST(Report, ALogLineCutShortOrOfNulBytesIsPassedOverAndNamed) {
     EXPECT_EQ(b.report({}), 1);
     EXPECT_NE(b.transcript().find("BOB                              20    20     7  06-15-1996 FAILED 1:4.5"),
               std::string::npos)
-        << c.named << "\n" << b.transcript();
+        << c.named << "\n"
+        << b.transcript();
     EXPECT_EQ(b.tp.report, "torva report: " + c.named +
                                "; no check is read from it: delete the line (the door adds its next line on a line "
                                "of its own)");
@@ -208,18 +215,19 @@ TEST(Report, ALogLineCutShortOrOfNulBytesIsPassedOverAndNamed) {
 // was lost still counts.
 TEST(Report, TheDoorsFailuresAreCountedOverTheNodesAndTheLatestNamed) {
   ReportBoard b;
-  b.put("NODE2/TRV.LOG", b.file("NODE2/TRV.LOG") + crlf({"====[  62  1300]====", "=========================================",
-                                                          "ERROR OCCURRED AT: 08:00:00 06-16-1996",
-                                                          "=========================================",
-                                                          "====[  71  1400]===="}));
+  b.put("NODE2/TRV.LOG",
+        b.file("NODE2/TRV.LOG") + crlf({"====[  62  1300]====", "=========================================",
+                                        "ERROR OCCURRED AT: 08:00:00 06-16-1996",
+                                        "=========================================", "====[  71  1400]===="}));
   ASSERT_EQ(b.report(kNodes), 0) << b.tp.report;
   EXPECT_NE(b.transcript().find("\nThe logs: the door failed 3 times; the last:\n"
                                 "  error 71 at 1400 on 06-16-1996, disk not ready (NODE2/TRV.LOG)\n"),
             std::string::npos)
       << b.transcript();
   ASSERT_EQ(b.report({"--log", "NODE1/TRV.LOG"}), 0) << b.tp.report;
-  EXPECT_NE(b.transcript().find("\nNODE1/TRV.LOG: the door failed once:\n  error 53 at 1500 on 06-15-1996, file not found\n"),
-            std::string::npos)
+  EXPECT_NE(
+      b.transcript().find("\nNODE1/TRV.LOG: the door failed once:\n  error 53 at 1500 on 06-15-1996, file not found\n"),
+      std::string::npos)
       << b.transcript();
   // A stamp line not of the trap's form gives no date.
   b.put("TRV.LOG", crlf({"ERROR OCCURRED AT: \x1b[2J 06-15-1996", "====[  62  1300]===="}));
@@ -244,9 +252,17 @@ TEST(Report, CsvHasAHeaderAndCellsASpreadsheetCannotMisread) {
 // characters past the start, where they are plain text; a leading blank,
 // which a spreadsheet drops from a cell that is not quoted.
 TEST(Report, CsvKeepsEveryFormulaLeadFromActing) {
-  struct Case { const char* name; const char* cell; };
-  for (Case c : {Case{"+1+1", "'+1+1"}, {"-1+1", "'-1+1"}, {"@SUM(A1)", "'@SUM(A1)"}, {"\tTAB", "'\tTAB"},
-                 {"\t,X", "\"'\t,X\""}, {"A=+-@\tB", "A=+-@\tB"}, {" ANN", "\" ANN\""}}) {
+  struct Case {
+    const char* name;
+    const char* cell;
+  };
+  for (Case c : {Case{"+1+1", "'+1+1"},
+                 {"-1+1", "'-1+1"},
+                 {"@SUM(A1)", "'@SUM(A1)"},
+                 {"\tTAB", "'\tTAB"},
+                 {"\t,X", "\"'\t,X\""},
+                 {"A=+-@\tB", "A=+-@\tB"},
+                 {" ANN", "\" ANN\""}}) {
     ReportBoard b;
     b.users(user_file({"10," + std::string(c.name) + ";00002;50"}));
     b.put("TRV.LOG", "");
@@ -258,9 +274,9 @@ TEST(Report, CsvKeepsEveryFormulaLeadFromActing) {
 TEST(Report, BulletinIsADisplayFilePairOfTheLowered) {
   ReportBoard b;
   b.users(user_file({"10,JANE ROE;00013;123", "10,\x1b[2JEVIL;00020;0", "10,CAL;00008;1"}));
-  b.put("TRV.LOG", crlf({"FAILED;09:00:00;06-15-1996;-=[ 4.33 ]=- JANE ROE",
-                         "FAILED;09:00:00;06-16-1996;-=[  ]=- \x1b[2JEVIL",
-                         "PASSED;09:00:00;06-15-1996;-=[ 2.8 ]=- CAL"}));
+  b.put("TRV.LOG",
+        crlf({"FAILED;09:00:00;06-15-1996;-=[ 4.33 ]=- JANE ROE", "FAILED;09:00:00;06-16-1996;-=[  ]=- \x1b[2JEVIL",
+              "PASSED;09:00:00;06-15-1996;-=[ 2.8 ]=- CAL"}));
   ASSERT_EQ(b.report({"--bulletin", "BEHIND.ANS", "BEHIND.ASC"}), 0) << b.tp.report;
   EXPECT_EQ(b.transcript(), "torva report: BEHIND.ANS and BEHIND.ASC list 2 callers whose last check FAILED\n");
   EXPECT_EQ(b.file("BEHIND.ASC"),
@@ -293,14 +309,20 @@ TEST(Report, DamagedRecordsAreListedAndNamedOneLineEach) {
   b.users(user_file({"10,ZED;2X;00050", "30,OLD;00001;5", "JUNK LINE", "10,NOBASE;00003", "10,ANN;00009;10"}));
   EXPECT_EQ(b.report({}), 1);
   const std::string path = b.path("WORK/TRVUSER.DAT");
-  EXPECT_EQ(b.tp.report,
-            "torva report: " + path + " line 3: the count \"2X\" is not digits alone, so the door reads it as 2 "
-            "calls; make the line read 10,ZED;CCCCC;00050 with the count in digits\n"
-            "torva report: " + path + " line 4: level 30 is not among the checked levels (lines 10 to 15 of "
-            "TRV.CFG), so the door never finds this record; delete the line or check the level\n"
-            "torva report: " + path + " line 5: not a record (it holds no \";\"); the door passes over it: delete it\n"
-            "torva report: " + path + " line 6: the record lacks its message base; make it read "
-            "LEVEL,NAME;CCCCC;BASE");
+  EXPECT_EQ(b.tp.report, "torva report: " + path +
+                             " line 3: the count \"2X\" is not digits alone, so the door reads it as 2 "
+                             "calls; make the line read 10,ZED;CCCCC;00050 with the count in digits\n"
+                             "torva report: " +
+                             path +
+                             " line 4: level 30 is not among the checked levels (lines 10 to 15 of "
+                             "TRV.CFG), so the door never finds this record; delete the line or check the level\n"
+                             "torva report: " +
+                             path +
+                             " line 5: not a record (it holds no \";\"); the door passes over it: delete it\n"
+                             "torva report: " +
+                             path +
+                             " line 6: the record lacks its message base; make it read "
+                             "LEVEL,NAME;CCCCC;BASE");
   // The rows still show what the door makes of each record.
   EXPECT_NE(b.transcript().find("ZED "), std::string::npos);
   EXPECT_NE(b.transcript().find("4 callers, 0 FAILED their last check, 4 not yet tested"), std::string::npos);
@@ -331,14 +353,21 @@ TEST(Report, RecordsOfOneNameAreNamedWithTheLineOfTheFirst) {
                      "20,BOB;00004;4", "10,ANN;00005;5"}));
   EXPECT_EQ(b.report({}), 1);
   const std::string path = b.path("WORK/TRVUSER.DAT");
-  const std::string first = "; the door counts the caller there alone, never on this one: delete one of the two records";
-  EXPECT_EQ(b.tp.report,
-            "torva report: " + path + " line 4: not a record (it holds no \";\"); the door passes over it: delete it\n"
-            "torva report: " + path + " line 6: \"ANN\" is also on line 3" + first + "\n"
-            "torva report: " + path + " line 8: \"BOB\" is also on line 5" + first + "\n"
-            "torva report: " + path + " line 9: \"ANN\" is also on line 3" + first);
+  const std::string first =
+      "; the door counts the caller there alone, never on this one: delete one of the two records";
+  EXPECT_EQ(b.tp.report, "torva report: " + path +
+                             " line 4: not a record (it holds no \";\"); the door passes over it: delete it\n"
+                             "torva report: " +
+                             path + " line 6: \"ANN\" is also on line 3" + first +
+                             "\n"
+                             "torva report: " +
+                             path + " line 8: \"BOB\" is also on line 5" + first +
+                             "\n"
+                             "torva report: " +
+                             path + " line 9: \"ANN\" is also on line 3" + first);
   // Each name is one caller, counted once.
-  EXPECT_NE(b.transcript().find("\n3 callers, 0 FAILED their last check, 3 not yet tested;"), std::string::npos) << b.transcript();
+  EXPECT_NE(b.transcript().find("\n3 callers, 0 FAILED their last check, 3 not yet tested;"), std::string::npos)
+      << b.transcript();
 
   // Records are looked up a batch at a time: a name met again far past the
   // first batch is found too, with both lines.
@@ -371,7 +400,8 @@ TEST(Report, ASingleCallerIsCountedInTheSingular) {
   ReportBoard b;
   b.users(user_file({"10,ANN;00009;10"}));
   EXPECT_EQ(b.report({"--log", "NODE1/TRV.LOG"}), 0);
-  EXPECT_NE(b.transcript().find("\n1 caller, 0 FAILED their last check, 0 not yet tested;"), std::string::npos) << b.transcript();
+  EXPECT_NE(b.transcript().find("\n1 caller, 0 FAILED their last check, 0 not yet tested;"), std::string::npos)
+      << b.transcript();
 }
 
 // Line 6 below 0 checks every counted call, but the door counts a call of
@@ -398,28 +428,38 @@ TEST(Report, WhatStopsItIsOneLineNamingTheFileAndTheFix) {
     std::string line;
   };
   const Case cases[] = {
-      {{"NONE.CFG"}, nullptr,
+      {{"NONE.CFG"},
+       nullptr,
        "torva report: NONE.CFG: file not found (error 53); run the command in the board's directory, or name the "
        "configuration file after the command; torva config NONE.CFG makes one"},
-      {{}, [](Board& b) { b.put("TRV.CFG", crlf({"A", "B", "10", "5"})); },
+      {{},
+       [](Board& b) {
+         b.put("TRV.CFG", crlf({"A", "B", "10", "5"}));
+       },
        "torva report: TRV.CFG: input past end (error 62); it needs fifteen lines, and lines 5 and 6 a number "
        "each; torva config TRV.CFG writes it whole"},
-      {{}, [](Board& b) { std::remove(b.path("WORK/TRVUSER.DAT").c_str()); },
+      {{},
+       [](Board& b) { std::remove(b.path("WORK/TRVUSER.DAT").c_str()); },
        "torva report: WORK\\trvuser.dat: file not found (error 53); line 9 of TRV.CFG names the work directory, "
        "with its trailing \\; torva install makes the file there"},
-      {{"--log", "NODE9/TRV.LOG"}, nullptr,
+      {{"--log", "NODE9/TRV.LOG"},
+       nullptr,
        "torva report: NODE9/TRV.LOG: no such log; name each node's TRV.LOG after --log"},
-      {{"--bulletin", "ONLY.ANS"}, nullptr,
+      {{"--bulletin", "ONLY.ANS"},
+       nullptr,
        "torva report: --bulletin needs two file names, the ANSI one and the plain one; torva report --help lists "
        "the options"},
-      {{"--bulletin", "ONLY.ANS", "--lowered"}, nullptr,
+      {{"--bulletin", "ONLY.ANS", "--lowered"},
+       nullptr,
        "torva report: --bulletin needs two file names, the ANSI one and the plain one; torva report --help lists "
        "the options"},
       {{"--sort"}, nullptr, "torva report: unknown option \"--sort\"; torva report --help lists them"},
-      {{"TRV.CFG", "OTHER.CFG"}, nullptr,
+      {{"TRV.CFG", "OTHER.CFG"},
+       nullptr,
        "torva report: unknown word \"OTHER.CFG\"; torva report --help lists what it takes"},
       // After "--" a word is a name, not an option.
-      {{"--", "--LOWERED"}, nullptr,
+      {{"--", "--LOWERED"},
+       nullptr,
        "torva report: --LOWERED: file not found (error 53); run the command in the board's directory, or name the "
        "configuration file after the command; torva config --LOWERED makes one"},
   };
@@ -464,7 +504,8 @@ TEST(Report, ANameOverAMegabyteIsKeptWholeBesideTheOthers) {
   ReportBoard b;
   const std::string name(1500000, 'N');
   b.users(user_file({"10,ANN;00009;10", "10," + name + ";00013;99", "10,BOB;00002;5", "10,CAL;00009;1"}));
-  b.put("TRV.LOG", crlf({"FAILED;09:00:00;06-15-1996;-=[ 7.5 ]=- " + name, "PASSED;09:00:00;06-15-1996;-=[ 2 ]=- CAL"}));
+  b.put("TRV.LOG",
+        crlf({"FAILED;09:00:00;06-15-1996;-=[ 7.5 ]=- " + name, "PASSED;09:00:00;06-15-1996;-=[ 2 ]=- CAL"}));
   ASSERT_EQ(b.report({"--csv"}), 0);
   EXPECT_EQ(b.transcript(), csv_heading() + "\n" + name + ",10,13,99,06-15-1996,09:00:00,FAILED,7.5,yes,0\n" +
                                 "CAL,10,9,1,06-15-1996,09:00:00,PASSED,2,no,0\nANN,10,9,10,,,,,no,0\n" +

@@ -36,8 +36,11 @@ class SysopStory : public ::testing::Test {
 };
 
 TEST_F(SysopStory, APromotionFollowedIsKeptByTheNextPass) {
-  for (std::vector<std::string> call : {std::vector<std::string>{"logon", "JOHN DOE"}, {"post", "JOHN DOE", "1"},
-                                        {"logon", "JOHN DOE"}, {"logon", "JOHN DOE"}, {"logon", "JOHN DOE"}})
+  for (std::vector<std::string> call : {std::vector<std::string>{"logon", "JOHN DOE"},
+                                        {"post", "JOHN DOE", "1"},
+                                        {"logon", "JOHN DOE"},
+                                        {"logon", "JOHN DOE"},
+                                        {"logon", "JOHN DOE"}})
     ASSERT_EQ(host(call).status, 0);
   ASSERT_EQ(level_of("JOHN DOE"), "10");  // checked and passed at 10
 

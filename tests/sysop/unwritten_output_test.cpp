@@ -39,13 +39,10 @@ struct OutputBoard : Board {
 };
 
 const std::vector<std::vector<std::string>> kCommands = {
-    {"report"}, {"report", "--csv"}, {"report", "--lowered"}, {"user", "ANN"},
-    {"check"},  {"--help"},          {"--version"},
+    {"report"}, {"report", "--csv"}, {"report", "--lowered"}, {"user", "ANN"}, {"check"}, {"--help"}, {"--version"},
 };
 
-std::string command_name(const std::vector<std::string>& words) {
-  return "torva " + words[0];
-}
+std::string command_name(const std::vector<std::string>& words) { return "torva " + words[0]; }
 
 TEST(UnwrittenOutput, EverySysopCommandIntoAFullDeviceEndsWithStatusTwoAndOneLine) {
   OutputBoard board;
@@ -55,8 +52,9 @@ TEST(UnwrittenOutput, EverySysopCommandIntoAFullDeviceEndsWithStatusTwoAndOneLin
     argv.insert(argv.end(), words.begin(), words.end());
     Outcome ran = run_into(argv, board.tp.dir.path(), "/dev/full");
     EXPECT_EQ(ran.status, 2) << words[0] << " " << ran.err;
-    EXPECT_EQ(ran.err, command_name(words) +
-                           ": standard output could not be written: disk full (error 61); what it printed is not whole\n")
+    EXPECT_EQ(ran.err,
+              command_name(words) +
+                  ": standard output could not be written: disk full (error 61); what it printed is not whole\n")
         << words[0];
   }
   EXPECT_EQ(board.users_text(), users_before);
@@ -67,8 +65,11 @@ TEST(UnwrittenOutput, SfhostIntoAFullDeviceEndsWithStatusTwoAndOneLine) {
   TempDir root;
   const std::string board = root / "board";
   ASSERT_EQ(sfhost({"new", board}, root.path()).status, 0);
-  for (std::vector<std::string> words : {std::vector<std::string>{"--help"}, {"--version"}, {"new", root / "other"},
-                                         {"logon", board, "ANN"}, {"post", board, "ANN", "2"}}) {
+  for (std::vector<std::string> words : {std::vector<std::string>{"--help"},
+                                         {"--version"},
+                                         {"new", root / "other"},
+                                         {"logon", board, "ANN"},
+                                         {"post", board, "ANN", "2"}}) {
     words.insert(words.begin(), SFHOST_BINARY);
     Outcome ran = run_into(words, root.path(), "/dev/full");
     EXPECT_EQ(ran.status, 2) << words[1] << " " << ran.err;
@@ -85,8 +86,9 @@ TEST(UnwrittenOutput, AReportIntoAFileOnAFullDiskIsAFailure) {
   disk.fill();
   Outcome ran = run_into({TORVA_BINARY, "report", "--csv"}, board.tp.dir.path(), small + "/report.csv");
   EXPECT_EQ(ran.status, 2) << ran.err;
-  EXPECT_EQ(ran.err, "torva report: standard output could not be written: disk full (error 61); what it printed "
-                     "is not whole\n");
+  EXPECT_EQ(ran.err,
+            "torva report: standard output could not be written: disk full (error 61); what it printed "
+            "is not whole\n");
 }
 
 // `torva report | head` is a reader who has seen enough: no failure.

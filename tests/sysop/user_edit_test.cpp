@@ -25,8 +25,9 @@ namespace {
 
 // Every other line must come through byte for byte: one that ends in LF
 // alone, and a last line without a line end.
-const std::string kUsers = "--- TORVA v1.10 ---\r\n----[07-01-1996]----- \r\n10,ANN;00009;10\r\n"
-                           "10,JANE ROE;00013;123\r\n20,BOB;00020;7\n10,CAL;00008;1";
+const std::string kUsers =
+    "--- TORVA v1.10 ---\r\n----[07-01-1996]----- \r\n10,ANN;00009;10\r\n"
+    "10,JANE ROE;00013;123\r\n20,BOB;00020;7\n10,CAL;00008;1";
 
 struct UserBoard : Board {
   UserBoard() { users(kUsers); }
@@ -51,35 +52,44 @@ TEST(UserEdit, EachChangeRewritesTheOneRecordInPlace) {
     std::string printed;
   };
   const Case cases[] = {
-      {{"JANE ROE", "--level", "20"}, with_line("10,JANE ROE;00013;123", "20,JANE ROE;00013;123"),
+      {{"JANE ROE", "--level", "20"},
+       with_line("10,JANE ROE;00013;123", "20,JANE ROE;00013;123"),
        "before: 10,JANE ROE;00013;123\nafter:  20,JANE ROE;00013;123\n"},
-      {{"JANE ROE", "--reset"}, with_line("10,JANE ROE;00013;123", "10,JANE ROE;00000;123"),
+      {{"JANE ROE", "--reset"},
+       with_line("10,JANE ROE;00013;123", "10,JANE ROE;00000;123"),
        "before: 10,JANE ROE;00013;123\nafter:  10,JANE ROE;00000;123\n"},
-      {{"JANE ROE", "TRV.CFG", "--base", "200"}, with_line("10,JANE ROE;00013;123", "10,JANE ROE;00013;200"),
+      {{"JANE ROE", "TRV.CFG", "--base", "200"},
+       with_line("10,JANE ROE;00013;123", "10,JANE ROE;00013;200"),
        "before: 10,JANE ROE;00013;123\nafter:  10,JANE ROE;00013;200\n"},
       // The door reads a message base to the end of the line.
-      {{"JANE ROE", "--base", "123456"}, with_line("10,JANE ROE;00013;123", "10,JANE ROE;00013;123456"),
+      {{"JANE ROE", "--base", "123456"},
+       with_line("10,JANE ROE;00013;123", "10,JANE ROE;00013;123456"),
        "before: 10,JANE ROE;00013;123\nafter:  10,JANE ROE;00013;123456\n"},
       {{"JANE ROE", "--reset", "--base", "0", "--level", "20"},
        with_line("10,JANE ROE;00013;123", "20,JANE ROE;00000;0"),
        "before: 10,JANE ROE;00013;123\nafter:  20,JANE ROE;00000;0\n"},
-      {{"JANE ROE", "--remove"}, with_line("10,JANE ROE;00013;123\r\n", ""),
+      {{"JANE ROE", "--remove"},
+       with_line("10,JANE ROE;00013;123\r\n", ""),
        "before: 10,JANE ROE;00013;123\nafter:  (removed)\n"},
       // The last line, without its line end, and one that ended in LF alone.
-      {{"CAL", "--reset"}, with_line("10,CAL;00008;1", "10,CAL;00000;1\r\n"),
+      {{"CAL", "--reset"},
+       with_line("10,CAL;00008;1", "10,CAL;00000;1\r\n"),
        "before: 10,CAL;00008;1\nafter:  10,CAL;00000;1\n"},
       {{"BOB", "--remove"}, with_line("20,BOB;00020;7\n", ""), "before: 20,BOB;00020;7\nafter:  (removed)\n"},
       // No change asked for: the record is shown and the file left alone.
-      {{"BOB"}, kUsers,
+      {{"BOB"},
+       kUsers,
        "record:      20,BOB;00020;7\nlevel back:  20 (given back at a PASSED)\ncalls:       20 counted\n"
        "base:        7 messages (entered before counting began)\nlast check:  none in TRV.LOG\n"
        "next check:  at the next call\n"},
-      {{"ANN", "--base", "10"}, kUsers,
+      {{"ANN", "--base", "10"},
+       kUsers,
        "before: 10,ANN;00009;10\nafter:  10,ANN;00009;10\n(the record was already so; the file was left as it was)\n"},
   };
   for (const Case& c : cases) {
     UserBoard b;
-    struct stat before{}, after{};
+    struct stat before {
+    }, after{};
     ASSERT_EQ(stat(b.path("WORK/TRVUSER.DAT").c_str(), &before), 0);
     EXPECT_EQ(b.user(c.words), 0) << c.words[1] << ": " << b.tp.report;
     EXPECT_EQ(b.users_text(), c.users_after) << c.words[0] << " " << c.words[1];
@@ -100,7 +110,8 @@ TEST(UserEdit, EachChangeRewritesTheOneRecordInPlace) {
 TEST(UserEdit, ARecordShownIsLabelledWithItsLastCheckAndTheCallsToTheNext) {
   UserBoard b;
   b.users(user_file({"010,ANN;00002;10", "10,JANE ROE;00013;123", "10,--DARK KNIGHT--;00000;0"}));
-  b.put("TRV.LOG", crlf({"FAILED;09:00:00;06-15-1996;-=[ 4.33 ]=- JANE ROE", "FAILED;09:10:00;06-15-1996;-=[  ]=- ANN"}));
+  b.put("TRV.LOG",
+        crlf({"FAILED;09:00:00;06-15-1996;-=[ 4.33 ]=- JANE ROE", "FAILED;09:10:00;06-15-1996;-=[  ]=- ANN"}));
   b.put("NODE2.LOG", crlf({"PASSED;10:00:00;06-16-1996;-=[ 2.5 ]=- JANE ROE"}));
   BoardConfig config;
   config.checked_levels = {"010", "10", "0", "0", "0", "0"};
@@ -113,9 +124,11 @@ TEST(UserEdit, ARecordShownIsLabelledWithItsLastCheckAndTheCallsToTheNext) {
   const Case cases[] = {
       {{"JANE ROE"}, "last check:  06-15-1996 09:00:00 FAILED, ratio 1:4.33 (from TRV.LOG)", "at the next call"},
       {{"JANE ROE", "--log", "TRV.LOG", "--log", "NODE2.LOG"},
-       "last check:  06-16-1996 10:00:00 PASSED, ratio 1:2.5 (from the logs named)", "at the next call"},
+       "last check:  06-16-1996 10:00:00 PASSED, ratio 1:2.5 (from the logs named)",
+       "at the next call"},
       // Five calls allowed before checking: 2 counted, 4 to go.
-      {{"ANN"}, "last check:  06-15-1996 09:10:00 FAILED, no message since the base (from TRV.LOG)",
+      {{"ANN"},
+       "last check:  06-15-1996 09:10:00 FAILED, no message since the base (from TRV.LOG)",
        "after 4 more calls"},
       // A count of 0 is never checked; a name like an option comes after "--".
       {{"--", "--DARK KNIGHT--"}, "last check:  none in TRV.LOG", "after 6 more calls"},
@@ -175,16 +188,20 @@ TEST(UserEdit, ANameThatMatchesNothingChangesNothingWithStatusOne) {
     std::string name, said;
   };
   const Case cases[] = {
-      {"NOBODY", "torva user: " + path + ": no record of \"NOBODY\" under the checked levels; nothing was changed; "
-                 "torva report lists the callers"},
+      {"NOBODY", "torva user: " + path +
+                     ": no record of \"NOBODY\" under the checked levels; nothing was changed; "
+                     "torva report lists the callers"},
       // Matched as the door matches: exactly, case and blanks included; a
       // record that differs in case alone is named.
-      {"jane roe", "torva user: " + path + ": no record of \"jane roe\"; the door matches case: \"JANE ROE\" has "
-                   "one; nothing was changed; torva report lists the callers"},
-      {"jane  roe", "torva user: " + path + ": no record of \"jane  roe\" under the checked levels; nothing was "
-                    "changed; torva report lists the callers"},
-      {"OLD", "torva user: " + path + ": no record of \"OLD\" under the checked levels; nothing was changed; "
-              "torva report lists the callers (the file holds one under level 30, which is not checked)"},
+      {"jane roe", "torva user: " + path +
+                       ": no record of \"jane roe\"; the door matches case: \"JANE ROE\" has "
+                       "one; nothing was changed; torva report lists the callers"},
+      {"jane  roe", "torva user: " + path +
+                        ": no record of \"jane  roe\" under the checked levels; nothing was "
+                        "changed; torva report lists the callers"},
+      {"OLD", "torva user: " + path +
+                  ": no record of \"OLD\" under the checked levels; nothing was changed; "
+                  "torva report lists the callers (the file holds one under level 30, which is not checked)"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(b.user({c.name, "--reset"}), 1) << c.name;
@@ -199,8 +216,9 @@ TEST(UserEdit, ANameThatMatchesNothingChangesNothingWithStatusOne) {
 TEST(UserEdit, ANameLeftUnquotedIsToldToBeQuoted) {
   UserBoard b;
   EXPECT_EQ(b.user({"JANE", "ROE", "--reset"}), 2);
-  EXPECT_EQ(b.tp.report, "torva user: there is no configuration file ROE, but \"JANE ROE\" has a record: quote the "
-                         "name, torva user 'JANE ROE' ...");
+  EXPECT_EQ(b.tp.report,
+            "torva user: there is no configuration file ROE, but \"JANE ROE\" has a record: quote the "
+            "name, torva user 'JANE ROE' ...");
   EXPECT_EQ(b.users_text(), kUsers);
   // No record of the two words: the missing configuration is all there is to say.
   EXPECT_EQ(b.user({"JANE", "DOE", "--reset"}), 2);
@@ -209,8 +227,9 @@ TEST(UserEdit, ANameLeftUnquotedIsToldToBeQuoted) {
 }
 
 TEST(UserEdit, ChangesTheDoorCouldNotReadAreRefused) {
-  const std::string kNoName = "torva user: name the caller: torva user NAME [CONFIG] ... (a name that begins with - "
-                              "after --); torva user --help lists the options";
+  const std::string kNoName =
+      "torva user: name the caller: torva user NAME [CONFIG] ... (a name that begins with - "
+      "after --); torva user --help lists the options";
   struct Case {
     std::vector<std::string> words;
     std::string said;
@@ -219,11 +238,15 @@ TEST(UserEdit, ChangesTheDoorCouldNotReadAreRefused) {
       {{"ANN", "--level", "30"},
        "torva user: level 30 is not among the checked levels (lines 10 to 15 of TRV.CFG), so the door would never "
        "find the record; add it there first"},
-      {{"ANN", "--level", "010"}, "torva user: --level takes a security level from 1 to 999, digits only, without a leading 0"},
-      {{"ANN", "--level", "1,X"}, "torva user: --level takes a security level from 1 to 999, digits only, without a leading 0"},
+      {{"ANN", "--level", "010"},
+       "torva user: --level takes a security level from 1 to 999, digits only, without a leading 0"},
+      {{"ANN", "--level", "1,X"},
+       "torva user: --level takes a security level from 1 to 999, digits only, without a leading 0"},
       {{"ANN", "--base", "-3"}, "torva user: --base takes a number of messages, digits only"},
-      {{"ANN", "--base", "2147483648"}, "torva user: --base takes at most 2147483647 messages, the most the door can count"},
-      {{"ANN", "--base", "99999999999999999999"}, "torva user: --base takes at most 2147483647 messages, the most the door can count"},
+      {{"ANN", "--base", "2147483648"},
+       "torva user: --base takes at most 2147483647 messages, the most the door can count"},
+      {{"ANN", "--base", "99999999999999999999"},
+       "torva user: --base takes at most 2147483647 messages, the most the door can count"},
       {{"ANN", "--level", "20", "--remove"}, "torva user: --remove takes no other change"},
       {{"ANN", "--level"}, "torva user: --level needs a value; torva user --help lists the options"},
       {{}, kNoName},
@@ -233,7 +256,8 @@ TEST(UserEdit, ChangesTheDoorCouldNotReadAreRefused) {
       {{"-=ZORRO=-"}, "torva user: unknown option \"-=ZORRO=-\"; torva user --help lists them"},
       {{"ANN", "TRV.CFG", "MORE"}, "torva user: unknown word \"MORE\"; torva user --help lists what it takes"},
       // Six digits, as an older door wrote past 99999: the door's five would cut the count.
-      {{"DAN", "--base", "5"}, "torva user: the door would not read the record 20,DAN;99999;5 as written; nothing was changed"},
+      {{"DAN", "--base", "5"},
+       "torva user: the door would not read the record 20,DAN;99999;5 as written; nothing was changed"},
   };
   for (const Case& c : cases) {
     UserBoard b;
@@ -256,7 +280,8 @@ TEST(UserEdit, ChangesTheDoorCouldNotReadAreRefused) {
 TEST(UserEdit, RemovingOrResettingALoweredCallerSaysHowToGiveTheLevelBack) {
   for (const char* change : {"--remove", "--reset"}) {
     UserBoard b;
-    b.put("TRV.LOG", crlf({"FAILED;09:00:00;06-15-1996;-=[ 4.33 ]=- JANE ROE", "PASSED;09:00:00;06-15-1996;-=[ 1 ]=- ANN"}));
+    b.put("TRV.LOG",
+          crlf({"FAILED;09:00:00;06-15-1996;-=[ 4.33 ]=- JANE ROE", "PASSED;09:00:00;06-15-1996;-=[ 1 ]=- ANN"}));
     EXPECT_EQ(b.user({"JANE ROE", change}), 0);
     EXPECT_EQ(b.tp.report,
               "torva user: JANE ROE: last check FAILED on 06-15-1996, lowered to 5; if the host still has 5, give "
