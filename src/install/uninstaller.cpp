@@ -289,19 +289,6 @@ void preflight(Platform& p, const std::vector<Edit>& edits, const std::vector<Te
   for (const Text& name : deletions) check(name, false);
 }
 
-// The callers the last checks in TRV.LOG left lowered, as lines to show,
-// read before anything is deleted. TORVA knows its last check of each, not
-// the level the host holds now (the sysop may have changed it since), so
-// each line says what the check did and what to give back if the host
-// still has the violator level. When the user file, which holds the levels
-// to give back, is out of reach, the lines say why and name the callers
-// whose last check FAILED, from TRV.LOG alone.
-Text failed_check_line(std::string_view name, const LastCheck& check, const std::optional<Config>& config) {
-  Text line = "  " + Text(name) + ": last check FAILED on " + Text(check.date);
-  if (config) line += ", lowered to " + config->violator_level;
-  return line;
-}
-
 // Reads the standing of each caller into `standing`; why it could not be
 // read, or empty.
 Text read_lowered_standing(Platform& p, const std::optional<Config>& config, CheckLog& log, Standing& standing) {
@@ -333,8 +320,7 @@ std::vector<Text> lowered_in_standing(Platform& p, const Config& config, const S
     }
     if (!row.lowered()) continue;
     const std::string level = std::to_string(row.level);
-    Text line = failed_check_line(row.name(), *row.check(), config) + "; if the host still has " +
-                config.violator_level + ", give back " + level;
+    Text line = "  " + failed_check_text(row.name(), *row.check(), config.violator_level, level);
     if (row.name().find('\0') == std::string_view::npos) {
       line += "  (sfhost level " + directory + " " + shell_word(row.name()) + " " + level + ")";
     }
@@ -351,6 +337,13 @@ std::vector<Text> lowered_in_standing(Platform& p, const Config& config, const S
   return lines;
 }
 
+// The callers the last checks in TRV.LOG left lowered, as lines to show,
+// read before anything is deleted. TORVA knows its last check of each, not
+// the level the host holds now (the sysop may have changed it since), so
+// each line says what the check did and what to give back if the host
+// still has the violator level. When the user file, which holds the levels
+// to give back, is out of reach, the lines say why and name the callers
+// whose last check FAILED, from TRV.LOG alone.
 std::vector<Text> lowered_callers(Platform& p, const std::optional<Config>& config) {
   CheckLog log;  // the standing's checks point into it
   try {
@@ -365,7 +358,10 @@ std::vector<Text> lowered_callers(Platform& p, const std::optional<Config>& conf
   std::vector<Text> lines;
   for (std::string_view name : log.names()) {
     const LastCheck& check = *log.last_of(name);
-    if (check.failed) lines.push_back(failed_check_line(name, check, config));
+    if (check.failed) {
+      lines.push_back("  " +
+                      failed_check_text(name, check, config ? std::string_view(config->violator_level) : "", {}));
+    }
   }
   Text head = "The callers still lowered could not be listed: " + reason;
   if (lines.empty()) return {head + "; TRV.LOG holds no FAILED last check"};

@@ -105,6 +105,15 @@ const CheckLog::Entry* CheckLog::find(std::string_view name) const {
   return nullptr;
 }
 
+Text failed_check_text(std::string_view name, const LastCheck& check, std::string_view violator,
+                       std::string_view give_back) {
+  Text text = Text(name) + ": last check FAILED on " + check.date;
+  if (violator.empty()) return text;
+  text += ", lowered to " + Text(violator);
+  if (!give_back.empty()) text += "; if the host still has " + Text(violator) + ", give back " + Text(give_back);
+  return text;
+}
+
 const LastCheck* CheckLog::last_of(std::string_view name) const {
   const Entry* found = find(name);
   return found ? &found->check : nullptr;

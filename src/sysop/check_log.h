@@ -23,6 +23,13 @@ struct LastCheck {
   bool failed = false;
 };
 
+// What TORVA knows of a caller whose last check FAILED, and what to give
+// back: "SAM: last check FAILED on 01-08-2027, lowered to 5; if the host
+// still has 5, give back 20". TORVA knows its check, not the level the host
+// holds now. An empty `violator` or `give_back` leaves out what needs it.
+Text failed_check_text(std::string_view name, const LastCheck& check, std::string_view violator,
+                       std::string_view give_back);
+
 class CheckLog {
  public:
   // Takes the check lines of the log named `name` (a host name), after the

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "frame/error.h"
-#include "frame/line_split.h"
 #include "ratio/door_state.h"
 
 namespace torva {
@@ -36,16 +35,5 @@ void refuse_unless_plain(Platform& platform, std::string_view name);
 
 // The configuration read as the door reads it; a failure ends the command.
 Config load_config(Platform& platform, std::string_view command, std::string_view config_name);
-
-// Calls `take(line)` for every line of the file open for reading, then
-// closes it. The line's text is valid during the call only.
-template <typename Take>
-void for_each_line(TextFile& file, Take&& take) {
-  for (std::string_view ahead; !(ahead = file.lines_ahead()).empty();) {
-    for (std::string_view rest = ahead; !rest.empty();) take(take_line(rest).text);
-    file.skip_read(ahead.size());
-  }
-  file.close();
-}
 
 }  // namespace torva

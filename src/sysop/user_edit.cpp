@@ -104,8 +104,7 @@ bool same_but_case(std::string_view a, std::string_view b) {
 std::string lowered_warning(const CheckLog& log, const UserOptions& options, const Config& config, const Text& level) {
   const LastCheck* last = log.last_of(options.name);
   if (!last || !last->failed) return {};
-  return "torva user: " + options.name + ": last check FAILED on " + Text(last->date) + ", lowered to " +
-         config.violator_level + "; if the host still has " + config.violator_level + ", give back " + level +
+  return "torva user: " + failed_check_text(options.name, *last, config.violator_level, level) +
          " in the host's user editor (sfhost level DIR " + shell_word(options.name) + " " + level + " on the stand-in)";
 }
 
@@ -250,6 +249,8 @@ Text changed_record(const Text& line, const RecordChange& change) {
   return record;
 }
 
+namespace {
+
 // `torva user JANE ROE`: the second word, taken for a configuration that is
 // not there, makes with the first the name of a record of the board the
 // default configuration names. Ends the command with the hint to quote.
@@ -272,6 +273,8 @@ void hint_at_unquoted_name(Platform& platform, const UserOptions& options) {
     give_up(kCommand, "there is no configuration file " + options.config_name + ", but \"" + name +
                           "\" has a record: quote the name, torva user " + shell_word(name) + " ...");
 }
+
+}  // namespace
 
 void run_user_edit(Platform& platform, const std::vector<std::string>& words) {
   const UserOptions options = read_options(words);
