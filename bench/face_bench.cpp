@@ -20,10 +20,10 @@
 #include <string>
 #include <thread>
 
-#include "frame/clock.h"
-#include "frame/console.h"
-#include "frame/terminal_face.h"
-#include "frame/transcript_face.h"
+#include "base/clock.h"
+#include "console/console.h"
+#include "console/terminal_face.h"
+#include "console/transcript_face.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The shape of a command line over arbitrary bytes: the line ends at its
 // first CR or LF, every redirection is cut out of its text, a redirection
 // names a file, and the words hold no blank.
-#include "frame/command_line.h"
+#include "dos/command_line.h"
 #include "sandbox.h"
 
 using namespace torva;

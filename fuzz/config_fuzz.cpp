@@ -7,7 +7,7 @@
 // read as typed.
 #include <optional>
 
-#include "frame/error.h"
+#include "base/error.h"
 #include "ratio/config_file.h"
 #include "sandbox.h"
 

@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <map>
 
-#include "frame/error.h"
-#include "frame/line_split.h"
+#include "base/error.h"
+#include "base/line_split.h"
+#include "base/text.h"
 #include "program/modes.h"
-#include "frame/text.h"
 #include "sandbox.h"
 
 using namespace torva;

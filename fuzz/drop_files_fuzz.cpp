@@ -1,7 +1,7 @@
 // The two drop files over arbitrary bytes (DOOR.SYS "####" SFDOORS.DAT):
 // each read ends in its error number or gives the file's own lines, and the
 // rewrite of SFDOORS.DAT keeps every line but line 11 as it was.
-#include "frame/error.h"
+#include "base/error.h"
 #include "ratio/drop_files.h"
 #include "sandbox.h"
 
@@ -12,7 +12,7 @@ namespace {
 // Runs a read; its error number, or 0. Only a missing file, too few lines
 // and a number past 32 bits may stop it.
 template <typename Read>
-int attempt(fuzz::FuzzPlatform& fp, Read read) {
+int attempt(Read read) {
   try {
     read();
   } catch (const TorvaError& error) {
@@ -34,18 +34,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<std::string> door_sys = fuzz::model_drop_lines(pieces[0].value_or(""));
   DoorSys door;
-  if (attempt(fp, [&] { door = read_door_sys(fp.platform, run.location); }) == 0) {
+  if (attempt([&] { door = read_door_sys(fp.platform, run.location); }) == 0) {
     FUZZ_CHECK(door_sys.size() >= 52);
     FUZZ_CHECK(door.level_text == door_sys[14] && door.message_total_text == door_sys[51]);
   }
 
   std::vector<std::string> sfdoors = fuzz::model_drop_lines(pieces[1].value_or(""));
   Text caller_name;
-  if (attempt(fp, [&] { caller_name = read_caller_name(fp.platform.disk, run.location); }) == 0) {
+  if (attempt([&] { caller_name = read_caller_name(fp.platform.disk, run.location); }) == 0) {
     FUZZ_CHECK(sfdoors.size() >= 2 && caller_name == sfdoors[1]);
   }
   DropFile drop;
-  if (attempt(fp, [&] { drop = split_drop_file(read_drop_bytes(fp.platform.disk)); }) != 0) {
+  if (attempt([&] { drop = split_drop_file(read_drop_bytes(fp.platform.disk)); }) != 0) {
     FUZZ_CHECK(!pieces[1] || sfdoors.size() < 34);
     FUZZ_CHECK(fuzz::get("SFDOORS.DAT") == pieces[1]);
     return 0;

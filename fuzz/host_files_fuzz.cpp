@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "frame/door_letters.h"
 #include "hostfiles/batch_edit.h"
+#include "hostfiles/door_letters.h"
 #include "install/door_menu.h"
 #include "install/sf_bat.h"
 #include "sandbox.h"

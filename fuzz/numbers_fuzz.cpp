@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "frame/error.h"
-#include "frame/numbers.h"
+#include "base/error.h"
+#include "base/numbers.h"
 #include "ratio/decision.h"
 #include "ratio/user_record.h"
 #include "sandbox.h"

@@ -2,8 +2,8 @@
 // bytes. The lines the readers give must be the lines of the file as the
 // board's files split (CR LF, CR or LF; a final Ctrl-Z is the end of the
 // file), wherever the reads cross the reader's buffer.
-#include "frame/error.h"
-#include "frame/line_split.h"
+#include "base/error.h"
+#include "base/line_split.h"
 #include "sandbox.h"
 
 using namespace torva;

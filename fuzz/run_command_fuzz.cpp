@@ -3,7 +3,7 @@
 // error in the program, and none leaves a half-made replacement behind.
 #include <filesystem>
 
-#include "frame/error.h"
+#include "base/error.h"
 #include "sandbox.h"
 
 using namespace torva;

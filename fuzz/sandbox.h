@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/memory_face.h"
+#include "console/memory_face.h"
 #include "frame/platform.h"
 #include "support/line_model.h"
 

@@ -10,7 +10,7 @@
 // number of the door's failures.
 #include <map>
 
-#include "frame/error.h"
+#include "base/error.h"
 #include "program/modes.h"
 #include "ratio/check_lines.h"
 #include "sandbox.h"

@@ -5,9 +5,9 @@
 // mark in the file.
 //
 // Input: "name\ndoor level\nlevel 1\n...level 6" "####" TRVUSER.DAT "####" flags.
-#include "frame/error.h"
-#include "frame/line_split.h"
-#include "frame/numbers.h"
+#include "base/error.h"
+#include "base/line_split.h"
+#include "base/numbers.h"
 #include "ratio/record_rewrite.h"
 #include "ratio/user_file.h"
 #include "sandbox.h"

@@ -1,8 +1,8 @@
 #include "check/board_check.h"
 
-#include "frame/error.h"
-#include "frame/file_queries.h"
-#include "frame/text.h"
+#include "base/error.h"
+#include "base/text.h"
+#include "files/file_bytes.h"
 
 namespace torva {
 

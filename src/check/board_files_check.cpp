@@ -1,7 +1,7 @@
 // The display files of lines 1 and 2, which the door writes, and the skip
 // files of lines 7 and 8, which it copies over them.
 #include "check/board_check.h"
-#include "frame/folder_access.h"
+#include "files/folder_access.h"
 
 namespace torva {
 

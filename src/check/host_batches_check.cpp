@@ -1,14 +1,15 @@
 // The host's side: SFSEC<level>.BAT of each checked level runs the door,
 // SF.BAT has the door line under a :DOOR_ label, SFDOOR.MNU offers that
 // letter to lowered callers, and SFINIT.BAT clears the display files.
+#include "base/error.h"
+#include "base/numbers.h"
 #include "check/board_check.h"
-#include "frame/door_letters.h"
-#include "frame/error.h"
-#include "frame/file_queries.h"
-#include "frame/numbers.h"
-#include "frame/programs.h"
+#include "dos/programs.h"
+#include "files/file_bytes.h"
+#include "files/same_file.h"
 #include "hostfiles/batch_edit.h"
 #include "hostfiles/batch_lines.h"
+#include "hostfiles/door_letters.h"
 #include "hostfiles/door_sections.h"
 #include "hostfiles/host_text.h"
 #include "hostfiles/menu_entry.h"

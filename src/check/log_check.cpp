@@ -1,8 +1,8 @@
 // TRV.LOG in the board's directory: the lines the report cannot read a
 // check from after a power cut, and the door's failures it tells of.
+#include "base/error.h"
 #include "check/board_check.h"
-#include "frame/error.h"
-#include "frame/file_queries.h"
+#include "files/file_bytes.h"
 #include "ratio/check_lines.h"
 
 namespace torva {

@@ -2,12 +2,12 @@
 // lines, and every record as the door reads it.
 #include <unordered_map>
 
+#include "base/error.h"
+#include "base/line_split.h"
 #include "check/board_check.h"
-#include "frame/folder_access.h"
-#include "frame/error.h"
-#include "frame/file_queries.h"
-#include "frame/line_split.h"
-#include "frame/work_directory.h"
+#include "files/file_bytes.h"
+#include "files/folder_access.h"
+#include "files/work_directory.h"
 #include "ratio/user_file.h"
 
 namespace torva {

@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "frame/command_line.h"
-#include "frame/error.h"
-#include "frame/face.h"
-#include "frame/text.h"
+#include "base/error.h"
+#include "base/text.h"
+#include "console/face.h"
+#include "dos/command_line.h"
 #include "ratio/config_file.h"
 
 namespace torva {

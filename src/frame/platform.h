@@ -7,14 +7,14 @@
 #include <string>
 #include <string_view>
 
-#include "frame/clock.h"
-#include "frame/console.h"
-#include "frame/disk.h"
-#include "frame/face.h"
-#include "frame/files.h"
-#include "frame/interpreter.h"
-#include "frame/programs.h"
-#include "frame/random.h"
+#include "base/clock.h"
+#include "base/random.h"
+#include "console/console.h"
+#include "console/face.h"
+#include "dos/interpreter.h"
+#include "dos/programs.h"
+#include "files/disk.h"
+#include "files/files.h"
 
 namespace torva {
 
@@ -24,7 +24,7 @@ class Platform {
       : clock(its_clock),
         console(face, clock),
         disk(std::move(its_disk)),
-        files(disk, console),
+        files(disk, [this](std::string_view bytes) { console.write_device(bytes); }),
         interpreter(console, disk, its_programs),
         programs(its_programs) {}
 

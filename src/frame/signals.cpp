@@ -3,6 +3,8 @@
 // mapped window (SIGBUS). Each leaves the terminal as it was found and no
 // half-written replacement behind. A stop for job control (SIGTSTP) gives
 // the terminal back too, and takes it again when the program goes on.
+#include "frame/signals.h"
+
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -14,12 +16,11 @@
 #include <cstring>
 #include <exception>
 
-#include "frame/error.h"
-#include "frame/programs.h"
-#include "frame/leftovers.h"
+#include "base/error.h"
+#include "console/terminal_mode.h"
+#include "dos/programs.h"
+#include "files/leftovers.h"
 #include "frame/stop_note.h"
-#include "frame/system_face.h"
-#include "frame/terminal_mode.h"
 
 namespace torva {
 

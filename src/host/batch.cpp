@@ -4,9 +4,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "frame/command_line.h"
-#include "frame/error.h"
-#include "frame/text.h"
+#include "base/error.h"
+#include "base/text.h"
+#include "dos/command_line.h"
 #include "hostfiles/batch_lines.h"
 
 namespace torva::host {

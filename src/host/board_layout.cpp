@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/replace.h"
+#include "files/replace.h"
 #include "host/host.h"
 
 namespace torva::host {

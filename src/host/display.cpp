@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "frame/colours.h"
-#include "frame/cp437.h"
-#include "frame/text.h"
+#include "base/cp437.h"
+#include "base/text.h"
+#include "console/colours.h"
 
 namespace torva::host {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/screen.h"
+#include "console/screen.h"
 
 namespace torva::host {
 

@@ -12,16 +12,15 @@
 #include <optional>
 #include <sstream>
 
-#include "frame/command_line.h"
-#include "frame/door_switch.h"
-#include "frame/error.h"
-#include "frame/line_split.h"
-#include "frame/text.h"
-#include "frame/replace.h"
+#include "base/error.h"
+#include "base/line_split.h"
+#include "base/text.h"
+#include "dos/command_line.h"
+#include "dos/command_tail.h"
+#include "files/replace.h"
 #include "host/display.h"
 #include "host/host_drop_files.h"
 #include "hostfiles/batch_lines.h"
-#include "program/modes.h"
 
 namespace torva::host {
 

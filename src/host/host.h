@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/clock.h"
-#include "frame/door_letters.h"
+#include "base/clock.h"
 #include "frame/platform.h"
 #include "host/batch.h"
 #include "host/host_programs.h"
 #include "host/local_screen.h"
 #include "host/user_base.h"
+#include "hostfiles/door_letters.h"
 
 namespace torva::host {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "frame/line_split.h"
+#include "base/line_split.h"
 
 namespace torva::host {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/clock.h"
+#include "base/clock.h"
 #include "host/user_base.h"
 
 namespace torva::host {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/programs.h"
+#include "dos/programs.h"
 #include "host/local_screen.h"
 
 namespace torva::host {

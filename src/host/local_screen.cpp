@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "frame/cp437.h"
+#include "base/cp437.h"
 
 namespace torva::host {
 

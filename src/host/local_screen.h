@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/face.h"
+#include "console/face.h"
 
 namespace torva::host {
 

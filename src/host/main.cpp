@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/cp437.h"
-#include "frame/error.h"
-#include "frame/text.h"
+#include "base/cp437.h"
+#include "base/error.h"
+#include "base/text.h"
 #include "host/host.h"
 
 namespace {

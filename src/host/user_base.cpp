@@ -6,9 +6,9 @@
 #include <limits>
 #include <stdexcept>
 
-#include "frame/replace.h"
-#include "frame/line_split.h"
-#include "frame/text.h"
+#include "base/line_split.h"
+#include "base/text.h"
+#include "files/replace.h"
 
 namespace torva::host {
 

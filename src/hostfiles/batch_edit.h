@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/text.h"
+#include "base/text.h"
 #include "hostfiles/host_text.h"
 
 namespace torva {

@@ -3,10 +3,10 @@
 #include <array>
 #include <vector>
 
-#include "frame/command_line.h"
-#include "frame/command_names.h"
-#include "frame/door_switch.h"
-#include "frame/programs.h"
+#include "dos/command_line.h"
+#include "dos/command_names.h"
+#include "dos/command_tail.h"
+#include "dos/programs.h"
 #include "hostfiles/host_text.h"
 
 namespace torva {

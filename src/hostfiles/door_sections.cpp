@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "frame/byte_scan.h"
-#include "frame/door_letters.h"
+#include "base/byte_scan.h"
 #include "hostfiles/batch_lines.h"
+#include "hostfiles/door_letters.h"
 
 namespace torva {
 

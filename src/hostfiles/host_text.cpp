@@ -1,9 +1,9 @@
 #include "hostfiles/host_text.h"
 
-#include "frame/error.h"
-#include "frame/file_queries.h"
-#include "frame/line_split.h"
-#include "frame/replace.h"
+#include "base/error.h"
+#include "base/line_split.h"
+#include "files/file_bytes.h"
+#include "files/replace.h"
 
 namespace torva {
 

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/error.h"
-#include "frame/file_queries.h"
-#include "frame/line_split.h"
+#include "base/error.h"
+#include "base/line_split.h"
+#include "files/file_bytes.h"
 #include "frame/platform.h"
 
 namespace torva {

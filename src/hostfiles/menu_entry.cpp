@@ -1,6 +1,6 @@
 #include "hostfiles/menu_entry.h"
 
-#include "frame/door_letters.h"
+#include "hostfiles/door_letters.h"
 #include "hostfiles/host_text.h"
 
 namespace torva {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "frame/text.h"
+#include "base/text.h"
 #include "ratio/config_file.h"
 
 namespace torva {

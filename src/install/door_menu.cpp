@@ -1,6 +1,6 @@
 #include "install/door_menu.h"
 
-#include "frame/line_split.h"
+#include "base/line_split.h"
 #include "hostfiles/batch_edit.h"
 #include "hostfiles/menu_entry.h"
 #include "install/host_edit.h"

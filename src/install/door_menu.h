@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/door_letters.h"
+#include "hostfiles/door_letters.h"
 #include "hostfiles/host_text.h"
 #include "hostfiles/menu_entry.h"
 #include "install/install_session.h"

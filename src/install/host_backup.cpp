@@ -8,10 +8,11 @@
 
 #include <optional>
 
-#include "frame/leftovers.h"
-#include "frame/replace.h"
-#include "frame/system_calls.h"
-#include "frame/write_access.h"
+#include "files/file_bytes.h"
+#include "files/leftovers.h"
+#include "files/replace.h"
+#include "files/system_calls.h"
+#include "files/write_access.h"
 
 namespace torva {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "frame/file_queries.h"
-#include "frame/text.h"
+#include "base/text.h"
+#include "files/file_stamp.h"
 
 namespace torva {
 

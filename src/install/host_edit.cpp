@@ -4,9 +4,9 @@
 
 #include <optional>
 
-#include "frame/error.h"
-#include "frame/replace.h"
-#include "frame/write_access.h"
+#include "base/error.h"
+#include "files/replace.h"
+#include "files/write_access.h"
 
 namespace torva {
 

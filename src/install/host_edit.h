@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "frame/error.h"
-#include "frame/file_queries.h"
+#include "base/error.h"
+#include "files/file_bytes.h"
 #include "frame/platform.h"
 #include "hostfiles/host_text.h"
 #include "install/host_backup.h"

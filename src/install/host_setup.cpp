@@ -1,8 +1,9 @@
 #include "install/host_setup.h"
 
 #include "check/board_check.h"
-#include "frame/file_queries.h"
-#include "frame/work_directory.h"
+#include "dos/dir_listing.h"
+#include "files/file_bytes.h"
+#include "files/work_directory.h"
 #include "hostfiles/batch_edit.h"
 #include "hostfiles/batch_lines.h"
 #include "install/host_edit.h"

@@ -3,10 +3,10 @@
 // with nothing asked and nothing written.
 #include <algorithm>
 
+#include "base/error.h"
 #include "check/board_check.h"
-#include "frame/error.h"
-#include "frame/file_queries.h"
-#include "frame/work_directory.h"
+#include "files/file_bytes.h"
+#include "files/work_directory.h"
 #include "hostfiles/batch_edit.h"
 #include "hostfiles/door_sections.h"
 #include "install/config_faults.h"

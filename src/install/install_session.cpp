@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "frame/cp437.h"
-#include "frame/screen.h"
+#include "base/cp437.h"
+#include "console/screen.h"
 #include "frame/stop_note.h"
 
 namespace torva {

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text.h"
 #include "frame/platform.h"
-#include "frame/text.h"
-#include "frame/trap.h"
 #include "hostfiles/batch_lines.h"
+#include "install/installer_trap.h"
 #include "ratio/door_state.h"
 
 namespace torva {

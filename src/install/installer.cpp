@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <optional>
 
-#include "frame/error.h"
-#include "frame/file_queries.h"
+#include "base/error.h"
+#include "files/file_bytes.h"
 #include "frame/stop_note.h"
 #include "hostfiles/batch_edit.h"
 #include "install/config_faults.h"
 #include "install/door_menu.h"
-#include "install/host_setup.h"
 #include "install/host_edit.h"
+#include "install/host_setup.h"
 #include "install/maker_texts.h"
 #include "install/security_batches.h"
 #include "install/sf_bat.h"

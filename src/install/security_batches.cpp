@@ -1,6 +1,7 @@
 #include "install/security_batches.h"
 
-#include "frame/file_queries.h"
+#include "files/file_bytes.h"
+#include "files/same_file.h"
 #include "hostfiles/batch_edit.h"
 #include "install/host_edit.h"
 #include "install/yes_no.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "frame/door_letters.h"
-#include "hostfiles/batch_lines.h"
-#include "hostfiles/menu_entry.h"
 #include "hostfiles/batch_edit.h"
+#include "hostfiles/batch_lines.h"
+#include "hostfiles/door_letters.h"
+#include "hostfiles/menu_entry.h"
 #include "install/yes_no.h"
 
 namespace torva {

@@ -1,6 +1,6 @@
 #include "install/yes_no.h"
 
-#include "frame/text.h"
+#include "base/text.h"
 
 namespace torva {
 

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "frame/cp437.h"
-#include "frame/error.h"
-#include "frame/text.h"
+#include "base/cp437.h"
+#include "base/error.h"
+#include "base/text.h"
+#include "console/system_face.h"
+#include "frame/signals.h"
 #include "program/modes.h"
-#include "frame/system_face.h"
 
 int main(int argc, char** argv) {
   using namespace torva;

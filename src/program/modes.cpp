@@ -5,16 +5,16 @@
 #include <cerrno>
 #include <exception>
 
+#include "base/error.h"
+#include "base/text.h"
 #include "check/check_command.h"
 #include "config/config_menu.h"
-#include "frame/command_line.h"
-#include "frame/command_words.h"
-#include "frame/disk.h"
-#include "frame/door_switch.h"
-#include "frame/error.h"
-#include "frame/programs.h"
-#include "frame/system_calls.h"
-#include "frame/text.h"
+#include "dos/command_line.h"
+#include "dos/command_tail.h"
+#include "dos/command_words.h"
+#include "dos/programs.h"
+#include "files/disk.h"
+#include "files/system_calls.h"
 #include "install/installer.h"
 #include "install/uninstaller.h"
 #include "ratio/door_run.h"
@@ -86,8 +86,6 @@ size_t edits_between(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
-
-std::string command_tail(std::string_view raw_tail) { return upper_case(strip_leading_blanks(raw_tail)); }
 
 RunMode choose_mode(std::string_view tail) {
   // The installer and the form keep their old tests: the installer runs

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/disk.h"
+#include "files/disk.h"
 #include "frame/platform.h"
 
 namespace torva {
@@ -28,8 +28,6 @@ enum class RunMode {
   usage
 };
 
-// The command tail with leading blanks removed and letters upper-cased.
-std::string command_tail(std::string_view raw_tail);
 // The mode the tail's first word names; every other tail is the door's.
 RunMode choose_mode(std::string_view tail);
 

@@ -1,8 +1,8 @@
 #include "ratio/activity_log.h"
 
-#include "frame/file_queries.h"
-#include "frame/trap.h"
+#include "ratio/door_trap.h"
 #include "ratio/locations.h"
+#include "ratio/log_append.h"
 
 namespace torva {
 

@@ -1,8 +1,8 @@
 #include "ratio/check_lines.h"
 
-#include "frame/error.h"
-#include "frame/file_queries.h"
-#include "frame/numbers.h"
+#include "base/error.h"
+#include "base/numbers.h"
+#include "ratio/log_append.h"
 
 namespace torva {
 

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/files.h"
-#include "frame/line_split.h"
+#include "base/line_split.h"
+#include "base/text.h"
+#include "files/files.h"
 #include "frame/platform.h"
-#include "frame/text.h"
 
 namespace torva {
 

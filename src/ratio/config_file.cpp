@@ -2,12 +2,12 @@
 
 #include <cerrno>
 
-#include "frame/error.h"
-#include "frame/file_queries.h"
-#include "frame/line_split.h"
-#include "frame/numbers.h"
-#include "frame/trap.h"
-#include "frame/text.h"
+#include "base/error.h"
+#include "base/line_split.h"
+#include "base/numbers.h"
+#include "base/text.h"
+#include "files/file_bytes.h"
+#include "ratio/door_trap.h"
 #include "ratio/locations.h"
 
 namespace torva {

@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "frame/error.h"
-#include "frame/numbers.h"
-#include "frame/trap.h"
+#include "base/error.h"
+#include "base/numbers.h"
 #include "ratio/activity_log.h"
+#include "ratio/door_trap.h"
 #include "ratio/drop_files.h"
 #include "ratio/locations.h"
 #include "ratio/user_file.h"

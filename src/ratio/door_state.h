@@ -8,9 +8,9 @@
 #include <array>
 #include <cstdint>
 
-#include "frame/file_queries.h"
+#include "base/text.h"
+#include "files/file_stamp.h"
 #include "frame/platform.h"
-#include "frame/text.h"
 
 namespace torva {
 

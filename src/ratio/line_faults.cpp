@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "frame/error.h"
-#include "frame/numbers.h"
-#include "frame/text.h"
+#include "base/error.h"
+#include "base/numbers.h"
+#include "base/text.h"
 
 namespace torva {
 

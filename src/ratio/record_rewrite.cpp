@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <optional>
 
-#include "frame/error.h"
-#include "frame/line_cursor.h"
-#include "frame/numbers.h"
-#include "frame/trap.h"
+#include "base/error.h"
+#include "base/numbers.h"
+#include "files/line_cursor.h"
+#include "ratio/door_trap.h"
 #include "ratio/locations.h"
 #include "ratio/user_file.h"
 
@@ -82,10 +82,11 @@ void trace_rewrite(DoorRun& run, RewritePass pass, long record_line, const Text&
   }
   // The line number trace is made once, since it never changes.
   const Text line_number_trace = kTraceRecordLine + printed_number(static_cast<std::int32_t>(record_line));
-  old_file.show(console, record_line - 1,
-                "---=", after_check ? std::optional<std::string_view>(line_number_trace) : std::nullopt);
+  const std::optional<std::string_view> before = after_check ? std::optional<std::string_view>(line_number_trace)
+                                                             : std::nullopt;
+  old_file.walk(record_line - 1, [&](std::string_view lines) { console.print_lines(lines, "---=", before); });
   old_file.take();  // the old record, which is not traced
-  old_file.show(console, -1, "--=---");
+  old_file.walk(-1, [&](std::string_view lines) { console.print_lines(lines, "--=---"); });
   console.print_line(after_check ? "line 487" : "line 781");
   console.print_line("        1 file(s) copied");
   print_counts(console, pass, new_count, counted);

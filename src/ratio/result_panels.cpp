@@ -1,8 +1,9 @@
 #include "ratio/result_panels.h"
 
-#include "frame/file_queries.h"
-#include "frame/numbers.h"
-#include "frame/trap.h"
+#include "base/numbers.h"
+#include "files/file_bytes.h"
+#include "files/same_file.h"
+#include "ratio/door_trap.h"
 #include "ratio/locations.h"
 
 namespace torva {

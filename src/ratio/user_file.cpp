@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "frame/error.h"
-#include "frame/file_queries.h"
-#include "frame/numbers.h"
-#include "frame/system_calls.h"
-#include "frame/trap.h"
-#include "frame/work_directory.h"
+#include "base/error.h"
+#include "base/numbers.h"
+#include "files/file_stamp.h"
+#include "files/system_calls.h"
+#include "files/work_directory.h"
+#include "ratio/door_trap.h"
 #include "ratio/locations.h"
 
 namespace torva {

@@ -7,8 +7,8 @@
 #include <array>
 #include <optional>
 
-#include "frame/line_cursor.h"
-#include "frame/line_split.h"
+#include "base/line_split.h"
+#include "files/line_cursor.h"
 #include "ratio/door_state.h"
 #include "ratio/user_record.h"
 

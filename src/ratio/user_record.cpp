@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "frame/error.h"
-#include "frame/numbers.h"
+#include "base/error.h"
+#include "base/numbers.h"
 
 namespace torva {
 

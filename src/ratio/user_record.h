@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "frame/text.h"
+#include "base/text.h"
 
 namespace torva {
 

@@ -1,6 +1,6 @@
 #include "sysop/bulletin.h"
 
-#include "frame/numbers.h"
+#include "base/numbers.h"
 #include "ratio/result_panels.h"
 
 namespace torva {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "frame/text.h"
+#include "base/text.h"
 #include "ratio/door_state.h"
 
 namespace torva {

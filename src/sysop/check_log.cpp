@@ -5,10 +5,10 @@
 #include <functional>
 #include <limits>
 
-#include "frame/error.h"
-#include "frame/file_queries.h"
-#include "frame/numbers.h"
-#include "frame/text.h"
+#include "base/error.h"
+#include "base/numbers.h"
+#include "base/text.h"
+#include "files/file_stamp.h"
 #include "sysop/sysop_board.h"
 
 namespace torva {

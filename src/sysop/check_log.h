@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text.h"
 #include "frame/platform.h"
-#include "frame/text.h"
 #include "ratio/check_lines.h"
 
 namespace torva {

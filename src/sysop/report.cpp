@@ -7,9 +7,9 @@
 #include <optional>
 #include <utility>
 
-#include "frame/error.h"
-#include "frame/numbers.h"
-#include "frame/text.h"
+#include "base/error.h"
+#include "base/numbers.h"
+#include "base/text.h"
 #include "ratio/user_file.h"
 #include "sysop/sysop_board.h"
 

@@ -1,9 +1,9 @@
 #include "sysop/sysop_board.h"
 
-#include "frame/error.h"
-#include "frame/file_queries.h"
-#include "frame/text.h"
-#include "frame/write_access.h"
+#include "base/error.h"
+#include "base/text.h"
+#include "files/file_bytes.h"
+#include "files/write_access.h"
 #include "ratio/config_file.h"
 #include "ratio/user_file.h"
 

@@ -4,13 +4,12 @@
 #include <limits>
 #include <optional>
 
-#include "frame/command_words.h"
-#include "frame/error.h"
-#include "frame/file_queries.h"
-#include "frame/line_split.h"
-#include "frame/numbers.h"
+#include "base/error.h"
+#include "base/line_split.h"
+#include "base/numbers.h"
+#include "base/text.h"
+#include "dos/command_words.h"
 #include "ratio/config_file.h"
-#include "frame/text.h"
 #include "ratio/record_rewrite.h"
 #include "ratio/user_file.h"
 #include "sysop/check_log.h"

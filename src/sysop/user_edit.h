@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "frame/platform.h"
-#include "frame/text.h"
 
 namespace torva {
 

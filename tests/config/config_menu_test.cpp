@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/error.h"
+#include "base/error.h"
 #include "support/line_model.h"
 #include "support/test_platform.h"
 

@@ -10,8 +10,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "frame/replace.h"
-#include "frame/system_calls.h"
+#include "files/file_bytes.h"
+#include "files/replace.h"
+#include "files/system_calls.h"
 #include "support/test_platform.h"
 
 namespace torva {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "frame/error.h"
+#include "base/error.h"
 #include "support/test_platform.h"
 
 namespace torva {

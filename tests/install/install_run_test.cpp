@@ -5,9 +5,9 @@
 #include <cctype>
 #include <filesystem>
 
-#include "frame/system_calls.h"
-#include "support/installer_board.h"
+#include "files/system_calls.h"
 #include "support/board.h"
+#include "support/installer_board.h"
 
 namespace torva {
 namespace {

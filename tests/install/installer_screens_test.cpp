@@ -4,10 +4,10 @@
 #include <regex>
 #include <set>
 
-#include "support/installer_board.h"
-#include "frame/text.h"
+#include "base/text.h"
 #include "install/config_faults.h"
 #include "install/maker_texts.h"
+#include "support/installer_board.h"
 
 namespace torva {
 namespace {

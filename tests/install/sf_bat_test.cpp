@@ -8,8 +8,8 @@
 
 #include <filesystem>
 
-#include "frame/error.h"
-#include "frame/system_calls.h"
+#include "base/error.h"
+#include "files/system_calls.h"
 #include "support/test_platform.h"
 
 namespace torva {

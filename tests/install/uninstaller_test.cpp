@@ -14,11 +14,10 @@
 #include <map>
 #include <thread>
 
-#include "frame/file_queries.h"
-#include "frame/system_calls.h"
+#include "files/system_calls.h"
 #include "host/run_child.h"
-#include "support/installer_board.h"
 #include "support/board.h"
+#include "support/installer_board.h"
 #include "support/process.h"
 #include "support/small_disk.h"
 #include "support/test_platform.h"

@@ -5,8 +5,9 @@
 
 #include <cerrno>
 
-#include "frame/error.h"
-#include "frame/system_calls.h"
+#include "base/error.h"
+#include "dos/command_tail.h"
+#include "files/system_calls.h"
 #include "support/test_platform.h"
 
 namespace torva {

@@ -28,12 +28,12 @@
 #include <set>
 #include <sstream>
 
-#include "frame/error.h"
-#include "frame/line_split.h"
-#include "frame/numbers.h"
-#include "support/installer_board.h"
+#include "base/error.h"
+#include "base/line_split.h"
+#include "base/numbers.h"
 #include "ratio/locations.h"
 #include "support/board.h"
+#include "support/installer_board.h"
 #include "support/line_model.h"
 #include "support/small_disk.h"
 

@@ -13,9 +13,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "frame/error.h"
-#include "frame/numbers.h"
-#include "frame/system_calls.h"
+#include "base/error.h"
+#include "base/numbers.h"
+#include "files/system_calls.h"
 #include "ratio/locations.h"
 #include "support/board.h"
 #include "support/process.h"

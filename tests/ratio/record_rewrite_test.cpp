@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "frame/error.h"
-#include "frame/file_queries.h"
+#include "base/error.h"
+#include "files/file_stamp.h"
 #include "ratio/config_file.h"
 #include "ratio/record_rewrite.h"
 #include "ratio/user_file.h"

@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "frame/system_calls.h"
+#include "files/system_calls.h"
 #include "ratio/user_record.h"
 #include "support/board.h"
 

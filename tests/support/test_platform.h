@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/error.h"
-#include "frame/memory_face.h"
+#include "base/error.h"
+#include "console/memory_face.h"
 #include "frame/platform.h"
 
 namespace torva::testing {

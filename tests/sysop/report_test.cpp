@@ -11,8 +11,8 @@
 #include <unordered_map>
 
 #include "program/modes.h"
-#include "sysop/check_log.h"
 #include "support/board.h"
+#include "sysop/check_log.h"
 
 namespace torva::testing {
 namespace {

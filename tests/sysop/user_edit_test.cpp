@@ -12,11 +12,11 @@
 #include <thread>
 #include <tuple>
 
+#include "host/run_child.h"
 #include "program/modes.h"
 #include "ratio/config_file.h"
 #include "ratio/door_state.h"
 #include "ratio/user_file.h"
-#include "host/run_child.h"
 #include "support/board.h"
 #include "support/process.h"
 
