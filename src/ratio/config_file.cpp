@@ -74,16 +74,21 @@ NumberAnswer read_number_answer(std::string_view text, std::int32_t least) {
 
 Config read_config(DoorRun& run, std::string_view name) {
   TrapLocation here(run.location, kLocConfigOpen);
-  return read_config_file(run.p.files, name, run.location);
+  return read_config_file(run.p.disk, name, run.location);
 }
 
-Config read_config_file(Files& files, std::string_view name, int& location) {
-  Config c;
+Config read_config_file(Disk& disk, std::string_view name, int& location) {
   location = kLocConfigOpen;
-  TextFile file = files.open(name, FileMode::read);
-  for (const ConfigLine& line : kConfigTable) {
+  const std::optional<ConfigText> file = read_config_text(disk, name);
+  if (!file) raise_error(kFileNotFound, std::string(name));
+  // Line by line as the door has always read them: a line the file does
+  // not have is error 62 at that line, after the numbers above it.
+  Config c;
+  for (size_t i = 0; i < kConfigTable.size(); ++i) {
+    const ConfigLine& line = kConfigTable[i];
     location = line.location;
-    Text text = file.read_line();
+    if (i >= file->present) raise_error(kInputPastEnd, disk.resolve(name));
+    Text text = file->lines[i];
     switch (line.read) {
       case ConfigRead::text:
         (line.text ? c.*line.text : c.checked_levels[static_cast<size_t>(line.checked_level)]) = std::move(text);
@@ -99,7 +104,6 @@ Config read_config_file(Files& files, std::string_view name, int& location) {
         break;
     }
   }
-  file.commit();
   return c;
 }
 

@@ -117,8 +117,10 @@ NumberAnswer read_number_answer(std::string_view text, std::int32_t least);
 // The door run's step that reads the configuration file `name`: the run's
 // location follows the line being read.
 Config read_config(DoorRun& run, std::string_view name);
-// The same for any reader: `location` follows the line being read.
-Config read_config_file(Files& files, std::string_view name, int& location);
+// The same for any reader: `location` follows the line being read. The
+// bytes are taken as read_config_text takes them; anything but a plain
+// file raises NotPlainFile (75), a FIFO is not waited on.
+Config read_config_file(Disk& disk, std::string_view name, int& location);
 // Puts each line's text in its field as it stands, reading no number: the
 // installer's read-back of the form's file, and the check's before it
 // judges the numbers. Lines 5 and 6, numbers only, have no text field and

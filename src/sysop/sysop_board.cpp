@@ -88,7 +88,7 @@ void give_up_on(Platform& platform, std::string_view command, BoardFile which, s
 Config load_config(Platform& platform, std::string_view command, std::string_view config_name) {
   try {
     int location = 0;
-    return read_config_file(platform.files, config_name, location);
+    return read_config_file(platform.disk, config_name, location);
   } catch (const TorvaError& error) {
     give_up_on(platform, command, BoardFile::config, config_name, error, config_name);
   }

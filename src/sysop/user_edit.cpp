@@ -259,7 +259,7 @@ void hint_at_unquoted_name(Platform& platform, const UserOptions& options) {
   bool found = false;
   try {
     int location = 0;
-    const Config config = read_config_file(platform.files, "TRV.CFG", location);
+    const Config config = read_config_file(platform.disk, "TRV.CFG", location);
     const RecordKeys keys(config, name);
     refuse_unless_plain(platform, user_file_name(config));
     TextFile file = platform.files.open(user_file_name(config), FileMode::read);

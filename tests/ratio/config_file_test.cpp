@@ -3,6 +3,9 @@
 #include "ratio/config_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "support/board.h"
 #include "support/line_model.h"
@@ -84,6 +87,26 @@ TEST(ConfigFile, AShortFileOrABadLevelEndsTheRead) {
   for (const std::string& line : BoardConfig{}.lines()) mixed += line + (mixed.size() % 2 ? "\r" : "\n");
   EXPECT_EQ(read_into(t, run, config, mixed + "\x1a"), 0);
   EXPECT_EQ(config.checked_levels[5], "0");
+}
+
+// What stands in the file's place ends the read at its open, with the
+// number the trap logs; a FIFO is refused at once, where the door used to
+// wait for a writer and hang the log-on.
+TEST(ConfigFile, NoFileAFolderOrAFifoEndsTheReadAtItsOpen) {
+  TestPlatform t;
+  DoorRun run(t.platform);
+  ASSERT_EQ(mkfifo((t.dir / "FIFO.CFG").c_str(), 0600), 0);
+  std::filesystem::create_directory(t.dir / "DIR.CFG");
+  const struct {
+    const char* name;
+    int error;
+  } cases[] = {{"MISSING.CFG", kFileNotFound}, {"DIR.CFG", kAccessError}, {"FIFO.CFG", kAccessError},
+               {"NODIR\\X.CFG", kPathNotFound}};
+  for (const auto& c : cases) {
+    run.location = 0;
+    EXPECT_EQ(error_of([&] { read_config(run, c.name); }), c.error) << c.name;
+    EXPECT_EQ(run.location, kLocConfigOpen) << c.name;
+  }
 }
 
 // What the form saves, the door reads back as typed; the form starts from
