@@ -30,6 +30,8 @@ TEST(FifoInPlace, TheCommandsNameItAndNeverWait) {
       {"WORK/TRVUSER.DAT", {"user", "JOHN", "DOE"}},  // the look for an unquoted name
       {"TRV.CFG", {"config", "TRV.CFG"}},             // refused before the form is drawn
       {"TRV.CFG", {"install", "--dry-run"}},
+      {"TRV.CFG", {"report"}},
+      {"TRV.CFG", {"user", "JOHN DOE"}},
   };
   for (const Case& c : cases) {
     CheckBoard board;
