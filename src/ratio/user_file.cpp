@@ -149,36 +149,45 @@ void UserFileChange::known_at(long line, Text text) {
 void UserFileChange::commit(Lines lines, const std::optional<Text>& in_place, const std::optional<Text>& at_end) {
   TextFile replacement = files_.open(name_, FileMode::replace);
   if (lines == Lines::kept) {
-    // A record known without a look has no bytes, and a look that stopped
-    // at the record knows no marks after it.
-    if (!looked_at_all_) raise_error(kBadSlot, path_);
-    // The file's last byte, which the look never sees: a mark there too.
-    const long long size = stamp().size;
-    const long long text_end = last_byte(locked_) == kEndMark ? size - 1 : size;
-    const bool found = line_ > 0;
-    copy_without_marks(replacement, 0, found ? start_ : text_end);
-    if (found && in_place) replacement.write_line(*in_place);
-    if (found) copy_without_marks(replacement, end_, text_end);
-    if (at_end) {
-      // The new file ends as the old one does, unless the record's own
-      // line, ended there, was its end.
-      const int last = found && end_ >= kept_end_ ? '\n' : last_kept_;
-      if (!(last < 0 || last == '\n' || last == '\r')) replacement.print_text("\r\n");
-      replacement.write_line(*at_end);
-    }
+    write_kept(replacement, in_place, at_end);
   } else {
-    LineCursor locked(locked_);
-    if (line_ > 0) {
-      locked.copy_to(replacement, line_ - 1);
-      // The record itself, which must be the line the look found: a file
-      // changed without its stamp showing it is not written over.
-      if (locked.take() != text_) raise_error(kDeviceError, path_);
-      if (in_place) replacement.write_line(*in_place);
-    }
-    locked.copy_to(replacement, -1);
-    if (at_end) replacement.write_line(*at_end);
+    write_crlf(replacement, in_place, at_end);
   }
   replacement.commit();  // in place here, flushed with its folder
+}
+
+void UserFileChange::write_kept(TextFile& replacement, const std::optional<Text>& in_place,
+                                const std::optional<Text>& at_end) {
+  // A record known without a look has no bytes, and a look that stopped
+  // at the record knows no marks after it.
+  if (!looked_at_all_) raise_error(kBadSlot, path_);
+  // The file's last byte, which the look never sees: a mark there too.
+  const long long size = stamp().size;
+  const long long text_end = last_byte(locked_) == kEndMark ? size - 1 : size;
+  const bool found = line_ > 0;
+  copy_without_marks(replacement, 0, found ? start_ : text_end);
+  if (found && in_place) replacement.write_line(*in_place);
+  if (found) copy_without_marks(replacement, end_, text_end);
+  if (!at_end) return;
+  // The new file ends as the old one does, unless the record's own line,
+  // ended there, was its end.
+  const int last = found && end_ >= kept_end_ ? '\n' : last_kept_;
+  if (!(last < 0 || last == '\n' || last == '\r')) replacement.print_text("\r\n");
+  replacement.write_line(*at_end);
+}
+
+void UserFileChange::write_crlf(TextFile& replacement, const std::optional<Text>& in_place,
+                                const std::optional<Text>& at_end) {
+  LineCursor locked(locked_);
+  if (line_ > 0) {
+    locked.copy_to(replacement, line_ - 1);
+    // The record itself, which must be the line the look found: a file
+    // changed without its stamp showing it is not written over.
+    if (locked.take() != text_) raise_error(kDeviceError, path_);
+    if (in_place) replacement.write_line(*in_place);
+  }
+  locked.copy_to(replacement, -1);
+  if (at_end) replacement.write_line(*at_end);
 }
 
 void append_user_record(DoorRun& run, const Config& config, const Text& caller_name, const DoorSys& door) {

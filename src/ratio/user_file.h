@@ -119,6 +119,9 @@ class UserFileChange {
   // written round the marks otherwise (a rare file, and however many marks it holds, this
   // takes no more memory than a look).
   void copy_without_marks(TextFile& replacement, long long from, long long to);
+  // commit's two ways of writing the new file.
+  void write_kept(TextFile& replacement, const std::optional<Text>& in_place, const std::optional<Text>& at_end);
+  void write_crlf(TextFile& replacement, const std::optional<Text>& in_place, const std::optional<Text>& at_end);
   Files& files_;
   Text name_, path_;
   TextFile locked_;
