@@ -100,7 +100,9 @@ TEST(ConfigFile, NoFileAFolderOrAFifoEndsTheReadAtItsOpen) {
   const struct {
     const char* name;
     int error;
-  } cases[] = {{"MISSING.CFG", kFileNotFound}, {"DIR.CFG", kAccessError}, {"FIFO.CFG", kAccessError},
+  } cases[] = {{"MISSING.CFG", kFileNotFound},
+               {"DIR.CFG", kAccessError},
+               {"FIFO.CFG", kAccessError},
                {"NODIR\\X.CFG", kPathNotFound}};
   for (const auto& c : cases) {
     run.location = 0;
