@@ -1,10 +1,10 @@
 // The mode itself: the problems, one a line, the notes, then the summary line.
 #include "check/check_command.h"
 
+#include "base/command_words.h"
 #include "base/error.h"
 #include "base/text.h"
 #include "check/board_check.h"
-#include "dos/command_words.h"
 
 namespace torva {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "base/command_words.h"
 #include "base/error.h"
-#include "dos/command_words.h"
 #include "dos/dir_listing.h"
 #include "files/file_bytes.h"
 #include "files/file_stamp.h"

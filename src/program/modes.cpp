@@ -5,13 +5,13 @@
 #include <cerrno>
 #include <exception>
 
+#include "base/command_words.h"
 #include "base/error.h"
 #include "base/text.h"
 #include "check/check_command.h"
 #include "config/config_menu.h"
 #include "dos/command_line.h"
 #include "dos/command_tail.h"
-#include "dos/command_words.h"
 #include "dos/programs.h"
 #include "files/disk.h"
 #include "files/system_calls.h"

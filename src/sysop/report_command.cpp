@@ -1,8 +1,8 @@
 // torva report [CONFIG] [--lowered] [--csv] [--log FILE]... [--bulletin ANSI ASCII]
 #include "sysop/report_command.h"
 
+#include "base/command_words.h"
 #include "base/error.h"
-#include "dos/command_words.h"
 #include "ratio/user_file.h"
 #include "sysop/bulletin.h"
 #include "sysop/report.h"

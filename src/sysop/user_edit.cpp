@@ -4,11 +4,11 @@
 #include <limits>
 #include <optional>
 
+#include "base/command_words.h"
 #include "base/error.h"
 #include "base/line_split.h"
 #include "base/numbers.h"
 #include "base/text.h"
-#include "dos/command_words.h"
 #include "ratio/config_file.h"
 #include "ratio/record_rewrite.h"
 #include "ratio/user_file.h"

@@ -1,4 +1,4 @@
-#include "dos/command_words.h"
+#include "base/command_words.h"
 
 #include "base/error.h"
 #include "base/text.h"
