@@ -55,7 +55,7 @@ std::string long_line_text(size_t length);
 // What a batch line runs the door with, when it runs TORVA (in any case,
 // with ".EXE", after an "@", with a path before the name), read as the door
 // reads its tail: the configuration named ("" for none) and whether the
-// door switch "/D" follows it (see door_switch.h).
+// door switch "/D" follows it (see dos/command_tail.h).
 struct DoorCommand {
   bool torva = false;
   Text config;

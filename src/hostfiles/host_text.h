@@ -57,7 +57,7 @@ void replace_host_file(Platform& platform, std::string_view name, const HostPiec
 // interpreter stops reading (old editors pad files with several). An edit
 // adds its lines before that Ctrl-Z and keeps the bytes from it on.
 std::string_view batch_text(std::string_view bytes);
-// (without_end_mark, in frame/line_split.h: the bytes without the Ctrl-Z
+// (without_end_mark, in base/line_split.h: the bytes without the Ctrl-Z
 // that may end them.)
 // Takes the first line off `bytes` (which has no end mark left).
 HostLine take_host_line(std::string_view& bytes);
