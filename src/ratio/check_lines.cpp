@@ -1,5 +1,8 @@
 #include "ratio/check_lines.h"
 
+#include <cstdint>
+#include <limits>
+
 #include "base/error.h"
 #include "base/numbers.h"
 #include "ratio/log_append.h"
@@ -88,6 +91,11 @@ void DoorFailures::take(std::string_view line, std::string_view log) {
   std::string_view rest = line.substr(kNumbersLead.size(), line.size() - kNumbersLead.size() - kNumbersEnd.size());
   const std::optional<long long> error = signed_value(take_word(rest)), location = signed_value(take_word(rest));
   if (!error || !location || !take_word(rest).empty()) return;
+  // The door writes the error as a 16-bit number and the location as a
+  // 32-bit one: a line holding more is none of its entries.
+  if (*error < std::numeric_limits<std::int16_t>::min() || *error > std::numeric_limits<std::int16_t>::max() ||
+      *location < std::numeric_limits<std::int32_t>::min() || *location > std::numeric_limits<std::int32_t>::max())
+    return;
   ++count_;
   last_ = {static_cast<int>(*error), *location, stamp_ ? stamp_->first : Text(), stamp_ ? stamp_->second : Text(),
            Text(log)};

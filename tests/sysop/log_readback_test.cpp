@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "check/fixture_board.h"
 #include "host/run_child.h"
@@ -128,6 +129,13 @@ TEST(LogReadback, TheDoorsFailuresAreToldByCheckAndReport) {
   // The date of the last entry, as its stamp line holds it.
   const size_t stamp = log.rfind("ERROR OCCURRED AT: ");
   const std::string date = log.substr(stamp + 28, 10);
+  // Entries no door wrote, with numbers past the widths it writes (an
+  // error read modulo 2^32 was told as "error 53"): not counted.
+  for (const char* numbers : {"4294967349  1400", "2147483648  1400", "53  4294968696", "99999999999  1400"}) {
+    std::ofstream(b.tp.dir / "TRV.LOG", std::ios::app | std::ios::binary)
+        << crlf({std::string(41, '='), "ERROR OCCURRED AT: 15:51:46 01-04-2099", std::string(41, '='),
+                 std::string("====[ ") + numbers + "]===="});
+  }
 
   Ran check = b.torva({"check"});
   EXPECT_EQ(check.status, 0) << check.out;  // history, not a fault of the board now
