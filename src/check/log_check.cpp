@@ -14,6 +14,11 @@ void check_log_lines(Platform& p, BoardCheck& check) {
     // would hold the check until another program wrote to it.
     refuse_unless_plain_file(p.disk.resolve("TRV.LOG"), "TRV.LOG");
   } catch (const NotPlainFile& error) {
+    if (error.character_device()) {
+      check.notes.push_back("TRV.LOG: is a device, such as /dev/null: the door's checks are not kept, and torva "
+                            "report has no last checks to tell");
+      return;
+    }
     check.problems.push_back({"TRV.LOG", 0, "is " + Text(error.kind()) + ", not a plain file",
                               "the door's checks cannot be kept in it, and torva report cannot read them",
                               "put a plain file in its place, or delete it: the door makes it"});

@@ -118,6 +118,8 @@ std::optional<FileBytes> read_file_bytes(const std::string& path, std::string_vi
   return bytes;
 }
 
+bool NotPlainFile::character_device() const { return S_ISCHR(mode_); }
+
 std::string_view NotPlainFile::kind() const {
   if (S_ISDIR(mode_)) return "a folder";
   if (S_ISFIFO(mode_)) return "a FIFO";

@@ -46,6 +46,9 @@ class NotPlainFile : public TorvaError {
   NotPlainFile(std::string_view name, unsigned mode) : TorvaError(kAccessError, std::string(name)), mode_(mode) {}
   // "a folder", "a FIFO", "a device", ...
   std::string_view kind() const;
+  // A character device, such as /dev/null: what a file the door only
+  // writes to may be, to do without it.
+  bool character_device() const;
 
  private:
   unsigned mode_;

@@ -8,6 +8,7 @@
 #include "base/error.h"
 #include "base/numbers.h"
 #include "base/text.h"
+#include "files/file_bytes.h"
 #include "files/file_stamp.h"
 #include "sysop/sysop_board.h"
 
@@ -48,7 +49,13 @@ bool CheckLog::read(Platform& platform, std::string_view name) {
 
 bool CheckLog::read_lines(Platform& platform, std::string_view name) {
   if (!platform.disk.exists(name) && !platform.disk.is_directory(name)) return false;
-  refuse_unless_plain(platform, name);
+  try {
+    refuse_unless_plain(platform, name);
+  } catch (const NotPlainFile& odd) {
+    // A log linked to /dev/null, to do without one, holds no checks.
+    if (odd.character_device()) return true;
+    throw;
+  }
   TextFile log = platform.files.open(name, FileMode::read);
   // A check line is forty bytes at the least: room for a caller a line, up
   // to a million, so that the checks are not moved as they come.

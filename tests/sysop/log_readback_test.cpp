@@ -153,6 +153,30 @@ TEST(LogReadback, TheDoorsFailuresAreToldByCheckAndReport) {
   EXPECT_EQ(b.torva({"report", "--csv"}).out.find("door failed"), std::string::npos);
 }
 
+// A log linked to /dev/null, a board's way to do without one: the door
+// writes into it, and the sysop's commands read it as a log of no checks
+// (they refused it as "a device" and left the sysop no way to reset a
+// caller).
+TEST(LogReadback, ALogLinkedToDevNullHoldsNoChecks) {
+  LogBoard b;
+  std::filesystem::create_symlink("/dev/null", b.tp.dir / "TRV.LOG");
+  ASSERT_EQ(b.log_on("JOHN DOE", "10", "12").status, 0);
+  const Ran check = b.torva({"check"});
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_NE(check.out.find("TRV.LOG: is a device, such as /dev/null: the door's checks are not kept"),
+            std::string::npos)
+      << check.out;
+  const Ran report = b.torva({"report"});
+  EXPECT_EQ(report.status, 0) << report.err;
+  EXPECT_NE(report.out.find("2 callers, 0 FAILED their last check"), std::string::npos) << report.out;
+  EXPECT_EQ(b.torva({"report", "--csv"}).status, 0);
+  EXPECT_EQ(b.torva({"user", "JOHN DOE"}).status, 0);
+  const Ran reset = b.torva({"user", "JANE ROE", "--reset"});
+  EXPECT_EQ(reset.status, 0) << reset.err;
+  EXPECT_NE(read_file(b.tp.dir / "WORK/TRVUSER.DAT").find("20,JANE ROE;00000;40"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_symlink(b.tp.dir / "TRV.LOG"));
+}
+
 // The ratio went from 1:3 to 1:2 between the checks: each caller stands
 // by the ratio of their own last check, and the two bins a change opens
 // say what was required then.
