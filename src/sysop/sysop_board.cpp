@@ -20,6 +20,10 @@ std::string fix_for(BoardFile which, int error, std::string_view config_name) {
   switch (error) {
     case kFileNotFound:
     case kPathNotFound:
+      // Only a word after "--" can be a name that begins with a dash:
+      // an option put there by mistake.
+      if (which == BoardFile::config && config.starts_with('-'))
+        return "every word after -- is a name, not an option: put the options before the --";
       if (which == BoardFile::config)
         return "run the command in the board's directory, or name the configuration file after the "
                "command; torva config " +

@@ -90,9 +90,10 @@ TEST(CommandSurface, HelpUnknownOptionsEndOfOptionsAndMistypedCommandsWriteNothi
     for (const char* help : {"--help", "-h", "--HELP"}) cases.push_back({{c, help}, 0, "usage: torva " + c, ""});
     cases.push_back({{c, "-x"}, 2, "", "torva " + c + ": unknown option \"-x\"; torva " + c + " --help lists them\n"});
   }
+  // A name after "--" that begins with a dash is an option misplaced:
+  // "torva config --HELP makes one" would be refused as an option.
   const std::string no_config =
-      ": file not found (error 53); run the command in the board's directory, or name the configuration file "
-      "after the command; torva config --HELP makes one\n";
+      ": file not found (error 53); every word after -- is a name, not an option: put the options before the --\n";
   const std::vector<Case> more = {
       // Help comes before what the command would do with its other words.
       {{"user", "JANE ROE", "--remove", "--help"},
@@ -118,6 +119,7 @@ TEST(CommandSurface, HelpUnknownOptionsEndOfOptionsAndMistypedCommandsWriteNothi
        "",
        "torva uninstall: unknown word \"--purge\"; torva uninstall --help lists what it takes\n"},
       {{"user", "--", "--DARK KNIGHT--"}, 0, "record:      10,--DARK KNIGHT--;00002;0", ""},
+      {{"user", "--", "JOHN DOE", "--reset"}, 2, "", "torva user: --reset" + no_config},
   };
   cases.insert(cases.end(), more.begin(), more.end());
   // Near misses: within two edits (one for a four-letter name), as typed.
