@@ -460,8 +460,8 @@ TEST(Report, WhatStopsItIsOneLineNamingTheFileAndTheFix) {
       // After "--" a word is a name, not an option.
       {{"--", "--LOWERED"},
        nullptr,
-       "torva report: --LOWERED: file not found (error 53); run the command in the board's directory, or name the "
-       "configuration file after the command; torva config --LOWERED makes one"},
+       "torva report: --LOWERED: file not found (error 53); every word after -- is a name, not an option: put the "
+       "options before the --"},
   };
   for (const Case& c : cases) {
     ReportBoard b;
