@@ -2,6 +2,7 @@
 // files of lines 7 and 8, which it copies over them.
 #include "check/board_check.h"
 #include "files/folder_access.h"
+#include "ratio/result_panels.h"
 
 namespace torva {
 
@@ -16,7 +17,7 @@ Text host_folder_of(std::string_view name) {
   return Text(name.substr(0, cut == 0 ? 1 : cut));
 }
 
-void check_display_file(Platform& p, BoardCheck& check, int n, const Text& name) {
+void check_display_file(Platform& p, const Config& config, BoardCheck& check, int n, const Text& name) {
   auto problem = [&](Text what, Text door, Text fix) {
     check.problems.push_back({check.config_name, n, std::move(what), std::move(door), std::move(fix)});
   };
@@ -25,6 +26,12 @@ void check_display_file(Platform& p, BoardCheck& check, int n, const Text& name)
     problem(std::string("no ") + kind + " display file is named",
             "the door stops with error 64 at every tested log-on (location 1950)",
             "type a file name, such as TRVRES." + std::string(n == 1 ? "ANS" : "ASC"));
+    return;
+  }
+  if (const std::optional<Text> kept = kept_file_at(p.disk, config, check.config_name, name)) {
+    problem("the " + std::string(kind) + " display file " + quoted(name) + " is " + *kept,
+            "the door stops with error 75 at every tested log-on (location 1950) rather than write its panel over it",
+            "name a file of its own, such as TRVRES." + std::string(n == 1 ? "ANS" : "ASC"));
     return;
   }
   if (unmapped_drive_problem(p, check, n, std::string("the ") + kind + " display file", name,
@@ -62,8 +69,8 @@ void check_skip_file(Platform& p, BoardCheck& check, int n, const Text& name) {
 }  // namespace
 
 void check_board_files(Platform& p, const Config& config, BoardCheck& check) {
-  check_display_file(p, check, 1, config.ansi_display_file);
-  check_display_file(p, check, 2, config.ascii_display_file);
+  check_display_file(p, config, check, 1, config.ansi_display_file);
+  check_display_file(p, config, check, 2, config.ascii_display_file);
   check_skip_file(p, check, 7, config.ansi_skip_file);
   check_skip_file(p, check, 8, config.ascii_skip_file);
 }

@@ -14,6 +14,7 @@
 #include "hostfiles/host_text.h"
 #include "hostfiles/menu_entry.h"
 #include "ratio/config_file.h"
+#include "ratio/result_panels.h"
 
 namespace torva {
 
@@ -156,7 +157,9 @@ void check_sfinit(Platform& p, const Config& config, BoardCheck& check) {
   if (!bytes) return;
   check_line_lengths(check, "SFINIT.BAT", *bytes);
   for (const Text* display : {&config.ansi_display_file, &config.ascii_display_file}) {
-    if (names_no_file(*display)) continue;  // told on its line
+    // Told on its line; a delete line for a file the door keeps would
+    // delete that file at every start.
+    if (names_no_file(*display) || kept_file_at(p.disk, config, check.config_name, *display)) continue;
     if (!has_cleanup_line(batch_text(*bytes), *display))
       check.problems.push_back({"SFINIT.BAT", 0, "has no line " + cleanup_line(*display), door, "add the line"});
   }

@@ -78,7 +78,7 @@ void run_door(Platform& platform, std::string_view tail) {
     if (decision.verdict == Verdict::none) {
       // Not tested yet: counted, the skip files shown.
       rewrite_user_record(run, config, caller_name, door, RewritePass::counting);
-      copy_skip_files(run, config);
+      copy_skip_files(run, config, command.config_name);
       return;
     }
     // A menu-door run counts no call.
@@ -86,7 +86,7 @@ void run_door(Platform& platform, std::string_view tail) {
         command.door_flag)
       return;
     rewrite_user_record(run, config, caller_name, door, RewritePass::after_check);
-    write_result_panels(run, config, record->calls, decision);
+    write_result_panels(run, config, command.config_name, record->calls, decision);
   } catch (const TorvaError& error) {
     // The notice on the screen points at the configuration whatever failed;
     // the standard report says what did, for a sysop trying the door by hand.

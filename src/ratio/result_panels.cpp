@@ -5,6 +5,7 @@
 #include "files/same_file.h"
 #include "ratio/door_trap.h"
 #include "ratio/locations.h"
+#include "ratio/user_file.h"
 
 namespace torva {
 
@@ -20,6 +21,23 @@ Text required_ratio_text(const Config& config) {
 }
 
 void add(Text& panel, const Text& line) { panel += line + "\r\n"; }
+
+// A display file is written over at every call: one that is also a file
+// the door keeps (a name for the user file typed on line 1, say) would
+// lose every record to a panel. Error 75, naming the display file, before
+// either display file is touched. `copying`: the skip files go over their
+// display files, and a skip file copied over itself writes nothing.
+void refuse_files_the_door_keeps(const Disk& disk, const Config& config, std::string_view config_name, bool copying) {
+  const struct {
+    const Text& display;
+    const Text& skip;
+  } displays[] = {{config.ansi_display_file, config.ansi_skip_file},
+                  {config.ascii_display_file, config.ascii_skip_file}};
+  for (const auto& d : displays) {
+    if (copying && same_file(disk, d.display, d.skip)) continue;
+    if (kept_file_at(disk, config, config_name, d.display)) raise_error(kAccessError, d.display);
+  }
+}
 
 void write_whole(DoorRun& run, const Text& name, const Text& panel) {
   // Made anew at every call: a power cut that empties one costs nothing.
@@ -90,14 +108,31 @@ Text ascii_panel(const Config& config, std::int32_t calls, const RatioDecision& 
   return p;
 }
 
-void write_result_panels(DoorRun& run, const Config& config, std::int32_t calls, const RatioDecision& decision) {
+std::optional<Text> kept_file_at(const Disk& disk, const Config& config, std::string_view config_name,
+                                 const Text& display) {
+  const struct {
+    Text name;
+    const char* what;
+  } kept[] = {{user_file_name(config), "the user file"},      {"TRV.LOG", "the log"},
+              {"SFDOORS.DAT", "the host's drop file"},        {"DOOR.SYS", "the host's drop file"},
+              {Text(config_name), "the configuration"},       {config.ansi_skip_file, "the ANSI skip file"},
+              {config.ascii_skip_file, "the plain skip file"}};
+  for (const auto& file : kept)
+    if (!file.name.empty() && same_file(disk, display, file.name)) return file.what + (" " + file.name);
+  return std::nullopt;
+}
+
+void write_result_panels(DoorRun& run, const Config& config, std::string_view config_name, std::int32_t calls,
+                         const RatioDecision& decision) {
   TrapLocation here(run.location, kLocPanels);
+  refuse_files_the_door_keeps(run.p.disk, config, config_name, false);
   write_whole(run, config.ansi_display_file, ansi_panel(config, calls, decision));
   write_whole(run, config.ascii_display_file, ascii_panel(config, calls, decision));
 }
 
-void copy_skip_files(DoorRun& run, const Config& config) {
+void copy_skip_files(DoorRun& run, const Config& config, std::string_view config_name) {
   TrapLocation here(run.location, kLocPanels);
+  refuse_files_the_door_keeps(run.p.disk, config, config_name, true);
   copy_one(run, config.ansi_skip_file, config.ansi_display_file);
   copy_one(run, config.ascii_skip_file, config.ascii_display_file);
 }

@@ -164,6 +164,16 @@ TEST(BoardCheck, EachMistakeGivesOneLineNamingTheFileTheLineAndTheFix) {
        "TRV.CFG line 1: the folder \"NODIR\" of the display file does not exist; the door stops with error 76 at every "
        "tested log-on (location 1950); fix:",
        2},  // and SFINIT.BAT deletes another file
+      // The door refuses to write its panel over a file it keeps, and a
+      // delete line for it in SFINIT.BAT would delete that file at every start.
+      {"the user file as a display file", [](CheckBoard& b) { b.config_line(1, "work\\trvuser.dat"); },
+       "TRV.CFG line 1: the ANSI display file \"work\\trvuser.dat\" is the user file WORK\\trvuser.dat; the door "
+       "stops with error 75 at every tested log-on (location 1950) rather than write its panel over it; fix: name a "
+       "file of its own, such as TRVRES.ANS"},
+      {"a skip file as a display file", [](CheckBoard& b) { b.config_line(2, "SKIP.ASC"); },
+       "TRV.CFG line 2: the plain display file \"SKIP.ASC\" is the plain skip file SKIP.ASC; the door stops"},
+      {"the configuration as a display file", [](CheckBoard& b) { b.config_line(2, "trv.cfg"); },
+       "TRV.CFG line 2: the plain display file \"trv.cfg\" is the configuration TRV.CFG; the door stops"},
       {"no skip file", [](CheckBoard& b) { std::filesystem::remove(b.tp.dir / "SKIP.ASC"); },
        "TRV.CFG line 8: the plain skip file \"SKIP.ASC\" does not exist; a caller who is not checked yet is shown no "
        "panel at all; fix:"},
