@@ -77,6 +77,27 @@ Config read_config(DoorRun& run, std::string_view name) {
   return read_config_file(run.p.disk, name, run.location);
 }
 
+namespace {
+
+void read_config_line(Config& c, const ConfigLine& line, Text text) {
+  switch (line.read) {
+    case ConfigRead::text:
+      (line.text ? c.*line.text : c.checked_levels[static_cast<size_t>(line.checked_level)]) = std::move(text);
+      break;
+    case ConfigRead::level:
+      c.*line.number = to_int32(number_value(text));
+      c.*line.text = std::move(text);
+      break;
+    case ConfigRead::number:
+      // From its own line, so that an empty line 5 cannot shift every
+      // later field up by one.
+      c.*line.number = config_line_number(text);
+      break;
+  }
+}
+
+}  // namespace
+
 Config read_config_file(Disk& disk, std::string_view name, int& location) {
   location = kLocConfigOpen;
   const std::optional<ConfigText> file = read_config_text(disk, name);
@@ -89,19 +110,12 @@ Config read_config_file(Disk& disk, std::string_view name, int& location) {
     location = line.location;
     if (i >= file->present) raise_error(kInputPastEnd, disk.resolve(name));
     Text text = file->lines[i];
-    switch (line.read) {
-      case ConfigRead::text:
-        (line.text ? c.*line.text : c.checked_levels[static_cast<size_t>(line.checked_level)]) = std::move(text);
-        break;
-      case ConfigRead::level:
-        c.*line.number = to_int32(number_value(text));
-        c.*line.text = std::move(text);
-        break;
-      case ConfigRead::number:
-        // From its own line, so that an empty line 5 cannot shift every
-        // later field up by one.
-        c.*line.number = config_line_number(text);
-        break;
+    try {
+      read_config_line(c, line, std::move(text));
+    } catch (const TorvaError& error) {
+      // A number out of range says where it stands.
+      if (error.number() != kOverflow) throw;
+      raise_error(kOverflow, std::string(name) + " line " + std::to_string(i + 1));
     }
   }
   return c;

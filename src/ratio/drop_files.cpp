@@ -41,14 +41,26 @@ Text read_caller_name(const Disk& disk, int& location) {
   return nth_line(disk, "SFDOORS.DAT", 2);
 }
 
+namespace {
+// DOOR.SYS's number on line `n`; a number out of range says where it stands.
+std::int32_t door_sys_number(const Text& text, int n) {
+  try {
+    return to_int32(number_value(text));
+  } catch (const TorvaError& error) {
+    if (error.number() != kOverflow) throw;
+    raise_error(kOverflow, "DOOR.SYS line " + std::to_string(n));
+  }
+}
+}  // namespace
+
 DoorSys read_door_sys(Platform& p, int& location) {
   TrapLocation here(location, kLocDoorSysMessages);
   DoorSys door;
   door.message_total_text = nth_line(p.disk, "DOOR.SYS", kDoorSysMessagesLine);
-  door.message_total = to_int32(number_value(door.message_total_text));
+  door.message_total = door_sys_number(door.message_total_text, kDoorSysMessagesLine);
   here.move_to(kLocDoorSysLevel);
   door.level_text = nth_line(p.disk, "door.SYS", kDoorSysLevelLine);
-  door.level = to_int32(number_value(door.level_text));
+  door.level = door_sys_number(door.level_text, kDoorSysLevelLine);
   p.console.print_text("SECURITY -> ");
   p.console.print_line(door.level);
   return door;

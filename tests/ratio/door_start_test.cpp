@@ -64,6 +64,8 @@ struct FailureCase {
   const char* what;
   void (*spoil)(Board&);
   const char* entry;  // line 4 of the log entry
+  // Part of the standard report, for the failures whose file and line it names.
+  const char* report = "";
 };
 
 TEST(DoorStart, FailuresBeforeTheLookupEndInTheTrapWithTheirNumbers) {
@@ -80,8 +82,9 @@ TEST(DoorStart, FailuresBeforeTheLookupEndInTheTrapWithTheirNumbers) {
        },
        "====[  62  1300]===="},
       {"message total out of range", [](Board& b) { b.put("DOOR.SYS", door_sys("10", "99999999999")); },
-       "====[  6  1300]===="},
-      {"level out of range", [](Board& b) { b.put("DOOR.SYS", door_sys("-9E20", "3")); }, "====[  6  1310]===="},
+       "====[  6  1300]====", "error 6: overflow (DOOR.SYS line 52) at 1300"},
+      {"level out of range", [](Board& b) { b.put("DOOR.SYS", door_sys("-9E20", "3")); },
+       "====[  6  1310]====", "error 6: overflow (DOOR.SYS line 15) at 1310"},
       {"configuration of 14 lines",
        [](Board& b) {
          BoardConfig c;
@@ -95,7 +98,7 @@ TEST(DoorStart, FailuresBeforeTheLookupEndInTheTrapWithTheirNumbers) {
          c.violator_level = "1E10";
          b.config(c);
        },
-       "====[  6  1410]===="},
+       "====[  6  1410]====", "error 6: overflow (TRV.CFG line 4) at 1410"},
       {"work directory missing",
        [](Board& b) {
          BoardConfig c;
@@ -113,6 +116,7 @@ TEST(DoorStart, FailuresBeforeTheLookupEndInTheTrapWithTheirNumbers) {
     std::string users_before = board.has("WORK/TRVUSER.DAT") ? board.users_text() : "";
     EXPECT_EQ(board.run(), 1) << c.what;
     EXPECT_EQ(board.line_of("TRV.LOG", 4), c.entry) << c.what;
+    EXPECT_NE(board.tp.report.find(c.report), std::string::npos) << c.what << ": " << board.tp.report;
     if (board.has("WORK/TRVUSER.DAT")) {
       EXPECT_EQ(board.users_text(), users_before) << c.what;
     }
