@@ -84,6 +84,22 @@ void FileWriter::copy_from(int from_fd, const std::string& from_path, long long 
   }
 }
 
+void FileWriter::prepare_commit() {
+  if (mode_ == FileMode::append) return;  // written at the commit, in one write
+  try {
+    flush();
+  } catch (...) {
+    abandon();
+    throw;
+  }
+  if (!replacing()) return;
+  if (write_failed_) {
+    discard_replacement(replacement_);
+    raise_error(kDeviceError, path_);
+  }
+  if (int error = flush_replacement(replacement_)) raise_error(Disk::error_for(error, path_), path_);
+}
+
 void FileWriter::commit(bool lock_held) {
   if (mode_ == FileMode::append) return commit_append(lock_held);
   try {

@@ -30,6 +30,10 @@ class FileWriter {
   // what is written so far, without passing them through the program where
   // the system can copy them.
   void copy_from(int from_fd, const std::string& from_path, long long at, long long length);
+  // Writes out what is held back and, for a replacement, flushes it to the
+  // disk ahead of the commit. A failure closes the file (a replacement is
+  // dropped) before it raises.
+  void prepare_commit();
   // Puts what was written in place and closes the file. An append is made
   // under a lock on the file, unless `lock_held` says this program holds
   // the file's lock already, so that cutting a failed one off again cannot

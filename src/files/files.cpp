@@ -122,6 +122,19 @@ void TextFile::lock() {
   f.locked = true;
 }
 
+void TextFile::prepare_commit() {
+  State& f = state();
+  if (!f.writer) return;
+  try {
+    f.writer->prepare_commit();
+  } catch (...) {
+    // The writer has closed its file already.
+    f.unlock();
+    state_.reset();
+    throw;
+  }
+}
+
 void TextFile::commit() {
   if (!state_) return;
   std::unique_ptr<State> f = std::move(state_);

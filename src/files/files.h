@@ -60,6 +60,12 @@ class TextFile {
   // the handle closes. Error 75 when the file cannot be locked. An append to
   // the same file through another handle is then made under this lock.
   void lock();
+  // Writes out what is held back and puts a replacement's bytes on the
+  // disk, so that commit() has only the rename left: for files put in
+  // place together, where a failure while writing is to leave every one of
+  // them as it was. A failure drops what was written and empties the
+  // handle, as a failed commit does.
+  void prepare_commit();
   // Puts what was written in place (a replacement renamed over its file,
   // an append made) and closes; a reader just closes. Errors as the write
   // met them; the handle is empty afterwards either way.

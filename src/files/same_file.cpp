@@ -2,7 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "base/error.h"
+#include "base/text.h"
+#include "files/write_access.h"
 
 namespace torva {
 
@@ -18,6 +22,25 @@ bool same_file(const Disk& disk, std::string_view a, std::string_view b) {
   } catch (const TorvaError&) {
     return false;
   }
+}
+
+bool one_file(const Disk& disk, std::string_view a, std::string_view b) {
+  std::string path_a, path_b;
+  try {
+    path_a = disk.resolve(a);
+    path_b = disk.resolve(b);
+  } catch (const TorvaError&) {
+    return false;
+  }
+  if (same_file_at(path_a, path_b)) return true;
+  struct stat info {};
+  if (stat(path_a.c_str(), &info) == 0 && stat(path_b.c_str(), &info) == 0) return false;
+  auto where = [](const std::string& path) {
+    int refusal = 0;
+    const std::string target = final_target(path, refusal);
+    return upper_case(std::filesystem::path(target.empty() ? path : target).lexically_normal().string());
+  };
+  return where(path_a) == where(path_b);
 }
 
 }  // namespace torva

@@ -9,9 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "hostfiles/host_files.h"
+
 namespace torva::host {
 
-inline constexpr std::string_view kUserBaseName = "SFHOST.USR";
+inline constexpr std::string_view kUserBaseName = kHostUserBase;
 // A caller the board has not seen before.
 inline constexpr int kNewCallerLevel = 10;
 

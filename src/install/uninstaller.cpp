@@ -16,7 +16,6 @@
 
 #include "base/command_words.h"
 #include "base/error.h"
-#include "dos/dir_listing.h"
 #include "files/file_bytes.h"
 #include "files/file_stamp.h"
 #include "files/folder_access.h"
@@ -25,6 +24,7 @@
 #include "files/write_access.h"
 #include "hostfiles/batch_edit.h"
 #include "hostfiles/door_letters.h"
+#include "hostfiles/host_files.h"
 #include "hostfiles/menu_entry.h"
 #include "install/host_backup.h"
 #include "install/host_edit.h"
@@ -172,16 +172,8 @@ void plan_door_menu(Platform& p, std::vector<Edit>& edits, const std::vector<cha
   });
 }
 
-std::vector<std::string> security_batch_names(Platform& p) {
-  std::vector<std::string> names;
-  for (const std::string& name : names_listed_with(p.disk, ".", "")) {
-    if (name.starts_with("SFSEC") && name.ends_with(".BAT")) names.push_back(name);
-  }
-  return names;
-}
-
 void plan_security_batches(Platform& p, std::vector<Edit>& edits) {
-  for (const std::string& name : security_batch_names(p)) {
+  for (const std::string& name : security_batch_names(p.disk)) {
     plan(p, edits, name, [](std::string_view batch) { return lines_taken(batch_without_logon(batch)); });
   }
 }
@@ -410,8 +402,8 @@ void plan_user_file(Platform& p, const std::optional<Config>& config, const Text
 // file of the host, in their place.
 void plan_display_files(Platform& p, const Config& config, const std::vector<Text>& host_files, const Text& stays,
                         Purge& purge) {
-  std::vector<Text> others = {Text(kFormFile), config.ansi_skip_file, config.ascii_skip_file, "DOOR.SYS",
-                              "SFDOORS.DAT"};
+  std::vector<Text> others = {Text(kFormFile), config.ansi_skip_file, config.ascii_skip_file, Text(kHostUserBase)};
+  others.insert(others.end(), std::begin(kDropFiles), std::end(kDropFiles));
   for (const Text& host_file : host_files) {
     const BackupNames names = backup_names(host_file);
     others.insert(others.end(), {host_file, names.last, names.first});
@@ -472,8 +464,7 @@ Purge plan_purge(Platform& p, const std::optional<Config>& config, const std::ve
   for (const Text& name : scratch) {
     if (plain_file(p, name, info)) purge.deletions.push_back(name);
   }
-  std::vector<Text> host_files = {"SF.BAT", "SFDOOR.MNU", "SFINIT.BAT"};
-  for (const std::string& name : security_batch_names(p)) host_files.push_back(name);
+  const std::vector<Text> host_files = edited_host_files(p.disk);
   if (config) plan_display_files(p, *config, host_files, stays, purge);
   if (is_there(p, kFormFile)) {
     purge.left.push_back(std::string(kFormFile) + stays +

@@ -32,6 +32,8 @@ std::string fix_for(BoardFile which, int error, std::string_view config_name) {
         return "line 9 of " + config +
                " names the work directory, with its trailing \\; torva install "
                "makes the file there";
+      // A file to write need not be there; its folder must.
+      if (which == BoardFile::output) return "make the folder, or name a file in a folder that exists";
       return "name a file that exists";
     case kInputPastEnd:
       if (which == BoardFile::config)
@@ -50,11 +52,6 @@ std::string fix_for(BoardFile which, int error, std::string_view config_name) {
   }
 }
 
-std::string problem_text(std::string_view command, std::string_view name, int error, std::string_view fix) {
-  return "torva " + std::string(command) + ": " + std::string(name) + ": " + error_meaning(error) + " (error " +
-         std::to_string(error) + "); " + std::string(fix);
-}
-
 // Giving rights would not help with such a link.
 bool through_planted_link(Platform& platform, std::string_view name) {
   try {
@@ -65,6 +62,11 @@ bool through_planted_link(Platform& platform, std::string_view name) {
 }
 
 }  // namespace
+
+std::string problem_text(std::string_view command, std::string_view name, int error, std::string_view fix) {
+  return "torva " + std::string(command) + ": " + std::string(name) + ": " + error_meaning(error) + " (error " +
+         std::to_string(error) + "); " + std::string(fix);
+}
 
 std::string problem_line(std::string_view command, BoardFile which, std::string_view name, int error,
                          std::string_view config_name) {

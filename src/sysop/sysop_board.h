@@ -22,6 +22,8 @@ enum class BoardFile { config, user_file, log, output };
 // and what to do about it.
 std::string problem_line(std::string_view command, BoardFile which, std::string_view name, int error,
                          std::string_view config_name);
+// The same with a fix of the caller's own.
+std::string problem_text(std::string_view command, std::string_view name, int error, std::string_view fix);
 
 // Ends the command after a service failed on `name`: every file closed (a
 // replacement not yet in place is dropped), status 2, the problem line.

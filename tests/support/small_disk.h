@@ -43,14 +43,20 @@ class SmallDisk {
   }
   // Why the cell cannot have its disk; empty when it can.
   const std::string& refusal() const { return refusal_; }
-  // Fills what is left, so that the next block any file needs is refused.
-  void fill() const {
+  // Fills what is left, so that the next block any file needs is refused;
+  // `room` bytes (whole pages) are then given back, for a first file to
+  // fit where a second will not.
+  void fill(off_t room = 0) const {
     if (!refusal_.empty()) throw std::logic_error("refusing to fill a disk this test did not make");
     int fd = ::open((folder_ + "/FILLER").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::string block(4096, 'f');
     while (::write(fd, block.data(), block.size()) > 0) {
     }
     while (::write(fd, block.data(), 1) > 0) {
+    }
+    if (room > 0) {
+      const off_t size = ::lseek(fd, 0, SEEK_END);
+      if (::ftruncate(fd, size > room ? size - room : 0) != 0) throw std::runtime_error("the filler would not shrink");
     }
     ::close(fd);
   }

@@ -61,6 +61,17 @@ std::string read_file(const std::string& path) {
   return s.str();
 }
 
+std::map<std::string, std::string> files_under(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    const std::string path = entry.path().string();
+    files[path] = entry.is_symlink()        ? "(link to " + std::filesystem::read_symlink(entry.path()).string() + ")"
+                  : entry.is_regular_file() ? read_file(path)
+                                            : "(folder)";
+  }
+  return files;
+}
+
 bool file_exists(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,9 @@ int as_nobody(auto&& check) {
 void write_file(const std::string& path, std::string_view bytes);
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
+// Every file under `dir` with its bytes (a link with its target, a folder
+// as such): what a run must leave as it was.
+std::map<std::string, std::string> files_under(const std::string& dir);
 // Lines joined with CR LF, each line ended.
 std::string crlf(std::initializer_list<std::string_view> lines);
 

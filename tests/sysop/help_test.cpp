@@ -50,14 +50,6 @@ TEST(Help, NoWordRunsTheDoorAndThenPointsToHelp) {
   EXPECT_EQ(named.err, "torva: error 53: file not found (SFDOORS.DAT) at 1100, reading the host's drop file\n");
 }
 
-// Every file under `dir` with its bytes: what a run must leave as it was.
-std::map<std::string, std::string> snapshot(const std::string& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
-    files[entry.path().string()] = entry.is_regular_file() ? read_file(entry.path().string()) : "(folder)";
-  return files;
-}
-
 const std::string kUsage =
     "usage: torva [--] CONFIG [/D] | config FILE | install | check | report | user NAME\n"
     "       | uninstall | --help | --version; torva COMMAND --help tells more\n";
@@ -140,7 +132,7 @@ TEST(CommandSurface, HelpUnknownOptionsEndOfOptionsAndMistypedCommandsWriteNothi
                      "",
                      "torva: unknown command \"" + typed + "\"; did you mean \"" + meant + "\"?\n" + kUsage});
   }
-  const auto before = snapshot(dir);
+  const auto before = files_under(dir);
   for (const Case& c : cases) {
     std::vector<std::string> argv{TORVA_BINARY};
     argv.insert(argv.end(), c.words.begin(), c.words.end());
@@ -160,7 +152,7 @@ TEST(CommandSurface, HelpUnknownOptionsEndOfOptionsAndMistypedCommandsWriteNothi
       EXPECT_NE(ran.err.find("no record of \"--help\""), std::string::npos) << ran.err;
     }
     for (const std::string& line : lines_of(ran.out)) EXPECT_LE(line.size(), 79u) << typed << ": " << line;
-    EXPECT_TRUE(snapshot(dir) == before) << typed << " changed a file";
+    EXPECT_TRUE(files_under(dir) == before) << typed << " changed a file";
   }
 }
 
