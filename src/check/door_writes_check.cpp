@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "check/board_check.h"
 #include "files/file_bytes.h"
+#include "files/folder_access.h"
 #include "files/work_directory.h"
 #include "files/write_access.h"
 #include "ratio/board_file_fix.h"
@@ -49,6 +50,15 @@ void check_door_write(Platform& p, BoardCheck& check, const DoorWrite& write) {
   } catch (const TorvaError&) {
     return;  // an unmapped drive, named on its configuration line
   }
+  auto door = [&](int error) {
+    return "the door stops with error " + std::to_string(error) + " " + write.when + " (location " +
+           std::to_string(write.location) + ")" + write.loss;
+  };
+  // The other parts name a folder in the place of a file they read.
+  if (p.disk.is_directory(write.file)) {
+    check.problems.push_back({write.file, 0, "is a folder, not a plain file", door(kAccessError), kPlainFileFix});
+    return;
+  }
   const WriteBar bar = write_bar(path);
   if (bar == WriteBar::none) return;
   const Text shell = shell_word(shell_name(p.disk, path));
@@ -75,11 +85,8 @@ void check_door_write(Platform& p, BoardCheck& check, const DoorWrite& write) {
       fix = "give it to the board's user, with write permission: chown USER " + shell + " and chmod u+w " + shell;
       break;
   }
-  const int error = Disk::error_for(bar == WriteBar::read_only_disk ? EROFS : EACCES, path);
   check.problems.push_back({write.file, 0, what,
-                            "the door stops with error " + std::to_string(error) + " " + write.when + " (location " +
-                                std::to_string(write.location) + ")" + write.loss,
-                            fix});
+                            door(Disk::error_for(bar == WriteBar::read_only_disk ? EROFS : EACCES, path)), fix});
 }
 
 // SFDOORS.DAT is read at every log-on, long before it is written: one that
@@ -117,6 +124,15 @@ void check_door_writes(Platform& p, const Config& config, BoardCheck& check) {
   }
   check_drop_file_read(p, check);
   for (const DoorWrite& write : writes) check_door_write(p, check, write);
+  // SFDOORS.DAT is replaced in the board's directory, beside itself.
+  if (!folder_writable(p.disk, "")) {
+    check.problems.push_back(
+        {"SFDOORS.DAT", 0, "the board's directory cannot be written by this user",
+         "the door cannot replace SFDOORS.DAT and stops with error 75 at every tested log-on (location " +
+             std::to_string(kLocDropWrite) + ")" +
+             (p.disk.exists("TRV.LOG") ? "" : ", and cannot make TRV.LOG for its checks and error entries"),
+         "give the board's user write permission on the folder"});
+  }
 }
 
 }  // namespace torva

@@ -58,8 +58,16 @@ Ran run_torva_as(const std::string& directory, const std::vector<std::string>& a
   child.output = room / "out";
   child.error = room / "err";
   Ran ran;
-  ran.status = nobody ? as_nobody([&] { return run_and_wait(child); }) : run_and_wait(child);
-  if (ran.status != 77) ran.output = read_file(room / "out"), ran.error = read_file(room / "err");
+  // A child that cannot start the program must not go on as the test.
+  auto run = [&] {
+    try {
+      return run_and_wait(child);
+    } catch (const std::exception&) {
+      return 127;
+    }
+  };
+  ran.status = nobody ? as_nobody(run) : run();
+  if (ran.status != 77 && ran.status != 127) ran.output = read_file(room / "out"), ran.error = read_file(room / "err");
   return ran;
 }
 
@@ -176,38 +184,43 @@ TEST(CheckCommand, AFifoDeviceOrFolderInAFilesPlaceIsNamedAndNeverWaitedOn) {
 }
 
 // Each file the door writes, write-protected (no write bit, which stops
-// root too) or a loop of links: the check names it where the door, run on
+// root too), a loop of links or a folder: the check names it where the door, run on
 // the same board, stops.
 TEST(CheckCommand, AFileTheDoorWritesButCannotIsNamedWhereTheDoorStops) {
+  enum Spoil { read_only, loop, folder };
   struct Case {
     const char* file;
-    bool loop;
-    const char* line;  // the problem line up to its fix
+    Spoil spoil;
+    const char* line;  // the problem line
     int location;
   };
   const Case cases[] = {
-      {"WORK/TRVUSER.DAT", false,
+      {"WORK/TRVUSER.DAT", read_only,
        "WORK\\TRVUSER.DAT: is read-only; the door stops with error 75 at every counted call (location 1900), and adds "
        "no new caller; fix: chmod u+w 'WORK/TRVUSER.DAT'",
        kLocRewrite},
-      {"SFDOORS.DAT", false,
+      {"SFDOORS.DAT", read_only,
        "SFDOORS.DAT: is read-only; the door stops with error 75 at every tested log-on (location 1720), and sets no "
        "caller's level; fix: chmod u+w 'SFDOORS.DAT'",
        kLocDropWrite},
-      {"TRV.LOG", false,
+      {"TRV.LOG", read_only,
        "TRV.LOG: is read-only; the door stops with error 75 at every tested log-on (location 1800), after it set the "
        "caller's level: the call is not counted, and no error entry can be written; fix: chmod u+w 'TRV.LOG'",
        kLocLogLine},
-      {"TRVRES.ANS", false,
+      {"TRVRES.ANS", read_only,
        "TRVRES.ANS: is read-only; the door stops with error 75 at every tested log-on (location 1950); fix: chmod u+w "
        "'TRVRES.ANS'",
        kLocPanels},
-      {"TRVRES.ASC", true,
+      {"TRVRES.ASC", loop,
        "TRVRES.ASC: is a loop of symbolic links; the door stops with error 75 at every tested log-on (location 1950); "
        "fix: put the plain file in its place",
        kLocPanels},
+      {"TRVRES.ANS", folder,
+       "TRVRES.ANS: is a folder, not a plain file; the door stops with error 75 at every tested log-on (location "
+       "1950); fix: put the plain file in its place",
+       kLocPanels},
       // Read at every log-on, before any write.
-      {"SFDOORS.DAT", true,
+      {"SFDOORS.DAT", loop,
        "SFDOORS.DAT: cannot be read: path/file access error; the door stops with error 75 at every log-on (location "
        "1100); fix: it is a loop of symbolic links; put the plain file in its place",
        kLocCallerName},
@@ -216,7 +229,9 @@ TEST(CheckCommand, AFileTheDoorWritesButCannotIsNamedWhereTheDoorStops) {
     CheckBoard board;
     log_on_jane(board);
     const std::string place = board.tp.dir / c.file;
-    if (c.loop) {
+    if (c.spoil == folder) {
+      std::filesystem::create_directory(place);
+    } else if (c.spoil == loop) {
       std::filesystem::remove(place);
       std::filesystem::create_symlink(std::filesystem::path(c.file).filename(), place);
     } else {
@@ -278,6 +293,19 @@ TEST(CheckCommand, AsTheBoardsUserAFileOfRootsAndAPlantedLinkAreNamed) {
   EXPECT_EQ(as_root.output.find("TRVUSER.DAT"), std::string::npos) << as_root.output;
   EXPECT_NE(as_root.output.find("SHARED\\TRVRES.ASC: is a link another user made"), std::string::npos)
       << as_root.output;
+
+  // The board's directory root's: SFDOORS.DAT cannot be replaced in it, nor
+  // TRV.LOG made.
+  std::filesystem::remove(dir / "TRV.LOG");  // the door's failure above
+  ASSERT_EQ(chown(dir.c_str(), 0, 0), 0);
+  chmod(dir.c_str(), 0755);
+  const Ran folder = run_torva_as(dir, {"check"}, true);
+  EXPECT_NE(folder.output.find("\nSFDOORS.DAT: the board's directory cannot be written by this user; the door cannot "
+                               "replace SFDOORS.DAT and stops with error 75 at every tested log-on (location 1720), "
+                               "and cannot make TRV.LOG for its checks and error entries; fix: give the board's user "
+                               "write permission on the folder\n"),
+            std::string::npos)
+      << folder.output;
 }
 
 // What stands in the configuration's place gets its own fix, the one torva
