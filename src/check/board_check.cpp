@@ -3,6 +3,7 @@
 #include "base/error.h"
 #include "base/text.h"
 #include "files/file_bytes.h"
+#include "ratio/board_file_fix.h"
 
 namespace torva {
 
@@ -15,17 +16,22 @@ BoardCheck check_board(Platform& p, std::string_view config_name) {
     // Plain files only: read, a FIFO would hold the check until another program wrote to it.
     bytes = read_file_bytes(p.disk.resolve(check.config_file), config_name, true);
   } catch (const NotPlainFile& error) {
-    check.cannot = check.config_name + " is " + Text(error.kind()) + ", not a plain file";
+    check.cannot = check.config_name + " is " + Text(error.kind()) + ", not a plain file; " +
+                   board_file_fix(p.disk, BoardFile::config, config_name, error, config_name);
     return check;
   } catch (const TorvaError& error) {
-    check.cannot = check.config_name + ": " + error_meaning(error.number());
+    check.cannot = check.config_name + ": " + error_meaning(error.number()) + "; ";
     if (const char drive = p.disk.unmapped_drive(config_name); drive && error.number() == kDriveNotReady) {
-      check.cannot += "; drive " + std::string(1, drive) + ": is not mapped: " + drive_mapping_fix(drive);
+      check.cannot += "drive " + std::string(1, drive) + ": is not mapped: " + drive_mapping_fix(drive);
+    } else {
+      check.cannot += board_file_fix(p.disk, BoardFile::config, config_name, error, config_name);
     }
     return check;
   }
   if (!bytes) {
-    check.cannot = check.config_name + " is not in this directory";
+    check.cannot = check.config_name +
+                   " is not in this directory; run torva check in the board's directory, or name the "
+                   "configuration: torva check FILE";
     return check;
   }
   check.checked = true;
@@ -46,6 +52,7 @@ BoardCheck check_board(Platform& p, std::string_view config_name) {
   guarded([&] { check_board_files(p, config, check); });
   guarded([&] { check_host_batches(p, config, check); });
   guarded([&] { check_log_lines(p, check); });
+  guarded([&] { check_door_writes(p, config, check); });
   return check;
 }
 
@@ -67,8 +74,7 @@ Text problem_line(const Problem& problem) {
 
 Text summary_line(const BoardCheck& check, bool lines_shown) {
   if (!check.checked) {
-    return "torva check: cannot check: " + check.cannot +
-           "; run torva check in the board's directory, or name the configuration: torva check FILE";
+    return "torva check: cannot check: " + check.cannot;
   }
   if (check.problems.empty()) {
     Text line = "torva check: " + check.config_name + " and the board are sound (" + std::to_string(check.records) +

@@ -30,7 +30,7 @@ struct BoardCheck {
   Text config_name;      // as the sysop typed it, for the lines shown
   Text config_file;      // upper-cased, as the door's tail names it
   bool checked = false;  // false: the configuration could not be read at all
-  Text cannot;           // why, when not checked
+  Text cannot;           // why, when not checked, and the fix
   std::vector<Problem> problems;
   std::vector<Text> notes;  // told beside the problems, but none: the door's past failures
   long records = 0;         // in the user file
@@ -67,5 +67,7 @@ void check_user_file(Platform& platform, const Config& config, BoardCheck& check
 void check_board_files(Platform& platform, const Config& config, BoardCheck& check);
 void check_host_batches(Platform& platform, const Config& config, BoardCheck& check);
 void check_log_lines(Platform& platform, BoardCheck& check);
+// Last: a file the others named as a whole is not named again.
+void check_door_writes(Platform& platform, const Config& config, BoardCheck& check);
 
 }  // namespace torva

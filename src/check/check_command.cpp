@@ -10,11 +10,14 @@ namespace torva {
 
 void run_board_check(Platform& platform, const std::vector<std::string>& words) {
   std::string name;
-  // The words that are no option are the configuration's name, blanks and all.
+  bool named = false;
+  // One word names the configuration, as for the other commands: a name
+  // with blanks is quoted, and a word more is a mistake, not part of it.
   for (Words w("check", words); !w.done();) {
     const Words::Word word = w.next();
-    if (word.option) w.unknown(word);
-    name += (name.empty() ? "" : " ") + word.text;
+    if (word.option || named) w.unknown(word);
+    name = word.text;
+    named = true;
   }
   if (name.empty()) name = "TRV.CFG";
   const BoardCheck check = check_board(platform, name);

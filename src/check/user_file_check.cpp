@@ -8,6 +8,8 @@
 #include "files/file_bytes.h"
 #include "files/folder_access.h"
 #include "files/work_directory.h"
+#include "files/write_access.h"
+#include "ratio/board_file_fix.h"
 #include "ratio/user_file.h"
 
 namespace torva {
@@ -90,7 +92,9 @@ void check_user_file(Platform& p, const Config& config, BoardCheck& check) {
     check.problems.push_back({file, 0, "cannot be read: " + error_meaning(error.number()),
                               "the door stops with error " + std::to_string(error.number()) +
                                   " at every log-on (location 1500)",
-                              "give the board's user read and write permission on it"});
+                              link_loop_on_the_way(p.disk.resolve(file))
+                                  ? kLinkLoopFix
+                                  : "give the board's user read and write permission on it"});
     return;
   }
   if (!bytes) {

@@ -17,16 +17,17 @@ int open_replacement(const std::string& path, Flush flush, Replacement& replacem
   replacement.flush = flush;
   struct stat named {};
   replacement.over_link = links == Links::replaced && lstat(path.c_str(), &named) == 0 && S_ISLNK(named.st_mode);
-  int refused = 0;
-  replacement.target = replacement.over_link ? path : final_target(path, refused);
-  const std::string& target = replacement.target;
-  if (refused) return refused;
   // In place of a link the file is a new one: nothing it leads to counts.
+  if (replacement.over_link) {
+    replacement.target = path;
+  } else if (int refused = writing_refusal(path, replacement.target)) {
+    return refused;
+  }
+  const std::string& target = replacement.target;
   struct stat old {};
   const bool exists = !replacement.over_link && stat(target.c_str(), &old) == 0;
   if (exists && S_ISDIR(old.st_mode)) return EISDIR;
   if (exists && S_ISBLK(old.st_mode)) return EACCES;
-  if (int refusal = replacement.over_link ? 0 : write_refusal(target)) return refusal;
   if (exists && S_ISCHR(old.st_mode)) {
     replacement.fd = sys::open(target.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
     if (replacement.fd < 0) return errno;

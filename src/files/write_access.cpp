@@ -84,9 +84,17 @@ bool planted_link_on_the_way(const std::string& path) {
   return refusal == EACCES;
 }
 
-const char kPlantedLinkFix[] =
-    "it is a link another user made, in a folder that all may write to or to a file not theirs, which is not "
-    "written through; remove the link, or keep the file in a folder of the board's own";
+bool link_loop_on_the_way(const std::string& path) {
+  int refusal = 0;
+  final_target(path, refusal);
+  return refusal == ELOOP;
+}
+
+const char kPlantedLinkWhat[] =
+    "is a link another user made, in a folder that all may write to or to a file not theirs, which is not "
+    "written through";
+const char kPlantedLinkRemedy[] = "remove the link, or keep the file in a folder of the board's own";
+const std::string kPlantedLinkFix = std::string("it ") + kPlantedLinkWhat + "; " + kPlantedLinkRemedy;
 
 int write_refusal(const std::string& path) {
   struct stat info {};
@@ -94,6 +102,26 @@ int write_refusal(const std::string& path) {
   if ((info.st_mode & 0222) == 0) return EACCES;
   if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
   return 0;
+}
+
+int writing_refusal(const std::string& path, std::string& target) {
+  int refused = 0;
+  target = final_target(path, refused);
+  return refused ? refused : write_refusal(target);
+}
+
+WriteBar write_bar(const std::string& path) {
+  std::string target;
+  switch (writing_refusal(path, target)) {
+    case 0: return WriteBar::none;
+    case ELOOP: return WriteBar::link_loop;
+    case EROFS: return WriteBar::read_only_disk;
+    default: break;
+  }
+  if (target.empty()) return WriteBar::planted_link;
+  struct stat info {};
+  return stat(target.c_str(), &info) == 0 && (info.st_mode & 0222) == 0 ? WriteBar::no_write_bit
+                                                                        : WriteBar::not_permitted;
 }
 
 void give_folder_owner(int fd, const std::string& path) {
@@ -105,10 +133,8 @@ void give_folder_owner(int fd, const std::string& path) {
 }
 
 int open_for_writing(const std::string& path, int flags, bool& created) {
-  int refused = 0;
-  const std::string target = final_target(path, refused);
-  if (!refused) refused = write_refusal(target);
-  if (refused) {
+  std::string target;
+  if (int refused = writing_refusal(path, target)) {
     errno = refused;
     return -1;
   }

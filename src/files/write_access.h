@@ -21,8 +21,13 @@ std::string folder_of(const std::string& path);
 std::string final_target(const std::string& path, int& refusal);
 // Whether writing `path` is refused for such a link on the way to its file.
 bool planted_link_on_the_way(const std::string& path);
-// What a sysop is told to do about one.
-extern const char kPlantedLinkFix[];
+// Whether the links on the way to it lead round in a loop.
+bool link_loop_on_the_way(const std::string& path);
+// What such a link is, and what a sysop is to do about it; the fix is the
+// two in one sentence.
+extern const char kPlantedLinkWhat[];
+extern const char kPlantedLinkRemedy[];
+extern const std::string kPlantedLinkFix;
 
 // 0 when the existing file at `path` may be written, or the errno value
 // that refuses it: EACCES for a file the running user may not write and,
@@ -30,6 +35,24 @@ extern const char kPlantedLinkFix[];
 // read-only attribute); EROFS on a read-only file system. A missing file is
 // not refused here.
 int write_refusal(const std::string& path);
+
+// Whether writing the file at `path`, through the links on the way (a
+// replacement of it, or an append to it), is refused: 0, or ELOOP for a
+// loop of links, EACCES for a planted link or as write_refusal gives for the
+// file, EROFS. `target` is set to the file that would be written.
+int writing_refusal(const std::string& path, std::string& target);
+
+// The same refusal as the sysop is told of it: why a file cannot be
+// written, judged for the running user.
+enum class WriteBar {
+  none,
+  link_loop,
+  planted_link,
+  no_write_bit,   // read-only for every user, root included
+  not_permitted,  // the mode or the owner keeps this user out
+  read_only_disk,
+};
+WriteBar write_bar(const std::string& path);
 
 // A file just made by root takes the owner and group of its folder, so that
 // the board's own user, who runs the door, can write it later. Does nothing

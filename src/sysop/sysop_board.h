@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "ratio/board_file_fix.h"
 #include "ratio/door_state.h"
 
 namespace torva {
@@ -16,13 +17,8 @@ namespace torva {
 // the fix) on standard error.
 [[noreturn]] void give_up(std::string_view command, std::string_view line);
 
-// Which file a failure concerns, for the fix its line suggests.
-enum class BoardFile { config, user_file, log, output };
 // One line for a failure of a service on `name`: the file, what went wrong
-// and what to do about it.
-std::string problem_line(std::string_view command, BoardFile which, std::string_view name, int error,
-                         std::string_view config_name);
-// The same with a fix of the caller's own.
+// and `fix`.
 std::string problem_text(std::string_view command, std::string_view name, int error, std::string_view fix);
 
 // Ends the command after a service failed on `name`: every file closed (a
