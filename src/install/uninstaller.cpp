@@ -553,7 +553,7 @@ void replace_host_files(Platform& p, const std::vector<Edit>& edits) {
   auto replace = [&](const Edit& edit, const Text& name, const BackupNames& names) {
     try {
       // The file read holds TORVA's lines: it may not be kept as the first backup.
-      const HostBackup backup{names, edit.old, {}, false};
+      const HostBackup backup{names, edit.old, false};
       replace_host_file(p, name, HostPieces{edit.bytes}, backup);
     } catch (const HostFileChanged&) {
       cannot(done_before(name + " changed after torva uninstall read it (another program wrote it), so it was "
