@@ -449,7 +449,18 @@ void plan_backups_left(Platform& p, const std::vector<Edit>& edits, const std::v
       return e.name == host_file || std::any_of(e.also.begin(), e.also.end(),
                                                 [&](const Alias& a) { return a.name == host_file && !a.linked; });
     });
-    if (!names.first.empty() && (is_there(p, names.first) || (made_now && is_there(p, names.last)))) {
+    // The last backup becomes the first where there is none, unless it
+    // holds TORVA's lines (see keep_first_backup).
+    auto first_made_now = [&] {
+      if (!made_now || !is_there(p, names.last)) return false;
+      try {
+        const std::optional<FileBytes> last = read_host_file(p, names.last);
+        return last && !names.holds_torva(last->view());
+      } catch (const TorvaError&) {
+        return false;
+      }
+    };
+    if (!names.first.empty() && (is_there(p, names.first) || first_made_now())) {
       purge.left.push_back(names.first + stays + host_file + " as it was before TORVA's first change to it");
     }
     if (made_now) {
