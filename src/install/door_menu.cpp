@@ -77,12 +77,11 @@ void edit_door_menu(InstallSession& session) {
                                               session.door_letter, session.old_doors,
                                               session.config_text.violator_level, stale);
   Text backup_failed;  // the backup that could not be made; the menu is then left as it was
+  bool withheld = false;
   bool written = trap.attempt([&] {
     if (!old) return replace_host_file(p, "SFDOOR.MNU", menu);
     try {
-      if (replace_host_file(p, "SFDOOR.MNU", HostPieces{menu}, {backup_names("SFDOOR.MNU"), *old})) {
-        session.first_backup_withheld("SFDOOR.MNU");
-      }
+      withheld = replace_host_file(p, "SFDOOR.MNU", HostPieces{menu}, {backup_names("SFDOOR.MNU"), *old});
     } catch (const HostBackupFailed& error) {
       backup_failed = error.file() + (error.unread_source.empty()
                                           ? ""
@@ -98,6 +97,7 @@ void edit_door_menu(InstallSession& session) {
                                : ", left as it was as its backup " + backup_failed + " could not be made"));
   }
   session.changed("SFDOOR.MNU");
+  if (withheld) session.first_backup_withheld("SFDOOR.MNU");
   for (const Text& line : stale) p.console.print_wrapped(line);
   p.console.set_colour(11);
   p.console.print_line("SFDOOR.MNU has now been updated correctly");

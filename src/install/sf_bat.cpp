@@ -229,9 +229,9 @@ void insert_door_in_sf_bat(InstallSession& session) {
   p.console.print_line("Making backup of current SF.BAT. Backup will be saved as SFBAT.BAK");
   remove_if_present(p, "install$.tmp");
   try {
-    if (replace_host_file(p, "SF.BAT", *edited, {backup_names("SF.BAT"), *old}))
-      session.first_backup_withheld("SF.BAT");
+    const bool withheld = replace_host_file(p, "SF.BAT", *edited, {backup_names("SF.BAT"), *old});
     session.changed("SF.BAT");
+    if (withheld) session.first_backup_withheld("SF.BAT");
   } catch (const HostBackupFailed& error) {
     // Without its backups SF.BAT is not changed, and with it no file after it.
     end_installer("torva: SF.BAT was left as it was, as its backup " + error.file() + " could not be made (" +
