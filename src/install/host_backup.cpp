@@ -53,17 +53,19 @@ int write_backup_copy(const std::string& path, std::string_view bytes, const str
   const bool kept = lstat(path.c_str(), &there) == 0 && S_ISREG(there.st_mode);
   Replacement r;
   if (int error = open_replacement(path, Flush::durable, r, Links::replaced)) return error;
-  if (!kept) {
-    // Given before a byte is written: the new file is private until then.
-    if (sys::fchown(r.fd, host.st_uid, host.st_gid) != 0) sys::fchown(r.fd, static_cast<uid_t>(-1), host.st_gid);
-    struct stat made {};
-    mode_t mode = host.st_mode & 0777;
-    if (fstat(r.fd, &made) != 0 || made.st_gid != host.st_gid) mode &= ~static_cast<mode_t>(070);
-    if (sys::fchmod(r.fd, mode) != 0) {
-      const int error = errno;
-      discard_replacement(r);
-      return error;
-    }
+  // Given before a byte is written: the new file is private until then.
+  if (!kept && sys::fchown(r.fd, host.st_uid, host.st_gid) != 0) {
+    sys::fchown(r.fd, static_cast<uid_t>(-1), host.st_gid);
+  }
+  // A backup there keeps its own mode but what the file itself does not
+  // allow: one an older TORVA made 644 of a private file is private now.
+  struct stat made {};
+  mode_t mode = host.st_mode & (kept ? there.st_mode : ~mode_t{0}) & 0777;
+  if (fstat(r.fd, &made) != 0 || made.st_gid != host.st_gid) mode &= ~static_cast<mode_t>(070);
+  if (sys::fchmod(r.fd, mode) != 0) {
+    const int error = errno;
+    discard_replacement(r);
+    return error;
   }
   if (int error = write_replacement(r, bytes)) return error;
   return commit_replacement(r);

@@ -49,10 +49,11 @@ FirstBackup keep_first_backup(const std::string& last, const std::string& first,
                               const BackupNames& names, const struct stat& host);
 
 // Puts `bytes` at `path` in one step, durably, never through a link, as a
-// backup of the file `host` describes: a plain file there keeps its own
-// owner, group and mode (the sysop's); a new one gets the host file's, so
-// that it is never readable by more users than the file itself (a group it
-// cannot be given gets no rights). Returns 0 or an errno value.
+// backup of the file `host` describes, never readable by more users than
+// that file: a new one gets its owner, group and mode; a plain file there
+// keeps its own owner, group and mode, less what the file's mode does not
+// allow. A group other than the file's gets no rights. Returns 0 or an
+// errno value.
 int write_backup_copy(const std::string& path, std::string_view bytes, const struct stat& host);
 
 // Makes `backup` a second name of `original`, durably, when the original is

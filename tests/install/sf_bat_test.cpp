@@ -471,13 +471,18 @@ mode_t mode_of(const std::string& path) {
 }
 
 // The backups hold SF.BAT's lines, so they are readable by no more users
-// than SF.BAT itself, whether the backup is a second name of it or a copy.
+// than SF.BAT itself, whether the backup is a second name of it or a copy,
+// and a 644 SFBAT.BAK an older installer left becomes as private.
 TEST(SfBat, TheBackupsAreReadableByNoMoreUsersThanSfBat) {
   for (mode_t mode : {0600, 0640, 0604}) {
     for (bool link_refused : {false, true}) {
       TestPlatform tp;
       write_file(tp.dir / "SF.BAT", crlf({":DOOR_B", "GOTO END"}));
       chmod((tp.dir / "SF.BAT").c_str(), mode);
+      if (link_refused) {
+        write_file(tp.dir / "SFBAT.BAK", "older");
+        chmod((tp.dir / "SFBAT.BAK").c_str(), 0644);
+      }
       InstallSession session(tp.platform);
       session.door_letter = 'B';
       sys::FaultScope faults;
