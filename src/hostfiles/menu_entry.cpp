@@ -9,6 +9,13 @@ std::string door_entry(std::string_view violator_level) {
   return "TORVA Fix Security,SEC=" + std::string(violator_level);
 }
 
+bool holds_torva_entry(std::string_view menu) {
+  for (std::string_view rest = menu; !rest.empty();) {
+    if (take_host_line(rest).text.starts_with(door_entry(""))) return true;
+  }
+  return false;
+}
+
 bool offers_door(std::string_view line) { return line != kFillerEntry && line.find(",SEC=") != std::string_view::npos; }
 
 std::optional<std::string> other_door_entry(std::string_view menu, char door_letter) {

@@ -14,6 +14,8 @@ inline constexpr std::string_view kFillerEntry = "Door,SEC=9999";
 
 // "TORVA Fix Security,SEC=" and the violator level as stored.
 std::string door_entry(std::string_view violator_level);
+// Whether any line of the menu is TORVA's entry as the installer writes it.
+bool holds_torva_entry(std::string_view menu);
 // Whether a menu line offers a door: it asks for a level (",SEC=") and is
 // no filler entry. On the line of the letter whose section runs TORVA it is
 // TORVA's entry, whatever the sysop renamed it to.

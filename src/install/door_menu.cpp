@@ -76,17 +76,28 @@ void edit_door_menu(InstallSession& session) {
                                               sf_bat ? std::optional(sf_bat->view()) : std::nullopt,
                                               session.door_letter, session.old_doors,
                                               session.config_text.violator_level, stale);
+  Text backup_failed;  // the backup that could not be made; the menu is then left as it was
+  bool withheld = false;
   bool written = trap.attempt([&] {
-    if (old) {
-      const HostBackup backup{backup_names("SFDOOR.MNU"), *old, {}};
-      replace_host_file(p, "SFDOOR.MNU", HostPieces{menu}, backup);
-    } else {
-      replace_host_file(p, "SFDOOR.MNU", menu);
+    if (!old) return replace_host_file(p, "SFDOOR.MNU", menu);
+    try {
+      withheld = replace_host_file(p, "SFDOOR.MNU", HostPieces{menu}, {backup_names("SFDOOR.MNU"), *old});
+    } catch (const HostBackupFailed& error) {
+      backup_failed = error.file() + (error.unread_source.empty()
+                                          ? ""
+                                          : ", made of " + error.unread_source + ", which cannot be read,");
+      throw;
     }
   });
   remove_if_present(p, "install$.tmp");
-  if (!written) return session.failed("the door's entry in SFDOOR.MNU");
+  if (!written) {
+    return session.failed("the door's entry in SFDOOR.MNU" +
+                          (backup_failed.empty()
+                               ? ""
+                               : ", left as it was as its backup " + backup_failed + " could not be made"));
+  }
   session.changed("SFDOOR.MNU");
+  if (withheld) session.first_backup_withheld("SFDOOR.MNU");
   for (const Text& line : stale) p.console.print_wrapped(line);
   p.console.set_colour(11);
   p.console.print_line("SFDOOR.MNU has now been updated correctly");

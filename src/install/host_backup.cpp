@@ -13,24 +13,62 @@
 #include "files/replace.h"
 #include "files/system_calls.h"
 #include "files/write_access.h"
+#include "hostfiles/batch_edit.h"
+#include "hostfiles/menu_entry.h"
 
 namespace torva {
 
+namespace {
+
+bool sf_bat_runs_torva(std::string_view sf_bat) { return !letters_running_torva(sf_bat).empty(); }
+
+}  // namespace
+
 BackupNames backup_names(std::string_view host_file) {
   const Text name = upper_case(host_file);
-  if (name == "SF.BAT") return {"SFBAT.BAK", "SFBAT.ORG"};
-  if (name == "SFDOOR.MNU") return {"SFDOOR.BAK", "SFDOOR.ORG"};
+  if (name == "SF.BAT") return {"SFBAT.BAK", "SFBAT.ORG", sf_bat_runs_torva};
+  if (name == "SFDOOR.MNU") return {"SFDOOR.BAK", "SFDOOR.ORG", holds_torva_entry};
   return {name.substr(0, name.rfind('.')) + ".BAK", {}};
 }
 
-int keep_first_backup(const std::string& last, const std::string& first, std::optional<std::string_view> old) {
+FirstBackup keep_first_backup(const std::string& last, const std::string& first, std::optional<std::string_view> old,
+                              const BackupNames& names, const struct stat& host) {
   struct stat there {};
-  if (lstat(first.c_str(), &there) == 0) return 0;
-  if (errno != ENOENT) return errno;
+  if (lstat(first.c_str(), &there) == 0) return {};
+  if (errno != ENOENT) return {errno};
   std::optional<FileBytes> earlier;
-  if (lstat(last.c_str(), &there) == 0 && S_ISREG(there.st_mode)) earlier = read_file_bytes(last, last, true);
-  if (!earlier && !old) return 0;
-  return replace_whole_file(first, earlier ? earlier->view() : *old, Flush::durable, Links::replaced);
+  struct stat like = host;
+  if (lstat(last.c_str(), &there) == 0 && S_ISREG(there.st_mode)) {
+    earlier = read_file_bytes(last, last, true);
+    like.st_mode &= there.st_mode | ~static_cast<mode_t>(0777);
+  }
+  if (!earlier && !old) return {};
+  const std::string_view bytes = earlier ? earlier->view() : *old;
+  if (names.holds_torva && names.holds_torva(bytes)) return {0, true};
+  return {write_backup_copy(first, bytes, like)};
+}
+
+int write_backup_copy(const std::string& path, std::string_view bytes, const struct stat& host) {
+  struct stat there {};
+  const bool kept = lstat(path.c_str(), &there) == 0 && S_ISREG(there.st_mode);
+  Replacement r;
+  if (int error = open_replacement(path, Flush::durable, r, Links::replaced)) return error;
+  // Given before a byte is written: the new file is private until then.
+  if (!kept && sys::fchown(r.fd, host.st_uid, host.st_gid) != 0) {
+    sys::fchown(r.fd, static_cast<uid_t>(-1), host.st_gid);
+  }
+  // A backup there keeps its own mode but what the file itself does not
+  // allow: one an older TORVA made 644 of a private file is private now.
+  struct stat made {};
+  mode_t mode = host.st_mode & (kept ? there.st_mode : ~mode_t{0}) & 0777;
+  if (fstat(r.fd, &made) != 0 || made.st_gid != host.st_gid) mode &= ~static_cast<mode_t>(070);
+  if (sys::fchmod(r.fd, mode) != 0) {
+    const int error = errno;
+    discard_replacement(r);
+    return error;
+  }
+  if (int error = write_replacement(r, bytes)) return error;
+  return commit_replacement(r);
 }
 
 int link_backup(const std::string& original, const std::string& backup, const FileStamp& read) {

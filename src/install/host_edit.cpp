@@ -30,6 +30,11 @@ void end_installer(Platform& platform, std::string_view file, std::string_view d
                 "; the installation stops here");
 }
 
+std::string HostBackupFailed::reason() const {
+  if (unread_source.empty()) return error_meaning(number());
+  return unread_source + ", which it is made of, cannot be read: " + error_meaning(number());
+}
+
 namespace {
 
 // Whether `path` still names the file read, unchanged since (its inode,
@@ -41,8 +46,10 @@ bool still_the_file(const std::string& path, const FileStamp& read) {
 
 }  // namespace
 
-void replace_host_file(Platform& platform, std::string_view name, const HostPieces& pieces, const HostBackup& backup) {
+bool replace_host_file(Platform& platform, std::string_view name, const HostPieces& pieces, const HostBackup& backup) {
   const std::string path = platform.disk.resolve(name);
+  const std::string backup_path = platform.disk.resolve(backup.names.last);
+  const std::string first_path = backup.names.first.empty() ? std::string() : platform.disk.resolve(backup.names.first);
   auto changed = [&] { return !still_the_file(path, backup.old.stamp()); };
   Replacement r;
   int error = open_replacement(path, Flush::durable, r);
@@ -60,39 +67,41 @@ void replace_host_file(Platform& platform, std::string_view name, const HostPiec
   // The copy takes the place of a link, never writes through one: a link
   // to SF.BAT itself would have it overwritten, a link another user made
   // would send the host's bytes anywhere.
-  std::optional<TorvaError> backup_error;
-  try {
-    const std::string backup_path = platform.disk.resolve(backup.names.last);
-    if (!backup.names.first.empty()) {
-      const std::string first_path = platform.disk.resolve(backup.names.first);
-      const std::optional<std::string_view> old = backup.first ? std::optional<std::string_view>(backup.old.view())
-                                                               : std::nullopt;
-      if (int failed = keep_first_backup(backup_path, first_path, old)) {
-        raise_error(Disk::error_for(failed, first_path), backup.names.first);
-      }
-    }
-    if (link_backup(path, backup_path, backup.old.stamp()) != 0) {
-      if (int failed = replace_whole_file(backup_path, backup.old.view(), Flush::durable, Links::replaced)) {
-        raise_error(Disk::error_for(failed, backup_path), backup.names.last);
-      }
-    }
-  } catch (const TorvaError& fault) {
-    if (!backup.not_made) {
-      discard_replacement(r);
-      throw;
-    }
-    backup_error = fault;
-  } catch (...) {
+  struct stat host {};
+  if (stat(path.c_str(), &host) != 0) {
+    const int failed = errno;
     discard_replacement(r);
-    throw;
+    raise_error(Disk::error_for(failed, path), std::string(name));
+  }
+  auto backup_failed = [&](int number, const Text& backup_name, const Text& unread = {}) {
+    discard_replacement(r);
+    throw HostBackupFailed(number, backup_name, unread);
+  };
+  bool withheld = false;
+  if (!first_path.empty()) {
+    const std::optional<std::string_view> old = backup.first ? std::optional<std::string_view>(backup.old.view())
+                                                             : std::nullopt;
+    FirstBackup kept;
+    try {
+      kept = keep_first_backup(backup_path, first_path, old, backup.names, host);
+    } catch (const TorvaError& unread) {
+      // The last backup, which it would be made of, could not be read.
+      backup_failed(unread.number(), backup.names.first, backup.names.last);
+    }
+    if (kept.error) backup_failed(Disk::error_for(kept.error, first_path), backup.names.first);
+    withheld = kept.withheld;
+  }
+  if (link_backup(path, backup_path, backup.old.stamp()) != 0) {
+    if (int failed = write_backup_copy(backup_path, backup.old.view(), host)) {
+      backup_failed(Disk::error_for(failed, backup_path), backup.names.last);
+    }
   }
   if (changed()) {
     discard_replacement(r);
     throw HostFileChanged(name);
   }
   if (int failed = commit_replacement(r)) raise_error(Disk::error_for(failed, path), std::string(name));
-  // Told once the file is in place: the backup is all that is missing.
-  if (backup_error) backup.not_made(*backup_error);
+  return withheld;
 }
 
 }  // namespace torva

@@ -3,7 +3,6 @@
 // file it cannot read or write.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,11 +18,7 @@ namespace torva {
 struct HostBackup {
   BackupNames names;     // see backup_names
   const FileBytes& old;  // the file as read
-  // What a backup that cannot be made comes to: without `not_made` it
-  // stops the replacement with its error; with it, `not_made` is told the
-  // error and the replacement goes on without the backup.
-  std::function<void(const TorvaError&)> not_made;
-  bool first = true;  // the file as read may be kept as the first backup
+  bool first = true;     // the file as read may be kept as the first backup
 };
 // Raised, as a permission refused (70), when a host file is no longer the
 // file that was read: its new bytes are pieces of the old ones, which a long
@@ -32,15 +27,27 @@ struct HostBackup {
 struct HostFileChanged : TorvaError {
   explicit HostFileChanged(std::string_view name) : TorvaError(kPermissionDenied, std::string(name)) {}
 };
-// Puts the pieces in place of the file, making the backup once the new
-// bytes are written and before they are put in place: the first backup
-// kept first (see keep_first_backup), then the last: a second name of the
-// old file where that leaves the same backup as a copy (see link_backup), a
-// copy otherwise, which takes the place of a link there. The file must still be the one the backup holds, looked
-// at last right before the rename, or HostFileChanged is raised and the
-// file left as it is. Every failure raises its error but that of a backup
-// the caller can go without (see HostBackup::not_made).
-void replace_host_file(Platform& platform, std::string_view name, const HostPieces& pieces, const HostBackup& backup);
+// Raised when a backup of a host file cannot be made, with the backup's
+// error and name (file()); the host file is then left as it was.
+struct HostBackupFailed : TorvaError {
+  HostBackupFailed(int number, std::string backup, std::string unread = {})
+      : TorvaError(number, std::move(backup)), unread_source(std::move(unread)) {}
+  // Why, in the sysop's words: the error, or the older backup it is made
+  // of that could not be read.
+  std::string reason() const;
+  std::string unread_source;  // that older backup; empty: the write failed
+};
+// Puts the pieces in place of the file, making the backups once the new
+// bytes are written and before they are put in place, so that the file is
+// never changed without them: the first backup kept first (see
+// keep_first_backup), then the last: a second name of the old file where
+// that leaves the same backup as a copy (see link_backup), a copy otherwise,
+// which takes the place of a link there. The file must still be the one the
+// backup holds, looked at last right before the rename, or HostFileChanged
+// is raised and the file left as it is. Every failure raises its error; a
+// backup's raises HostBackupFailed. Returns true when the first backup is
+// still missing as the file held TORVA's lines already (FirstBackup::withheld).
+bool replace_host_file(Platform& platform, std::string_view name, const HostPieces& pieces, const HostBackup& backup);
 
 // Ends the installer with one line on standard error naming what went wrong.
 [[noreturn]] void end_installer(std::string message);

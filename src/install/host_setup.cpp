@@ -159,6 +159,7 @@ void finish_host_setup(InstallSession& session) {
   }
   p.console.print_wrapped(summary_line(check, !check.problems.empty()));
   if (!check.checked) ++door_problems;
+  for (const std::string& line : session.backups_withheld) p.console.print_wrapped(line);
   if (!session.not_done.empty()) {
     p.console.print_line("Not done, so run torva install again once it is mended:");
     std::string steps;

@@ -5,6 +5,7 @@
 #include "base/cp437.h"
 #include "console/screen.h"
 #include "frame/stop_note.h"
+#include "install/host_backup.h"
 
 namespace torva {
 
@@ -29,6 +30,13 @@ void InstallSession::keep_stop_note() const {
     note += line + "\n";
   }
   set_stop_note(cp437_lines_to_utf8(note));
+}
+
+void InstallSession::first_backup_withheld(std::string_view file) {
+  const std::string name(file);
+  backups_withheld.push_back(backup_names(name).first + " was not made: " + name +
+                             " held TORVA's lines already, so a copy of it would not be the board as it was "
+                             "before TORVA; torva uninstall takes TORVA's lines out");
 }
 
 void InstallSession::changed(std::string_view file, std::string_view listed_as) {

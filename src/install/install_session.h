@@ -28,6 +28,11 @@ struct InstallSession {
   // The steps that failed, as the closing summary names them; any ends the
   // installation with status 1.
   std::vector<std::string> not_done;
+  // The closing lines on first backups not made (see first_backup_withheld).
+  std::vector<std::string> backups_withheld;
+  // `file` held TORVA's lines already and had no first backup, so none was
+  // made: a copy of it would be no board before TORVA.
+  void first_backup_withheld(std::string_view file);
   // The board's files the installation has changed so far and those it may
   // still change, in its order: what a stop leaves, as the summary a signal
   // writes on standard error names them (kept up to date by `changed`).

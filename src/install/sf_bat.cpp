@@ -229,16 +229,15 @@ void insert_door_in_sf_bat(InstallSession& session) {
   p.console.print_line("Making backup of current SF.BAT. Backup will be saved as SFBAT.BAK");
   remove_if_present(p, "install$.tmp");
   try {
-    // A backup that cannot be written does not stop the edit, as a failed
-    // COPY would not; the closing summary names it.
-    std::optional<int> backup_error;
-    const HostBackup backup{backup_names("SF.BAT"), *old,
-                            [&](const TorvaError& error) { backup_error = error.number(); }};
-    replace_host_file(p, "SF.BAT", *edited, backup);
+    const bool withheld = replace_host_file(p, "SF.BAT", *edited, {backup_names("SF.BAT"), *old});
     session.changed("SF.BAT");
-    if (backup_error) {
-      session.not_done.push_back("SFBAT.BAK, the backup of SF.BAT (error " + std::to_string(*backup_error) + ")");
-    }
+    if (withheld) session.first_backup_withheld("SF.BAT");
+  } catch (const HostBackupFailed& error) {
+    // Without its backups SF.BAT is not changed, and with it no file after it.
+    end_installer("torva: SF.BAT was left as it was, as its backup " + error.file() + " could not be made (" +
+                  error.reason() + ")" +
+                  (error.number() == kDiskFull ? "; make room on the disk and run the command again"
+                                               : "; the installation stops here"));
   } catch (const HostFileChanged&) {
     end_installer(
         "torva: SF.BAT changed while the installer was editing it, so it was left as it is; "

@@ -441,7 +441,18 @@ void plan_backups_left(Platform& p, const std::vector<Edit>& edits, const std::v
       return e.name == host_file || std::any_of(e.also.begin(), e.also.end(),
                                                 [&](const Alias& a) { return a.name == host_file && !a.linked; });
     });
-    if (!names.first.empty() && (is_there(p, names.first) || (made_now && is_there(p, names.last)))) {
+    // The last backup becomes the first where there is none, unless it
+    // holds TORVA's lines (see keep_first_backup).
+    auto first_made_now = [&] {
+      if (!made_now || !is_there(p, names.last)) return false;
+      try {
+        const std::optional<FileBytes> last = read_host_file(p, names.last);
+        return last && !names.holds_torva(last->view());
+      } catch (const TorvaError&) {
+        return false;
+      }
+    };
+    if (!names.first.empty() && (is_there(p, names.first) || first_made_now())) {
       purge.left.push_back(names.first + stays + host_file + " as it was before TORVA's first change to it");
     }
     if (made_now) {
@@ -544,7 +555,7 @@ void replace_host_files(Platform& p, const std::vector<Edit>& edits) {
   auto replace = [&](const Edit& edit, const Text& name, const BackupNames& names) {
     try {
       // The file read holds TORVA's lines: it may not be kept as the first backup.
-      const HostBackup backup{names, edit.old, {}, false};
+      const HostBackup backup{names, edit.old, false};
       replace_host_file(p, name, HostPieces{edit.bytes}, backup);
     } catch (const HostFileChanged&) {
       cannot(done_before(name + " changed after torva uninstall read it (another program wrote it), so it was "

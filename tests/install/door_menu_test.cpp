@@ -1,9 +1,12 @@
 #include "install/door_menu.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 
+#include "files/system_calls.h"
 #include "support/test_platform.h"
 
 namespace torva {
@@ -151,6 +154,40 @@ TEST(DoorMenu, AMenuThatCannotBeReadOrWrittenShowsTheErrorAndStaysAsItWas) {
     }
     EXPECT_EQ(step.tp.face.transcript(), "ERROR:  75 \n");
     EXPECT_EQ(step.tp.platform.console.screen().foreground(), 15);
+  }
+}
+
+// The menu is not changed without its backups, and they are readable by
+// no more users than the menu itself.
+TEST(DoorMenu, TheMenuChangesOnlyOnceItsBackupsAreMadeNoWiderThanIt) {
+  const std::string old = crlf({"A,SEC=10"});
+  {
+    MenuStep step('B');
+    write_file(step.tp.dir / "SFDOOR.MNU", old);
+    sys::FaultScope faults;
+    sys::arm(sys::Fault(sys::Call::write, ENOSPC).on("SFDOOR.ORG").stays());
+    edit_door_menu(step.session);
+    EXPECT_EQ(read_file(step.tp.dir / "SFDOOR.MNU"), old);
+    EXPECT_FALSE(file_exists(step.tp.dir / "SFDOOR.BAK"));
+    EXPECT_EQ(
+        step.session.not_done,
+        std::vector<std::string>{
+            "the door's entry in SFDOOR.MNU, left as it was as its backup SFDOOR.ORG could not be made (error 61)"});
+    EXPECT_TRUE(step.session.edited.empty());
+  }
+  for (bool link_refused : {false, true}) {
+    MenuStep step('B');
+    write_file(step.tp.dir / "SFDOOR.MNU", old);
+    chmod((step.tp.dir / "SFDOOR.MNU").c_str(), 0600);
+    sys::FaultScope faults;
+    if (link_refused) sys::arm(sys::Fault(sys::Call::link, EXDEV).stays());
+    edit_door_menu(step.session);
+    for (const char* backup : {"SFDOOR.ORG", "SFDOOR.BAK"}) {
+      struct stat info {};
+      ASSERT_EQ(stat((step.tp.dir / backup).c_str(), &info), 0) << backup;
+      EXPECT_EQ(info.st_mode & 07777, 0600u) << backup << (link_refused ? ", copied" : "");
+      EXPECT_EQ(read_file(step.tp.dir / backup), old) << backup;
+    }
   }
 }
 

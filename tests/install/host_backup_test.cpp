@@ -167,7 +167,9 @@ TEST_F(HostBackupTest, TheFirstBackupIsMadeOnceFromTheOldestBytesAndNeverThrough
     const char* name;
     std::function<void(const std::string& dir)> set_up;
     bool old_given;
-    const char* first;  // SFBAT.ORG afterwards; nullptr: none
+    const char* first;          // SFBAT.ORG afterwards; nullptr: none
+    const char* read = "read";  // the file as read
+    bool withheld = false;
   };
   const Case cases[] = {
       {"none yet: the file as read", [](const std::string&) {}, true, "read"},
@@ -183,13 +185,27 @@ TEST_F(HostBackupTest, TheFirstBackupIsMadeOnceFromTheOldestBytesAndNeverThrough
          fs::create_symlink(d + "/SECRET", d + "/SFBAT.BAK");
        },
        true, "read"},
+      // A copy of TORVA's lines is no board before TORVA.
+      {"none yet, the file as read running TORVA", [](const std::string&) {}, true, nullptr,
+       ":DOOR_B\r\nTORVA TRV.CFG /D\r\n", true},
+      {"a last backup there running TORVA",
+       [](const std::string& d) { write_file(d + "/SFBAT.BAK", ":DOOR_C\r\nTORVA NODE2.CFG /D\r\n"); }, true, nullptr,
+       "read", true},
+      {"TORVA's line outside any door section", [](const std::string&) {}, true, "TORVA TRV.CFG\r\n",
+       "TORVA TRV.CFG\r\n"},
   };
   for (const Case& c : cases) {
     testing::TempDir dir;
     const std::string d = dir.path();
     c.set_up(d);
-    const std::optional<std::string_view> old = c.old_given ? std::optional<std::string_view>("read") : std::nullopt;
-    EXPECT_EQ(keep_first_backup(d + "/SFBAT.BAK", d + "/SFBAT.ORG", old), 0) << c.name;
+    const std::optional<std::string_view> old = c.old_given ? std::optional<std::string_view>(c.read) : std::nullopt;
+    struct stat host {};
+    host.st_mode = S_IFREG | 0644;
+    host.st_uid = geteuid();
+    host.st_gid = getegid();
+    const FirstBackup kept = keep_first_backup(d + "/SFBAT.BAK", d + "/SFBAT.ORG", old, backup_names("SF.BAT"), host);
+    EXPECT_EQ(kept.error, 0) << c.name;
+    EXPECT_EQ(kept.withheld, c.withheld) << c.name;
     if (c.first) {
       EXPECT_FALSE(fs::is_symlink(d + "/SFBAT.ORG")) << c.name;
       EXPECT_EQ(read_file(d + "/SFBAT.ORG"), c.first) << c.name;
@@ -197,6 +213,19 @@ TEST_F(HostBackupTest, TheFirstBackupIsMadeOnceFromTheOldestBytesAndNeverThrough
       EXPECT_FALSE(fs::exists(d + "/SFBAT.ORG") && !fs::is_symlink(d + "/SFBAT.ORG")) << c.name;
     }
     EXPECT_FALSE(fs::exists(d + "/TARGET")) << c.name << ": written through the link";
+  }
+  {  // and the menu's first backup is not made of a menu offering TORVA's door
+    testing::TempDir dir;
+    const std::string d = dir.path();
+    struct stat host {};
+    host.st_mode = S_IFREG | 0644;
+    const std::string_view menus[] = {"Door,SEC=9999\r\nTORVA Fix Security,SEC=20\r\n", "Door,SEC=9999\r\n"};
+    for (std::string_view menu : menus) {
+      const FirstBackup kept = keep_first_backup(d + "/SFDOOR.BAK", d + "/SFDOOR.ORG", menu, backup_names("SFDOOR.MNU"),
+                                                 host);
+      EXPECT_EQ(kept.withheld, menu == menus[0]) << menu;
+    }
+    EXPECT_EQ(read_file(d + "/SFDOOR.ORG"), menus[1]);
   }
   EXPECT_EQ(backup_names("sf.bat").first, "SFBAT.ORG");
   EXPECT_EQ(backup_names("SFDOOR.MNU").last, "SFDOOR.BAK");

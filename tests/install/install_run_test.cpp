@@ -2,12 +2,14 @@
 // door run afterwards with what the installation left.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 
 #include "files/system_calls.h"
 #include "support/board.h"
 #include "support/installer_board.h"
+#include "support/small_disk.h"
 
 namespace torva {
 namespace {
@@ -200,6 +202,67 @@ TEST(InstallRun, ADoorRunWorksWithWhatTheInstallationLeft) {
   EXPECT_EQ(read_file(tp.dir / "WORK/TRVUSER.DAT"),
             crlf({"--- TORVA v1.10 ---", "----[07-04-1996]----- ", "10,JOHN DOE;00000;3"}));
   EXPECT_FALSE(file_exists(tp.dir / "TRV.LOG"));  // no error entry
+}
+
+// A disk that fills up as SFBAT.ORG is made: SF.BAT is not changed without
+// it, and the installation stops there, naming it. Once room is made, the
+// installation again keeps the board as it was before TORVA in the .ORG
+// files, as copying them back promises.
+TEST(InstallRun, AFullDiskForSfBatsFirstBackupLeavesSfBatAsItWasAndTheBoardBeforeTorvaIsKept) {
+  TestPlatform tp;
+  testing::SmallDisk disk(tp.dir.path());
+  if (!disk.refusal().empty()) GTEST_SKIP() << disk.refusal();
+  testing::set_up_board(tp);
+  std::string keys = whole_installation_keys();
+  keys.pop_back();  // the daily-limit wait, which it does not reach
+  tp.face.type(keys);
+  {
+    sys::FaultScope faults;
+    sys::arm(sys::Fault(sys::Call::open).on("SFBAT.ORG").running([&] { disk.fill(); }));
+    EXPECT_EQ(tp.run("install"), 2) << tp.report;
+  }
+  EXPECT_EQ(tp.report.find("torva: SF.BAT was left as it was, as its backup SFBAT.ORG could not be made (disk full); "
+                           "make room on the disk and run the command again. Changed so far: TRV.CFG, "
+                           "WORK\\TRVUSER.DAT, SFSEC20.BAT, SFSEC10.BAT. Not changed: SF.BAT, SFDOOR.MNU, SFINIT.BAT."),
+            0u)
+      << tp.report;
+  for (const char* name : {"SF.BAT", "SFDOOR.MNU", "SFINIT.BAT"}) {
+    EXPECT_EQ(read_file(tp.dir / name), testing::fixture_file(name)) << name;
+  }
+  for (const char* name : {"SFBAT.ORG", "SFBAT.BAK"}) EXPECT_FALSE(file_exists(tp.dir / name)) << name;
+
+  std::filesystem::remove(tp.dir / "FILLER");
+  tp.platform.disk.change_directory(tp.dir.path());
+  tp.face.type("kkyk" + std::string(15, '\n') + "y\nY\nkDk");
+  ASSERT_EQ(tp.run("install"), 0) << tp.report;
+  EXPECT_EQ(read_file(tp.dir / "SFBAT.ORG"), testing::fixture_file("SF.BAT"));
+  EXPECT_EQ(read_file(tp.dir / "SFDOOR.ORG"), testing::fixture_file("SFDOOR.MNU"));
+}
+
+// A board whose files hold TORVA's lines but no .ORG (left so by an older
+// installer): no .ORG is made of them, and the closing lines say so.
+TEST(InstallRun, NoFirstBackupIsMadeOfFilesThatHoldTorvasLines) {
+  TestPlatform tp;
+  testing::set_up_board(tp);
+  tp.face.type(whole_installation_keys());
+  ASSERT_EQ(tp.run("install"), 0) << tp.report;
+  tp.platform.disk.change_directory(tp.dir.path());
+  for (const char* name : {"SFBAT.ORG", "SFBAT.BAK", "SFDOOR.ORG", "SFDOOR.BAK"}) {
+    std::filesystem::remove(tp.dir / name);
+  }
+  tp.face.type("kkyk" + std::string(15, '\n') + "y\nY\nkDk");
+  ASSERT_EQ(tp.run("install"), 0) << tp.report;
+  EXPECT_FALSE(file_exists(tp.dir / "SFBAT.ORG"));
+  EXPECT_FALSE(file_exists(tp.dir / "SFDOOR.ORG"));
+  EXPECT_TRUE(file_exists(tp.dir / "SFBAT.BAK"));
+  std::string shown = tp.face.transcript();
+  std::replace(shown.begin(), shown.end(), '\n', ' ');
+  for (const char* line :
+       {"SFBAT.ORG was not made: SF.BAT held TORVA's lines already, so a copy of it would not be the board as it was "
+        "before TORVA; torva uninstall takes TORVA's lines out",
+        "SFDOOR.ORG was not made: SFDOOR.MNU held TORVA's lines already"}) {
+    EXPECT_NE(shown.find(line), std::string::npos) << shown;
+  }
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "base/error.h"
 #include "files/system_calls.h"
@@ -401,6 +404,126 @@ TEST(SfBat, AMissingFileOrLabelEndsTheInstallerNamingItAndChangesNothing) {
       EXPECT_EQ(read_file(tp.dir / "SF.BAT"), *c.sf_bat) << c.name;
     }
     EXPECT_FALSE(file_exists(tp.dir / "SFBAT.BAK")) << c.name;
+  }
+}
+
+// SF.BAT is never changed without its backups: one that cannot be made
+// leaves it as it was, ends the installer naming that backup, and leaves
+// no half-made file behind.
+TEST(SfBat, ABackupThatCannotBeMadeLeavesSfBatAsItWasAndNamesTheBackup) {
+  namespace fs = std::filesystem;
+  const std::string old = crlf({":DOOR_B", "GOTO END"});
+  struct Case {
+    const char* name;
+    std::function<void()> arm;
+    const char* shown;
+    std::vector<std::string> left;  // the folder's files afterwards
+  };
+  const Case cases[] = {
+      {"SFBAT.ORG on a full disk",
+       [] { sys::arm(sys::Fault(sys::Call::write, ENOSPC).on("SFBAT.ORG").stays()); },
+       "SF.BAT was left as it was, as its backup SFBAT.ORG could not be made (disk full); make room on the disk and "
+       "run the command again",
+       {"SF.BAT"}},
+      {"SFBAT.BAK, a copy, on a full disk",
+       [] {
+         sys::arm(sys::Fault(sys::Call::link, EXDEV));
+         sys::arm(sys::Fault(sys::Call::write, ENOSPC).on("SFBAT.BAK").stays());
+       },
+       "SF.BAT was left as it was, as its backup SFBAT.BAK could not be made (disk full)",
+       {"SF.BAT", "SFBAT.ORG"}},
+      {"SFBAT.BAK, its name refused",
+       [] { sys::arm(sys::Fault(sys::Call::rename, EACCES).on("SFBAT.BAK").stays()); },
+       "SF.BAT was left as it was, as its backup SFBAT.BAK could not be made (",
+       {"SF.BAT", "SFBAT.ORG"}},
+  };
+  for (const Case& c : cases) {
+    TestPlatform tp;
+    write_file(tp.dir / "SF.BAT", old);
+    InstallSession session(tp.platform);
+    session.door_letter = 'B';
+    std::optional<ProgramExit> ended;
+    {
+      sys::FaultScope faults;
+      c.arm();
+      try {
+        insert_door_in_sf_bat(session);
+      } catch (const ProgramExit& exit) {
+        ended = exit;
+      }
+    }
+    ASSERT_TRUE(ended) << c.name;
+    EXPECT_EQ(ended->status, ExitStatus::error_report) << c.name;
+    EXPECT_EQ(ended->message.find(std::string("torva: ") + c.shown), 0u) << c.name << ": " << ended->message;
+    EXPECT_EQ(read_file(tp.dir / "SF.BAT"), old) << c.name;
+    EXPECT_TRUE(session.edited.empty()) << c.name;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(tp.dir.path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, c.left) << c.name;
+    if (file_exists(tp.dir / "SFBAT.ORG")) EXPECT_EQ(read_file(tp.dir / "SFBAT.ORG"), old) << c.name;
+  }
+}
+
+mode_t mode_of(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// The backups hold SF.BAT's lines, so they are readable by no more users
+// than SF.BAT itself, whether the backup is a second name of it or a copy,
+// and a 644 SFBAT.BAK an older installer left becomes as private.
+TEST(SfBat, TheBackupsAreReadableByNoMoreUsersThanSfBat) {
+  for (mode_t mode : {0600, 0640, 0604}) {
+    for (bool link_refused : {false, true}) {
+      TestPlatform tp;
+      write_file(tp.dir / "SF.BAT", crlf({":DOOR_B", "GOTO END"}));
+      chmod((tp.dir / "SF.BAT").c_str(), mode);
+      if (link_refused) {
+        write_file(tp.dir / "SFBAT.BAK", "older");
+        chmod((tp.dir / "SFBAT.BAK").c_str(), 0644);
+      }
+      InstallSession session(tp.platform);
+      session.door_letter = 'B';
+      sys::FaultScope faults;
+      if (link_refused) sys::arm(sys::Fault(sys::Call::link, EXDEV).stays());
+      insert_door_in_sf_bat(session);
+      for (const char* backup : {"SFBAT.ORG", "SFBAT.BAK"}) {
+        EXPECT_EQ(mode_of(tp.dir / backup), mode)
+            << backup << " of a " << std::oct << mode << " SF.BAT" << (link_refused ? ", copied" : "");
+      }
+    }
+  }
+}
+
+// Root installing for a board of another user, and that user in a folder
+// anyone may write: the first backup has SF.BAT's owner, group and mode.
+TEST(SfBat, TheFirstBackupHasSfBatsOwnerAndModeForRootAndForTheBoardsUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to hand SF.BAT to nobody";
+  using testing::kNobody;
+  using testing::kNogroup;
+  for (bool as_nobody : {false, true}) {
+    TestPlatform tp;
+    if (as_nobody) chmod(tp.dir.path().c_str(), 01777);
+    write_file(tp.dir / "SF.BAT", crlf({":DOOR_B", "GOTO END"}));
+    ASSERT_EQ(chown((tp.dir / "SF.BAT").c_str(), kNobody, kNogroup), 0);
+    chmod((tp.dir / "SF.BAT").c_str(), as_nobody ? 0600 : 0640);
+    auto install = [&] {
+      InstallSession session(tp.platform);
+      session.door_letter = 'B';
+      insert_door_in_sf_bat(session);
+      return 0;
+    };
+    if (as_nobody) {
+      ASSERT_EQ(testing::as_nobody(install), 0);
+    } else {
+      install();
+    }
+    struct stat info {};
+    ASSERT_EQ(stat((tp.dir / "SFBAT.ORG").c_str(), &info), 0) << as_nobody;
+    EXPECT_EQ(info.st_mode & 07777, as_nobody ? 0600u : 0640u) << as_nobody;
+    EXPECT_EQ(info.st_uid, kNobody) << as_nobody;
+    EXPECT_EQ(info.st_gid, kNogroup) << as_nobody;
   }
 }
 

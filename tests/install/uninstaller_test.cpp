@@ -224,6 +224,20 @@ TEST(Uninstall, DryRunShowsEveryLineAndChangesNoByteOrTime) {
                                       "torva uninstall --dry-run: nothing was changed\n");
 }
 
+// Where there is no SFBAT.ORG, the SFBAT.BAK an older TORVA left becomes it,
+// unless it holds TORVA's lines: then none is made, nor said to stay.
+TEST(Uninstall, TheLastBackupBecomesTheFirstOnlyWithoutTorvasLines) {
+  for (bool torvas : {false, true}) {
+    TestPlatform tp;
+    const std::string last = crlf({":DOOR_B", torvas ? "TORVA TRV.CFG /D" : "GAME.EXE", "GOTO START"});
+    put(tp, with(boards()[0].before, {{"SFBAT.BAK", last}}));
+    EXPECT_EQ(tp.run("uninstall --purge"), 0) << tp.report;
+    EXPECT_EQ(file_exists(tp.dir / "SFBAT.ORG"), !torvas) << torvas;
+    if (!torvas) EXPECT_EQ(read_file(tp.dir / "SFBAT.ORG"), last);
+    EXPECT_EQ(tp.face.transcript().find("SFBAT.ORG: stays") == std::string::npos, torvas) << tp.face.transcript();
+  }
+}
+
 // What TORVA made for itself goes; what the sysop may still need stays,
 // each file named with why.
 TEST(Uninstall, PurgeDeletesWhatTorvaMadeAndNamesEachFileItLeaves) {

@@ -131,8 +131,7 @@ Expect waits(int reached) { return {3, 0, 0, reached, ""}; }
 Expect refused(const char* report) { return {4, 0, 0, nothing, report}; }
 Expect new_record() { return {0, 0, 0, nothing, "", true}; }
 // Installed to the end, with one step's files left as they were (the trap
-// showing its error, or SFBAT.BAK not made): the installation names the
-// step and ends with status 1.
+// showing its error): the installation names the step and ends with status 1.
 Expect skipping(int step, const char* shown) { return {1, 0, 0, sfinit_done, shown, false, step}; }
 // Refused by the installer with nothing of the host's changed (status 1).
 Expect declines(const char* shown, int reached) { return {1, 0, 0, reached, shown}; }
@@ -154,6 +153,12 @@ const int kInstalled = sfinit_done;
 constexpr const char* kLineTooLong = "is longer than the form's 255 characters";
 constexpr const char* kFormFailed = "the configuration form did not end normally";
 constexpr const char* kFormRefuses = "the form refuses a line too long to show";
+constexpr const char* kNoSfBatBackup =
+    "SF.BAT was left as it was, as its backup SFBAT.BAK could not be made (path/file access error)";
+// The first backup is made of the last one, which cannot be read.
+constexpr const char* kNoFirstSfBatBackup =
+    "SF.BAT was left as it was, as its backup SFBAT.ORG could not be made (SFBAT.BAK, which it is made of, cannot "
+    "be read: path/file access error)";
 constexpr const char* kInstallDirFirst = "the board's folder holds INSTALL.DIR, which is written first";
 
 const std::vector<Cell>& cells() {
@@ -384,8 +389,9 @@ const std::vector<Cell>& cells() {
 
       {P::installer, File::sf_bak, F::missing, works(kInstalled)},
       {P::installer, File::sf_bak, F::empty, works(kInstalled)},
-      {P::installer, File::sf_bak, F::folder, skipping(sf_backup, ""), "no backup; the edit goes on"},
-      {P::installer, File::sf_bak, F::unreadable, skipping(sf_backup, ""), "no write bit: the old backup stays"},
+      {P::installer, File::sf_bak, F::folder, stops(kNoSfBatBackup, batches), "SF.BAT is not edited without it"},
+      {P::installer, File::sf_bak, F::unreadable, stops(kNoFirstSfBatBackup, batches),
+       "SF.BAT is not edited without SFBAT.ORG, made of it"},
       {P::installer, File::sf_bak, F::read_only,
        stops("cannot write INSTALL.DIR: path/file access error; the installation stops here; nothing was changed",
              nothing),
@@ -1259,9 +1265,8 @@ std::string printed_matrix() {
          "- **waits for another key**: the program waits for a key that the scripted keys do not hold\n"
          "  (status 3 once they end), having changed nothing beyond the steps before.\n"
          "- **new record**: the caller has no record in the file; a new one is added and the run ends.\n"
-         "- **ends 1, step skipped**: the installer's trap shows the error number (or SFBAT.BAK cannot be\n"
-         "  made) and the step's files stay as they were; the installation goes on, names the step as not\n"
-         "  done and ends with status 1.\n"
+         "- **ends 1, step skipped**: the installer's trap shows the error number and the step's files stay\n"
+         "  as they were; the installation goes on, names the step as not done and ends with status 1.\n"
          "- **declined**: the installer refuses what it found, with the quoted text and its fix on the\n"
          "  screen, before any host file is changed, and ends with status 1.\n"
 
