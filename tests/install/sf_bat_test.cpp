@@ -461,7 +461,9 @@ TEST(SfBat, ABackupThatCannotBeMadeLeavesSfBatAsItWasAndNamesTheBackup) {
     for (const auto& entry : fs::directory_iterator(tp.dir.path())) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, c.left) << c.name;
-    if (file_exists(tp.dir / "SFBAT.ORG")) EXPECT_EQ(read_file(tp.dir / "SFBAT.ORG"), old) << c.name;
+    if (file_exists(tp.dir / "SFBAT.ORG")) {
+      EXPECT_EQ(read_file(tp.dir / "SFBAT.ORG"), old) << c.name;
+    }
   }
 }
 
@@ -474,7 +476,7 @@ mode_t mode_of(const std::string& path) {
 // than SF.BAT itself, whether the backup is a second name of it or a copy,
 // and a 644 SFBAT.BAK an older installer left becomes as private.
 TEST(SfBat, TheBackupsAreReadableByNoMoreUsersThanSfBat) {
-  for (mode_t mode : {0600, 0640, 0604}) {
+  for (mode_t mode : {0600u, 0640u, 0604u}) {
     for (bool link_refused : {false, true}) {
       TestPlatform tp;
       write_file(tp.dir / "SF.BAT", crlf({":DOOR_B", "GOTO END"}));

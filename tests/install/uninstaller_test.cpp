@@ -233,7 +233,9 @@ TEST(Uninstall, TheLastBackupBecomesTheFirstOnlyWithoutTorvasLines) {
     put(tp, with(boards()[0].before, {{"SFBAT.BAK", last}}));
     EXPECT_EQ(tp.run("uninstall --purge"), 0) << tp.report;
     EXPECT_EQ(file_exists(tp.dir / "SFBAT.ORG"), !torvas) << torvas;
-    if (!torvas) EXPECT_EQ(read_file(tp.dir / "SFBAT.ORG"), last);
+    if (!torvas) {
+      EXPECT_EQ(read_file(tp.dir / "SFBAT.ORG"), last);
+    }
     EXPECT_EQ(tp.face.transcript().find("SFBAT.ORG: stays") == std::string::npos, torvas) << tp.face.transcript();
   }
 }
