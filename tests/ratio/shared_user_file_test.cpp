@@ -12,6 +12,7 @@
 #include <random>
 #include <thread>
 
+#include "files/system_calls.h"
 #include "support/board.h"
 #include "support/process.h"
 
@@ -107,68 +108,31 @@ TEST(SharedUserFile, KilledRewriteLeavesEveryRecordOnce) {
   EXPECT_EQ(counts_in(read_file(work + "/TRVUSER.DAT"))["10,CALLER 5"], counted + 2);
 }
 
-// Opens the FIFO at `path` for writing once a reader has it open; -1 when
-// `pid` ends first or nothing opens it within a minute.
-int open_when_read(const std::string& path, pid_t pid) {
-  for (int tries = 0; tries < 60000; ++tries) {
-    int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
-      fcntl(fd, F_SETFL, 0);
-      return fd;
-    }
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return -1;
-}
-
-void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    ASSERT_GT(n, 0);
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-}
-
 // The same caller on two nodes, the second counted while the first stands
-// between its first and its second lookup. SFDOORS.DAT is a FIFO, read
-// once for the name before the first lookup and once more before the
-// second: made anew once the first read has it open, the second open shows
-// that the run stands just past its first lookup, and it waits there until
-// the test writes.
+// between its first and its second lookup: the first run, in-process,
+// reads SFDOORS.DAT once for the name before its first lookup and once
+// more before its second, and the other node's whole run goes in between.
 TEST(SharedUserFile, ACallCountedOnAnotherNodeBetweenTheTwoLookupsIsKept) {
+  Board waiting;
+  BoardConfig config;
+  config.calls_before_check = "0";
+  waiting.config(config);
+  waiting.caller("JANE ROE", "10", "0");
+  waiting.users(user_file({"10,JANE ROE;00007;0", "10,OTHER;00001;0"}));
   TempDir dir;
-  std::string work = dir / "WORK";
-  mkdir(work.c_str(), 0755);
-  write_file(work + "/TRVUSER.DAT", user_file({"10,JANE ROE;00007;0", "10,OTHER;00001;0"}));
-  std::string waiting = dir / "NODE1", other = dir / "NODE2";
-  make_node(waiting, work, "JANE ROE", "0");
-  make_node(other, work, "JANE ROE", "0");
-  std::string drop = waiting + "/SFDOORS.DAT";
-  const std::string drop_bytes = read_file(drop);
-  unlink(drop.c_str());
-  ASSERT_EQ(mkfifo(drop.c_str(), 0644), 0);
-  signal(SIGPIPE, SIG_IGN);
+  const std::string other = dir / "NODE2";
+  make_node(other, waiting.path("WORK"), "JANE ROE", "0");
+  sys::FaultScope faults;
+  sys::arm(sys::Fault(sys::Call::open).on("sfdoors.dat").at(2).running([&] {
+    EXPECT_EQ(run_torva(other, {"TRV.CFG"}), 0);
+    EXPECT_EQ(counts_in(waiting.users_text())["10,JANE ROE"], 8);
+  }));
 
-  pid_t pid = start_torva(waiting, {"TRV.CFG"}, dir / "out.txt");
-  int first = open_when_read(drop, pid);
-  ASSERT_GE(first, 0);
-  unlink(drop.c_str());
-  ASSERT_EQ(mkfifo(drop.c_str(), 0644), 0);
-  write_all(first, drop_bytes);
-  close(first);
-  int second = open_when_read(drop, pid);
-  ASSERT_GE(second, 0) << read_file(dir / "out.txt");
-  EXPECT_EQ(run_torva(other, {"TRV.CFG"}), 0);
-  EXPECT_EQ(counts_in(read_file(work + "/TRVUSER.DAT"))["10,JANE ROE"], 8);
-  write_all(second, drop_bytes);
-  close(second);
-
-  EXPECT_EQ(wait_for(pid), 0) << read_file(dir / "out.txt");
-  EXPECT_EQ(read_file(work + "/TRVUSER.DAT"), user_file({"10,JANE ROE;00009;0", "10,OTHER;00001;0"}));
-  EXPECT_EQ(read_file(waiting + "/TRV.LOG").substr(0, 7), "FAILED;") << read_file(waiting + "/TRV.LOG");
-  EXPECT_EQ(read_file(waiting + "/TRV.LOG").find("ERROR"), std::string::npos);
+  EXPECT_EQ(waiting.run(), 0) << waiting.tp.report;
+  EXPECT_EQ(sys::faults_hit(), 1);
+  EXPECT_EQ(waiting.users_text(), user_file({"10,JANE ROE;00009;0", "10,OTHER;00001;0"}));
+  EXPECT_EQ(waiting.file("TRV.LOG").substr(0, 7), "FAILED;") << waiting.file("TRV.LOG");
+  EXPECT_EQ(waiting.file("TRV.LOG").find("ERROR"), std::string::npos);
 }
 
 // A run whose local screen is a pipe nobody reads stalls in its trace; the
