@@ -31,7 +31,8 @@ DoorTail take_command_tail(DoorRun& run, std::string_view tail) {
 
 // The first lookup; nothing when the caller has no record. A caller
 // without one gets one on a log-on run, when a record made now could be
-// found at the next call.
+// found at the next call; one whose record another node made meanwhile
+// goes on with it, as though the lookup had found it.
 std::optional<CallerRecord> look_up_caller(DoorRun& run, const Config& config, const Text& caller_name,
                                            const DoorSys& door, bool door_flag) {
   TrapLocation here(run.location, kLocFirstLookup);
@@ -39,7 +40,7 @@ std::optional<CallerRecord> look_up_caller(DoorRun& run, const Config& config, c
   if (door_flag) {
     run.p.console.print_line("NOT FOUND");
   } else if (trackable(config, caller_name, door)) {
-    append_user_record(run, config, caller_name, door);
+    if (std::optional<Text> made = append_user_record(run, config, caller_name, door)) return caller_record(*made);
   } else {
     run.p.console.print_line("NOT TRACKED");
   }

@@ -3,11 +3,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <random>
 #include <thread>
@@ -106,6 +110,67 @@ TEST(SharedUserFile, KilledRewriteLeavesEveryRecordOnce) {
   // The next run works and counts.
   EXPECT_EQ(run_torva(node, {"TRV.CFG"}), 0);
   EXPECT_EQ(counts_in(read_file(work + "/TRVUSER.DAT"))["10,CALLER 5"], counted + 2);
+}
+
+// How many processes wait for a lock on the file at `path`, as /proc/locks
+// shows them; -1 when the system does not show its locks.
+int lock_waiters(const std::string& path) {
+  struct stat info {};
+  std::ifstream locks("/proc/locks");
+  if (stat(path.c_str(), &info) != 0 || !locks) return -1;
+  char file[64];
+  std::snprintf(file, sizeof file, " %02x:%02x:%llu ", major(info.st_dev), minor(info.st_dev),
+                static_cast<unsigned long long>(info.st_ino));
+  int waiting = 0;
+  for (std::string line; std::getline(locks, line);)
+    if (line.find(" -> FLOCK ") != std::string::npos && line.find(file) != std::string::npos) ++waiting;
+  return waiting;
+}
+
+// A new caller logging on at three nodes at once: every run looks the
+// caller up and finds no record, then waits for the user file's lock (held
+// here until all three wait). The first adds the record; the two others
+// find it under the lock and count their calls on it, as they would have
+// had it been there at their lookup, where they used to count none.
+TEST(SharedUserFile, AFirstCallAtSeveralNodesAtOnceLosesNoCall) {
+  TempDir dir;
+  const std::string work = dir / "WORK";
+  mkdir(work.c_str(), 0755);
+  const std::string users = work + "/TRVUSER.DAT";
+  write_file(users, user_file({"10,OTHER;00001;0"}));
+  const int kNodes = 3;
+  std::vector<std::string> nodes;
+  for (int n = 0; n < kNodes; ++n) {
+    nodes.push_back(dir / ("NODE" + std::to_string(n)));
+    make_node(nodes.back(), work, "JANE ROE", "5");
+    write_file(nodes.back() + "/SKIP.ANS", "skip ansi\r\n");
+    write_file(nodes.back() + "/SKIP.ASC", "skip ascii\r\n");
+  }
+  const int held = open(users.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  if (lock_waiters(users) < 0) {
+    close(held);
+    GTEST_SKIP() << "the system does not show its locks in /proc/locks";
+  }
+  std::vector<pid_t> runs;
+  for (const std::string& node : nodes) runs.push_back(start_torva(node, {"TRV.CFG"}));
+  int waiting = 0;
+  for (int tries = 0; tries < 5000 && (waiting = lock_waiters(users)) < kNodes; ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(waiting, kNodes) << "not every run came to the lock";
+  close(held);
+  for (pid_t run : runs) EXPECT_EQ(exit_status_within_five_seconds(run), 0);
+
+  EXPECT_EQ(read_file(users), user_file({"10,OTHER;00001;0", "10,JANE ROE;00002;0"}));
+  int shown = 0;
+  for (const std::string& node : nodes) {
+    if (!file_exists(node + "/TRVRES.ASC")) continue;
+    ++shown;
+    EXPECT_EQ(read_file(node + "/TRVRES.ANS"), "skip ansi\r\n") << node;
+    EXPECT_EQ(read_file(node + "/TRVRES.ASC"), "skip ascii\r\n") << node;
+  }
+  EXPECT_EQ(shown, kNodes - 1) << "each counted call shows the skip files";
 }
 
 // The same caller on two nodes, the second counted while the first stands
