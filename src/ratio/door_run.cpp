@@ -4,6 +4,7 @@
 #include "base/numbers.h"
 #include "dos/command_tail.h"
 #include "files/disk.h"
+#include "files/file_bytes.h"
 #include "ratio/config_file.h"
 #include "ratio/decision.h"
 #include "ratio/door_trap.h"
@@ -95,6 +96,9 @@ void run_door(Platform& platform, std::string_view tail) {
                          std::string(location_meaning(run.location));
     if (const char drive = platform.disk.unmapped_drive(error.file()); error.number() == kDriveNotReady && drive) {
       report += "; drive " + std::string(1, drive) + ": is not mapped: " + drive_mapping_fix(drive);
+    } else if (const auto* odd = dynamic_cast<const NotPlainFile*>(&error)) {
+      report += "; " + error.file() + " is " + std::string(odd->kind()) +
+                ", not a plain file: put the plain file in its place";
     }
     try {
       door_trap(platform, error.number(), run.location, report);

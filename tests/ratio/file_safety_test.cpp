@@ -308,8 +308,7 @@ TEST(FileSafety, ADropFileThatNamesAnotherCallerTheSecondTimeEndsInTheTrap) {
   const std::string log = board.file("TRV.LOG");
   EXPECT_TRUE(logged(board, kFileChanged, kLocDropRead)) << log;
   EXPECT_EQ(log.find("PASSED"), std::string::npos) << log;
-  EXPECT_NE(board.tp.report.find("error 65: file changed while the door ran (SFDOORS.DAT) at 1700"),
-            std::string::npos)
+  EXPECT_NE(board.tp.report.find("error 65: file changed while the door ran (SFDOORS.DAT) at 1700"), std::string::npos)
       << board.tp.report;
 }
 
@@ -375,15 +374,21 @@ TEST(FileSafety, AFifoInAFilesPlaceEndsTheRunAtOnceInTheTrap) {
     EXPECT_EQ(fs::status(place).type(), c.socket ? fs::file_type::socket : fs::file_type::fifo) << what;
     if (std::string(c.file) == "TRV.LOG") {
       EXPECT_EQ(status, 2) << what << " (-1: it waited)";
-      EXPECT_EQ(err,
-                "torva: error 75: path/file access error (TRV.LOG) at 1800, writing the check line to TRV.LOG; then, "
-                "writing the error entry: error 75: path/file access error (TRV.LOG)\n");
+      EXPECT_EQ(
+          err,
+          "torva: error 75: path/file access error (TRV.LOG) at 1800, writing the check line to TRV.LOG; TRV.LOG "
+          "is a FIFO, not a plain file: put the plain file in its place; then, writing the error entry: error 75: "
+          "path/file access error (TRV.LOG)\n");
       continue;
     }
     EXPECT_EQ(status, 1) << what << " (-1: it waited)\n" << err;
     EXPECT_TRUE(logged(board, kAccessError, c.location)) << what << "\n" << board.file("TRV.LOG");
-    EXPECT_NE(err.find("error 75: path/file access error ("), std::string::npos) << what << ": " << err;
-    EXPECT_NE(err.find(" at " + std::to_string(c.location)), std::string::npos) << what << ": " << err;
+    EXPECT_NE(err.find(" at " + std::to_string(c.location) + ", "), std::string::npos) << what << ": " << err;
+    EXPECT_NE(err.find(std::string(" is ") + (c.socket ? "a socket" : "a FIFO") +
+                       ", not a plain file: put the plain "
+                       "file in its place\n"),
+              std::string::npos)
+        << what << ": " << err;
     // A stale panel is never left for the caller: the skip file's copy failed.
     if (std::string(c.file) == "SKIP.ASC") {
       EXPECT_FALSE(board.has("TRVRES.ASC")) << what;
