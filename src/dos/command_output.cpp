@@ -7,6 +7,7 @@
 
 #include "base/error.h"
 #include "files/disk.h"
+#include "files/file_bytes.h"
 #include "files/file_writer.h"
 #include "files/replace.h"
 #include "files/write_access.h"
@@ -52,7 +53,7 @@ void CommandOutput::commit() {
     }
   }
   collected_.clear();
-  if (error != 0) raise_error(Disk::error_for(error, path_), path_);
+  if (error != 0) raise_open_error(error, path_, path_);
 }
 
 }  // namespace torva

@@ -17,28 +17,53 @@ namespace {
 // Files this long and more are mapped, not copied.
 constexpr long long kMapAtLeast = 256 * 1024;
 
-// Opens a file to be read whole: -1 when there is none; a folder or another
-// failure raises its error. With `plain_only` a FIFO or device is opened
-// without waiting for a writer and refused, as a folder is, as NotPlainFile.
-int open_whole(const std::string& path, std::string_view name, struct stat& info, bool plain_only = false) {
-  int fd = sys::open(path.c_str(), O_RDONLY | O_CLOEXEC | (plain_only ? O_NONBLOCK : 0));
-  if (fd < 0) {
-    if (errno == ENOENT) return -1;
-    raise_error(Disk::error_for(errno, path), std::string(name));
-  }
-  if (fstat(fd, &info) == 0 && (S_ISDIR(info.st_mode) || (plain_only && !S_ISREG(info.st_mode)))) {
-    sys::close(fd);
-    if (plain_only) throw NotPlainFile(name, info.st_mode);
-    raise_error(kAccessError, std::string(name));
-  }
-  return fd;
-}
+bool waits_on_another_program(mode_t mode) { return S_ISFIFO(mode) || S_ISSOCK(mode); }
 
 }  // namespace
 
+int open_without_waiting(const std::string& path, int flags, mode_t mode) {
+  int fd = sys::open(path.c_str(), flags | O_NONBLOCK, mode);
+  struct stat info {};
+  // A plain file another program holds a lease on refuses a non-blocking
+  // open; the lease is broken within the system's time, as for any open.
+  if (fd < 0 && errno == EWOULDBLOCK && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+    return sys::open(path.c_str(), flags, mode);
+  if (fd < 0 || (fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode))) return fd;
+  const int status = fcntl(fd, F_GETFL);
+  if (status != -1) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  return fd;
+}
+
+void raise_open_error(int error, const std::string& path, std::string_view name) {
+  // A FIFO opened for writing that nobody reads, and any socket, refuse
+  // the open with ENXIO.
+  struct stat info {};
+  if (error == ENXIO && stat(path.c_str(), &info) == 0 && waits_on_another_program(info.st_mode))
+    throw NotPlainFile(name, info.st_mode);
+  raise_error(Disk::error_for(error, path), std::string(name));
+}
+
+int open_to_read(const std::string& path, std::string_view name, struct stat& info, bool plain_only) {
+  const int fd = open_without_waiting(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENOENT) return -1;
+    raise_open_error(error, path, name);
+  }
+  if (fstat(fd, &info) != 0 || S_ISREG(info.st_mode) || (!plain_only && S_ISCHR(info.st_mode))) return fd;
+  sys::close(fd);
+  if (!plain_only && S_ISDIR(info.st_mode)) raise_error(kAccessError, std::string(name));
+  throw NotPlainFile(name, info.st_mode);
+}
+
+void refuse_fifo_or_socket(const std::string& path, std::string_view name) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0 && waits_on_another_program(info.st_mode)) throw NotPlainFile(name, info.st_mode);
+}
+
 void refuse_unless_plain_file(const std::string& path, std::string_view name) {
   struct stat info {};
-  const int fd = open_whole(path, name, info, true);
+  const int fd = open_to_read(path, name, info, true);
   if (fd >= 0) sys::close(fd);
 }
 
@@ -72,7 +97,7 @@ std::string read_open_file(int fd, const struct stat& info, const std::string& p
 
 std::optional<std::string> read_whole_file(const std::string& path, std::string_view name) {
   struct stat info {};
-  int fd = open_whole(path, name, info);
+  int fd = open_to_read(path, name, info);
   if (fd < 0) return std::nullopt;
   return read_open_file(fd, info, path, name);
 }
@@ -100,7 +125,7 @@ FileBytes::~FileBytes() {
 
 std::optional<FileBytes> read_file_bytes(const std::string& path, std::string_view name, bool plain_only) {
   struct stat info {};
-  int fd = open_whole(path, name, info, plain_only);
+  int fd = open_to_read(path, name, info, plain_only);
   if (fd < 0) return std::nullopt;
   FileBytes bytes;
   bytes.stamp_ = stamp_from(info);

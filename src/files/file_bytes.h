@@ -3,6 +3,9 @@
 // stands in a file's place that is no plain file.
 #pragma once
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,7 +17,8 @@
 namespace torva {
 
 // A whole file's bytes, or nothing when there is no such file. Other
-// failures raise their error number (75 for a directory), naming `name`.
+// failures raise their error number (75 for a directory), naming `name`;
+// a FIFO, a socket or a disk's device raises NotPlainFile (below).
 std::optional<std::string> read_whole_file(const std::string& path, std::string_view name);
 
 // A whole file's bytes held for as long as they are looked at: a short file
@@ -53,6 +57,26 @@ class NotPlainFile : public TorvaError {
  private:
   unsigned mode_;
 };
+// Opens `path` as open(2) does with `flags`, without ever waiting on another
+// program: a FIFO opens at once (for writing only while another program
+// reads it; ENXIO otherwise, as for a socket) and stays non-blocking, so
+// that no read or write waits on it either; any other file is blocking as
+// usual. -1 with errno set on failure.
+int open_without_waiting(const std::string& path, int flags, mode_t mode = 0);
+// Raises the error of an open of `path` that failed with the errno value
+// `error`, naming `name`: NotPlainFile for a FIFO or a socket in the file's
+// place, the error number of the run-time list otherwise.
+[[noreturn]] void raise_open_error(int error, const std::string& path, std::string_view name);
+// Opens `path` to be read, as every reader of a file does: -1 when there is
+// no such file; `info` then describes the file. A plain file or a
+// character device is read; a folder raises 75 (NotPlainFile with
+// `plain_only`), and a FIFO, a socket or a disk's device NotPlainFile,
+// without waiting for a writer; with `plain_only` a character device too.
+int open_to_read(const std::string& path, std::string_view name, struct stat& info, bool plain_only = false);
+// Raises NotPlainFile when a FIFO or a socket stands at `path` (followed
+// through links), which nothing reads or writes without waiting on another
+// program; anything else, a missing file included, is left alone.
+void refuse_fifo_or_socket(const std::string& path, std::string_view name);
 // As read_whole_file; with `plain_only`, anything but a plain file raises
 // NotPlainFile at once.
 std::optional<FileBytes> read_file_bytes(const std::string& path, std::string_view name, bool plain_only = false);

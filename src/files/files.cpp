@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "base/error.h"
+#include "files/file_bytes.h"
 #include "files/file_reader.h"
 #include "files/file_writer.h"
 #include "files/replace.h"
@@ -175,24 +176,20 @@ TextFile Files::open(std::string_view name, FileMode mode) {
   }
   std::string path = disk_.resolve(name);
   if (mode == FileMode::read) {
-    int fd = sys::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) raise_error(Disk::error_for(errno, path), std::string(name));
     struct stat info {};
-    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-      sys::close(fd);
-      raise_error(kAccessError, std::string(name));
-    }
+    const int fd = open_to_read(path, name, info);
+    if (fd < 0) raise_error(Disk::error_for(ENOENT, path), std::string(name));
     file->reader.emplace(fd, std::move(path));
   } else if (mode == FileMode::replace || mode == FileMode::replace_unflushed) {
     Replacement replacement;
     int error = open_replacement(path, mode == FileMode::replace ? Flush::durable : Flush::none, replacement);
-    if (error) raise_error(Disk::error_for(error, path), std::string(name));
+    if (error) raise_open_error(error, path, name);
     file->writer.emplace(std::move(replacement), std::move(path), mode);
   } else {
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == FileMode::append ? O_APPEND : O_TRUNC);
     bool created = false;
     int fd = open_for_writing(path, flags, created);
-    if (fd < 0) raise_error(Disk::error_for(errno, path), std::string(name));
+    if (fd < 0) raise_open_error(errno, path, name);
     file->writer.emplace(fd, std::move(path), mode, created);
   }
   handle.state_ = std::move(file);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "files/file_bytes.h"
 #include "files/leftovers.h"
 #include "files/system_calls.h"
 #include "files/write_access.h"
@@ -28,8 +29,12 @@ int open_replacement(const std::string& path, Flush flush, Replacement& replacem
   const bool exists = !replacement.over_link && stat(target.c_str(), &old) == 0;
   if (exists && S_ISDIR(old.st_mode)) return EISDIR;
   if (exists && S_ISBLK(old.st_mode)) return EACCES;
+  // A FIFO or a socket is another program's way in: written into, one
+  // nobody reads would hold the run; renamed over, the other program would
+  // lose it. Refused as an open of it for writing is.
+  if (exists && (S_ISFIFO(old.st_mode) || S_ISSOCK(old.st_mode))) return ENXIO;
   if (exists && S_ISCHR(old.st_mode)) {
-    replacement.fd = sys::open(target.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    replacement.fd = open_without_waiting(target, O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
     if (replacement.fd < 0) return errno;
     replacement.in_place = true;
     return 0;

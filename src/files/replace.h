@@ -35,7 +35,7 @@ struct Replacement {
 
 // Creates the file written in place of `path`. Returns 0 or an errno value
 // (EACCES for a write-protected file or a disk's device, EISDIR for a
-// folder). A character device (a display file linked to /dev/null) is
+// folder, ENXIO for a FIFO or a socket). A character device (a display file linked to /dev/null) is
 // opened and written into: renamed over, it would become a plain file, and
 // /dev/null would be one no more.
 int open_replacement(const std::string& path, Flush flush, Replacement& replacement, Links links = Links::followed);

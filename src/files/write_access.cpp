@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "files/file_bytes.h"
 #include "files/system_calls.h"
 
 namespace torva {
@@ -141,11 +142,11 @@ int open_for_writing(const std::string& path, int flags, bool& created) {
   struct stat info {};
   created = stat(target.c_str(), &info) != 0;
   // A link put in its place since it was followed is not followed now.
-  int fd = sys::open(target.c_str(), flags | O_NOFOLLOW, 0666);
+  int fd = open_without_waiting(target, flags | O_NOFOLLOW, 0666);
   // A link to /dev/stderr ends in a pipe, whose name is no path: only the
   // system can follow it there (and finds the same file as here otherwise).
   if (fd < 0 && errno != ELOOP && target != path) {
-    fd = sys::open(path.c_str(), flags, 0666);
+    fd = open_without_waiting(path, flags, 0666);
     created = false;
   }
   if (fd >= 0 && created) give_folder_owner(fd, target);

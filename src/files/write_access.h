@@ -61,7 +61,8 @@ void give_folder_owner(int fd, const std::string& path);
 
 // Opens the final target of `path` for writing with `flags` (O_CREAT
 // among them), after write_refusal; a file it creates gets the folder's
-// owner (above).
+// owner (above). Never waits on a FIFO (see open_without_waiting): one
+// that nobody reads fails with ENXIO, as a socket does.
 // `created` tells whether it made the file. -1 with errno set on failure.
 int open_for_writing(const std::string& path, int flags, bool& created);
 

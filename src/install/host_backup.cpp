@@ -89,7 +89,7 @@ int link_backup(const std::string& original, const std::string& backup, const Fi
   } else if (errno != ENOENT) {
     return errno;
   }
-  int fd = sys::open(original.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  int fd = open_without_waiting(original, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return errno;
   auto end = [&](int error) {
     sys::close(fd);

@@ -4,6 +4,7 @@
 #include "base/numbers.h"
 #include "dos/command_tail.h"
 #include "files/disk.h"
+#include "files/file_bytes.h"
 #include "ratio/config_file.h"
 #include "ratio/decision.h"
 #include "ratio/door_trap.h"
@@ -31,7 +32,8 @@ DoorTail take_command_tail(DoorRun& run, std::string_view tail) {
 
 // The first lookup; nothing when the caller has no record. A caller
 // without one gets one on a log-on run, when a record made now could be
-// found at the next call.
+// found at the next call; one whose record another node made meanwhile
+// goes on with it, as though the lookup had found it.
 std::optional<CallerRecord> look_up_caller(DoorRun& run, const Config& config, const Text& caller_name,
                                            const DoorSys& door, bool door_flag) {
   TrapLocation here(run.location, kLocFirstLookup);
@@ -39,7 +41,7 @@ std::optional<CallerRecord> look_up_caller(DoorRun& run, const Config& config, c
   if (door_flag) {
     run.p.console.print_line("NOT FOUND");
   } else if (trackable(config, caller_name, door)) {
-    append_user_record(run, config, caller_name, door);
+    if (std::optional<Text> made = append_user_record(run, config, caller_name, door)) return caller_record(*made);
   } else {
     run.p.console.print_line("NOT TRACKED");
   }
@@ -94,6 +96,9 @@ void run_door(Platform& platform, std::string_view tail) {
                          std::string(location_meaning(run.location));
     if (const char drive = platform.disk.unmapped_drive(error.file()); error.number() == kDriveNotReady && drive) {
       report += "; drive " + std::string(1, drive) + ": is not mapped: " + drive_mapping_fix(drive);
+    } else if (const auto* odd = dynamic_cast<const NotPlainFile*>(&error)) {
+      report += "; " + error.file() + " is " + std::string(odd->kind()) +
+                ", not a plain file: put the plain file in its place";
     }
     try {
       door_trap(platform, error.number(), run.location, report);

@@ -1,5 +1,6 @@
 #include "ratio/result_panels.h"
 
+#include "base/error.h"
 #include "base/numbers.h"
 #include "files/file_bytes.h"
 #include "files/same_file.h"
@@ -46,13 +47,31 @@ void write_whole(DoorRun& run, const Text& name, const Text& panel) {
   file.commit();
 }
 
+// Raises NotPlainFile for a FIFO or a socket named `name`, which the copy
+// neither read nor wrote: the trap's entry tells the sysop. A name that
+// names no file is the copy's to report.
+void refuse_fifo_or_socket(const Disk& disk, const Text& name) {
+  std::string path;
+  try {
+    path = disk.resolve(name);
+  } catch (const TorvaError&) {
+    return;
+  }
+  torva::refuse_fifo_or_socket(path, name);
+}
+
 void copy_one(DoorRun& run, const Text& skip, const Text& display) {
   run.p.run_command("copy " + skip + " " + display);
   const Disk& disk = run.p.disk;
-  if (!disk.exists(display) || same_file(disk, skip, display)) return;
-  std::optional<std::string> wanted = read_bytes(disk, skip);
-  std::optional<std::string> held = read_bytes(disk, display);
-  if (!wanted || !held || *wanted != *held) run.p.files.delete_file(display);
+  // Another program's FIFO in the display's place is left to it, not
+  // removed as a stale panel is.
+  refuse_fifo_or_socket(disk, display);
+  if (disk.exists(display) && !same_file(disk, skip, display)) {
+    std::optional<std::string> wanted = read_bytes(disk, skip);
+    std::optional<std::string> held = read_bytes(disk, display);
+    if (!wanted || !held || *wanted != *held) run.p.files.delete_file(display);
+  }
+  refuse_fifo_or_socket(disk, skip);
 }
 
 }  // namespace

@@ -190,18 +190,22 @@ void UserFileChange::write_crlf(TextFile& replacement, const std::optional<Text>
   if (at_end) replacement.write_line(*at_end);
 }
 
-void append_user_record(DoorRun& run, const Config& config, const Text& caller_name, const DoorSys& door) {
+std::optional<Text> append_user_record(DoorRun& run, const Config& config, const Text& caller_name,
+                                       const DoorSys& door) {
   TrapLocation here(run.location, kLocNewRecord);
   // The look and the addition under one lock: two first log-ons of one
-  // caller on two nodes add one record between them.
+  // caller on two nodes add one record between them, and the run that
+  // finds the other's counts its call on it.
   UserFileChange change(run.p.files, user_file_name(config));
   change.find(RecordKeys(config, caller_name));
   sys::point("user-file.looked");
-  if (change.line() == 0)
-    change.commit(UserFileChange::Lines::kept, std::nullopt,
-                  format_record(door.level_text, caller_name, 0,
-                                base_text(door.message_total_text, door.message_total)));
-  change.release();
+  if (change.line() != 0) {
+    run.record_place = {change.line(), change.change_stamp(), caller_name, change.text()};
+    return change.text();
+  }
+  change.commit(UserFileChange::Lines::kept, std::nullopt,
+                format_record(door.level_text, caller_name, 0, base_text(door.message_total_text, door.message_total)));
+  return std::nullopt;
 }
 
 }  // namespace torva

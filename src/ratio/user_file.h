@@ -62,7 +62,12 @@ bool trackable(const Config& config, const Text& caller_name, const DoorSys& doo
 bool held_at_violator_level(const Config& config, const DoorSys& door);
 // Adds the caller's new record as the file's last line, unless a record for
 // the caller is there by now: looked for and added in one locked change.
-void append_user_record(DoorRun& run, const Config& config, const Text& caller_name, const DoorSys& door);
+// Nothing when it added the record; the record found otherwise (another
+// node's run made it since the lookup), which the run then goes on with as
+// a lookup's find, and which a later lookup in the unchanged file takes
+// without a look.
+std::optional<Text> append_user_record(DoorRun& run, const Config& config, const Text& caller_name,
+                                       const DoorSys& door);
 
 // Every change of the user file, the door's and the sysop's: the file
 // opened and its exclusive lock taken, on the file the name names at that

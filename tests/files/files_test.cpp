@@ -1,9 +1,12 @@
 #include "files/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -355,6 +358,47 @@ TEST_F(FilesTest, OpenErrorsByNumber) {
     EXPECT_EQ(error_of([&] { files.open(c.name, c.mode); }), c.error)
         << "\"" << c.name << "\" mode " << static_cast<int>(c.mode);
   }
+}
+
+// A FIFO or a socket in a file's place: opened as a file, it waited for
+// another program to write to it or read it. Refused at once in every
+// mode, named as what it is, and left in place; a FIFO another program is
+// reading is written into, as a pipe is (a log linked to /dev/stderr).
+TEST_F(FilesTest, AFifoOrASocketInAFilesPlaceIsRefusedAtOnce) {
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0644), 0);
+  const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = path("sock");
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  socket_path.copy(address.sun_path, socket_path.size());
+  ASSERT_EQ(bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  for (const auto& [name, kind] : {std::pair{"fifo", "a FIFO"}, std::pair{"sock", "a socket"}}) {
+    for (FileMode mode :
+         {FileMode::read, FileMode::write, FileMode::append, FileMode::replace, FileMode::replace_unflushed}) {
+      try {
+        files.open(name, mode);
+        ADD_FAILURE() << name << " opened in mode " << static_cast<int>(mode);
+      } catch (const NotPlainFile& refused) {
+        EXPECT_EQ(refused.number(), kAccessError);
+        EXPECT_EQ(refused.kind(), kind) << static_cast<int>(mode);
+      }
+    }
+    EXPECT_THROW(read_whole_file(path(name), name), NotPlainFile) << name;
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(path("fifo")));
+  EXPECT_TRUE(std::filesystem::is_socket(path("sock")));
+  close(server);
+
+  const int reader = open(path("fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  TextFile log = files.open("fifo", FileMode::append);
+  log.write_line("entry");
+  log.commit();
+  char got[16] = {};
+  EXPECT_EQ(read(reader, got, sizeof got), 7);
+  EXPECT_STREQ(got, "entry\r\n");
+  close(reader);
 }
 
 TEST_F(FilesTest, FullDiskShowsAtClose) {

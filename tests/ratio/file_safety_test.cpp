@@ -3,15 +3,15 @@
 // whole processes on real files.
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
-#include <functional>
 
 #include "base/error.h"
 #include "base/numbers.h"
@@ -289,68 +289,111 @@ TEST(FileSafety, AFileSizeLimitIsAWriteErrorLikeAFullDisk) {
   }
 }
 
-// Whether process `pid` has the file at `path` open.
-bool holds_open(pid_t pid, const std::string& path) {
-  std::error_code error;
-  const fs::path file = fs::canonical(path, error);
-  for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
-    if (fs::read_symlink(fd.path(), error) == file) return true;
-  return false;
-}
-
-// Waits up to five seconds for `holds` to become what `wanted` is.
-bool waited(const std::function<bool()>& holds, bool wanted) {
-  for (int tries = 0; tries < 500; ++tries) {
-    if (holds() == wanted) return true;
-    usleep(10000);
-  }
-  return false;
-}
-
-// Gives process `pid` one reading of `bytes` from the FIFO at `path`: once
-// it has the FIFO open (its open is known to be done, not only begun), the
-// bytes, then the end of the file, and back once it has closed it again.
-bool feed_fifo(pid_t pid, const std::string& path, const std::string& bytes) {
-  int fd = -1;
-  if (!waited([&] { return (fd = open(path.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }, true)) return false;
-  fcntl(fd, F_SETFL, 0);
-  const bool held = waited([&] { return holds_open(pid, path); }, true);
-  const bool whole = held && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-  close(fd);
-  return whole && waited([&] { return holds_open(pid, path); }, false);
-}
-
-// The drop file read the second time names another caller (here a FIFO
-// gives JANE ROE's file first, then BOB's): nothing is written, neither
-// JANE ROE's level into BOB's file nor a check line, and the trap says the
-// drop file changed.
+// The drop file read the second time names another caller (another
+// node's, put in its place between the two reads): nothing is written,
+// neither JANE ROE's level into BOB's file nor a check line, and the trap
+// says the drop file changed.
 TEST(FileSafety, ADropFileThatNamesAnotherCallerTheSecondTimeEndsInTheTrap) {
   Board board;
   board.caller("JANE ROE", "10", "110");
   const std::string users = user_file({"10,JANE ROE;00012;100", "10,BOB;00020;7"});
   board.users(users);
-  const std::string drop = board.path("SFDOORS.DAT");
-  fs::remove(drop);
-  ASSERT_EQ(mkfifo(drop.c_str(), 0644), 0);
-  TempDir io;
-  Child door;
-  door.argv = {TORVA_BINARY, "TRV.CFG"};
-  door.directory = board.tp.dir.path();
-  door.error = io / "err";
-  const pid_t pid = spawn(door);
-  const bool fed = feed_fifo(pid, drop, sfdoors("JANE ROE", "10")) && feed_fifo(pid, drop, sfdoors("BOB", "10"));
-  if (!fed) kill(pid, SIGKILL);
-  const int status = wait_for(pid);
-  ASSERT_TRUE(fed) << "the door did not read the drop file twice";
-  EXPECT_EQ(status, 1);
-  EXPECT_TRUE(fs::is_fifo(drop)) << "the drop file was written";
+  const std::string bobs = sfdoors("BOB", "10");
+  sys::FaultScope faults;
+  sys::arm(Fault(Call::open).on("sfdoors.dat").at(2).running([&] { board.put("SFDOORS.DAT", bobs); }));
+  EXPECT_EQ(board.run(), 1);
+  ASSERT_EQ(sys::faults_hit(), 1) << "the door did not read the drop file twice";
+  EXPECT_EQ(board.file("SFDOORS.DAT"), bobs) << "the drop file was written";
   EXPECT_EQ(board.users_text(), users);
   const std::string log = board.file("TRV.LOG");
   EXPECT_TRUE(logged(board, kFileChanged, kLocDropRead)) << log;
   EXPECT_EQ(log.find("PASSED"), std::string::npos) << log;
-  EXPECT_NE(read_file(io / "err").find("error 65: file changed while the door ran (SFDOORS.DAT) at 1700"),
-            std::string::npos)
-      << read_file(io / "err");
+  EXPECT_NE(board.tp.report.find("error 65: file changed while the door ran (SFDOORS.DAT) at 1700"), std::string::npos)
+      << board.tp.report;
+}
+
+// Binds a socket at `path`, as a program that serves on one leaves it.
+bool make_socket(const std::string& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (fd < 0 || path.size() >= sizeof address.sun_path) return false;
+  path.copy(address.sun_path, path.size());
+  const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return bound;
+}
+
+// A FIFO (or a socket) in the place of a file the door reads or writes: the
+// open waited for another program, and the caller's log-on hung. Each ends
+// the run at once with error 75 where the file is met, the trap's entry
+// logged (but for TRV.LOG itself, where the one line on standard error
+// says both failures), and the FIFO stays for the program it belongs to.
+TEST(FileSafety, AFifoInAFilesPlaceEndsTheRunAtOnceInTheTrap) {
+  struct Case {
+    const char* file;
+    const char* record;  // the caller's record
+    const char* calls_before_check;
+    int location;
+    bool socket = false;
+  } cases[] = {
+      {"DOOR.SYS", "10,JANE ROE;00001;0", "5", kLocDoorSysMessages},
+      {"SFDOORS.DAT", "10,JANE ROE;00001;0", "5", kLocCallerName},
+      {"WORK/TRVUSER.DAT", nullptr, "5", kLocFirstLookup},
+      {"WORK/TRVUSER.DAT", nullptr, "5", kLocFirstLookup, true},
+      {"SKIP.ASC", "10,JANE ROE;00001;0", "5", kLocPanels},  // a call counted, the skip files copied
+      {"TRVRES.ASC", "10,JANE ROE;00001;0", "5", kLocPanels},
+      {"TRVRES.ASC", "10,JANE ROE;00001;0", "0", kLocPanels},  // tested: the panels written
+      {"TRVRES.ASC", "10,JANE ROE;00001;0", "0", kLocPanels, true},
+      {"TRV.LOG", "10,JANE ROE;00001;0", "0", kLocLogLine},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.file) + (c.socket ? " (a socket)" : "") + " after " + c.calls_before_check;
+    Board board;
+    BoardConfig config;
+    config.calls_before_check = c.calls_before_check;
+    board.config(config);
+    board.caller("JANE ROE", "10", "3");
+    if (c.record) board.users(user_file({c.record}));
+    board.put("TRVRES.ASC", "an earlier caller's panel\r\n");
+    const std::string place = board.path(c.file);
+    fs::remove(place);
+    if (c.socket) {
+      ASSERT_TRUE(make_socket(place)) << what;
+    } else {
+      ASSERT_EQ(mkfifo(place.c_str(), 0644), 0) << what;
+    }
+    TempDir io;
+    Child door;
+    door.argv = {TORVA_BINARY, "TRV.CFG"};
+    door.directory = board.tp.dir.path();
+    door.error = io / "err";
+    const int status = exit_status_within_five_seconds(spawn(door));
+    const std::string err = read_file(io / "err");
+    const std::string entry = trap_line(kAccessError, c.location);
+    EXPECT_EQ(fs::status(place).type(), c.socket ? fs::file_type::socket : fs::file_type::fifo) << what;
+    if (std::string(c.file) == "TRV.LOG") {
+      EXPECT_EQ(status, 2) << what << " (-1: it waited)";
+      EXPECT_EQ(
+          err,
+          "torva: error 75: path/file access error (TRV.LOG) at 1800, writing the check line to TRV.LOG; TRV.LOG "
+          "is a FIFO, not a plain file: put the plain file in its place; then, writing the error entry: error 75: "
+          "path/file access error (TRV.LOG)\n");
+      continue;
+    }
+    EXPECT_EQ(status, 1) << what << " (-1: it waited)\n" << err;
+    EXPECT_TRUE(logged(board, kAccessError, c.location)) << what << "\n" << board.file("TRV.LOG");
+    EXPECT_NE(err.find(" at " + std::to_string(c.location) + ", "), std::string::npos) << what << ": " << err;
+    EXPECT_NE(err.find(std::string(" is ") + (c.socket ? "a socket" : "a FIFO") +
+                       ", not a plain file: put the plain "
+                       "file in its place\n"),
+              std::string::npos)
+        << what << ": " << err;
+    // A stale panel is never left for the caller: the skip file's copy failed.
+    if (std::string(c.file) == "SKIP.ASC") {
+      EXPECT_FALSE(board.has("TRVRES.ASC")) << what;
+    }
+  }
 }
 
 }  // namespace

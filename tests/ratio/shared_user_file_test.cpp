@@ -3,15 +3,20 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <random>
 #include <thread>
 
+#include "files/system_calls.h"
 #include "support/board.h"
 #include "support/process.h"
 
@@ -107,68 +112,92 @@ TEST(SharedUserFile, KilledRewriteLeavesEveryRecordOnce) {
   EXPECT_EQ(counts_in(read_file(work + "/TRVUSER.DAT"))["10,CALLER 5"], counted + 2);
 }
 
-// Opens the FIFO at `path` for writing once a reader has it open; -1 when
-// `pid` ends first or nothing opens it within a minute.
-int open_when_read(const std::string& path, pid_t pid) {
-  for (int tries = 0; tries < 60000; ++tries) {
-    int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
-      fcntl(fd, F_SETFL, 0);
-      return fd;
-    }
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return -1;
+// How many processes wait for a lock on the file at `path`, as /proc/locks
+// shows them; -1 when the system does not show its locks.
+int lock_waiters(const std::string& path) {
+  struct stat info {};
+  std::ifstream locks("/proc/locks");
+  if (stat(path.c_str(), &info) != 0 || !locks) return -1;
+  char file[64];
+  std::snprintf(file, sizeof file, " %02x:%02x:%llu ", major(info.st_dev), minor(info.st_dev),
+                static_cast<unsigned long long>(info.st_ino));
+  int waiting = 0;
+  for (std::string line; std::getline(locks, line);)
+    if (line.find(" -> FLOCK ") != std::string::npos && line.find(file) != std::string::npos) ++waiting;
+  return waiting;
 }
 
-void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    ASSERT_GT(n, 0);
-    bytes.remove_prefix(static_cast<size_t>(n));
+// A new caller logging on at three nodes at once: every run looks the
+// caller up and finds no record, then waits for the user file's lock (held
+// here until all three wait). The first adds the record; the two others
+// find it under the lock and count their calls on it, as they would have
+// had it been there at their lookup, where they used to count none.
+TEST(SharedUserFile, AFirstCallAtSeveralNodesAtOnceLosesNoCall) {
+  TempDir dir;
+  const std::string work = dir / "WORK";
+  mkdir(work.c_str(), 0755);
+  const std::string users = work + "/TRVUSER.DAT";
+  write_file(users, user_file({"10,OTHER;00001;0"}));
+  const int kNodes = 3;
+  std::vector<std::string> nodes;
+  for (int n = 0; n < kNodes; ++n) {
+    nodes.push_back(dir / ("NODE" + std::to_string(n)));
+    make_node(nodes.back(), work, "JANE ROE", "5");
+    write_file(nodes.back() + "/SKIP.ANS", "skip ansi\r\n");
+    write_file(nodes.back() + "/SKIP.ASC", "skip ascii\r\n");
   }
+  const int held = open(users.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  if (lock_waiters(users) < 0) {
+    close(held);
+    GTEST_SKIP() << "the system does not show its locks in /proc/locks";
+  }
+  std::vector<pid_t> runs;
+  for (const std::string& node : nodes) runs.push_back(start_torva(node, {"TRV.CFG"}));
+  int waiting = 0;
+  for (int tries = 0; tries < 5000 && (waiting = lock_waiters(users)) < kNodes; ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(waiting, kNodes) << "not every run came to the lock";
+  close(held);
+  for (pid_t run : runs) EXPECT_EQ(exit_status_within_five_seconds(run), 0);
+
+  EXPECT_EQ(read_file(users), user_file({"10,OTHER;00001;0", "10,JANE ROE;00002;0"}));
+  int shown = 0;
+  for (const std::string& node : nodes) {
+    if (!file_exists(node + "/TRVRES.ASC")) continue;
+    ++shown;
+    EXPECT_EQ(read_file(node + "/TRVRES.ANS"), "skip ansi\r\n") << node;
+    EXPECT_EQ(read_file(node + "/TRVRES.ASC"), "skip ascii\r\n") << node;
+  }
+  EXPECT_EQ(shown, kNodes - 1) << "each counted call shows the skip files";
 }
 
 // The same caller on two nodes, the second counted while the first stands
-// between its first and its second lookup. SFDOORS.DAT is a FIFO, read
-// once for the name before the first lookup and once more before the
-// second: made anew once the first read has it open, the second open shows
-// that the run stands just past its first lookup, and it waits there until
-// the test writes.
+// between its first and its second lookup: the first run, in-process,
+// reads SFDOORS.DAT once for the name before its first lookup and once
+// more before its second, and the other node's whole run goes in between.
 TEST(SharedUserFile, ACallCountedOnAnotherNodeBetweenTheTwoLookupsIsKept) {
+  Board waiting;
+  BoardConfig config;
+  config.calls_before_check = "0";
+  waiting.config(config);
+  waiting.caller("JANE ROE", "10", "0");
+  waiting.users(user_file({"10,JANE ROE;00007;0", "10,OTHER;00001;0"}));
   TempDir dir;
-  std::string work = dir / "WORK";
-  mkdir(work.c_str(), 0755);
-  write_file(work + "/TRVUSER.DAT", user_file({"10,JANE ROE;00007;0", "10,OTHER;00001;0"}));
-  std::string waiting = dir / "NODE1", other = dir / "NODE2";
-  make_node(waiting, work, "JANE ROE", "0");
-  make_node(other, work, "JANE ROE", "0");
-  std::string drop = waiting + "/SFDOORS.DAT";
-  const std::string drop_bytes = read_file(drop);
-  unlink(drop.c_str());
-  ASSERT_EQ(mkfifo(drop.c_str(), 0644), 0);
-  signal(SIGPIPE, SIG_IGN);
+  const std::string other = dir / "NODE2";
+  make_node(other, waiting.path("WORK"), "JANE ROE", "0");
+  sys::FaultScope faults;
+  sys::arm(sys::Fault(sys::Call::open).on("sfdoors.dat").at(2).running([&] {
+    EXPECT_EQ(run_torva(other, {"TRV.CFG"}), 0);
+    EXPECT_EQ(counts_in(waiting.users_text())["10,JANE ROE"], 8);
+  }));
 
-  pid_t pid = start_torva(waiting, {"TRV.CFG"}, dir / "out.txt");
-  int first = open_when_read(drop, pid);
-  ASSERT_GE(first, 0);
-  unlink(drop.c_str());
-  ASSERT_EQ(mkfifo(drop.c_str(), 0644), 0);
-  write_all(first, drop_bytes);
-  close(first);
-  int second = open_when_read(drop, pid);
-  ASSERT_GE(second, 0) << read_file(dir / "out.txt");
-  EXPECT_EQ(run_torva(other, {"TRV.CFG"}), 0);
-  EXPECT_EQ(counts_in(read_file(work + "/TRVUSER.DAT"))["10,JANE ROE"], 8);
-  write_all(second, drop_bytes);
-  close(second);
-
-  EXPECT_EQ(wait_for(pid), 0) << read_file(dir / "out.txt");
-  EXPECT_EQ(read_file(work + "/TRVUSER.DAT"), user_file({"10,JANE ROE;00009;0", "10,OTHER;00001;0"}));
-  EXPECT_EQ(read_file(waiting + "/TRV.LOG").substr(0, 7), "FAILED;") << read_file(waiting + "/TRV.LOG");
-  EXPECT_EQ(read_file(waiting + "/TRV.LOG").find("ERROR"), std::string::npos);
+  EXPECT_EQ(waiting.run(), 0) << waiting.tp.report;
+  EXPECT_EQ(sys::faults_hit(), 1);
+  EXPECT_EQ(waiting.users_text(), user_file({"10,JANE ROE;00009;0", "10,OTHER;00001;0"}));
+  EXPECT_EQ(waiting.file("TRV.LOG").substr(0, 7), "FAILED;") << waiting.file("TRV.LOG");
+  EXPECT_EQ(waiting.file("TRV.LOG").find("ERROR"), std::string::npos);
 }
 
 // A run whose local screen is a pipe nobody reads stalls in its trace; the

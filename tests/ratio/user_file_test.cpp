@@ -293,19 +293,47 @@ TEST(UserFile, ARecordGoneByTheSecondLookupIsMadeAnewOnALogOnRun) {
 }
 
 // Another node makes the same caller's record between this run's lookup and
-// its lock: the look again under the lock finds it, and no second record
-// is made.
-TEST(UserFile, ARecordMadeByAnotherNodeBeforeTheLockIsNotMadeTwice) {
-  Board board;
-  board.caller("JANE ROE", "10", "7");
-  board.users(user_file({"10,ANN;00003;5"}));
-  sys::FaultScope faults;
-  sys::arm(sys::Fault(sys::Call::lock).on("trvuser.dat").running([&] {
-    board.users(user_file({"10,ANN;00003;5", "10,JANE ROE;00000;7"}));
-  }));
-  EXPECT_EQ(board.run(), 0);
-  EXPECT_EQ(sys::faults_hit(), 1);
-  EXPECT_EQ(board.users_text(), user_file({"10,ANN;00003;5", "10,JANE ROE;00000;7"}));
+// its lock: the look again under the lock finds it, no second record is
+// made, and the run goes on with it exactly as a run that found it at once
+// (its call counted, the skip files or its test, its trace), where it used
+// to end without counting the call.
+TEST(UserFile, ARecordMadeByAnotherNodeBeforeTheLockIsCountedAndNotMadeTwice) {
+  const struct {
+    const char* record;
+    const char* calls_before_check;
+  } cases[] = {
+      {"10,JANE ROE;00000;7", "5"},  // the other node's first call: counted, the skip files shown
+      {"10,JANE ROE;00004;6", "0"},  // counted since as well: tested, FAILED, lowered
+  };
+  for (const auto& c : cases) {
+    auto set_up = [&](Board& board) {
+      BoardConfig config;
+      config.calls_before_check = c.calls_before_check;
+      board.config(config);
+      board.caller("JANE ROE", "10", "7");
+    };
+    Board at_once, raced;
+    set_up(at_once);
+    set_up(raced);
+    const std::string with_record = user_file({"10,ANN;00003;5", c.record});
+    at_once.users(with_record);
+    raced.users(user_file({"10,ANN;00003;5"}));
+    EXPECT_EQ(at_once.run(), 0) << c.record;
+    ASSERT_NE(at_once.users_text(), with_record) << "the call was not counted";
+
+    sys::FaultScope faults;
+    sys::arm(sys::Fault(sys::Call::lock).on("trvuser.dat").running([&] { raced.users(with_record); }));
+    EXPECT_EQ(raced.run(), 0) << c.record;
+    EXPECT_EQ(sys::faults_hit(), 1) << c.record;
+    EXPECT_EQ(raced.users_text(), at_once.users_text()) << c.record;
+    EXPECT_EQ(raced.transcript(), at_once.transcript()) << c.record;
+    for (const char* name : {"SFDOORS.DAT", "TRV.LOG", "TRVRES.ANS", "TRVRES.ASC"}) {
+      ASSERT_EQ(raced.has(name), at_once.has(name)) << c.record << " " << name;
+      if (at_once.has(name)) {
+        EXPECT_EQ(raced.file(name), at_once.file(name)) << c.record << " " << name;
+      }
+    }
+  }
 }
 
 // The look for the caller's record and the new record's addition are one
