@@ -3,6 +3,7 @@
 #include "install/installer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 #include "base/error.h"
@@ -136,7 +137,6 @@ ConfigAnswers read_back_config(Platform& p) {
 std::string form_end_reason(int status) {
   switch (status) {
     case -1: return "it could not be started";
-    case static_cast<int>(ExitStatus::not_done): return "it was left with Esc";
     case static_cast<int>(ExitStatus::input_ended): return "the keyboard input ended";
     case static_cast<int>(ExitStatus::refused):
       return "it refused to start: a screen smaller than 80 by 25, or a TRV.CFG it cannot show";
@@ -153,8 +153,18 @@ std::string form_end_reason(int status) {
 void configure(InstallSession& session) {
   Platform& p = session.p;
   Console& console = p.console;
+  setenv(kFormOfInstaller, "1", 1);
   p.run_command(kFormCommand);
-  if (int status = p.interpreter.last_exit_status(); status != 0) {
+  unsetenv(kFormOfInstaller);
+  if (int status = p.interpreter.last_exit_status(); status == static_cast<int>(ExitStatus::not_done)) {
+    // The sysop's choice, as Esc in torva config is: the status an N to
+    // the first-use question gives, and one line (the form was told to
+    // leave it to the installer). INSTALL.DIR, the listing taken first, is
+    // all the installer has written by now.
+    throw ProgramExit{ExitStatus::not_done,
+                      "torva: the configuration form was left with Esc, so the installation stops; nothing was "
+                      "changed but INSTALL.DIR (the listing of the board's directory), and TRV.CFG was not saved"};
+  } else if (status != 0) {
     // A window too small for the form is the installer's own refusal too,
     // with the status a start in that window gives.
     throw ProgramExit{status == static_cast<int>(ExitStatus::refused) ? ExitStatus::refused : ExitStatus::error_report,

@@ -235,6 +235,25 @@ TEST(InstallTerminal, CtrlCInTheChildFormChangesNoHostFile) {
             (std::set<std::string>{"INSTALL.DIR", "SF.BAT", "SFDOOR.MNU", "SFINIT.BAT", "SFSEC10.BAT", "WORK"}));
 }
 
+// The form is a child of its own: its Esc line is left to the installer,
+// so the sysop reads one line, and the status is the sysop's choice's.
+TEST(InstallTerminal, EscInTheChildFormEndsItWithOneLineAndStatusOne) {
+  TerminalBoard board;
+  TmuxSession tmux(board.dir.path(), torva_in_shell("INSTALL"));
+  through_introduction(tmux);
+  tmux.send_text("k");
+  ASSERT_TRUE(tmux.wait_for("Sixth Security Level To Check:")) << tmux.screen();
+  type_line(tmux, "TRV.ANS");
+  tmux.send_key("Escape");
+  EXPECT_EQ(shell_exit_status(tmux), 1) << tmux.screen();
+  const std::string screen = tmux.screen();
+  EXPECT_NE(screen.find("the configuration form was left with Esc"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("the form was left with Esc"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("did not end normally"), std::string::npos) << screen;
+  EXPECT_EQ(board.names(),
+            (std::set<std::string>{"INSTALL.DIR", "SF.BAT", "SFDOOR.MNU", "SFINIT.BAT", "SFSEC10.BAT", "WORK"}));
+}
+
 // The installer from a shell that then prints its status and the
 // terminal's line editing and echo as stty has them: "tty: icanon echo."
 // when the terminal was given back as it was.

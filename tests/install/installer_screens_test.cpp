@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -7,6 +8,7 @@
 #include "base/text.h"
 #include "install/config_faults.h"
 #include "install/maker_texts.h"
+#include "ratio/config_file.h"
 #include "support/installer_board.h"
 
 namespace torva {
@@ -391,7 +393,6 @@ TEST(Installer, AFormThatDidNotEndNormallyEndsItWithoutAWordOfSaving) {
       {"a write failed", static_cast<int>(ExitStatus::error_report), "failed"},
       {"interrupted", static_cast<int>(ExitStatus::interrupted), "interrupted"},
       {"could not start", -1, "could not be started"},
-      {"left with Esc", static_cast<int>(ExitStatus::not_done), "it was left with Esc"},
   };
   for (const Case& c : cases) {
     TestPlatform tp;
@@ -412,6 +413,30 @@ TEST(Installer, AFormThatDidNotEndNormallyEndsItWithoutAWordOfSaving) {
     EXPECT_EQ(tp.face.transcript().find("saved"), std::string::npos) << c.name;
     EXPECT_EQ(tp.face.polls(), 4) << c.name;  // no question was asked
     expect_board_untouched(tp, {"INSTALL.DIR", "TRV.CFG"}, c.name);
+  }
+}
+
+// Esc in the form is the sysop's choice, as N to the first-use question
+// is: status 1 and one line that says what stands, a TRV.CFG from before
+// kept as it was.
+TEST(Installer, EscInTheFormEndsItWithStatusOneAndOneLine) {
+  for (const bool old_config : {false, true}) {
+    TestPlatform tp;
+    testing::set_up_board(tp);
+    const std::string old = crlf({"A", "B", "1", "2", "3", "4", "C", "D", "WORK\\", "1", "0", "0", "0", "0", "0"});
+    if (old_config) write_file(tp.dir / "TRV.CFG", old);
+    tp.face.type(std::string("kkyk") + "A.ANS\n\x1b" + "y\nY\nkAk");
+    EXPECT_EQ(tp.run("install"), static_cast<int>(ExitStatus::not_done)) << old_config;
+    EXPECT_EQ(tp.report,
+              "torva: the configuration form was left with Esc, so the installation stops; nothing was changed but "
+              "INSTALL.DIR (the listing of the board's directory), and TRV.CFG was not saved");
+    EXPECT_EQ(std::getenv(kFormOfInstaller), nullptr);
+    if (old_config) {
+      EXPECT_EQ(read_file(tp.dir / "TRV.CFG"), old);
+      expect_board_untouched(tp, {"INSTALL.DIR", "TRV.CFG"}, "with TRV.CFG");
+    } else {
+      expect_board_untouched(tp, {"INSTALL.DIR"}, "without TRV.CFG");
+    }
   }
 }
 
