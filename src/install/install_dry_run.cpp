@@ -121,6 +121,9 @@ size_t tell_door(Platform& p, const Config& config) {
                           : " (the first free letter; torva install asks for the letter):"));
   size_t told = 0;
   const std::string moved = sf_bat_without_doors(sf_bat->view(), old_doors).bytes;
+  if (std::optional<std::string_view> own = own_door_line(moved, letter)) {
+    console.print_line("SF.BAT: " + door_line_kept(letter, *own) + "; unchanged");
+  }
   if (std::optional<HostPieces> edited = sf_bat_with_door(moved, letter)) {
     told += tell_changes(console, "SF.BAT", sf_bat->view(), joined(*edited));
   }
