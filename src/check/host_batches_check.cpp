@@ -93,10 +93,9 @@ void check_door_lines_twice(BoardCheck& check, std::string_view sf_bat) {
     if (lines.size() < 2) continue;
     const std::string letter(1, section.letter);
     check.problems.push_back({"SF.BAT", line_number(sf_bat, lines[1]),
-                              quoted(lines[1]) + " runs TORVA's door a second time under :DOOR_" + letter +
-                                  ", after " + quoted(lines[0]),
-                              "each pick of door " + letter + " runs the door twice",
-                              "take out one of the two lines"});
+                              quoted(lines[1]) + " runs TORVA's door a second time under :DOOR_" + letter + ", after " +
+                                  quoted(lines[0]),
+                              "each pick of door " + letter + " runs the door twice", "take out one of the two lines"});
   }
 }
 

@@ -18,6 +18,7 @@
 #include "install/security_batches.h"
 #include "install/sf_bat.h"
 #include "install/spinner.h"
+#include "install/write_check.h"
 #include "ratio/config_file.h"
 
 namespace torva {
@@ -239,6 +240,12 @@ void run_installer(Platform& platform) {
   InstallSession session(platform);
   session.board_directory = platform.disk.current_directory();
   check_sf_bat_first(session);
+  // Looked at before anything is written, and again below once the form
+  // has named the log-on batches: a file that cannot be written would stop
+  // the installation half way.
+  if (const Text why = install_write_check(platform, {}); !why.empty()) {
+    throw ProgramExit{ExitStatus::not_done, "torva: " + why + "; nothing was changed"};
+  }
   session.keep_stop_note();
   // Each step leaves a board whose next log-on works: the user file is
   // there before the first log-on line that needs it, and the door line
@@ -253,10 +260,11 @@ void run_installer(Platform& platform) {
                         "nothing was changed"};
     }
     configure(session);
-    prepare_user_file(session);
-    before_host_files = session.edited.size();
     std::vector<std::string> batches;
     for (const Text& level : logon_levels(session.config_text)) batches.push_back("SFSEC" + level + ".BAT");
+    if (const Text why = install_write_check(platform, batches); !why.empty()) refuse_before_host_files(session, why);
+    prepare_user_file(session);
+    before_host_files = session.edited.size();
     session.will_change("SFSEC<x>.BAT", batches);
     add_to_security_batches(session);
     spin_until_key(session, SpinKind::after_batches);

@@ -252,7 +252,8 @@ void insert_door_in_sf_bat(InstallSession& session) {
   }
 
   if (std::optional<std::string_view> own = own_door_line(moved, session.door_letter); own && !session.replace_door) {
-    p.console.print_wrapped("SF.BAT " + door_line_kept(session.door_letter, *own) + ", so no second door line was added");
+    p.console.print_wrapped("SF.BAT " + door_line_kept(session.door_letter, *own) +
+                            ", so no second door line was added");
     if (moved == old->view()) {
       p.console.print_line("SF.BAT: left as it was, now updating SFDOOR.MNU");
       return;

@@ -206,8 +206,8 @@ TEST(BoardCheck, EachMistakeGivesOneLineNamingTheFileTheLineAndTheFix) {
        2},  // and the menu's line 3 is no entry for door C
       {"the door line twice in one section, the second in a form of the sysop's",
        [](CheckBoard& b) {
-         b.put("SF.BAT", crlf({"@ECHO OFF", ":DOOR_D", "TORVA TRV.CFG /D", "REM x", "@torva.exe trv.cfg /d",
-                               "GOTO START"}));
+         b.put("SF.BAT",
+               crlf({"@ECHO OFF", ":DOOR_D", "TORVA TRV.CFG /D", "REM x", "@torva.exe trv.cfg /d", "GOTO START"}));
        },
        "SF.BAT line 5: \"@torva.exe trv.cfg /d\" runs TORVA's door a second time under :DOOR_D, after \"TORVA "
        "TRV.CFG /D\"; each pick of door D runs the door twice; fix: take out one of the two lines"},

@@ -229,8 +229,7 @@ TEST(SfBat, ASectionThatRunsTheDoorAlreadyIsNotWrittenUnlessTheDoorMoves) {
   };
   const Case cases[] = {
       {"the same letter: untouched, no backup", 'D', {}, old},
-      {"moved from D to B", 'B', {'D'},
-       crlf({":DOOR_B", kDoor, kRem, "GOTO END", ":DOOR_D", "GOTO END", ":END"})},
+      {"moved from D to B", 'B', {'D'}, crlf({":DOOR_B", kDoor, kRem, "GOTO END", ":DOOR_D", "GOTO END", ":END"})},
   };
   for (const Case& c : cases) {
     TestPlatform tp;
@@ -243,7 +242,8 @@ TEST(SfBat, ASectionThatRunsTheDoorAlreadyIsNotWrittenUnlessTheDoorMoves) {
     EXPECT_EQ(file_exists(tp.dir / "SFBAT.BAK"), !c.old_doors.empty()) << c.name;
     const bool kept = c.old_doors.empty();
     const std::string shown = tp.face.transcript();
-    EXPECT_EQ(shown.find("SF.BAT runs the door under :DOOR_D already with \"@torva.exe trv.cfg /d\"") != std::string::npos,
+    EXPECT_EQ(shown.find("SF.BAT runs the door under :DOOR_D already with \"@torva.exe trv.cfg /d\"") !=
+                  std::string::npos,
               kept)
         << shown;
     EXPECT_EQ(shown.find("Making backup") == std::string::npos, kept) << shown;
