@@ -75,6 +75,30 @@ void check_security_batch(Platform& p, BoardCheck& check, const Text& level) {
   }
 }
 
+// The number, from 1, of the line of the batch text that `line` views.
+long line_number(std::string_view batch, std::string_view line) {
+  long number = 0;
+  for (std::string_view rest = batch_text(batch); !rest.empty();) {
+    ++number;
+    if (take_host_line(rest).text.data() == line.data()) return number;
+  }
+  return 0;
+}
+
+// A section with two door lines runs the door twice at each pick: told at
+// the second.
+void check_door_lines_twice(BoardCheck& check, std::string_view sf_bat) {
+  for (const DoorSection& section : door_sections(sf_bat)) {
+    const std::vector<std::string_view> lines = door_lines(section);
+    if (lines.size() < 2) continue;
+    const std::string letter(1, section.letter);
+    check.problems.push_back({"SF.BAT", line_number(sf_bat, lines[1]),
+                              quoted(lines[1]) + " runs TORVA's door a second time under :DOOR_" + letter + ", after " +
+                                  quoted(lines[0]),
+                              "each pick of door " + letter + " runs the door twice", "take out one of the two lines"});
+  }
+}
+
 void check_sf_bat(Platform& p, BoardCheck& check) {
   const Text wanted = "TORVA " + check.config_name + " /D";
   const Text door = "lowered callers cannot pick the door to get their level back";
@@ -83,6 +107,7 @@ void check_sf_bat(Platform& p, BoardCheck& check) {
   if (!bytes) return;
   check_line_lengths(check, "SF.BAT", *bytes);
   check.torva_sections = letters_running_torva(*bytes);
+  check_door_lines_twice(check, *bytes);
   const std::string letters = letters_whose_section(*bytes, [&](std::string_view line) {
     const DoorCommand command = door_command(line);
     return command.torva && command.door_switch && names_config(p, check, command);

@@ -5,6 +5,7 @@
 // already, each answer starts as its current line.
 #include "config/config_menu.h"
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -127,8 +128,11 @@ std::optional<Text> answer_fault(const ConfigLine& line, std::string_view answer
   clear_box_lines(console);
   console.move_cursor(kMessageRow + 2, 1);
   console.set_colour(7, 0);
-  throw ProgramExit{ExitStatus::not_done, "torva: the form was left with Esc; nothing was saved, and " +
-                                              std::string(name) + (existed ? " is as it was" : " was not made")};
+  const char* installer = std::getenv(kFormOfInstaller);
+  throw ProgramExit{ExitStatus::not_done, installer && *installer
+                                              ? std::string()
+                                              : "torva: the form was left with Esc; nothing was saved, and " +
+                                                    std::string(name) + (existed ? " is as it was" : " was not made")};
 }
 
 // The box, its title and labels, and the current values when there are any.

@@ -17,11 +17,6 @@ bool runs_installed(std::string_view line) {
 
 bool runs_installed_door(std::string_view line) { return runs_installed(line) && door_command(line).door_switch; }
 
-bool runs_any_door(std::string_view line) {
-  const DoorCommand command = door_command(line);
-  return command.torva && command.door_switch;
-}
-
 // Appends the lines of `lines` that `drop` does not hold to `out.bytes`,
 // each with its own line end, and notes those it drops.
 void keep_lines(std::string_view lines, const std::function<bool(std::string_view)>& drop, LinesOut& out) {
@@ -81,7 +76,7 @@ std::vector<char> torva_door_letters(std::string_view sf_bat) {
   return {letters.begin(), letters.end()};
 }
 
-std::string letters_running_torva(std::string_view sf_bat) { return letters_whose_section(sf_bat, runs_any_door); }
+std::string letters_running_torva(std::string_view sf_bat) { return letters_whose_section(sf_bat, runs_door); }
 
 LinesOut sf_bat_without_doors(std::string_view sf_bat, const std::vector<char>& letters) {
   std::vector<DoorSection> sections;

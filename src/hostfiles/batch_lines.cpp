@@ -84,6 +84,11 @@ DoorCommand door_command(std::string_view line) {
   return command;
 }
 
+bool runs_door(std::string_view line) {
+  const DoorCommand command = door_command(line);
+  return command.torva && command.door_switch;
+}
+
 std::optional<std::string_view> first_logon_line(std::string_view batch) {
   for (std::string_view rest = batch_text(batch); !rest.empty();) {
     const std::string_view line = take_host_line(rest).text;

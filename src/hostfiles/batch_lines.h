@@ -62,6 +62,10 @@ struct DoorCommand {
   bool door_switch = false;
 };
 DoorCommand door_command(std::string_view line);
+// Whether the line runs TORVA as a door ("/D"), in any of those forms and
+// with any configuration: the rule that finds the door line in SF.BAT, as
+// first_logon_line finds the log-on line.
+bool runs_door(std::string_view line);
 // The line the installer adds to SFINIT.BAT for each display file, so that
 // a panel left from an earlier call is not shown after the board restarts.
 std::string cleanup_line(std::string_view display_file);

@@ -58,4 +58,13 @@ std::vector<DoorSection> door_sections(std::string_view sf_bat) {
   return sections;
 }
 
+std::vector<std::string_view> door_lines(const DoorSection& section) {
+  std::vector<std::string_view> lines;
+  for (std::string_view body = section.body; !body.empty();) {
+    const std::string_view line = take_host_line(body).text;
+    if (runs_door(line)) lines.push_back(line);
+  }
+  return lines;
+}
+
 }  // namespace torva

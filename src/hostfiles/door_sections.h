@@ -21,5 +21,8 @@ struct DoorSection {
 // The sections of the door letters (A to Z but G and Q) that SF.BAT's
 // bytes have, in menu order; they view the bytes.
 std::vector<DoorSection> door_sections(std::string_view sf_bat);
+// The lines of a section that run TORVA as a door (see runs_door), in its
+// order: two of them run the door twice at each pick of the letter.
+std::vector<std::string_view> door_lines(const DoorSection& section);
 
 }  // namespace torva

@@ -87,6 +87,16 @@ std::string user_file_titles(Platform& p) {
   return std::string(kUserFileTitle) + "\r\n" + "----[" + p.today() + "]----- \r\n";
 }
 
+void refuse_before_host_files(InstallSession& session, const Text& line) {
+  Console& console = session.p.console;
+  session.p.disk.change_directory(session.board_directory);
+  console.set_colour(12);
+  console.print_wrapped(line);
+  console.print_line("No host file was changed. Mend it and run torva install again.");
+  console.set_colour(7);
+  throw ProgramExit{ExitStatus::not_done, "torva: " + line + "; no host file was changed"};
+}
+
 void prepare_user_file(InstallSession& session) {
   Platform& p = session.p;
   Console& console = p.console;
@@ -95,14 +105,7 @@ void prepare_user_file(InstallSession& session) {
   const std::string user_file = work_file_name(session.config_text.work_directory, "TRVUSER.DAT");
   // Stopped here, before any log-on line, the board still works as it did:
   // a log-on line without its user file would end every log-on in error.
-  auto refuse = [&](const Text& line) {
-    p.disk.change_directory(session.board_directory);
-    console.set_colour(12);
-    console.print_wrapped(line);
-    console.print_line("No host file was changed. Mend it and run torva install again.");
-    console.set_colour(7);
-    throw ProgramExit{ExitStatus::not_done, "torva: " + line + "; no host file was changed"};
-  };
+  auto refuse = [&](const Text& line) { refuse_before_host_files(session, line); };
   if (!directory.empty() && !p.disk.change_directory(directory)) {
     refuse("the work directory " + directory + " (TRV.CFG line 9) does not exist; fix: make the folder, or type " +
            "the right one on line 9");

@@ -30,6 +30,10 @@ UserFileFinding user_file_finding(std::optional<std::string_view> bytes);
 Text user_file_title_fault(std::string_view user_file);
 // The two title lines of a new user file, dated today.
 std::string user_file_titles(Platform& p);
+// Ends the installer after the form and before the first host file, with
+// status 1 and `line` (the fault and its fix) on the screen and as its
+// report; the board is as it was.
+[[noreturn]] void refuse_before_host_files(InstallSession& session, const Text& line);
 // The work directory and the user file in it, made ready before any log-on
 // line is added: created with its title lines when missing or empty.
 // Refuses (status 1, no host file changed) a work directory that is not

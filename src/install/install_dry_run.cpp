@@ -15,6 +15,7 @@
 #include "install/installer.h"
 #include "install/security_batches.h"
 #include "install/sf_bat.h"
+#include "install/write_check.h"
 #include "ratio/config_file.h"
 
 namespace torva {
@@ -121,6 +122,9 @@ size_t tell_door(Platform& p, const Config& config) {
                           : " (the first free letter; torva install asks for the letter):"));
   size_t told = 0;
   const std::string moved = sf_bat_without_doors(sf_bat->view(), old_doors).bytes;
+  if (std::optional<std::string_view> own = own_door_line(moved, letter)) {
+    console.print_line("SF.BAT: " + door_line_kept(letter, *own) + "; unchanged");
+  }
   if (std::optional<HostPieces> edited = sf_bat_with_door(moved, letter)) {
     told += tell_changes(console, "SF.BAT", sf_bat->view(), joined(*edited));
   }
@@ -158,6 +162,10 @@ void run_install_dry_run(Platform& p) {
   const std::optional<FileBytes> users = read_or_end(p, user_file);
   const UserFileFinding finding = user_file_finding(view_of(users));
   if (finding == UserFileFinding::untitled) refuse(console, {user_file_title_fault(user_file)});
+
+  std::vector<Text> batches;
+  for (const Text& level : logon_levels(config)) batches.push_back("SFSEC" + level + ".BAT");
+  if (const Text why = install_write_check(p, batches); !why.empty()) refuse(console, {why});
 
   console.print_line("torva install --dry-run: what torva install would add or change with TRV.CFG as it stands;");
   console.print_line("nothing is asked and nothing is changed.");

@@ -3,6 +3,7 @@
 #include "install/installer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 #include "base/error.h"
@@ -17,6 +18,7 @@
 #include "install/security_batches.h"
 #include "install/sf_bat.h"
 #include "install/spinner.h"
+#include "install/write_check.h"
 #include "ratio/config_file.h"
 
 namespace torva {
@@ -136,7 +138,6 @@ ConfigAnswers read_back_config(Platform& p) {
 std::string form_end_reason(int status) {
   switch (status) {
     case -1: return "it could not be started";
-    case static_cast<int>(ExitStatus::not_done): return "it was left with Esc";
     case static_cast<int>(ExitStatus::input_ended): return "the keyboard input ended";
     case static_cast<int>(ExitStatus::refused):
       return "it refused to start: a screen smaller than 80 by 25, or a TRV.CFG it cannot show";
@@ -153,8 +154,18 @@ std::string form_end_reason(int status) {
 void configure(InstallSession& session) {
   Platform& p = session.p;
   Console& console = p.console;
+  setenv(kFormOfInstaller, "1", 1);
   p.run_command(kFormCommand);
-  if (int status = p.interpreter.last_exit_status(); status != 0) {
+  unsetenv(kFormOfInstaller);
+  if (int status = p.interpreter.last_exit_status(); status == static_cast<int>(ExitStatus::not_done)) {
+    // The sysop's choice, as Esc in torva config is: the status an N to
+    // the first-use question gives, and one line (the form was told to
+    // leave it to the installer). INSTALL.DIR, the listing taken first, is
+    // all the installer has written by now.
+    throw ProgramExit{ExitStatus::not_done,
+                      "torva: the configuration form was left with Esc, so the installation stops; nothing was "
+                      "changed but INSTALL.DIR (the listing of the board's directory), and TRV.CFG was not saved"};
+  } else if (status != 0) {
     // A window too small for the form is the installer's own refusal too,
     // with the status a start in that window gives.
     throw ProgramExit{status == static_cast<int>(ExitStatus::refused) ? ExitStatus::refused : ExitStatus::error_report,
@@ -229,6 +240,12 @@ void run_installer(Platform& platform) {
   InstallSession session(platform);
   session.board_directory = platform.disk.current_directory();
   check_sf_bat_first(session);
+  // Looked at before anything is written, and again below once the form
+  // has named the log-on batches: a file that cannot be written would stop
+  // the installation half way.
+  if (const Text why = install_write_check(platform, {}); !why.empty()) {
+    throw ProgramExit{ExitStatus::not_done, "torva: " + why + "; nothing was changed"};
+  }
   session.keep_stop_note();
   // Each step leaves a board whose next log-on works: the user file is
   // there before the first log-on line that needs it, and the door line
@@ -243,10 +260,11 @@ void run_installer(Platform& platform) {
                         "nothing was changed"};
     }
     configure(session);
-    prepare_user_file(session);
-    before_host_files = session.edited.size();
     std::vector<std::string> batches;
     for (const Text& level : logon_levels(session.config_text)) batches.push_back("SFSEC" + level + ".BAT");
+    if (const Text why = install_write_check(platform, batches); !why.empty()) refuse_before_host_files(session, why);
+    prepare_user_file(session);
+    before_host_files = session.edited.size();
     session.will_change("SFSEC<x>.BAT", batches);
     add_to_security_batches(session);
     spin_until_key(session, SpinKind::after_batches);

@@ -179,6 +179,33 @@ void ask_door_letter(InstallSession& session) {
     session.old_doors.push_back(old_letter);
 }
 
+namespace {
+
+std::optional<DoorSection> section_of(std::string_view sf_bat, char door_letter) {
+  for (const DoorSection& s : door_sections(sf_bat)) {
+    if (s.letter == door_letter) return s;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string_view> own_door_line(std::string_view sf_bat, char door_letter) {
+  const std::optional<DoorSection> section = section_of(sf_bat, door_letter);
+  if (!section) return std::nullopt;
+  std::string_view body = section->body;
+  const bool installers_first = take_host_line(body).text == kDoorLine;
+  for (std::string_view line : door_lines(*section)) {
+    if (installers_first && line.data() == section->body.data()) continue;
+    return line;
+  }
+  return std::nullopt;
+}
+
+std::string door_line_kept(char door_letter, std::string_view line) {
+  return "runs the door under :DOOR_" + std::string(1, door_letter) + " already with " + quoted(shown(line));
+}
+
 std::optional<HostPieces> sf_bat_with_door(std::string_view sf_bat, char door_letter, bool replace) {
   // Every line but the door's two (and, replacing, the other door's body)
   // is kept as it stands, so the file is written around them in pieces;
@@ -186,11 +213,9 @@ std::optional<HostPieces> sf_bat_with_door(std::string_view sf_bat, char door_le
   // after them.
   const std::string_view body = batch_text(sf_bat);
   const std::string_view tail = sf_bat.substr(body.size());
-  std::optional<DoorSection> section;
-  for (const DoorSection& s : door_sections(sf_bat)) {
-    if (s.letter == door_letter) section = s;
-  }
+  const std::optional<DoorSection> section = section_of(sf_bat, door_letter);
   if (!section) return std::nullopt;
+  if (!replace && own_door_line(sf_bat, door_letter)) return HostPieces{sf_bat};
   const std::string_view end = line_end_of(body);
   auto offset_of = [&](std::string_view part) { return static_cast<size_t>(part.data() - body.data()); };
   const size_t after_label = offset_of(section->body);
@@ -226,6 +251,14 @@ void insert_door_in_sf_bat(InstallSession& session) {
                   ", so the door has nowhere to go; add that label or choose another letter");
   }
 
+  if (std::optional<std::string_view> own = own_door_line(moved, session.door_letter); own && !session.replace_door) {
+    p.console.print_wrapped("SF.BAT " + door_line_kept(session.door_letter, *own) +
+                            ", so no second door line was added");
+    if (moved == old->view()) {
+      p.console.print_line("SF.BAT: left as it was, now updating SFDOOR.MNU");
+      return;
+    }
+  }
   p.console.print_line("Making backup of current SF.BAT. Backup will be saved as SFBAT.BAK");
   remove_if_present(p, "install$.tmp");
   try {

@@ -29,6 +29,7 @@
 #include "install/host_backup.h"
 #include "install/host_edit.h"
 #include "install/install_session.h"
+#include "install/write_check.h"
 #include "ratio/config_file.h"
 #include "ratio/user_file.h"
 #include "sysop/check_log.h"
@@ -233,30 +234,9 @@ bool is_there(Platform& p, std::string_view name) {
 }
 
 // Refuses, before anything is written, a file that could not be written.
-// `through`: a link in the name's place is written through, and the new
-// file made beside its target; a backup or a deletion takes the link's place.
 void refuse_unwritable(Platform& p, const Text& name, bool through) {
-  const std::string path = p.disk.resolve(name);
-  int refusal = 0;
-  const std::string target = final_target(path, refusal);
-  if (target.empty()) {
-    if (refusal == ELOOP) cannot(name + " is a loop of symbolic links; put the file in its place; nothing was changed");
-    cannot(name + ": " + kPlantedLinkFix + "; nothing was changed");
-  }
-  // A backup cannot be put in a folder's place, and the file is not
-  // replaced without it.
-  if (p.disk.is_directory(name)) {
-    cannot(name +
-           " is a folder, so the old file cannot be kept under that name; move the folder away and run "
-           "torva uninstall again; nothing was changed");
-  }
-  if (write_refusal(path) != 0) {
-    cannot(name +
-           " may not be written (read-only, or another user's); give write access to it and run torva "
-           "uninstall again; nothing was changed");
-  }
-  if (!folder_writable(p.disk, folder_of(through ? target : path))) {
-    cannot("the folder of " + name + " may not be written; nothing was changed");
+  if (const Text why = write_check(p, name, through, "torva uninstall"); !why.empty()) {
+    cannot(why + "; nothing was changed");
   }
 }
 

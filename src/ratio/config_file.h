@@ -14,6 +14,11 @@
 namespace torva {
 
 constexpr int kConfigLines = 15;
+
+// Set in the environment of the form the installer starts: Esc there is
+// for the installer to tell, in its own one line (it knows what else it
+// wrote), so the form ends with its status and no line of its own.
+inline constexpr const char* kFormOfInstaller = "TORVA_FORM_OF_INSTALL";
 using ConfigAnswers = std::array<Text, kConfigLines>;
 
 // How the door run takes a line: as text; as text whose value counts too

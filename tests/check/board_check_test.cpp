@@ -204,6 +204,13 @@ TEST(BoardCheck, EachMistakeGivesOneLineNamingTheFileTheLineAndTheFix) {
        "SF.BAT: runs TORVA's door under 2 letters, C and D; the door menu offers TORVA under each of them; fix: run "
        "torva install again and choose one of them",
        2},  // and the menu's line 3 is no entry for door C
+      {"the door line twice in one section, the second in a form of the sysop's",
+       [](CheckBoard& b) {
+         b.put("SF.BAT",
+               crlf({"@ECHO OFF", ":DOOR_D", "TORVA TRV.CFG /D", "REM x", "@torva.exe trv.cfg /d", "GOTO START"}));
+       },
+       "SF.BAT line 5: \"@torva.exe trv.cfg /d\" runs TORVA's door a second time under :DOOR_D, after \"TORVA "
+       "TRV.CFG /D\"; each pick of door D runs the door twice; fix: take out one of the two lines"},
       {"a filler on the door's menu line",
        [](CheckBoard& b) {
          b.put("SFDOOR.MNU", crlf({"A,SEC=10", "Door,SEC=9999", "Door,SEC=9999", "Door,SEC=9999"}));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "ratio/config_file.h"
 #include "support/line_model.h"
 #include "support/test_platform.h"
 
@@ -269,6 +271,18 @@ TEST(ConfigForm, EscLeavesWithoutSaving) {
   EXPECT_EQ(fresh.run("config trv.cfg"), static_cast<int>(ExitStatus::not_done));
   EXPECT_EQ(fresh.report, "torva: the form was left with Esc; nothing was saved, and TRV.CFG was not made");
   EXPECT_FALSE(file_exists(fresh.dir / "TRV.CFG"));
+}
+
+// Started by the installer, the form leaves the one line to it.
+TEST(ConfigForm, EscInTheInstallersFormLeavesTheLineToTheInstaller) {
+  TestPlatform tp;
+  tp.face.type("A.ANS\n\x1b");
+  setenv(kFormOfInstaller, "1", 1);
+  const int status = tp.run("config trv.cfg");
+  unsetenv(kFormOfInstaller);
+  EXPECT_EQ(status, static_cast<int>(ExitStatus::not_done));
+  EXPECT_EQ(tp.report, "");
+  EXPECT_FALSE(file_exists(tp.dir / "TRV.CFG"));
 }
 
 // An existing file: every answer starts as its line, so Enter keeps it.

@@ -170,5 +170,30 @@ TEST(InstallDryRun, AfterAnInstallationItTellsOnlyTheRemarksAnotherRunAdds) {
   EXPECT_NE(dry.output.find("SFINIT.BAT line 6: would add \"REM\"\n"), std::string::npos) << dry.output;
 }
 
+// A door line the sysop wrote in a form of his own under the letter: the
+// dry run and the run both leave it the only one.
+TEST(InstallDryRun, ADoorLineOfTheSysopsOwnFormGetsNoSecondOne) {
+  for (const char* own : {"torva trv.cfg /d", "@c:\\doors\\torva.exe trv.cfg /d"}) {
+    TestPlatform tp;
+    board_with_config(tp, kConfig);
+    const std::string sf_bat = crlf({"@ECHO OFF", ":DOOR_A", "GAME.EXE", "GOTO START", ":DOOR_D", own, "GOTO END",
+                                     ":END"});
+    write_file(tp.dir / "SF.BAT", sf_bat);
+    testing::Captured dry = testing::run_captured({kTorva, "install", "--dry-run"}, tp.dir.path());
+    ASSERT_EQ(dry.status, 0) << dry.output;
+    EXPECT_NE(dry.output.find("Door D (TORVA's door now; torva install asks for the letter):\nSF.BAT: runs the door "
+                              "under :DOOR_D already with \"" +
+                              std::string(own) + "\"; unchanged\n"),
+              std::string::npos)
+        << dry.output;
+    EXPECT_EQ(dry.output.find("SF.BAT line"), std::string::npos) << dry.output;
+
+    tp.face.type(std::string("kkyk") + std::string(15, '\n') + "y\ny\nkDk");
+    ASSERT_EQ(tp.run("install"), 0) << own << ": " << tp.report;
+    EXPECT_EQ(read_file(tp.dir / "SF.BAT"), sf_bat) << own;
+    EXPECT_FALSE(file_exists(tp.dir / "SFBAT.BAK")) << own;
+  }
+}
+
 }  // namespace
 }  // namespace torva

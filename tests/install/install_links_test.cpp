@@ -65,30 +65,47 @@ TEST(InstallLinks, RootNeverWritesThroughALinkTheBoardsUserMadeToAFileNotTheirs)
   const std::string keys = outside / "keys";
   write_file(keys, std::string("kkyk") + kFormAnswers + "y\nY\nkDk");
 
-  const Installed first = install(board, keys, outside.path());
-  EXPECT_EQ(first.status, 1);
-  EXPECT_NE(first.screen.find("the delete lines in SFINIT.BAT (error 75)"), std::string::npos) << first.screen;
-  EXPECT_EQ(read_file(outside / "precious"), "root's\r\n");
+  // The start-up batch pointed at root's profile is found before anything
+  // is written.
+  const Installed refused = install(board, keys, outside.path());
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.report,
+            "torva: SFINIT.BAT: it is a link another user made, in a folder that all may write to or to a file not "
+            "theirs, which is not written through; remove the link, or keep the file in a folder of the board's own; "
+            "nothing was changed\n")
+      << refused.report;
+  EXPECT_EQ(read_file(board + "/SF.BAT"), fixture_file("SF.BAT"));
   EXPECT_EQ(read_file(outside / "profile"), "export PATH\r\n");
+  EXPECT_FALSE(std::filesystem::exists(board + "/INSTALL.DIR"));
+
+  std::filesystem::remove(board + "/SFINIT.BAT");
+  write_file(board + "/SFINIT.BAT", fixture_file("SFINIT.BAT"));
+  give_to_board_user(board);
+  const Installed first = install(board, keys, outside.path());
+  EXPECT_EQ(first.status, 0) << first.report;
+  EXPECT_EQ(read_file(outside / "precious"), "root's\r\n");
   // The backup is a file of its own in the link's place.
   EXPECT_FALSE(std::filesystem::is_symlink(board + "/SFBAT.BAK"));
   EXPECT_EQ(read_file(board + "/SFBAT.BAK"), fixture_file("SF.BAT"));
-  EXPECT_TRUE(std::filesystem::is_symlink(board + "/SFINIT.BAT"));
   // The board's own link is written through and stays a link.
   EXPECT_TRUE(std::filesystem::is_symlink(board + "/SFDOOR.MNU"));
   EXPECT_NE(read_file(board + "/menus/SFDOOR.MNU").find("TORVA Fix Security,SEC=20"), std::string::npos);
 
-  // A log-on batch pointed at root's profile stops the installation, naming the link.
+  // A log-on batch pointed at root's profile stops the installation before
+  // any host file, naming the link.
   std::filesystem::remove(board + "/SFSEC20.BAT");
   std::filesystem::create_symlink(outside / "profile", board + "/SFSEC20.BAT");
   ASSERT_EQ(lchown((board + "/SFSEC20.BAT").c_str(), kBoardUser, kBoardGroup), 0);
+  const std::string sf_bat = read_file(board + "/SF.BAT");
   // The form shows the first answers now, and Enter keeps each.
   write_file(keys, "kkyk" + std::string(15, '\n') + "y\nY\nkDk");
   const Installed second = install(board, keys, outside.path());
-  EXPECT_EQ(second.status, 2);
-  EXPECT_NE(second.report.find("torva: cannot write SFSEC20.BAT: it is a link another user made"), std::string::npos)
+  EXPECT_EQ(second.status, 1);
+  EXPECT_NE(second.report.find("torva: SFSEC20.BAT: it is a link another user made"), std::string::npos)
       << second.report;
+  EXPECT_NE(second.report.find("no host file was changed"), std::string::npos) << second.report;
   EXPECT_EQ(read_file(outside / "profile"), "export PATH\r\n");
+  EXPECT_EQ(read_file(board + "/SF.BAT"), sf_bat);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -137,7 +138,8 @@ TEST(InstallTerminal, AWholeInstallationKeyByKeyAndADoorRunAfterIt) {
 // From the first screen to the end, door D, in a terminal: the status
 // torva ended with; in `screen`, the screen before the last key press (the
 // host steps' lines) and the last one.
-int install_in_terminal(const std::string& board, std::string& screen) {
+// `at_letter` runs at the door letter prompt.
+int install_in_terminal(const std::string& board, std::string& screen, const std::function<void()>& at_letter = {}) {
   TmuxSession tmux(board, torva_in_shell("INSTALL"));
   through_introduction(tmux);
   tmux.send_text("k");
@@ -148,6 +150,7 @@ int install_in_terminal(const std::string& board, std::string& screen) {
   EXPECT_TRUE(tmux.wait_for("Press Any Key To Continue Installation")) << tmux.screen();
   tmux.send_text("k");
   EXPECT_TRUE(tmux.wait_for("What Door do you wish")) << tmux.screen();
+  if (at_letter) at_letter();
   tmux.send_text("d");
   EXPECT_TRUE(tmux.wait_for("DAILYLMT.COM, if it exists.")) << tmux.screen();
   screen = tmux.screen();
@@ -159,10 +162,31 @@ int install_in_terminal(const std::string& board, std::string& screen) {
 
 TEST(InstallTerminal, AnInstallationThatMetAFailureEndsWithStatusOneNamingWhatWasNotDone) {
   {
+    // Write-protected at the start, they are refused before anything is
+    // written, in one line that names the fix.
     TerminalBoard board;
     for (const char* name : {"SFDOOR.MNU", "SFINIT.BAT"}) chmod((board.dir / name).c_str(), 0444);
+    TmuxSession tmux(board.dir.path(), torva_in_shell("INSTALL"));
+    EXPECT_EQ(shell_exit_status(tmux), 1) << tmux.screen();
+    // Wrapped at the terminal's width.
+    EXPECT_NE(tmux.screen().find("torva: SFDOOR.MNU may not be written (it is read-only); give write access to it\n"
+                                 "(chmod u+w SFDOOR.MNU) and run torva install again; nothing was changed\n"),
+              std::string::npos)
+        << tmux.screen();
+    EXPECT_EQ(board.names(), (std::set<std::string>{"SF.BAT", "SFDOOR.MNU", "SFINIT.BAT", "SFSEC10.BAT", "WORK"}));
+  }
+  {
+    // Write-protected while the installer runs, after its look at them:
+    // each step that meets one is named as not done.
+    TerminalBoard board;
     std::string screen;
-    EXPECT_EQ(install_in_terminal(board.dir.path(), screen), 1) << screen;
+    EXPECT_EQ(install_in_terminal(board.dir.path(), screen,
+                                  [&] {
+                                    for (const char* name : {"SFDOOR.MNU", "SFINIT.BAT"})
+                                      chmod((board.dir / name).c_str(), 0444);
+                                  }),
+              1)
+        << screen;
     EXPECT_NE(screen.find("ERROR:  75"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Not done, so run torva install again once it is mended:\n"
                           "  the door's entry in SFDOOR.MNU (error 75)\n  the delete lines in SFINIT.BAT (error 75)\n"),
@@ -231,6 +255,25 @@ TEST(InstallTerminal, CtrlCInTheChildFormChangesNoHostFile) {
   for (const char* name : {"SF.BAT", "SFDOOR.MNU", "SFINIT.BAT", "SFSEC10.BAT"}) {
     EXPECT_EQ(read_file(board.dir / name), fixture_file(name)) << name;
   }
+  EXPECT_EQ(board.names(),
+            (std::set<std::string>{"INSTALL.DIR", "SF.BAT", "SFDOOR.MNU", "SFINIT.BAT", "SFSEC10.BAT", "WORK"}));
+}
+
+// The form is a child of its own: its Esc line is left to the installer,
+// so the sysop reads one line, and the status is the sysop's choice's.
+TEST(InstallTerminal, EscInTheChildFormEndsItWithOneLineAndStatusOne) {
+  TerminalBoard board;
+  TmuxSession tmux(board.dir.path(), torva_in_shell("INSTALL"));
+  through_introduction(tmux);
+  tmux.send_text("k");
+  ASSERT_TRUE(tmux.wait_for("Sixth Security Level To Check:")) << tmux.screen();
+  type_line(tmux, "TRV.ANS");
+  tmux.send_key("Escape");
+  EXPECT_EQ(shell_exit_status(tmux), 1) << tmux.screen();
+  const std::string screen = tmux.screen();
+  EXPECT_NE(screen.find("the configuration form was left with Esc"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("the form was left with Esc"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("did not end normally"), std::string::npos) << screen;
   EXPECT_EQ(board.names(),
             (std::set<std::string>{"INSTALL.DIR", "SF.BAT", "SFDOOR.MNU", "SFINIT.BAT", "SFSEC10.BAT", "WORK"}));
 }

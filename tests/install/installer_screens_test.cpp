@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -7,6 +9,7 @@
 #include "base/text.h"
 #include "install/config_faults.h"
 #include "install/maker_texts.h"
+#include "ratio/config_file.h"
 #include "support/installer_board.h"
 
 namespace torva {
@@ -391,7 +394,6 @@ TEST(Installer, AFormThatDidNotEndNormallyEndsItWithoutAWordOfSaving) {
       {"a write failed", static_cast<int>(ExitStatus::error_report), "failed"},
       {"interrupted", static_cast<int>(ExitStatus::interrupted), "interrupted"},
       {"could not start", -1, "could not be started"},
-      {"left with Esc", static_cast<int>(ExitStatus::not_done), "it was left with Esc"},
   };
   for (const Case& c : cases) {
     TestPlatform tp;
@@ -412,6 +414,91 @@ TEST(Installer, AFormThatDidNotEndNormallyEndsItWithoutAWordOfSaving) {
     EXPECT_EQ(tp.face.transcript().find("saved"), std::string::npos) << c.name;
     EXPECT_EQ(tp.face.polls(), 4) << c.name;  // no question was asked
     expect_board_untouched(tp, {"INSTALL.DIR", "TRV.CFG"}, c.name);
+  }
+}
+
+// Esc in the form is the sysop's choice, as N to the first-use question
+// is: status 1 and one line that says what stands, a TRV.CFG from before
+// kept as it was.
+TEST(Installer, EscInTheFormEndsItWithStatusOneAndOneLine) {
+  for (const bool old_config : {false, true}) {
+    TestPlatform tp;
+    testing::set_up_board(tp);
+    const std::string old = crlf({"A", "B", "1", "2", "3", "4", "C", "D", "WORK\\", "1", "0", "0", "0", "0", "0"});
+    if (old_config) write_file(tp.dir / "TRV.CFG", old);
+    tp.face.type(std::string("kkyk") + "A.ANS\n\x1b" + "y\nY\nkAk");
+    EXPECT_EQ(tp.run("install"), static_cast<int>(ExitStatus::not_done)) << old_config;
+    EXPECT_EQ(tp.report,
+              "torva: the configuration form was left with Esc, so the installation stops; nothing was changed but "
+              "INSTALL.DIR (the listing of the board's directory), and TRV.CFG was not saved");
+    EXPECT_EQ(std::getenv(kFormOfInstaller), nullptr);
+    if (old_config) {
+      EXPECT_EQ(read_file(tp.dir / "TRV.CFG"), old);
+      expect_board_untouched(tp, {"INSTALL.DIR", "TRV.CFG"}, "with TRV.CFG");
+    } else {
+      expect_board_untouched(tp, {"INSTALL.DIR"}, "without TRV.CFG");
+    }
+  }
+}
+
+// A host file the installer would write and may not is found before the
+// first write, by the run and its dry run alike; the file names the fix.
+TEST(Installer, AWriteProtectedHostFileIsRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    const char* file;  // made read-only, as spelt on the disk
+    bool after_form;   // a log-on batch is known once the form has named its level
+    const char* line;
+  };
+  const Case cases[] = {
+      {"SF.BAT", false, "SF.BAT may not be written (it is read-only); give write access to it (chmod u+w SF.BAT)"},
+      {"SFDOOR.MNU", false,
+       "SFDOOR.MNU may not be written (it is read-only); give write access to it (chmod u+w "
+       "SFDOOR.MNU)"},
+      {"sfinit.bat", false,
+       "SFINIT.BAT may not be written (it is read-only); give write access to it (chmod u+w "
+       "sfinit.bat)"},
+      {"SFSEC10.BAT", true,
+       "SFSEC10.BAT may not be written (it is read-only); give write access to it (chmod u+w "
+       "SFSEC10.BAT)"},
+  };
+  for (const Case& c : cases) {
+    for (const bool dry : {false, true}) {
+      TestPlatform tp;
+      testing::set_up_board(tp);
+      if (c.file == std::string("sfinit.bat")) std::filesystem::rename(tp.dir / "SFINIT.BAT", tp.dir / c.file);
+      const std::string protect = tp.dir / c.file;
+      if (dry)
+        write_file(tp.dir / "TRV.CFG", crlf({"TRV.ANS", "TRV.ASC", "10", "20", "3", "5", "SKIP.ANS", "SKIP.ASC",
+                                             "WORK\\", "10", "0", "", "", "", ""}));
+      chmod(protect.c_str(), 0444);
+      tp.face.type(std::string("kkyk") + testing::kFormAnswers + "y\ny\nkDk");
+      const int status = tp.run(dry ? "install --dry-run" : "install");
+      chmod(protect.c_str(), 0644);
+      EXPECT_EQ(status, static_cast<int>(ExitStatus::not_done)) << c.file << dry << tp.report;
+      const std::string fix = std::string(c.line) + " and run torva install again";
+      if (dry) {
+        EXPECT_NE(tp.face.transcript().find(fix), std::string::npos) << c.file << "\n" << tp.face.transcript();
+        EXPECT_NE(tp.report.find("torva install would refuse this before changing any host file"), std::string::npos)
+            << tp.report;
+        EXPECT_EQ(tp.face.transcript().find("would add"), std::string::npos) << c.file;
+      } else {
+        // After the form, the report goes on with what stands, as the
+        // installer's other refusals there do.
+        const std::string wanted = "torva: " + fix +
+                                   (c.after_form ? "; no host file was changed. Changed so far: "
+                                                   "TRV.CFG."
+                                                 : "; nothing was changed");
+        EXPECT_EQ(tp.report.substr(0, wanted.size()), wanted) << c.file;
+        EXPECT_EQ(tp.report.find('\n'), std::string::npos);
+        EXPECT_EQ(tp.face.polls() > 0, c.after_form) << c.file;
+        if (c.file == std::string("sfinit.bat")) {
+          std::filesystem::rename(tp.dir / c.file, tp.dir / "SFINIT.BAT");
+        }
+        expect_board_untouched(tp,
+                               c.after_form ? std::set<std::string>{"INSTALL.DIR", "TRV.CFG"} : std::set<std::string>{},
+                               c.file);
+      }
+    }
   }
 }
 

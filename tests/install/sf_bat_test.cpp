@@ -194,6 +194,66 @@ TEST(SfBat, ASecondRunLeavesOneDoorLineAndAddsASecondRemark) {
   EXPECT_EQ(*with_door(once, 'B'), crlf({":DOOR_B", kDoor, kRem, kRem, "GOTO END", ":END"}));
 }
 
+// A door line the sysop wrote in another form is the section's door line:
+// a second one would run the door twice at each pick of the letter.
+TEST(SfBat, ADoorLineOfTheSysopsOwnFormIsLeftAloneAndNoSecondIsAdded) {
+  for (const char* own : {"torva trv.cfg /d", "TORVA.EXE TRV.CFG /D", "@TORVA TRV.CFG /D",
+                          "@c:\\doors\\torva.exe trv.cfg /d", "  torva   TRV.CFG   /d", "TORVA OTHER.CFG /D"}) {
+    const std::string sf_bat = crlf({"@ECHO OFF", ":DOOR_D", "CD DOORS", own, "GOTO END", ":END"});
+    EXPECT_EQ(own_door_line(sf_bat, 'D'), std::optional<std::string_view>(own)) << own;
+    EXPECT_EQ(*with_door(sf_bat, 'D'), sf_bat) << own;
+    // Replacing the section's body, the line goes with it.
+    EXPECT_EQ(*with_door(sf_bat, 'D', true), crlf({"@ECHO OFF", ":DOOR_D", kDoor, kRem, "GOTO END", ":END"})) << own;
+  }
+  // Ones the host never runs under the letter are no door line: after the
+  // section's jump, in another section, a log-on line without /D.
+  for (const std::string& sf_bat :
+       {crlf({":DOOR_D", "GOTO END", "torva trv.cfg /d", ":END"}), crlf({":DOOR_B", "torva trv.cfg /d", ":DOOR_D"}),
+        crlf({":DOOR_D", "torva trv.cfg", "GOTO END"})}) {
+    EXPECT_FALSE(own_door_line(sf_bat, 'D')) << sf_bat;
+    EXPECT_NE(*with_door(sf_bat, 'D'), sf_bat) << sf_bat;
+  }
+  // The installer's own line right after the label is no line of the
+  // sysop's; a second line after it is, and the section stays as it is
+  // (torva check names it).
+  EXPECT_FALSE(own_door_line(crlf({":DOOR_D", kDoor, kRem, "GOTO END"}), 'D'));
+  const std::string twice = crlf({":DOOR_D", kDoor, kRem, "torva trv.cfg /d", "GOTO END"});
+  EXPECT_EQ(own_door_line(twice, 'D'), std::optional<std::string_view>("torva trv.cfg /d"));
+  EXPECT_EQ(*with_door(twice, 'D'), twice);
+}
+
+TEST(SfBat, ASectionThatRunsTheDoorAlreadyIsNotWrittenUnlessTheDoorMoves) {
+  const std::string old = crlf({":DOOR_B", "GOTO END", ":DOOR_D", "@torva.exe trv.cfg /d", "GOTO END", ":END"});
+  struct Case {
+    const char* name;
+    char letter;
+    std::vector<char> old_doors;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"the same letter: untouched, no backup", 'D', {}, old},
+      {"moved from D to B", 'B', {'D'}, crlf({":DOOR_B", kDoor, kRem, "GOTO END", ":DOOR_D", "GOTO END", ":END"})},
+  };
+  for (const Case& c : cases) {
+    TestPlatform tp;
+    write_file(tp.dir / "SF.BAT", old);
+    InstallSession session(tp.platform);
+    session.door_letter = c.letter;
+    session.old_doors = c.old_doors;
+    insert_door_in_sf_bat(session);
+    EXPECT_EQ(read_file(tp.dir / "SF.BAT"), c.after) << c.name;
+    EXPECT_EQ(file_exists(tp.dir / "SFBAT.BAK"), !c.old_doors.empty()) << c.name;
+    const bool kept = c.old_doors.empty();
+    const std::string shown = tp.face.transcript();
+    EXPECT_EQ(shown.find("SF.BAT runs the door under :DOOR_D already with \"@torva.exe trv.cfg /d\"") !=
+                  std::string::npos,
+              kept)
+        << shown;
+    EXPECT_EQ(shown.find("Making backup") == std::string::npos, kept) << shown;
+    EXPECT_EQ(session.edited, kept ? std::vector<std::string>{} : std::vector<std::string>{"SF.BAT"}) << c.name;
+  }
+}
+
 TEST(SfBat, NoLabelWhereTheHostWouldNotJump) {
   const std::string cases[] = {"", crlf({"REM :DOOR_B", "GOTO DOOR_B", ":DOOR_BB", "ECHO :DOOR_B"}),
                                crlf({":DOOR_A"}) + "\x1A:DOOR_B\r\n"};

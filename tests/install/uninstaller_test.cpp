@@ -467,7 +467,9 @@ TEST(Uninstall, ALinkIntoAFolderItMayNotWriteStopsBothRunsBeforeAnyChange) {
     const auto before = snapshot(tp);
     const int status = testing::as_nobody([&] {
       const int ran = tp.run(command);
-      return ran == 2 && tp.report.find("the folder of SFINIT.BAT may not be written; nothing was changed") !=
+      return ran == 2 && tp.report.find(
+                                   "the folder of SFINIT.BAT may not be written; give the board's user write access to "
+                                   "it and run torva uninstall again; nothing was changed") !=
                              std::string::npos
                  ? 0
                  : 1;

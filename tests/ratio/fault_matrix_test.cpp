@@ -119,6 +119,7 @@ struct Expect {
   const char* shown = "";   // a text the screen (or, for status 2, the report) must hold
   bool new_record = false;  // the door run appended a record for the caller and ended
   int skipped = 0;          // a step whose files stay as they were although later steps ran
+  bool reported = false;    // `shown` is in the report, not on the screen
 };
 
 Expect works(int reached, const char* shown = "") { return {0, 0, 0, reached, shown}; }
@@ -130,11 +131,11 @@ Expect stops(const char* report, int reached) { return {2, 0, 0, reached, report
 Expect waits(int reached) { return {3, 0, 0, reached, ""}; }
 Expect refused(const char* report) { return {4, 0, 0, nothing, report}; }
 Expect new_record() { return {0, 0, 0, nothing, "", true}; }
-// Installed to the end, with one step's files left as they were (the trap
-// showing its error): the installation names the step and ends with status 1.
-Expect skipping(int step, const char* shown) { return {1, 0, 0, sfinit_done, shown, false, step}; }
 // Refused by the installer with nothing of the host's changed (status 1).
 Expect declines(const char* shown, int reached) { return {1, 0, 0, reached, shown}; }
+// Refused by the installer before it writes anything, a file it would
+// write being one it may not (status 1, one line on standard error).
+Expect unwritable(const char* report) { return {1, 0, 0, nothing, report, false, 0, true}; }
 
 struct Cell {
   Program program;
@@ -153,12 +154,6 @@ const int kInstalled = sfinit_done;
 constexpr const char* kLineTooLong = "is longer than the form's 255 characters";
 constexpr const char* kFormFailed = "the configuration form did not end normally";
 constexpr const char* kFormRefuses = "the form refuses a line too long to show";
-constexpr const char* kNoSfBatBackup =
-    "SF.BAT was left as it was, as its backup SFBAT.BAK could not be made (path/file access error)";
-// The first backup is made of the last one, which cannot be read.
-constexpr const char* kNoFirstSfBatBackup =
-    "SF.BAT was left as it was, as its backup SFBAT.ORG could not be made (SFBAT.BAK, which it is made of, cannot "
-    "be read: path/file access error)";
 constexpr const char* kInstallDirFirst = "the board's folder holds INSTALL.DIR, which is written first";
 
 const std::vector<Cell>& cells() {
@@ -310,9 +305,8 @@ const std::vector<Cell>& cells() {
        stops("cannot write INSTALL.DIR: path/file access error; the installation stops here; nothing was changed",
              nothing),
        "no write bit: not replaced"},
-      {P::installer, File::listing, F::read_only,
-       stops("cannot write INSTALL.DIR: path/file access error; the installation stops here; nothing was changed",
-             nothing)},
+      {P::installer, File::listing, F::read_only, unwritable("the folder of SF.BAT may not be written"),
+       "the board's folder is looked at first"},
       {P::installer, File::listing, F::garbage, works(kInstalled)},
       {P::installer, File::listing, F::long_line, works(kInstalled)},
       {P::installer, File::listing, F::cr_only, works(kInstalled)},
@@ -329,10 +323,8 @@ const std::vector<Cell>& cells() {
       {P::installer, File::trv_cfg, F::folder, stops(kFormFailed, listed)},
       {P::installer, File::trv_cfg, F::unreadable, stops(kFormFailed, listed),
        "the form cannot show its values and saves nothing"},
-      {P::installer, File::trv_cfg, F::read_only,
-       stops("cannot write INSTALL.DIR: path/file access error; the installation stops here; nothing was changed",
-             nothing),
-       kInstallDirFirst},
+      {P::installer, File::trv_cfg, F::read_only, unwritable("the folder of SF.BAT may not be written"),
+       "the board's folder is looked at first"},
       {P::installer, File::trv_cfg, F::garbage, {4, 0, 0, listed, kFormFailed}, kFormRefuses},
       {P::installer, File::trv_cfg, F::long_line, {4, 0, 0, listed, kFormFailed}, kFormRefuses},
       {P::installer, File::trv_cfg, F::cr_only, works(kInstalled)},
@@ -347,12 +339,11 @@ const std::vector<Cell>& cells() {
 
       {P::installer, File::sfsec10, F::missing, works(kInstalled)},
       {P::installer, File::sfsec10, F::empty, works(kInstalled)},
-      {P::installer, File::sfsec10, F::folder, stops("cannot read SFSEC10.BAT", violator_batch)},
-      {P::installer, File::sfsec10, F::unreadable, stops("cannot read SFSEC10.BAT", violator_batch)},
-      {P::installer, File::sfsec10, F::read_only,
-       stops("cannot write INSTALL.DIR: path/file access error; the installation stops here; nothing was changed",
-             nothing),
-       kInstallDirFirst},
+      {P::installer, File::sfsec10, F::folder, declines("SFSEC10.BAT is a folder, not a plain file", form_saved)},
+      {P::installer, File::sfsec10, F::unreadable,
+       declines("SFSEC10.BAT may not be written (it is read-only)", form_saved)},
+      {P::installer, File::sfsec10, F::read_only, unwritable("the folder of SF.BAT may not be written"),
+       "the board's folder is looked at first"},
       {P::installer, File::sfsec10, F::garbage, works(kInstalled)},
       {P::installer, File::sfsec10, F::long_line, works(kInstalled)},
       {P::installer, File::sfsec10, F::cr_only, works(kInstalled)},
@@ -371,9 +362,7 @@ const std::vector<Cell>& cells() {
       {P::installer, File::sf_bat, F::folder, stops("cannot read SF.BAT", nothing)},
       {P::installer, File::sf_bat, F::unreadable, stops("cannot read SF.BAT", nothing)},
       {P::installer, File::sf_bat, F::read_only,
-       stops("cannot write INSTALL.DIR: path/file access error; the installation stops here; nothing was changed",
-             nothing),
-       kInstallDirFirst},
+       unwritable("SF.BAT may not be written (it is read-only); give write access to it (chmod u+w SF.BAT)")},
       {P::installer, File::sf_bat, F::garbage, stops("SF.BAT has no door label", nothing)},
       {P::installer, File::sf_bat, F::long_line, works(kInstalled)},
       {P::installer, File::sf_bat, F::cr_only, works(kInstalled)},
@@ -389,13 +378,13 @@ const std::vector<Cell>& cells() {
 
       {P::installer, File::sf_bak, F::missing, works(kInstalled)},
       {P::installer, File::sf_bak, F::empty, works(kInstalled)},
-      {P::installer, File::sf_bak, F::folder, stops(kNoSfBatBackup, batches), "SF.BAT is not edited without it"},
-      {P::installer, File::sf_bak, F::unreadable, stops(kNoFirstSfBatBackup, batches),
-       "SF.BAT is not edited without SFBAT.ORG, made of it"},
-      {P::installer, File::sf_bak, F::read_only,
-       stops("cannot write INSTALL.DIR: path/file access error; the installation stops here; nothing was changed",
-             nothing),
-       kInstallDirFirst},
+      {P::installer, File::sf_bak, F::folder,
+       unwritable("SFBAT.BAK is a folder, so the old file cannot be kept under that name")},
+      {P::installer, File::sf_bak, F::unreadable,
+       unwritable("SFBAT.BAK may not be written (it is read-only); give write access to it (chmod u+rw SFBAT.BAK)"),
+       "no write bit"},
+      {P::installer, File::sf_bak, F::read_only, unwritable("the folder of SF.BAT may not be written"),
+       "the board's folder is looked at first"},
       {P::installer, File::sf_bak, F::garbage, works(kInstalled)},
       {P::installer, File::sf_bak, F::long_line, works(kInstalled)},
       {P::installer, File::sf_bak, F::cr_only, works(kInstalled)},
@@ -410,12 +399,12 @@ const std::vector<Cell>& cells() {
 
       {P::installer, File::menu, F::missing, works(kInstalled)},
       {P::installer, File::menu, F::empty, works(kInstalled)},
-      {P::installer, File::menu, F::folder, skipping(menu_done, "ERROR:  75"), "the menu step is skipped"},
-      {P::installer, File::menu, F::unreadable, skipping(menu_done, "ERROR:  75"), "the menu step is skipped"},
-      {P::installer, File::menu, F::read_only,
-       stops("cannot write INSTALL.DIR: path/file access error; the installation stops here; nothing was changed",
-             nothing),
-       kInstallDirFirst},
+      {P::installer, File::menu, F::folder, unwritable("SFDOOR.MNU is a folder, not a plain file")},
+      {P::installer, File::menu, F::unreadable,
+       unwritable("SFDOOR.MNU may not be written (it is read-only); give write access to it (chmod u+rw SFDOOR.MNU)"),
+       "no write bit"},
+      {P::installer, File::menu, F::read_only, unwritable("the folder of SF.BAT may not be written"),
+       "the board's folder is looked at first"},
       {P::installer, File::menu, F::garbage, works(kInstalled)},
       {P::installer, File::menu, F::long_line, works(kInstalled)},
       {P::installer, File::menu, F::cr_only, works(kInstalled)},
@@ -430,13 +419,13 @@ const std::vector<Cell>& cells() {
 
       {P::installer, File::menu_bak, F::missing, works(kInstalled)},
       {P::installer, File::menu_bak, F::empty, works(kInstalled)},
-      {P::installer, File::menu_bak, F::folder, skipping(menu_done, "ERROR:  75"), "the menu step is skipped"},
-      {P::installer, File::menu_bak, F::unreadable, skipping(menu_done, "ERROR:  75"),
-       "no write bit: the menu step is skipped"},
-      {P::installer, File::menu_bak, F::read_only,
-       stops("cannot write INSTALL.DIR: path/file access error; the installation stops here; nothing was changed",
-             nothing),
-       kInstallDirFirst},
+      {P::installer, File::menu_bak, F::folder,
+       unwritable("SFDOOR.BAK is a folder, so the old file cannot be kept under that name")},
+      {P::installer, File::menu_bak, F::unreadable,
+       unwritable("SFDOOR.BAK may not be written (it is read-only); give write access to it (chmod u+rw SFDOOR.BAK)"),
+       "no write bit"},
+      {P::installer, File::menu_bak, F::read_only, unwritable("the folder of SF.BAT may not be written"),
+       "the board's folder is looked at first"},
       {P::installer, File::menu_bak, F::garbage, works(kInstalled)},
       {P::installer, File::menu_bak, F::long_line, works(kInstalled)},
       {P::installer, File::menu_bak, F::cr_only, works(kInstalled)},
@@ -451,12 +440,12 @@ const std::vector<Cell>& cells() {
 
       {P::installer, File::sfinit, F::missing, works(kInstalled)},
       {P::installer, File::sfinit, F::empty, works(kInstalled)},
-      {P::installer, File::sfinit, F::folder, skipping(sfinit_done, "ERROR:  75"), "SFINIT.BAT is left alone"},
-      {P::installer, File::sfinit, F::unreadable, skipping(sfinit_done, "ERROR:  75"), "SFINIT.BAT is left alone"},
-      {P::installer, File::sfinit, F::read_only,
-       stops("cannot write INSTALL.DIR: path/file access error; the installation stops here; nothing was changed",
-             nothing),
-       kInstallDirFirst},
+      {P::installer, File::sfinit, F::folder, unwritable("SFINIT.BAT is a folder, not a plain file")},
+      {P::installer, File::sfinit, F::unreadable,
+       unwritable("SFINIT.BAT may not be written (it is read-only); give write access to it (chmod u+rw SFINIT.BAT)"),
+       "no write bit"},
+      {P::installer, File::sfinit, F::read_only, unwritable("the folder of SF.BAT may not be written"),
+       "the board's folder is looked at first"},
       {P::installer, File::sfinit, F::garbage, works(kInstalled)},
       {P::installer, File::sfinit, F::long_line, works(kInstalled)},
       {P::installer, File::sfinit, F::cr_only, works(kInstalled)},
@@ -1101,7 +1090,7 @@ TEST_P(FaultMatrix, EndsAsTheTableSaysAndLosesNothing) {
 
   const Expect& e = cell.expect;
   EXPECT_EQ(ran.status, e.status) << ran.report << "\n" << ran.screen.substr(0, 2000);
-  const std::string& where = e.status == 2 || e.status == 4 ? ran.report : ran.screen;
+  const std::string& where = e.status == 2 || e.status == 4 || e.reported ? ran.report : ran.screen;
   EXPECT_NE(where.find(e.shown), std::string::npos) << "wanted: " << e.shown << "\ngot: " << where.substr(0, 2000);
 
   Checker check{cell, before, after, ran};
@@ -1220,7 +1209,7 @@ std::string outcome(const Cell& c, std::vector<std::string>& notes) {
     text = "ends 1, step skipped";
     if (*e.shown) text += ": \"" + std::string(e.shown) + "\"";
   } else if (e.status == 1 && c.program == Program::installer) {
-    text = "declined: \"" + std::string(e.shown) + "\"";
+    text = std::string(e.reported ? "declined first" : "declined") + ": \"" + std::string(e.shown) + "\"";
   } else if (e.status == 1) {
     text = "trap " + std::to_string(e.error) + " at " + std::to_string(e.location);
   } else if (e.status == 2) {
@@ -1269,6 +1258,8 @@ std::string printed_matrix() {
          "  as they were; the installation goes on, names the step as not done and ends with status 1.\n"
          "- **declined**: the installer refuses what it found, with the quoted text and its fix on the\n"
          "  screen, before any host file is changed, and ends with status 1.\n"
+         "- **declined first**: the installer finds a file it would write that may not be written before\n"
+         "  it writes anything, and ends with status 1 and the one-line report quoted, with its fix.\n"
 
          "- A blank cell is a fault that cannot meet that file: the program only reads it, so it is never\n"
          "  written on a full or write-protected disk.\n\n"
