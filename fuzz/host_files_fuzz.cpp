@@ -59,6 +59,12 @@ void check_sf_bat(const std::string& sf_bat, char letter, bool replace) {
                                   [&](const std::string& l) { return is_door_label(l, letter); });
   if (!edited) return;  // the letter has no section (the label is also needed by the section rules)
   FUZZ_CHECK(first_label != before.end());
+  // A section that runs the door already in a form of the sysop's own gets
+  // no second door line: the file stays as it is.
+  if (!replace && own_door_line(sf_bat, letter)) {
+    FUZZ_CHECK(*edited == sf_bat);
+    return;
+  }
   FUZZ_CHECK(edited->size() >= tail.size() && edited->compare(edited->size() - tail.size(), tail.size(), tail) == 0);
   const std::string edited_text = edited->substr(0, edited->size() - tail.size());
   FUZZ_CHECK(edited_text.find('\x1a') == std::string::npos);
