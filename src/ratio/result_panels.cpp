@@ -1,5 +1,7 @@
 #include "ratio/result_panels.h"
 
+#include <sys/stat.h>
+
 #include "base/error.h"
 #include "base/numbers.h"
 #include "files/file_bytes.h"
@@ -23,6 +25,51 @@ Text required_ratio_text(const Config& config) {
 
 void add(Text& panel, const Text& line) { panel += line + "\r\n"; }
 
+bool disk_entry_exists(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0;
+}
+
+// The files the door keeps that are there, each looked up once: a name
+// not spelled as on the disk is looked for in its whole folder, and a
+// board's folder may hold thousands of files.
+struct KeptFile {
+  std::string path;
+  Text text;  // what it is, for a line about it
+};
+std::vector<KeptFile> files_the_door_keeps(const Disk& disk, const Config& config, std::string_view config_name) {
+  const struct {
+    Text name;
+    const char* what;
+  } kept[] = {{user_file_name(config), "the user file"},      {"TRV.LOG", "the log"},
+              {"SFDOORS.DAT", "the host's drop file"},        {"DOOR.SYS", "the host's drop file"},
+              {Text(config_name), "the configuration"},       {config.ansi_skip_file, "the ANSI skip file"},
+              {config.ascii_skip_file, "the plain skip file"}};
+  std::vector<KeptFile> there;
+  for (const auto& file : kept) {
+    if (file.name.empty()) continue;
+    try {
+      std::string path = disk.resolve(file.name);
+      if (disk_entry_exists(path)) there.push_back({std::move(path), file.what + (" " + file.name)});
+    } catch (const TorvaError&) {
+    }
+  }
+  return there;
+}
+
+std::optional<Text> kept_file_among(const Disk& disk, const std::vector<KeptFile>& kept, const Text& display) {
+  if (kept.empty()) return std::nullopt;
+  std::string display_path;
+  try {
+    display_path = disk.resolve(display);
+  } catch (const TorvaError&) {
+    return std::nullopt;
+  }
+  for (const KeptFile& file : kept)
+    if (same_file_at(display_path, file.path)) return file.text;
+  return std::nullopt;
+}
+
 // A display file is written over at every call: one that is also a file
 // the door keeps (a name for the user file typed on line 1, say) would
 // lose every record to a panel. Error 75, naming the display file, before
@@ -34,9 +81,10 @@ void refuse_files_the_door_keeps(const Disk& disk, const Config& config, std::st
     const Text& skip;
   } displays[] = {{config.ansi_display_file, config.ansi_skip_file},
                   {config.ascii_display_file, config.ascii_skip_file}};
+  const std::vector<KeptFile> kept = files_the_door_keeps(disk, config, config_name);
   for (const auto& d : displays) {
     if (copying && same_file(disk, d.display, d.skip)) continue;
-    if (kept_file_at(disk, config, config_name, d.display)) raise_error(kAccessError, d.display);
+    if (kept_file_among(disk, kept, d.display)) raise_error(kAccessError, d.display);
   }
 }
 
@@ -129,16 +177,7 @@ Text ascii_panel(const Config& config, std::int32_t calls, const RatioDecision& 
 
 std::optional<Text> kept_file_at(const Disk& disk, const Config& config, std::string_view config_name,
                                  const Text& display) {
-  const struct {
-    Text name;
-    const char* what;
-  } kept[] = {{user_file_name(config), "the user file"},      {"TRV.LOG", "the log"},
-              {"SFDOORS.DAT", "the host's drop file"},        {"DOOR.SYS", "the host's drop file"},
-              {Text(config_name), "the configuration"},       {config.ansi_skip_file, "the ANSI skip file"},
-              {config.ascii_skip_file, "the plain skip file"}};
-  for (const auto& file : kept)
-    if (!file.name.empty() && same_file(disk, display, file.name)) return file.what + (" " + file.name);
-  return std::nullopt;
+  return kept_file_among(disk, files_the_door_keeps(disk, config, config_name), display);
 }
 
 void write_result_panels(DoorRun& run, const Config& config, std::string_view config_name, std::int32_t calls,
