@@ -26,15 +26,6 @@ struct DoorWrite {
   Text loss;     // what such a run leaves undone
 };
 
-// The name a sysop types in the board's directory for a path on its disk.
-std::string shell_name(const Disk& disk, const std::string& path) {
-  const std::string& here = disk.current_directory();
-  if (path.size() > here.size() && path.starts_with(here) && path[here.size()] == '/') {
-    return path.substr(here.size() + 1);
-  }
-  return path;
-}
-
 // Whether another part has named the file as a whole already (missing,
 // unreadable, no plain file): one line for it is enough.
 bool named_already(const BoardCheck& check, const Text& file) {
@@ -61,7 +52,7 @@ void check_door_write(Platform& p, BoardCheck& check, const DoorWrite& write) {
   }
   const WriteBar bar = write_bar(path);
   if (bar == WriteBar::none) return;
-  const Text shell = shell_word(shell_name(p.disk, path));
+  const Text shell = shell_word(p.disk.typed_here(path));
   Text what, fix;
   switch (bar) {
     case WriteBar::link_loop:

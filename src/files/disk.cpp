@@ -164,6 +164,13 @@ char Disk::unmapped_drive(std::string_view name) const {
   return drives_.contains(letter) ? 0 : letter;
 }
 
+std::string Disk::typed_here(const std::string& path) const {
+  if (path.size() > cwd_.size() && path.starts_with(cwd_) && path[cwd_.size()] == '/') {
+    return path.substr(cwd_.size() + 1);
+  }
+  return path;
+}
+
 std::string Disk::resolve(std::string_view name) const {
   if (name.empty() || name.find('\0') != std::string_view::npos) raise_error(kBadFileName);
   std::string base = cwd_;

@@ -42,6 +42,9 @@ class Disk {
   // Changes the current directory; false when there is no such directory.
   bool change_directory(std::string_view name);
   const std::string& current_directory() const { return cwd_; }
+  // A path on this system as the sysop types it in the current directory:
+  // relative below it, whole elsewhere.
+  std::string typed_here(const std::string& path) const;
   // The names in a directory, sorted as DOS lists them (upper case).
   std::vector<std::string> list(std::string_view directory = ".") const;
 

@@ -113,6 +113,10 @@ int writing_refusal(const std::string& path, std::string& target) {
 
 WriteBar write_bar(const std::string& path) {
   std::string target;
+  return write_bar(path, target);
+}
+
+WriteBar write_bar(const std::string& path, std::string& target) {
   switch (writing_refusal(path, target)) {
     case 0: return WriteBar::none;
     case ELOOP: return WriteBar::link_loop;

@@ -53,6 +53,8 @@ enum class WriteBar {
   read_only_disk,
 };
 WriteBar write_bar(const std::string& path);
+// The same, with `target` set to the file that would be written.
+WriteBar write_bar(const std::string& path, std::string& target);
 
 // A file just made by root takes the owner and group of its folder, so that
 // the board's own user, who runs the door, can write it later. Does nothing

@@ -3,24 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "base/error.h"
 #include "files/folder_access.h"
 #include "files/write_access.h"
 #include "install/host_backup.h"
 
 namespace torva {
-
-namespace {
-
-// The file as the sysop types it in the board's directory.
-std::string typed_path(const Disk& disk, const std::string& path) {
-  const std::string here = disk.current_directory() + "/";
-  return path.starts_with(here) ? path.substr(here.size()) : path;
-}
-
-}  // namespace
 
 Text write_check(Platform& p, const Text& name, bool through, std::string_view command) {
   std::string path;
@@ -31,33 +19,35 @@ Text write_check(Platform& p, const Text& name, bool through, std::string_view c
     return {};
   }
   const std::string again = " and run " + std::string(command) + " again";
-  int refusal = 0;
-  const std::string target = final_target(path, refusal);
-  if (target.empty()) {
-    if (refusal == ELOOP) return name + " is a loop of symbolic links; put the file in its place";
-    return name + ": " + kPlantedLinkFix;
-  }
+  std::string target;
+  const WriteBar bar = write_bar(path, target);
+  if (bar == WriteBar::link_loop) return name + " is a loop of symbolic links; put the file in its place";
+  if (bar == WriteBar::planted_link) return name + ": " + kPlantedLinkFix;
   // A backup cannot be put in a folder's place, and the file is not
   // replaced without it.
   if (p.disk.is_directory(name)) {
     if (through) return name + " is a folder, not a plain file; put the plain file in its place" + again;
     return name + " is a folder, so the old file cannot be kept under that name; move the folder away" + again;
   }
-  if (const int refused = write_refusal(path)) {
-    struct stat info {};
-    stat(path.c_str(), &info);
-    if (refused == EROFS) {
+  struct stat info {};
+  const bool mine = stat(path.c_str(), &info) == 0 && info.st_uid == geteuid();
+  switch (bar) {
+    case WriteBar::none:
+    case WriteBar::link_loop:
+    case WriteBar::planted_link: break;
+    case WriteBar::read_only_disk:
       return name + " may not be written (it is on a read-only file system); mount that file system for writing" +
              again;
-    }
-    if ((info.st_mode & 0222) == 0 || info.st_uid == geteuid()) {
-      // One that may not be read either needs both.
-      const char* rights = access(path.c_str(), R_OK) == 0 ? "u+w " : "u+rw ";
-      return name + " may not be written (it is read-only); give write access to it (chmod " + rights +
-             typed_path(p.disk, path) + ")" + again;
-    }
-    return name + " may not be written (it is another user's); give it to the board's user (chown), or give that " +
-           "user write access to it," + again;
+    case WriteBar::no_write_bit:
+    case WriteBar::not_permitted:
+      if (bar == WriteBar::no_write_bit || mine) {
+        // One that may not be read either needs both.
+        const char* rights = access(path.c_str(), R_OK) == 0 ? "u+w " : "u+rw ";
+        return name + " may not be written (it is read-only); give write access to it (chmod " + rights +
+               p.disk.typed_here(path) + ")" + again;
+      }
+      return name + " may not be written (it is another user's); give it to the board's user (chown), or give " +
+             "that user write access to it," + again;
   }
   if (!folder_writable(p.disk, folder_of(through ? target : path))) {
     return "the folder of " + name + " may not be written; give the board's user write access to it" + again;

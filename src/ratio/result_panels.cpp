@@ -34,6 +34,7 @@ bool disk_entry_exists(const std::string& path) {
 // not spelled as on the disk is looked for in its whole folder, and a
 // board's folder may hold thousands of files.
 struct KeptFile {
+  Text name;  // as the configuration or the door names it
   std::string path;
   Text text;  // what it is, for a line about it
 };
@@ -50,24 +51,28 @@ std::vector<KeptFile> files_the_door_keeps(const Disk& disk, const Config& confi
     if (file.name.empty()) continue;
     try {
       std::string path = disk.resolve(file.name);
-      if (disk_entry_exists(path)) there.push_back({std::move(path), file.what + (" " + file.name)});
+      if (disk_entry_exists(path)) there.push_back({file.name, std::move(path), file.what + (" " + file.name)});
     } catch (const TorvaError&) {
     }
   }
   return there;
 }
 
-std::optional<Text> kept_file_among(const Disk& disk, const std::vector<KeptFile>& kept, const Text& display) {
-  if (kept.empty()) return std::nullopt;
-  std::string display_path;
+std::optional<std::string> resolved(const Disk& disk, const Text& name) {
   try {
-    display_path = disk.resolve(display);
+    return disk.resolve(name);
   } catch (const TorvaError&) {
     return std::nullopt;
   }
+}
+
+// The kept file the display file at `display_path` is, of those `named`
+// so when given.
+const KeptFile* kept_file_among(const std::vector<KeptFile>& kept, const std::string& display_path,
+                                const Text* named = nullptr) {
   for (const KeptFile& file : kept)
-    if (same_file_at(display_path, file.path)) return file.text;
-  return std::nullopt;
+    if ((!named || file.name == *named) && same_file_at(display_path, file.path)) return &file;
+  return nullptr;
 }
 
 // A display file is written over at every call: one that is also a file
@@ -82,9 +87,11 @@ void refuse_files_the_door_keeps(const Disk& disk, const Config& config, std::st
   } displays[] = {{config.ansi_display_file, config.ansi_skip_file},
                   {config.ascii_display_file, config.ascii_skip_file}};
   const std::vector<KeptFile> kept = files_the_door_keeps(disk, config, config_name);
+  if (kept.empty()) return;
   for (const auto& d : displays) {
-    if (copying && same_file(disk, d.display, d.skip)) continue;
-    if (kept_file_among(disk, kept, d.display)) raise_error(kAccessError, d.display);
+    const std::optional<std::string> path = resolved(disk, d.display);
+    if (!path || (copying && kept_file_among(kept, *path, &d.skip))) continue;
+    if (kept_file_among(kept, *path)) raise_error(kAccessError, d.display);
   }
 }
 
@@ -177,7 +184,10 @@ Text ascii_panel(const Config& config, std::int32_t calls, const RatioDecision& 
 
 std::optional<Text> kept_file_at(const Disk& disk, const Config& config, std::string_view config_name,
                                  const Text& display) {
-  return kept_file_among(disk, files_the_door_keeps(disk, config, config_name), display);
+  const std::vector<KeptFile> kept = files_the_door_keeps(disk, config, config_name);
+  const std::optional<std::string> path = kept.empty() ? std::nullopt : resolved(disk, display);
+  const KeptFile* file = path ? kept_file_among(kept, *path) : nullptr;
+  return file ? std::optional<Text>(file->text) : std::nullopt;
 }
 
 void write_result_panels(DoorRun& run, const Config& config, std::string_view config_name, std::int32_t calls,
